@@ -1,0 +1,5 @@
+#include "engine/sound/xSnd.h"
+
+void xSndInit() {}
+
+void xSndExit() {}

@@ -1,0 +1,5 @@
+#pragma once
+// Sound engine.
+
+void xSndInit();
+void xSndExit();

@@ -1,0 +1,5 @@
+#include "platform/file/iFile.h"
+
+void iFileInit() {}
+
+void iFileExit() {}

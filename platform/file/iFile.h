@@ -1,0 +1,5 @@
+#pragma once
+// Disc files.
+
+void iFileInit();
+void iFileExit();
