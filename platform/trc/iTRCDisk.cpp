@@ -1,6 +1,6 @@
 #include "platform/trc/iTRCDisk.h"
 
-// Until the drive's error screens exist there is nothing to handle.
+// The error screens are not built yet: the drive never reports a problem.
 int32_t iTRCDisk::CheckDVDAndResetState() { return 0; }
 
 void ResetButton::DisableReset() {}
