@@ -2,3 +2,7 @@
 
 // The error screens are not built yet: the drive never reports a problem.
 int32_t iTRCDisk::CheckDVDAndResetState() { return 0; }
+
+void ResetButton::DisableReset() {}
+
+void ResetButton::EnableReset() {}

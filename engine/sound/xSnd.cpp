@@ -1,0 +1,3 @@
+#include "engine/sound/xSnd.h"
+
+void xSndUpdate() {}
