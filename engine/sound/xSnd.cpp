@@ -3,3 +3,5 @@
 void xSndInit() {}
 
 void xSndExit() {}
+
+void xSndUpdate() {}

@@ -17,7 +17,7 @@
 #include "platform/system/iException.h"
 #include "platform/system/iTextureRead.h"
 #include "platform/system/iTime.h"
-#include "platform/trc/iTRC.h"
+#include "platform/trc/iTRCDisk.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"

@@ -8,7 +8,7 @@
 #include "platform/memory/iHeapHooks.h"
 #include "platform/system/iException.h"
 #include "platform/system/iTextureRead.h"
-#include "platform/trc/iTRC.h"
+#include "platform/trc/iTRCDisk.h"
 #include "sdk/host/host_clock.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"

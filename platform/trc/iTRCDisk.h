@@ -1,5 +1,8 @@
 #pragma once
-// The disc-error layer's hooks and the reset-button handler.
+// Disc-error layer: the drive poll every disc-dependent wait calls, the hooks
+// it calls around a disc problem, and the reset button.
+
+#include <cstdint>
 
 typedef void (*iTRCHook)();
 
@@ -19,6 +22,9 @@ struct iTRCDisk {
     static void SetPadStopRumblingFunction(iTRCHook f);
     static void SetMovieSuspendFunction(iTRCHook f);
     static void SetMovieResumeFunction(iTRCHook f);
+
+    // Returns 1 when it had to handle a drive problem, else 0.
+    static int32_t CheckDVDAndResetState();
 };
 
 struct ResetButton {
@@ -27,4 +33,7 @@ struct ResetButton {
     static iTRCHook mSndKill;
 
     static void SetSndKillFunction(iTRCHook f);
+    // Reset stays off while a memory card is written.
+    static void DisableReset();
+    static void EnableReset();
 };

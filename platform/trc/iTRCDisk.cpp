@@ -1,4 +1,4 @@
-#include "platform/trc/iTRC.h"
+#include "platform/trc/iTRCDisk.h"
 
 char iTRCDisk::mMessage[256];
 iTRCHook iTRCDisk::mSndSuspend;
@@ -12,6 +12,8 @@ int ResetButton::mResetEnabled = 1;
 int ResetButton::mWasResetButtonPressed;
 iTRCHook ResetButton::mSndKill;
 
+// The error screens are not built yet: the font is not loaded and the drive
+// never reports a problem.
 void iTRCDisk::Init() { mMessage[0] = '\0'; }
 void iTRCDisk::SetSndSuspendFunction(iTRCHook f) { mSndSuspend = f; }
 void iTRCDisk::SetSndResumeFunction(iTRCHook f) { mSndResume = f; }
@@ -20,4 +22,10 @@ void iTRCDisk::SetPadStopRumblingFunction(iTRCHook f) { mPadStopRumbling = f; }
 void iTRCDisk::SetMovieSuspendFunction(iTRCHook f) { mMovieSuspendFunction = f; }
 void iTRCDisk::SetMovieResumeFunction(iTRCHook f) { mMovieResumeFunction = f; }
 
+int32_t iTRCDisk::CheckDVDAndResetState() { return 0; }
+
 void ResetButton::SetSndKillFunction(iTRCHook f) { mSndKill = f; }
+
+void ResetButton::DisableReset() {}
+
+void ResetButton::EnableReset() {}
