@@ -1,3 +1,7 @@
 #include "engine/sound/xSnd.h"
 
+void xSndInit() {}
+
+void xSndExit() {}
+
 void xSndUpdate() {}

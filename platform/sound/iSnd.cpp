@@ -1,0 +1,7 @@
+#include "platform/sound/iSnd.h"
+
+void iSndSuspend() {}
+
+void iSndResume() {}
+
+void iSndDIEDIEDIE() {}
