@@ -4,6 +4,8 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/dvd/dvd_async.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +14,20 @@
 
 namespace testdisc {
 
+// Each test process gets its own folder: ctest runs tests side by side.
 inline std::string MakeDisc(const std::string& name) {
-    std::string dir = std::string(TEST_BUILD_DIR) + "/test_discs/" + name;
+    std::string dir = std::string(TEST_BUILD_DIR) + "/test_discs/" + name + "." + std::to_string(::getpid());
+    struct Cleanup {
+        std::vector<std::string> dirs;
+        ~Cleanup() {
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Cleanup cleanup;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    cleanup.dirs.push_back(dir);
     DVDSetRootDir(dir.c_str());
     return dir;
 }
