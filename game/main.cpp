@@ -1,12 +1,7 @@
-#include <cstdio>
-#include <cstring>
+#include "sdk/host/host_options.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: game [--disc DIR] [--frames N] [--fast]");
-            return 0;
-        }
-    }
+    const int status = HostStartProgram("game", argc, argv);
+    if (status >= 0) return status;
     return 0;
 }
