@@ -322,11 +322,10 @@ void xSndProcessSoundPos(const xVec3* in, xVec3* out) {
     const float dc = xVec3Dist(in, &camera);
     if (dc >= dp || dp <= 0.0f) return;
     // Heard half-way between: along player -> source, at (dp + dc) / 2.
-    xVec3 dir;
-    xVec3Sub(&dir, in, &player);
-    xVec3AddScaled(out, &player, 0.0f);
-    *out = player;
-    xVec3AddScaled(out, &dir, (dp + dc) * 0.5f / dp);
+    const float t = (dp + dc) * 0.5f / dp;
+    out->x = player.x + (in->x - player.x) * t;
+    out->y = player.y + (in->y - player.y) * t;
+    out->z = player.z + (in->z - player.z) * t;
 }
 
 void xSndInternalUpdateVoicePos(xSndVoiceInfo* v) {
@@ -338,7 +337,7 @@ void xSndInternalUpdateVoicePos(xSndVoiceInfo* v) {
             v->pos = *reinterpret_cast<const xVec3*>(v->parent & ~uintptr_t(3));
         } else if (v->parent) {
             const xEnt* ent = reinterpret_cast<const xEnt*>(v->parent);
-            if (xEntIsEnabled(ent))
+            if (xSndEntEnabled(ent))
                 v->pos = *xEntGetPos(ent);
             else
                 v->flags &= ~SND_FLAG_FOLLOW;

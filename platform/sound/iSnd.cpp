@@ -193,7 +193,6 @@ void iSndInit() {
     for (vinfo& r : gISnd.voices) r = vinfo{};
     for (streamInfo& s : gISnd.streams) {
         s = streamInfo{};
-        s.readHandle = -1;
     }
     iSndGroups().clear();
     if (!gISnd.streamBuffer) {
@@ -300,7 +299,7 @@ void iSndPause(uint32_t handle, uint32_t pause) {
     const int32_t index = engineIndex(v);
     vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
     if (!r.voice) return;
-    const uint32_t bit = index < int32_t(SND_STREAM_RECORDS) ? STRM_PAUSED : VINFO_PAUSED;
+    const uint32_t bit = index < int32_t(SND_STREAM_RECORDS) ? uint32_t(STRM_PAUSED) : uint32_t(VINFO_PAUSED);
     // A stream still waiting for its data starts by itself once unpaused.
     const bool mayRun = index >= int32_t(SND_STREAM_RECORDS) || (r.flags & STRM_STARTED);
     if (pause) {

@@ -82,6 +82,7 @@ void waitForVoices() {
 void popReleased() {
     while (!sGroups.empty() && sGroups.back().released) {
         if (sGroups.back().aramBlock) ARFree(nullptr);
+        if (sGroups.back().hasFile) iFileClose(&sGroups.back().file);
         sGroups.pop_back();
     }
 }
@@ -95,6 +96,11 @@ void sceneExit(iSndGroup* group) {
 }  // namespace
 
 std::vector<iSndGroup>& iSndGroups() { return sGroups; }
+
+const DVDFileInfo* iSndGroupFile(int32_t group) {
+    if (group < 0 || size_t(group) >= sGroups.size() || !sGroups[group].hasFile) return nullptr;
+    return &sGroups[group].file.fileInfo;
+}
 
 void iSndParseSoundInfo(const uint8_t* data, uint32_t size, iSndGroup* out) {
     out->entries.clear();

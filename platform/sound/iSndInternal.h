@@ -2,12 +2,15 @@
 // Records shared by the platform sound modules. The audio frame, the disc
 // read completion and the transfer completion change them; the game thread
 // holds the audio lock around every change.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "platform/sound/iSnd.h"
 #include "sdk/audio/arq.h"
 #include "sdk/audio/ax.h"
+#include "platform/file/iFile.h"
+#include "sdk/dvd/dvd.h"
 
 struct xSndVoiceInfo;
 
@@ -80,7 +83,7 @@ struct streamInfo {
     uint32_t pendingSize;
     ARQRequest request;
     uint32_t chunksReceived;
-    int32_t readHandle;  // disc request in flight, -1 when none
+    DVDFileInfo fileInfo;  // copy of the package file's, for the stream's reads
 };
 
 struct iSndGroup {
@@ -92,12 +95,14 @@ struct iSndGroup {
     uint32_t aramBlock = 0;    // 0 when nothing was loaded
     uint32_t lowBound = 0;
     bool released = false;
+    bool hasFile = false;
+    tag_xFile file{};
     bool empty = true;
 };
 
 struct iSndState {
     bool up = false;
-    volatile uint32_t fc = 0;
+    std::atomic<uint32_t> fc{0};  // audio frames, counted by the frame callback
     uint32_t zeroPoint = 0;
     uint32_t zeroEnd = 0;
     uint8_t* streamBuffer = nullptr;
@@ -124,6 +129,8 @@ void iSndPushGroup(iSndGroup group);
 // message. Fills the counts and entries of `out`.
 void iSndParseSoundInfo(const uint8_t* data, uint32_t size, iSndGroup* out);
 void iSndWaitFrames(uint32_t frames);
+// Disc file information of a group's package file, or null.
+const DVDFileInfo* iSndGroupFile(int32_t group);
 
 // Streams.
 bool iSndPrepareStream(uint32_t index);

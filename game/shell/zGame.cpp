@@ -1,0 +1,3 @@
+#include "game/shell/zGame.h"
+
+float sTimeElapsed = 0.0f;
