@@ -1,0 +1,3 @@
+#include "engine/fx/xFX.h"
+
+void xFXInit() {}
