@@ -136,8 +136,12 @@ void iSndCalcVol(const xSndVoiceInfo* v, int* fader, int* pan) {
         attenuation = 1.0f;
     else
         attenuation = std::sqrt((v->outerRadius2 - d2) / (v->outerRadius2 - v->innerRadius2));
-    xVec3 n;
-    xVec3Normalize(&n, &d);
+    // Full precision: a source straight to one side must reach the edge.
+    xVec3 n{0.0f, 1.0f, 0.0f};
+    if (d2 > 0.0f) {
+        const float len = std::sqrt(d2);
+        n = {d.x / len, d.y / len, d.z / len};
+    }
     *pan = std::clamp(static_cast<int>(64.0f * xVec3Dot(&n, &gSnd.right)) + 64, 0, 127);
     *fader = iVolFromX(attenuation * v->vol * categoryVol);
 }
