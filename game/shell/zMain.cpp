@@ -7,3 +7,5 @@
 void zMainMemLvlChkCB() {}
 
 void zMainInitGlobals() { std::memset(&globals, 0, sizeof(globals)); }
+
+void zMainParseINIGlobals(xIniFile*) {}

@@ -5,3 +5,7 @@
 void zMainMemLvlChkCB();
 // Clears all of globals.
 void zMainInitGlobals();
+
+struct xIniFile;
+// Reads the camera tuning keys into the camera globals.
+void zMainParseINIGlobals(xIniFile* ini);
