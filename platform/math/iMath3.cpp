@@ -1,0 +1,5 @@
+#include "platform/math/iMath3.h"
+
+void iMath3Init()
+{
+}

@@ -1,0 +1,395 @@
+// Card slots: what each holds, mounting, checks, free space and formatting.
+#include "sdk/card/card.h"
+#include "sdk/card/card_host.h"
+#include "sdk/card/card_internal.h"
+#include "sdk/host/host_options.h"
+#include "sdk/os/os.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace card_detail {
+
+Library& lib() {
+    static Library l;
+    return l;
+}
+
+bool validChan(int32_t chan) { return chan >= 0 && chan < CARD_SLOTS; }
+
+bool enter(int32_t chan, const char* call) {
+    Library& l = lib();
+    if (l.hook) l.hook(chan, call);
+    if (!validChan(chan)) return false;
+    Slot& s = l.slots[chan];
+    if (s.busyCalls > 0) {
+        --s.busyCalls;
+        return true;
+    }
+    return false;
+}
+
+bool commit(Slot& slot) {
+    Card& c = slot.card;
+    if (!c.dirty) return true;
+    c.dirty = false;
+    if (c.path.empty()) return true;
+    std::string why;
+    if (cardImageSaveFile(c.path, c.image, why)) return true;
+    OSReport("card image %s: %s\n", c.path.c_str(), why.c_str());
+    return false;
+}
+
+uint32_t now() {
+    Library& l = lib();
+    if (l.clock) return l.clock();
+    OSTime ticks = OSGetTime();  // counts from 2000-01-01, as file times do
+    return ticks > 0 ? uint32_t(ticks / OS_TIMER_CLOCK) : 0;
+}
+
+Card* usableCard(int32_t chan, int32_t& result) {
+    if (!validChan(chan)) {
+        result = CARD_BAD_ARGUMENT;
+        return nullptr;
+    }
+    Slot& s = lib().slots[chan];
+    if (s.kind == SlotKind::Device) {
+        result = CARD_WRONG_DEVICE;
+        return nullptr;
+    }
+    if (s.kind == SlotKind::Empty || !s.mounted) {
+        result = CARD_NO_CARD;
+        return nullptr;
+    }
+    Card& c = s.card;
+    if (c.image.failing) result = CARD_IO_ERROR;
+    else if (c.broken || !c.image.formatted) result = CARD_BROKEN;
+    else if (c.image.encoding != 0) result = CARD_ENCODING;
+    else return &c;
+    return nullptr;
+}
+
+}  // namespace card_detail
+
+using namespace card_detail;
+
+namespace {
+
+void abortTransfer(Slot& s, int32_t result) {
+    if (!s.xfer.active) return;
+    s.xfer = Transfer{};
+    s.result = result;
+}
+
+// A slot's readiness for calls that need a card but not a mount.
+int32_t presence(const Slot& s) {
+    if (s.kind == SlotKind::Empty) return CARD_NO_CARD;
+    if (s.kind == SlotKind::Device) return CARD_WRONG_DEVICE;
+    return CARD_READY;
+}
+
+void place(int chan, Card card) {
+    CARDHostRemove(chan);
+    lib().configured = true;
+    Slot& s = lib().slots[chan];
+    s.kind = SlotKind::Card;
+    s.card = std::move(card);
+    s.result = CARD_READY;
+    s.xferred = 0;
+}
+
+}  // namespace
+
+// ---- host controls ----
+
+void CARDHostReset() {
+    Library& l = lib();
+    l.hook = nullptr;
+    for (int i = 0; i < CARD_SLOTS; ++i) {
+        commit(l.slots[i]);
+        l.slots[i] = Slot{};
+    }
+    l.clock = nullptr;
+    l.configured = true;
+    std::memcpy(l.gameCode, "XZVN", 4);
+    std::memcpy(l.makerCode, "ZQ", 2);
+}
+
+bool CARDHostInsertFile(int chan, const std::string& path, const std::string& state) {
+    if (!validChan(chan) || path.empty()) return false;
+    Card c;
+    c.path = path;
+    if (::access(path.c_str(), F_OK) != 0) {
+        if (!cardImageForState(state, c.image)) return false;
+    } else {
+        std::string why;
+        if (!cardImageLoadFile(path, c.image, why)) {
+            OSReport("card image %s: %s; the card reads as broken\n", path.c_str(), why.c_str());
+            c.image = CardImage{};
+            c.broken = true;
+        }
+    }
+    place(chan, std::move(c));
+    return true;
+}
+
+void CARDHostInsertImage(int chan, const CardImage& image) {
+    if (!validChan(chan)) return;
+    Card c;
+    c.image = image;
+    place(chan, std::move(c));
+}
+
+void CARDHostInsertDevice(int chan) {
+    if (!validChan(chan)) return;
+    CARDHostRemove(chan);
+    lib().configured = true;
+    lib().slots[chan].kind = SlotKind::Device;
+}
+
+void CARDHostRemove(int chan) {
+    if (!validChan(chan)) return;
+    Slot& s = lib().slots[chan];
+    if (s.kind == SlotKind::Empty) return;
+    abortTransfer(s, CARD_NO_CARD);
+    if (s.kind == SlotKind::Card) {
+        commit(s);
+        s.pulled = std::move(s.card);
+        s.hasPulled = true;
+        s.card = Card{};
+    }
+    s.kind = SlotKind::Empty;
+    s.result = CARD_NO_CARD;
+    CARDCallback detach = s.mounted ? s.detach : nullptr;
+    s.mounted = false;
+    s.detach = nullptr;
+    if (detach) detach(chan, CARD_NO_CARD);
+}
+
+bool CARDHostReinsert(int chan) {
+    if (!validChan(chan)) return false;
+    Slot& s = lib().slots[chan];
+    if (!s.hasPulled) return false;
+    Card c = std::move(s.pulled);
+    s.hasPulled = false;
+    place(chan, std::move(c));
+    return true;
+}
+
+const CardImage* CARDHostImage(int chan) {
+    if (!validChan(chan)) return nullptr;
+    Slot& s = lib().slots[chan];
+    if (s.kind == SlotKind::Card) return &s.card.image;
+    return s.hasPulled ? &s.pulled.image : nullptr;
+}
+
+void CARDHostSetBusy(int chan, int calls) {
+    if (validChan(chan)) lib().slots[chan].busyCalls = calls;
+}
+
+void CARDHostSetCallHook(std::function<void(int, const char*)> hook) { lib().hook = std::move(hook); }
+
+void CARDHostSetOwner(const char gameCode[4], const char makerCode[2]) {
+    std::memcpy(lib().gameCode, gameCode, 4);
+    std::memcpy(lib().makerCode, makerCode, 2);
+}
+
+void CARDHostSetClock(std::function<uint32_t()> clock) { lib().clock = std::move(clock); }
+
+bool cardImageForState(const std::string& state, CardImage& out) {
+    CardImage img;
+    if (state == "card") {
+    } else if (state == "unformatted") {
+        img.formatted = false;
+    } else if (state == "damaged") {
+        img.failing = true;
+    } else if (state == "foreign") {
+        img.encoding = 1;
+    } else if (state == "bigsector") {
+        img.sectorSize = 16384;
+        img.blockCount = 32;
+    } else if (state == "full") {
+        CardImageFile f;
+        std::snprintf(f.stat.fileName, CARD_NAME_MAX, "%s", "other-program-data");
+        std::memcpy(f.stat.gameCode, "QQQQ", 4);
+        std::memcpy(f.stat.makerCode, "00", 2);
+        f.stat.iconOffset = CARD_NO_OFFSET;
+        f.stat.commentOffset = CARD_NO_OFFSET;
+        f.data.assign(size_t(img.blockCount) * img.sectorSize, 0);
+        f.stat.length = uint32_t(f.data.size());
+        img.files[0] = std::move(f);
+    } else {
+        return false;
+    }
+    out = std::move(img);
+    return true;
+}
+
+bool CARDHostConfigure(int chan, const std::string& spec, std::string& why) {
+    if (!validChan(chan)) {
+        why = "no such card slot";
+        return false;
+    }
+    if (spec == "none") {
+        CARDHostRemove(chan);
+        lib().configured = true;
+        return true;
+    }
+    if (spec == "device") {
+        CARDHostInsertDevice(chan);
+        return true;
+    }
+    std::string state = "card", path = spec;
+    size_t colon = spec.find(':');
+    CardImage probe;
+    if (colon != std::string::npos && cardImageForState(spec.substr(0, colon), probe)) {
+        state = spec.substr(0, colon);
+        path = spec.substr(colon + 1);
+    }
+    if (path.empty()) {
+        why = "no card image file given";
+        return false;
+    }
+    if (!CARDHostInsertFile(chan, path, state)) {
+        why = "cannot use card image " + path;
+        return false;
+    }
+    return true;
+}
+
+// ---- card calls ----
+
+namespace {
+
+// Cards of a program run without --card-a/--card-b live in the user's data
+// folder, one image per slot.
+std::string defaultImagePath(int chan) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+    else return {};
+    std::error_code ec;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || program.empty()) program = "game";
+    return (base / program / (chan == 0 ? "card-a.img" : "card-b.img")).string();
+}
+
+void configureFromOptions() {
+    const HostOptions& o = HostGetOptions();
+    const std::string* specs[CARD_SLOTS] = {&o.cardA, &o.cardB};
+    for (int chan = 0; chan < CARD_SLOTS; ++chan) {
+        std::string spec = specs[chan]->empty() ? defaultImagePath(chan) : *specs[chan];
+        std::string why;
+        if (!spec.empty() && !CARDHostConfigure(chan, spec, why))
+            OSReport("card slot %c: %s\n", 'A' + chan, why.c_str());
+    }
+}
+
+}  // namespace
+
+void CARDInit() {
+    if (!lib().configured) configureFromOptions();
+    lib().configured = true;
+    for (Slot& s : lib().slots) {
+        s.busyCalls = 0;
+        s.result = CARD_READY;
+    }
+}
+
+int32_t CARDProbeEx(int32_t chan, int32_t* memSize, int32_t* sectorSize) {
+    if (enter(chan, "CARDProbeEx")) return CARD_BUSY;
+    if (!validChan(chan)) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    if (r != CARD_READY) return r;
+    const CardImage& img = s.card.image;
+    if (memSize) memSize[0] = int32_t(uint64_t(img.blockCount + 5) * img.sectorSize * 8 / (1024 * 1024));
+    if (sectorSize) sectorSize[0] = int32_t(img.sectorSize);
+    return CARD_READY;
+}
+
+int32_t CARDMount(int32_t chan, void* workArea, CARDCallback detachCallback) {
+    if (enter(chan, "CARDMount")) return CARD_BUSY;
+    if (!validChan(chan) || !workArea) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    if (r != CARD_READY) return r;
+    s.mounted = true;
+    s.detach = detachCallback;
+    const Card& c = s.card;
+    if (c.image.failing) return CARD_READY;  // the directory reads; file access fails later
+    if (c.broken || !c.image.formatted) return CARD_BROKEN;
+    if (c.image.encoding != 0) return CARD_ENCODING;
+    return CARD_READY;
+}
+
+int32_t CARDUnmount(int32_t chan) {
+    if (enter(chan, "CARDUnmount")) return CARD_BUSY;
+    if (!validChan(chan)) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    abortTransfer(s, CARD_NO_CARD);
+    bool written = commit(s);
+    s.mounted = false;
+    s.detach = nullptr;
+    if (r != CARD_READY) return r;
+    return written ? CARD_READY : CARD_IO_ERROR;
+}
+
+int32_t CARDCheckEx(int32_t chan, int32_t* xferBytes) {
+    if (enter(chan, "CARDCheckEx")) return CARD_BUSY;
+    if (xferBytes) *xferBytes = 0;
+    int32_t r = CARD_READY;
+    usableCard(chan, r);
+    return r;
+}
+
+int32_t CARDGetEncoding(int32_t chan, uint16_t* encoding) {
+    if (enter(chan, "CARDGetEncoding")) return CARD_BUSY;
+    int32_t r = CARD_READY;
+    if (!usableCard(chan, r) && r != CARD_ENCODING) return r;
+    if (encoding) *encoding = lib().slots[chan].card.image.encoding;
+    return CARD_READY;
+}
+
+int32_t CARDGetSectorSize(int32_t chan, uint32_t* size) {
+    if (enter(chan, "CARDGetSectorSize")) return CARD_BUSY;
+    if (!validChan(chan)) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    if (r != CARD_READY) return r;
+    if (!s.mounted) return CARD_NO_CARD;
+    if (size) *size = s.card.image.sectorSize;
+    return CARD_READY;
+}
+
+int32_t CARDFreeBlocks(int32_t chan, int32_t* bytesFree, int32_t* filesFree) {
+    if (enter(chan, "CARDFreeBlocks")) return CARD_BUSY;
+    int32_t r = CARD_READY;
+    Card* c = usableCard(chan, r);
+    if (!c) return r;
+    if (bytesFree) *bytesFree = int32_t(c->image.blocksFree() * c->image.sectorSize);
+    if (filesFree) *filesFree = c->image.filesFree();
+    return CARD_READY;
+}
+
+int32_t CARDFormat(int32_t chan) {
+    if (enter(chan, "CARDFormat")) return CARD_BUSY;
+    if (!validChan(chan)) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    if (r != CARD_READY) return r;
+    if (!s.mounted) return CARD_NO_CARD;
+    if (s.card.image.failing) return CARD_IO_ERROR;
+    abortTransfer(s, CARD_READY);
+    CardImage fresh;
+    fresh.sectorSize = s.card.image.sectorSize;
+    fresh.blockCount = s.card.image.blockCount;
+    s.card.image = fresh;
+    s.card.broken = false;
+    s.card.dirty = true;
+    return commit(s) ? CARD_READY : CARD_IO_ERROR;
+}

@@ -1,0 +1,64 @@
+#include "sdk/os/os.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+OSErrorHandler sErrorHandlers[OS_ERROR_MAX];
+u32 sFPSCR;
+
+std::mutex& ReportLock() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+void OSInit() {
+    // The arena comes into being on first use; touching it here keeps its
+    // address stable from start-up on.
+    (void)OSGetArenaLo();
+}
+
+void OSReport(const char* fmt, ...) {
+    std::lock_guard<std::mutex> g(ReportLock());
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fflush(stderr);
+}
+
+void OSPanic(const char* file, int line, const char* fmt, ...) {
+    {
+        std::lock_guard<std::mutex> g(ReportLock());
+        std::fprintf(stderr, "PANIC in %s:%d: ", file ? file : "?", line);
+        va_list ap;
+        va_start(ap, fmt);
+        std::vfprintf(stderr, fmt, ap);
+        va_end(ap);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+    std::exit(kOSPanicExitStatus);
+}
+
+OSErrorHandler OSSetErrorHandler(OSError error, OSErrorHandler handler) {
+    if (error >= OS_ERROR_MAX) return nullptr;
+    OSErrorHandler old = sErrorHandlers[error];
+    sErrorHandlers[error] = handler;
+    return old;
+}
+
+void OSSetFPSCR(u32 fpscr) { sFPSCR = fpscr; }
+
+u32 OSGetFPSCR() { return sFPSCR; }
+
+BOOL OSRaiseError(OSError error, OSContext* context, u32 dsisr, u32 dar) {
+    if (error >= OS_ERROR_MAX || !sErrorHandlers[error]) return FALSE;
+    sErrorHandlers[error](error, context, dsisr, dar);
+    return TRUE;
+}

@@ -1,0 +1,135 @@
+#include "platform/memory/iMemMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/memory/iHeapHooks.h"
+
+namespace {
+
+class IMemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iMemInit();
+        ASSERT_EQ(DolphinInitMemorySystem(&MemoryFunctions), 1);
+    }
+};
+
+TEST_F(IMemTest, InitMakesTheHeapAndTheEngineBlock) {
+    EXPECT_GE(the_heap, 0);
+    EXPECT_NE(gMemInfo.DRAM.addr, 0u);
+    EXPECT_EQ(gMemInfo.DRAM.size, 3686400u);
+    EXPECT_EQ(gMemInfo.DRAM.addr % 32, 0u);
+    EXPECT_TRUE(iMemInHeap(reinterpret_cast<void*>(gMemInfo.DRAM.addr)));
+    iMemExit();
+    EXPECT_EQ(gMemInfo.DRAM.addr, 0u);
+}
+
+TEST_F(IMemTest, MallocRefusesNonPositiveSizes) {
+    for (long size : {0L, -1L, -4096L, 0x100000000L}) EXPECT_EQ(heap::malloc(size), nullptr) << size;
+    void* p = heap::malloc(1);
+    EXPECT_NE(p, nullptr);
+    heap::free(p);
+    heap::free(nullptr);
+}
+
+TEST_F(IMemTest, GuardedBlockHeader) {
+    auto* a = static_cast<uint32_t*>(_rwDolphinHeapAlloc(24));
+    auto* b = static_cast<uint32_t*>(_rwDolphinHeapAlloc(8));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a[-8], 24u);
+    EXPECT_EQ(b[-8], 8u);
+    EXPECT_EQ(b[-7], a[-7] + 1);  // serial numbers count up
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(a[-i], kHeapGuardWord);
+    _rwDolphinHeapFree(a);
+    _rwDolphinHeapFree(b);
+}
+
+TEST_F(IMemTest, ReallocNeverShrinksAndCopiesTheOldSize) {
+    auto* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(64));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i + 1);
+    EXPECT_EQ(_rwDolphinHeapRealloc(p, 10), p);
+    EXPECT_EQ(_rwDolphinHeapRealloc(p, 63), p);
+    auto* q = static_cast<unsigned char*>(_rwDolphinHeapRealloc(p, 200));
+    ASSERT_NE(q, nullptr);
+    EXPECT_NE(q, p);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(q)[-8], 200u);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(q[i], i + 1) << i;
+    void* fresh = _rwDolphinHeapRealloc(nullptr, 16);
+    EXPECT_NE(fresh, nullptr);
+    _rwDolphinHeapFree(fresh);
+    _rwDolphinHeapFree(q);
+}
+
+TEST_F(IMemTest, ReallocFailureLeavesTheBlock) {
+    auto* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(16));
+    std::memset(p, 0x5A, 16);
+    EXPECT_EQ(_rwDolphinHeapRealloc(p, 0x7FFFFFF0u), nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0x5A);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(p)[-1], kHeapGuardWord);
+    _rwDolphinHeapFree(p);
+}
+
+TEST_F(IMemTest, ForeignPointersAreNotFreedOrReallocated) {
+    const long freeBefore = OSCheckHeap(the_heap);
+    // A plain block of the heap: its preceding word is not a guard.
+    auto* plain = static_cast<uint32_t*>(heap::malloc(64));
+    ASSERT_NE(plain, nullptr);
+    plain[0] = 0;
+    plain[1] = 0;
+    const long freeWithPlain = OSCheckHeap(the_heap);
+    struct Case {
+        const char* what;
+        void* p;
+    };
+    void* hostBlock = std::malloc(64);
+    const Case cases[] = {{"inside a plain block", plain + 4},
+                          {"start of a plain block", plain},
+                          {"host memory", hostBlock},
+                          {"engine block", reinterpret_cast<void*>(gMemInfo.DRAM.addr + 64)}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        _rwDolphinHeapFree(c.p);
+        EXPECT_EQ(_rwDolphinHeapRealloc(c.p, 128), nullptr) << c.what;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(OSCheckHeap(the_heap), freeWithPlain) << c.what;
+    }
+    std::free(hostBlock);
+    heap::free(plain);
+    EXPECT_EQ(OSCheckHeap(the_heap), freeBefore);
+}
+
+TEST_F(IMemTest, CallocZeroesAndRefusesOverflow) {
+    auto* dirty = static_cast<unsigned char*>(_rwDolphinHeapAlloc(400));
+    std::memset(dirty, 0xEE, 400);
+    _rwDolphinHeapFree(dirty);
+    auto* p = static_cast<unsigned char*>(_rwDolphinHeapCalloc(10, 40));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(p[i], 0);
+    _rwDolphinHeapFree(p);
+    EXPECT_EQ(_rwDolphinHeapCalloc(SIZE_MAX / 2, 4), nullptr);
+}
+
+TEST_F(IMemTest, ExhaustedHeapReturnsNullSilently) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(_rwDolphinHeapAlloc(kOSArenaSize), nullptr);
+    EXPECT_EQ(heap::malloc(kOSArenaSize), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(IMemTest, MemoryFunctionRecord) {
+    RwMemoryFunctions* mf = psGetMemoryFunctions();
+    EXPECT_EQ(mf, &MemoryFunctions);
+    EXPECT_EQ(mf->rwmalloc, &_rwDolphinHeapAlloc);
+    EXPECT_EQ(mf->rwfree, &_rwDolphinHeapFree);
+    EXPECT_EQ(mf->rwrealloc, &_rwDolphinHeapRealloc);
+    EXPECT_EQ(mf->rwcalloc, &_rwDolphinHeapCalloc);
+    EXPECT_EQ(DolphinInitMemorySystem(nullptr), 0);
+}
+
+}  // namespace
