@@ -138,7 +138,3 @@ void GXCopyDisp(void* dest, GXBool clear);
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht);
 void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap);
 void GXCopyTex(void* dest, GXBool clear);
-
-// Display modes the platform provides.
-extern GXRenderModeObj GXNtsc480IntDf;
-extern GXRenderModeObj GXPal528IntDf;

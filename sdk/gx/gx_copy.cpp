@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/gx/gx_host.h"
+#include "sdk/host/host_video.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/gx/gx_texconv.h"
 
@@ -85,6 +86,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
             std::memcpy(dst + 2 * x, &px, 2);
         }
     }
+    hostVideoNoteDisplayBuffer(dest, static_cast<u32>(w), outLines, static_cast<u32>(stride));
     if (clear) clearRect(left, top, w, h);
 }
 

@@ -1,5 +1,6 @@
 // Pipeline state setters of the software graphics processor.
 #include "sdk/gx/gx_state.h"
+#include "sdk/host/host_video.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,7 @@ void resetState() {
 using gxi::state;
 
 GXFifoObj* GXInit(void* base, u32 size) {
+    HostVideoRegister();
     gxi::resetState();
     state().fifo.base = base;
     state().fifo.size = size;
@@ -61,7 +63,11 @@ GXFifoObj* GXInit(void* base, u32 size) {
 
 void GXFlush() {}
 void GXDrawDone() {}
-void GXSetDrawSync(u16 token) { state().drawSyncToken = token; }
+void GXSetDrawSync(u16 token) {
+    state().drawSyncToken = token;
+    // Drawing is finished when the call returns, so the token is reached at once.
+    if (GXDrawSyncCallback cb = GXGetDrawSyncCallback()) cb(token);
+}
 u16 GXReadDrawSync() { return state().drawSyncToken; }
 void GXInvalidateVtxCache() {}
 void GXInvalidateTexAll() { gxi::invalidateTextures(); }
@@ -373,11 +379,3 @@ void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap) {
     auto& s = state();
     s.texDstW = wd, s.texDstH = ht, s.texDstFmt = format, s.texDstMip = mipmap != 0;
 }
-
-// Render modes: 640 wide, interlaced with the usual three-line flicker filter.
-GXRenderModeObj GXNtsc480IntDf = {0, 640, 480, 480, 40, 0, 640, 480, 1, 0, 0,
-                                  {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}},
-                                  {4, 8, 12, 16, 12, 8, 4}};
-GXRenderModeObj GXPal528IntDf = {4, 640, 528, 528, 40, 23, 640, 528, 1, 0, 0,
-                                 {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}},
-                                 {4, 8, 12, 16, 12, 8, 4}};

@@ -3,18 +3,8 @@
 // numbers callers rely on (texture formats, TEV operations, channel ids, cull
 // modes, null coordinate/map ids) are fixed; the rest are this
 // implementation's own.
-#include <cstdint>
-
-typedef uint8_t u8;
-typedef uint16_t u16;
-typedef uint32_t u32;
-typedef uint64_t u64;
-typedef int8_t s8;
-typedef int16_t s16;
-typedef int32_t s32;
-typedef int64_t s64;
-typedef float f32;
-typedef double f64;
+#include "sdk/gx/gx_misc.h"
+#include "sdk/os/os_types.h"
 
 typedef u8 GXBool;
 constexpr GXBool GX_FALSE = 0;
@@ -226,7 +216,6 @@ enum GXAnisotropy { GX_ANISO_1 = 0, GX_ANISO_2, GX_ANISO_4 };
 enum GXPixelFmt { GX_PF_RGB8_Z24 = 0, GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16, GX_PF_Z24 };
 enum GXZFmt16 { GX_ZC_LINEAR = 0, GX_ZC_NEAR, GX_ZC_MID, GX_ZC_FAR };
 
-enum GXMiscToken { GX_MT_XF_FLUSH = 1, GX_MT_DL_SAVE_CONTEXT = 2, GX_MT_ABORT_WAIT_COPYOUT = 3 };
 
 struct GXTexObj {
     void* image;
@@ -255,21 +244,4 @@ struct GXLightObj {
 struct GXFifoObj {
     void* base;
     u32 size;
-};
-
-// Display set-up: sizes and video placement of one mode.
-struct GXRenderModeObj {
-    u32 viTVmode;
-    u16 fbWidth;
-    u16 efbHeight;
-    u16 xfbHeight;
-    u16 viXOrigin;
-    u16 viYOrigin;
-    u16 viWidth;
-    u16 viHeight;
-    u32 xFBmode;
-    u8 field_rendering;
-    u8 aa;
-    u8 sample_pattern[12][2];
-    u8 vfilter[7];
 };

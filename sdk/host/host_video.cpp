@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "sdk/host/host_backend.h"
 #include "sdk/host/sdl/sdl_window.h"
+#include "sdk/vi/vi.h"
 
 namespace {
 
@@ -24,7 +26,55 @@ VideoState& video() {
     return v;
 }
 
+struct DisplayBuffer {
+    const void* xfb;
+    uint32_t width, height, stride;
+};
+DisplayBuffer sBuffers[4];
+std::vector<uint16_t> sBlack;
+
+bool videoOpen(const HostOptions& opts) {
+    HostVideoOptions o;
+    o.screenshotDir = opts.screenshotDir;
+    o.screenshotEvery = opts.screenshotEvery > 0 ? static_cast<uint32_t>(opts.screenshotEvery) : 0;
+    o.window = opts.window;
+    hostVideoConfigure(o);
+    return true;
+}
+
+void videoRetrace() {
+    const void* fb = VIGetNextFrameBuffer();
+    if (!fb) return;
+    DisplayBuffer d{fb, 640, 480, 640};
+    for (const auto& b : sBuffers)
+        if (b.xfb == fb) d = b;
+    if (VIGetBlack()) {
+        sBlack.assign(size_t(d.width) * d.height, 0);
+        hostVideoPresent(sBlack.data(), d.width, d.height, d.width);
+    } else {
+        hostVideoPresent(fb, d.width, d.height, d.stride);
+    }
+}
+
+const HostBackend kVideoBackend{"video", videoOpen, videoRetrace, hostVideoShutdown};
+
 }  // namespace
+
+void HostVideoRegister() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    HostRegisterBackend(&kVideoBackend);
+}
+
+void hostVideoNoteDisplayBuffer(const void* xfb, uint32_t width, uint32_t height, uint32_t stride) {
+    for (auto& b : sBuffers)
+        if (b.xfb == xfb || !b.xfb) {
+            b = {xfb, width, height, stride};
+            return;
+        }
+    sBuffers[0] = {xfb, width, height, stride};
+}
 
 void hostVideoConfigure(const HostVideoOptions& options) {
     auto& v = video();

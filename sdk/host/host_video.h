@@ -13,6 +13,15 @@ struct HostVideoOptions {
     std::string programName = "frame";
 };
 
+// Joins the host's back-ends: from then on every retrace shows the frame
+// buffer the video interface was given, with the program options' window and
+// screenshot settings. Safe to call repeatedly.
+void HostVideoRegister();
+
+// Records the size of a display buffer a frame-buffer copy wrote, so a retrace
+// can show it.
+void hostVideoNoteDisplayBuffer(const void* xfb, uint32_t width, uint32_t height, uint32_t stride);
+
 // Sets the back-end up; a window request falls back to headless when the
 // window cannot be opened.
 void hostVideoConfigure(const HostVideoOptions& options);

@@ -72,3 +72,44 @@ TEST(HostVideo, UnwritablePathIsReported) {
 }
 
 }  // namespace
+
+#include "sdk/gx/gx.h"
+#include "sdk/host/host_backend.h"
+#include "sdk/vi/vi.h"
+
+namespace {
+
+// A display copy handed to the video interface is what the next retrace shows.
+TEST(HostVideo, RetraceShowsTheNextFrameBuffer) {
+    HostVideoRegister();
+    HostBackendsOpen();
+    GXInit(nullptr, 0);
+    GXSetCopyClear(GXColor{0, 0, 255, 255}, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, 16, 8);
+    GXSetDispCopyDst(16, 8);
+    GXCopyDisp(nullptr, GX_TRUE);  // clears the frame buffer only through a real copy
+    std::vector<uint16_t> xfb(16 * 8, 0);
+    GXCopyDisp(xfb.data(), GX_TRUE);
+    GXCopyDisp(xfb.data(), GX_FALSE);  // now holds the cleared blue
+    VISetNextFrameBuffer(xfb.data());
+    VISetBlack(FALSE);
+    VIFlush();
+    const uint64_t before = hostVideoFrameCount();
+    HostBackendsRetrace();
+    EXPECT_EQ(hostVideoFrameCount(), before + 1);
+    uint32_t w = 0, h = 0;
+    const auto& px = hostVideoLastFrame(&w, &h);
+    ASSERT_EQ(w, 16u);
+    ASSERT_EQ(h, 8u);
+    EXPECT_EQ(px[2], 255);
+    EXPECT_EQ(px[0], 0);
+    // A black screen shows black whatever the buffer holds.
+    VISetBlack(TRUE);
+    VIFlush();
+    HostBackendsRetrace();
+    EXPECT_EQ(hostVideoLastFrame(&w, &h)[2], 0);
+    VISetBlack(FALSE);
+    VIFlush();
+}
+
+}  // namespace
