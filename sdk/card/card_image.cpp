@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +168,9 @@ bool cardImageLoadFile(const std::string& path, CardImage& out, std::string& why
 bool cardImageSaveFile(const std::string& path, const CardImage& image, std::string& why) {
     std::vector<uint8_t> bytes = cardImageSerialize(image);
     std::string aside = path + ".tmp";
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     FILE* f = std::fopen(aside.c_str(), "wb");
     if (!f) return fail(why, "cannot create the image file");
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

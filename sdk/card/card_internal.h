@@ -46,6 +46,7 @@ struct Library {
     Slot slots[CARD_SLOTS];
     std::function<void(int, const char*)> hook;
     std::function<uint32_t()> clock;
+    bool configured = false;  // slots chosen by a test or the options
     char gameCode[4] = {'X', 'Z', 'V', 'N'};
     char makerCode[2] = {'Z', 'Q'};
 };

@@ -2,10 +2,13 @@
 #include "sdk/card/card.h"
 #include "sdk/card/card_host.h"
 #include "sdk/card/card_internal.h"
+#include "sdk/host/host_options.h"
+#include "sdk/os/os.h"
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 namespace card_detail {
@@ -36,16 +39,15 @@ bool commit(Slot& slot) {
     if (c.path.empty()) return true;
     std::string why;
     if (cardImageSaveFile(c.path, c.image, why)) return true;
-    std::fprintf(stderr, "card image %s: %s\n", c.path.c_str(), why.c_str());
+    OSReport("card image %s: %s\n", c.path.c_str(), why.c_str());
     return false;
 }
 
 uint32_t now() {
     Library& l = lib();
     if (l.clock) return l.clock();
-    // 2000-01-01 00:00:00 UTC is 946684800 seconds after the host epoch.
-    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return secs > 946684800 ? uint32_t(secs - 946684800) : 0;
+    OSTime ticks = OSGetTime();  // counts from 2000-01-01, as file times do
+    return ticks > 0 ? uint32_t(ticks / OS_TIMER_CLOCK) : 0;
 }
 
 Card* usableCard(int32_t chan, int32_t& result) {
@@ -91,6 +93,7 @@ int32_t presence(const Slot& s) {
 
 void place(int chan, Card card) {
     CARDHostRemove(chan);
+    lib().configured = true;
     Slot& s = lib().slots[chan];
     s.kind = SlotKind::Card;
     s.card = std::move(card);
@@ -110,6 +113,7 @@ void CARDHostReset() {
         l.slots[i] = Slot{};
     }
     l.clock = nullptr;
+    l.configured = true;
     std::memcpy(l.gameCode, "XZVN", 4);
     std::memcpy(l.makerCode, "ZQ", 2);
 }
@@ -123,7 +127,7 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
     } else {
         std::string why;
         if (!cardImageLoadFile(path, c.image, why)) {
-            std::fprintf(stderr, "card image %s: %s; the card reads as broken\n", path.c_str(), why.c_str());
+            OSReport("card image %s: %s; the card reads as broken\n", path.c_str(), why.c_str());
             c.image = CardImage{};
             c.broken = true;
         }
@@ -142,6 +146,7 @@ void CARDHostInsertImage(int chan, const CardImage& image) {
 void CARDHostInsertDevice(int chan) {
     if (!validChan(chan)) return;
     CARDHostRemove(chan);
+    lib().configured = true;
     lib().slots[chan].kind = SlotKind::Device;
 }
 
@@ -230,6 +235,7 @@ bool CARDHostConfigure(int chan, const std::string& spec, std::string& why) {
     }
     if (spec == "none") {
         CARDHostRemove(chan);
+        lib().configured = true;
         return true;
     }
     if (spec == "device") {
@@ -256,7 +262,37 @@ bool CARDHostConfigure(int chan, const std::string& spec, std::string& why) {
 
 // ---- card calls ----
 
+namespace {
+
+// Cards of a program run without --card-a/--card-b live in the user's data
+// folder, one image per slot.
+std::string defaultImagePath(int chan) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
+    else return {};
+    std::error_code ec;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    if (ec || program.empty()) program = "game";
+    return (base / program / (chan == 0 ? "card-a.img" : "card-b.img")).string();
+}
+
+void configureFromOptions() {
+    const HostOptions& o = HostGetOptions();
+    const std::string* specs[CARD_SLOTS] = {&o.cardA, &o.cardB};
+    for (int chan = 0; chan < CARD_SLOTS; ++chan) {
+        std::string spec = specs[chan]->empty() ? defaultImagePath(chan) : *specs[chan];
+        std::string why;
+        if (!spec.empty() && !CARDHostConfigure(chan, spec, why))
+            OSReport("card slot %c: %s\n", 'A' + chan, why.c_str());
+    }
+}
+
+}  // namespace
+
 void CARDInit() {
+    if (!lib().configured) configureFromOptions();
+    lib().configured = true;
     for (Slot& s : lib().slots) {
         s.busyCalls = 0;
         s.result = CARD_READY;

@@ -80,6 +80,7 @@ inline constexpr OSError OS_ERROR_MAX = 17;
 
 // FPSCR exception and enable bits of the console's floating-point unit.
 inline constexpr u32 FPSCR_FX = 0x80000000u;
+inline constexpr u32 FPSCR_VX = 0x20000000u;
 inline constexpr u32 FPSCR_OX = 0x10000000u;
 inline constexpr u32 FPSCR_UX = 0x08000000u;
 inline constexpr u32 FPSCR_ZX = 0x04000000u;

@@ -263,3 +263,44 @@ RwFreeList* RwFreeListFree(RwFreeList* fl, void* entry) {
 }
 
 RwInt32 RwFreeListGetUsedCount(const RwFreeList* fl) { return fl ? fl->used : 0; }
+
+// --- texture and render-state calls start-up makes -----------------------------
+
+namespace {
+
+RwTextureCallBackRead sTextureRead;
+RwBool sMipmapping;
+RwBool sAutoMipmapping;
+RwCullMode sCullMode = rwCULLMODECULLNONE;
+
+}  // namespace
+
+RwBool RwTextureSetReadCallBack(RwTextureCallBackRead callback) {
+    sTextureRead = callback;
+    return 1;
+}
+RwTextureCallBackRead RwTextureGetReadCallBack() { return sTextureRead; }
+RwBool RwTextureSetMipmapping(RwBool enable) {
+    sMipmapping = enable != 0;
+    return 1;
+}
+RwBool RwTextureGetMipmapping() { return sMipmapping; }
+RwBool RwTextureSetAutoMipmapping(RwBool enable) {
+    sAutoMipmapping = enable != 0;
+    return 1;
+}
+RwBool RwTextureGetAutoMipmapping() { return sAutoMipmapping; }
+
+RwBool RwRenderStateSet(RwRenderState state, void* value) {
+    if (state != rwRENDERSTATECULLMODE) return 0;
+    const auto mode = static_cast<RwCullMode>(reinterpret_cast<uintptr_t>(value));
+    if (mode < rwCULLMODECULLNONE || mode > rwCULLMODECULLFRONT) return 0;
+    sCullMode = mode;
+    return 1;
+}
+
+RwBool RwRenderStateGet(RwRenderState state, void* value) {
+    if (state != rwRENDERSTATECULLMODE || !value) return 0;
+    *static_cast<RwCullMode*>(value) = sCullMode;
+    return 1;
+}

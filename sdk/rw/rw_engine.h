@@ -121,3 +121,20 @@ void* RwFreeListAlloc(RwFreeList* freelist, RwUInt32 hint);
 RwFreeList* RwFreeListFree(RwFreeList* freelist, void* entry);
 // Entries currently handed out.
 RwInt32 RwFreeListGetUsedCount(const RwFreeList* freelist);
+
+// --- texture and render-state calls start-up makes ---------------------------
+// Held here until the texture and render-state modules declare them.
+struct RwTexture;
+// Looks a texture up by name while streams are read; null when there is none.
+typedef RwTexture* (*RwTextureCallBackRead)(const RwChar* name, const RwChar* maskName);
+RwBool RwTextureSetReadCallBack(RwTextureCallBackRead callback);
+RwTextureCallBackRead RwTextureGetReadCallBack();
+RwBool RwTextureSetMipmapping(RwBool enable);
+RwBool RwTextureGetMipmapping();
+RwBool RwTextureSetAutoMipmapping(RwBool enable);
+RwBool RwTextureGetAutoMipmapping();
+
+enum RwRenderState { rwRENDERSTATECULLMODE = 20 };
+enum RwCullMode { rwCULLMODECULLNONE = 1, rwCULLMODECULLBACK = 2, rwCULLMODECULLFRONT = 3 };
+RwBool RwRenderStateSet(RwRenderState state, void* value);
+RwBool RwRenderStateGet(RwRenderState state, void* value);

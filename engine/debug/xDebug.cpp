@@ -1,0 +1,8 @@
+#include "engine/debug/xDebug.h"
+
+void xDebugInit() {}
+void xDebugUpdate() {}
+void xDebugExit() {}
+void xDebugTimestampScreen() {}
+int xDebugModeAdd(const char*, void (*)()) { return -1; }
+void xprintf(const char*, ...) {}

@@ -1,0 +1,5 @@
+#include "engine/draw/xDraw.h"
+
+void xDrawBegin() {}
+
+void xDrawEnd() {}

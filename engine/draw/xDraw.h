@@ -1,0 +1,5 @@
+#pragma once
+// Immediate-mode drawing for the frame.
+
+void xDrawBegin();
+void xDrawEnd();

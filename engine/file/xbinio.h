@@ -1,0 +1,77 @@
+#pragma once
+// Load-info: a typed reader over one open disc file, with a sticky error, a
+// remaining-byte count and an optional block buffer underneath.
+
+#include "engine/file/xFile.h"
+
+#include <cstdint>
+
+constexpr int XBINIO_SLOTS = 8;
+
+enum {
+    FIOERR_NONE = 0,
+    FIOERR_READFAIL = 1,
+    FIOERR_SEEKFAIL = 3,
+};
+
+// Device context: the block buffer and the one background read.
+struct st_BINIO_XTRADATA {
+    char* dbl_buf;
+    int32_t dblbuf_size;
+    int32_t dbl_beg; // file offset of the buffer's first byte
+    int32_t dbl_end; // offset just past it
+    int32_t dbl_amt; // valid bytes in the buffer
+    int32_t fpos;    // device position
+    void* asyn_data;
+    int32_t asyn_amt;
+    int32_t asyn_elesize;
+    int32_t asyn_ismot;
+    int32_t asyn_status; // 0 idle, 1 in flight, 2 done, -1 failed
+    int32_t asyn_handle;
+};
+
+struct st_FILELOADINFO {
+    void (*destroy)(st_FILELOADINFO* fli);
+    int32_t (*readBytes)(st_FILELOADINFO* fli, char* data, int32_t count);
+    int32_t (*readMShorts)(st_FILELOADINFO* fli, int16_t* data, int32_t count);
+    int32_t (*readMLongs)(st_FILELOADINFO* fli, int32_t* data, int32_t count);
+    int32_t (*readMFloats)(st_FILELOADINFO* fli, float* data, int32_t count);
+    int32_t (*readMDoubles)(st_FILELOADINFO* fli, double* data, int32_t count);
+    int32_t (*readIShorts)(st_FILELOADINFO* fli, int16_t* data, int32_t count);
+    int32_t (*readILongs)(st_FILELOADINFO* fli, int32_t* data, int32_t count);
+    int32_t (*readIFloats)(st_FILELOADINFO* fli, float* data, int32_t count);
+    int32_t (*readIDoubles)(st_FILELOADINFO* fli, double* data, int32_t count);
+    int32_t (*skipBytes)(st_FILELOADINFO* fli, int32_t count);
+    int32_t (*seekSpot)(st_FILELOADINFO* fli, int32_t position);
+    void (*setBuffer)(st_FILELOADINFO* fli, char* buffer, int32_t size);
+    void (*discardBuffer)(st_FILELOADINFO* fli);
+    int32_t (*asyncIRead)(st_FILELOADINFO* fli, int32_t offset, char* data, int32_t elesize, int32_t count);
+    int32_t (*asyncMRead)(st_FILELOADINFO* fli, int32_t offset, char* data, int32_t elesize, int32_t count);
+    int32_t (*asyncReadStatus)(st_FILELOADINFO* fli);
+    uint32_t lockid;
+    int32_t error;
+    uint32_t basesector;
+    tag_xFile* privdata;
+    st_BINIO_XTRADATA* xtradata;
+    int32_t length;
+    int32_t remain;
+    int32_t position;
+};
+
+st_FILELOADINFO* xBinioLoadCreate(const char* name);
+
+void Swap2(void* data, int32_t count);
+void Swap4(void* data, int32_t count);
+void Swap8(void* data, int32_t count);
+
+// The buffered device under the load-infos.
+enum { XBIO_MODE_READ = 1, XBIO_MODE_WRITE = 2 };
+tag_xFile* BFD_open(const char* name, int32_t mode, uint32_t slot, void* unused, st_BINIO_XTRADATA* ctx);
+void BFD_close(tag_xFile* file, st_BINIO_XTRADATA* ctx);
+int32_t BFD_read(void* dest, int32_t elesize, int32_t count, tag_xFile* file, st_BINIO_XTRADATA* ctx);
+int32_t BFD_seek(tag_xFile* file, int32_t offset, int32_t whence, st_BINIO_XTRADATA* ctx);
+int32_t BFD_getLength(tag_xFile* file);
+uint32_t BFD_startSector(const char* name);
+int32_t BFD_AsyncRead(st_FILELOADINFO* fli, int32_t offset, void* dest, int32_t elesize, int32_t count);
+int32_t BFD_AsyncReadStatus(st_FILELOADINFO* fli);
+void BFD_cb_GCP2_readasync(tag_xFile* file);

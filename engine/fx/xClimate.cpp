@@ -1,0 +1,11 @@
+#include "engine/fx/xClimate.h"
+
+void xClimateInit(xClimate* climate) {
+    if (climate) *climate = xClimate{};
+}
+
+void xClimateInitAsset(xClimate* climate, const xEnvAsset*) {
+    if (climate) *climate = xClimate{};
+}
+
+void xClimateUpdate(xClimate*, float) {}

@@ -1,0 +1,15 @@
+#pragma once
+// Rain, snow and wind around the camera.
+
+struct xEnvAsset;
+
+struct xClimate {
+    int type;        // 0 none, 1 rain, 2 snow
+    float strength;
+    float windAngle;
+};
+
+// Binds the climate to the scene's rain and snow emitters, both off.
+void xClimateInit(xClimate* climate);
+void xClimateInitAsset(xClimate* climate, const xEnvAsset* asset);
+void xClimateUpdate(xClimate* climate, float dt);

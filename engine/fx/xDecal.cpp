@@ -1,0 +1,5 @@
+#include "engine/fx/xDecal.h"
+
+void xDecalInit() {}
+
+void xDecalUpdate(float) {}

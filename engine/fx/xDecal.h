@@ -1,0 +1,5 @@
+#pragma once
+// Decal emitters.
+
+void xDecalInit();
+void xDecalUpdate(float dt);

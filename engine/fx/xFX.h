@@ -1,0 +1,57 @@
+#pragma once
+// Engine effects: start-up, the scene hooks, the small effect families
+// (auras, fireworks, ribbons, rings, shines, streaks) and the texture
+// coordinate animation that animated surfaces draw with.
+
+struct RpAtomic;
+struct RwTexture;
+struct xVec3;
+
+// One-time start-up of the effects' light, pipelines and state.
+void xFXInit();
+
+void xFXSceneInit();
+void xFXScenePrepare();
+void xFXSceneReset();
+void xFXSceneSetup();
+void xFXSceneFinish();
+
+void xFXAuraRender();
+// Finds the trail and the two burst emitters by name and hashes the burst
+// and launch sound names; clears the rocket slots.
+void xFXFireworksInit(const char* trailEmitter, const char* burstEmitter1, const char* burstEmitter2,
+                      const char* burstSound, const char* launchSound);
+void xFXFireworksUpdate(float dt);
+void xFXRibbonRender();
+void xFXRibbonSceneEnter();
+void xFXRingRender();
+void xFXShineInit();
+void xFXShineRender();
+void xFXShineUpdate(float dt);
+void xFXStreakInit();
+void xFXStreakRender();
+void xFXStreakUpdate(float dt);
+
+// Texture coordinate animation: the first pass's rotation rows, translation
+// and scale, read by the animation pipeline.
+extern float xFXanimUVRotMat0[2];
+extern float xFXanimUVRotMat1[2];
+extern float xFXanimUVTrans[2];
+extern float xFXanimUVScale[2];
+void xFXanimUVSetAngle(float angle);
+void xFXanimUVSetTranslation(const xVec3* v);
+void xFXanimUVSetScale(const xVec3* v);
+// The second pass, kept apart from the first.
+extern float xFXanimUV2PRotMat0[2];
+extern float xFXanimUV2PRotMat1[2];
+extern float xFXanimUV2PTrans[2];
+extern float xFXanimUV2PScale[2];
+extern RwTexture* xFXanimUV2PTexture;
+void xFXanimUV2PSetAngle(float angle);
+void xFXanimUV2PSetTranslation(const xVec3* v);
+void xFXanimUV2PSetScale(const xVec3* v);
+void xFXanimUV2PSetTexture(RwTexture* texture);
+// 1 when the animation pipeline exists (made on the first call).
+int xFXanimUVCreate();
+// Puts the animation pipeline on the atomic when both exist.
+void xFXanimUVAtomicSetup(RpAtomic* atomic);

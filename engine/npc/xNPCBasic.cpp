@@ -1,0 +1,5 @@
+#include "engine/npc/xNPCBasic.h"
+
+void xNPCBasic::Save(xSerial*) const {}
+
+void xNPCBasic::Load(xSerial*) {}

@@ -1,0 +1,19 @@
+#pragma once
+// The engine's base of every NPC.
+#include <cstdint>
+
+class xSerial;
+
+class xNPCBasic {
+public:
+    explicit xNPCBasic(uint32_t type) : myNPCType(type) {}
+    virtual ~xNPCBasic() = default;
+    // Persistent NPCs save and load nothing of their own.
+    virtual void Save(xSerial* s) const;
+    virtual void Load(xSerial* s);
+    // The NPC's type id, four characters packed big-endian.
+    virtual uint32_t SelfType() const { return myNPCType; }
+
+protected:
+    uint32_t myNPCType;
+};

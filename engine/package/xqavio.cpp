@@ -1,0 +1,190 @@
+#include "engine/package/xqavio.h"
+
+#include "sdk/os/os.h"
+
+#include <algorithm>
+#include <cstring>
+
+st_QAVL_READFUNCS g_map_QAVL_funcmap = {QAVLCreate,    QAVLDestroy,     QAVLBaseSector, QAVLBlockEnter, QAVLBlockExit,
+                                        QAVLReadBytes, QAVLReadShorts,  QAVLReadLongs,  QAVLReadFloats, QAVLReadString,
+                                        QAVLSetBypass, QAVLSetSpot,     QAVLPollRead};
+
+namespace {
+
+st_QAVLOADDATA g_qavloadinst[QAVL_SLOTS];
+uint32_t g_qavlock = 0;
+
+int32_t LoadInfoRead(st_FILELOADINFO* fli, void* data, int32_t elesize, int32_t count) {
+    switch (elesize) {
+    case 1: return fli->readBytes(fli, static_cast<char*>(data), count);
+    case 2: return fli->readMShorts(fli, static_cast<int16_t*>(data), count);
+    default: return fli->readMLongs(fli, static_cast<int32_t*>(data), count);
+    }
+}
+
+int32_t BypassRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count) {
+    if (!q->bypass) return 0;
+    if (q->use_async) {
+        q->asyn_stat = -1;
+        int32_t r = q->fli->asyncMRead(q->fli, q->pos, static_cast<char*>(data), elesize, count);
+        q->asyn_stat = 0;
+        return r;
+    }
+    if (count == 0) return 0;
+    return LoadInfoRead(q->fli, data, elesize, count) * elesize;
+}
+
+// Reads inside the chunk walk. A negative count -n asks for n elements and is
+// unclamped outside any chunk: that is how chunk headers are read.
+int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count) {
+    if (q->bypass) return BypassRead(q, data, elesize, count);
+    if (count == 0) return 0;
+    const int32_t capacity = q->top >= 0 ? std::max(0, q->stk[q->top].remain) / elesize : 0;
+    if (count > 0) {
+        count = std::min(count, capacity);
+    } else {
+        count = count == INT32_MIN ? INT32_MAX : -count;
+        if (q->top >= 0) count = std::min(count, capacity);
+    }
+    if (count == 0) return 0;
+    const int32_t got = LoadInfoRead(q->fli, data, elesize, count);
+    const int32_t bytes = got * elesize;
+    q->pos += bytes;
+    if (q->top >= 0) q->stk[q->top].remain -= bytes;
+    return got;
+}
+
+} // namespace
+
+st_QAVL_READFUNCS* get_QAVLFuncs() { return &g_map_QAVL_funcmap; }
+
+st_QAVLOADDATA* QAVLCreate(const char* name, char* buffer, int32_t size) {
+    int slot = -1;
+    for (int i = 0; i < QAVL_SLOTS; ++i) {
+        if (!(g_qavlock & (1u << i))) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return nullptr;
+    g_qavlock |= 1u << slot;
+    st_QAVLOADDATA* q = &g_qavloadinst[slot];
+    std::memset(q, 0, sizeof *q);
+    q->lockid = slot;
+    q->top = -1;
+    q->asyn_stat = -1;
+    q->bypass_recover = -1;
+    q->fli = xBinioLoadCreate(name);
+    if (!q->fli) {
+        QAVLDestroy(q);
+        return nullptr;
+    }
+    q->basesector = q->fli->basesector;
+    if (buffer && size > 0) q->fli->setBuffer(q->fli, buffer, size);
+    return q;
+}
+
+void QAVLDestroy(st_QAVLOADDATA* q) {
+    if (!q) return;
+    int32_t slot = q->lockid;
+    if (q->fli) q->fli->destroy(q->fli);
+    std::memset(q, 0, sizeof *q);
+    if (slot >= 0 && slot < QAVL_SLOTS) g_qavlock &= ~(1u << slot);
+}
+
+uint32_t QAVLBaseSector(st_QAVLOADDATA* q) { return q->basesector; }
+
+uint32_t QAVLBlockEnter(st_QAVLOADDATA* q) {
+    if (q->bypass) return 0;
+    if (q->top >= 0 && q->stk[q->top].remain <= 0) return 0;
+    if (q->top + 1 >= QAVL_STACK_DEPTH) {
+        OSReport("package: chunks nested deeper than %d levels at offset %d\n", QAVL_STACK_DEPTH, q->pos);
+        return 0;
+    }
+    int32_t id = 0, size = 0;
+    if (BlockRead(q, &id, 4, -1) != 1) return 0;
+    if (BlockRead(q, &size, 4, -1) != 1) return 0;
+    const int32_t chunkStart = q->pos - 8;
+    // The data must fit in what holds it: the enclosing chunk, or the file.
+    const int64_t room = q->top >= 0 ? std::max(0, q->stk[q->top].remain) : std::max(0, q->fli->remain);
+    int64_t data = uint32_t(size);
+    if (data > room) {
+        OSReport("package: chunk %08X at offset %d claims %u bytes, only %lld remain; walk stopped there\n",
+                 uint32_t(id), chunkStart, uint32_t(size), (long long)room);
+        data = room;
+        if (q->top >= 0) q->stk[q->top].remain = int32_t(data); // nothing follows it in the parent
+    }
+    if (q->top >= 0) q->stk[q->top].remain -= int32_t(data);
+    st_QAVBLOCK& b = q->stk[++q->top];
+    b.end = int32_t(std::min<int64_t>(int64_t(q->pos) + data + (data & 1), INT32_MAX));
+    b.id = uint32_t(id);
+    b.remain = int32_t(data);
+    b.flags = 0;
+    return uint32_t(id);
+}
+
+void QAVLBlockExit(st_QAVLOADDATA* q) {
+    if (q->bypass || q->top < 0) return;
+    const st_QAVBLOCK& b = q->stk[q->top--];
+    if (b.end > q->pos) q->fli->skipBytes(q->fli, b.end - q->pos);
+    q->pos = b.end;
+}
+
+int32_t QAVLReadBytes(st_QAVLOADDATA* q, char* data, int32_t count) { return BlockRead(q, data, 1, count); }
+int32_t QAVLReadShorts(st_QAVLOADDATA* q, int16_t* data, int32_t count) { return BlockRead(q, data, 2, count); }
+int32_t QAVLReadLongs(st_QAVLOADDATA* q, int32_t* data, int32_t count) { return BlockRead(q, data, 4, count); }
+int32_t QAVLReadFloats(st_QAVLOADDATA* q, float* data, int32_t count) { return BlockRead(q, data, 4, count); }
+
+int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
+    int32_t len = 0;
+    bool terminated = false;
+    for (;;) {
+        char c = 0;
+        if (BlockRead(q, &c, 1, 1) < 1) break;
+        if (c == '\0') {
+            terminated = true;
+            break;
+        }
+        if (dest && len < destSize - 1) dest[len] = c;
+        ++len;
+    }
+    if (dest && destSize > 0) dest[std::min(len, destSize - 1)] = '\0';
+    if (terminated && len % 2 == 0) {
+        char scratch;
+        BlockRead(q, &scratch, 1, 1);
+    }
+    return len;
+}
+
+int32_t QAVLSetBypass(st_QAVLOADDATA* q, int32_t enable, int32_t async) {
+    q->fli->discardBuffer(q->fli);
+    if ((enable != 0) == (q->bypass != 0)) return 0;
+    if (enable) {
+        q->bypass_recover = q->fli->position;
+        q->use_async = async;
+        q->bypass = 1;
+    } else {
+        q->fli->seekSpot(q->fli, q->bypass_recover);
+        q->bypass = 0;
+        q->use_async = 0;
+        q->bypass_recover = -1;
+    }
+    return 1;
+}
+
+void QAVLSetSpot(st_QAVLOADDATA* q, int32_t position) {
+    if (!q->bypass) return;
+    q->pos = position;
+    q->fli->seekSpot(q->fli, position);
+}
+
+int32_t QAVLPollRead(st_QAVLOADDATA* q) {
+    if (!q->bypass) return QAVL_POLL_NOT_BYPASS;
+    if (!q->use_async) return QAVL_POLL_SYNC;
+    const int32_t s = q->fli->asyncReadStatus(q->fli);
+    if (s == 1) return QAVL_POLL_BUSY;
+    q->asyn_stat = -1;
+    if (s == 2) return QAVL_POLL_DONE;
+    if (s == -1) return QAVL_POLL_FAILED;
+    return QAVL_POLL_BUSY;
+}

@@ -1,0 +1,3 @@
+#include "engine/shadow/xShadow.h"
+
+void xShadowInit() {}

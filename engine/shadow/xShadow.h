@@ -1,0 +1,5 @@
+#pragma once
+// Projected shadows.
+
+// Creates the shadow camera, its rasters and the shadow light (once, at start-up).
+void xShadowInit();

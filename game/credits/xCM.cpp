@@ -1,0 +1,5 @@
+#include "game/credits/xCM.h"
+
+void xCMrender() {}
+
+void xCMupdate(float) {}

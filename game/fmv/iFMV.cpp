@@ -1,0 +1,5 @@
+#include "game/fmv/iFMV.h"
+
+void iFMV::Suspend() {}
+
+void iFMV::Resume() {}

@@ -1,0 +1,3 @@
+#include "game/shell/zGlobals.h"
+
+zGlobals globals;

@@ -1,0 +1,130 @@
+#include "platform/system/iSystem.h"
+
+#include "engine/debug/xDebug.h"
+#include "engine/fx/xFX.h"
+#include "engine/math/xMath.h"
+#include "engine/math/xMath3.h"
+#include "engine/memory/xMemMgr.h"
+#include "engine/pad/xPad.h"
+#include "engine/shadow/xShadow.h"
+#include "engine/sound/xSnd.h"
+#include "game/fmv/iFMV.h"
+#include "platform/file/iFile.h"
+#include "platform/memory/iHeapHooks.h"
+#include "platform/pad/iPad.h"
+#include "platform/sound/iSnd.h"
+#include "platform/system/iDlFile.h"
+#include "platform/system/iException.h"
+#include "platform/system/iTextureRead.h"
+#include "platform/system/iTime.h"
+#include "platform/trc/iTRCDisk.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+
+RwDeviceConfig deviceConfig;
+RwVideoMode sVideoMode;
+GXDrawSyncCallback old_dsc;
+
+namespace {
+
+constexpr RwUInt32 kGraphicsFifoSize = 0x40000;
+constexpr RwUInt32 kResourceArenaSize = 0x60000;
+constexpr u32 kTransformFlushValue = 8;
+
+void EmptyDrawSync(u16) {}
+
+void TRCInit() {
+    iTRCDisk::Init();
+    iTRCDisk::SetPadStopRumblingFunction(iPadStopRumble);
+    iTRCDisk::SetSndSuspendFunction(iSndSuspend);
+    iTRCDisk::SetSndResumeFunction(iSndResume);
+    iTRCDisk::SetSndKillFunction(iSndDIEDIEDIE);
+    iTRCDisk::SetMovieSuspendFunction(iFMV::Suspend);
+    iTRCDisk::SetMovieResumeFunction(iFMV::Resume);
+    ResetButton::SetSndKillFunction(iSndDIEDIEDIE);
+}
+
+}  // namespace
+
+void iSystemInitMemory(RwMemoryFunctions* record) {
+    if (!DolphinInitMemorySystem(record)) OSPanic("iSystem", __LINE__, "Unable to initialize memory system.\n");
+}
+
+void iSystemInit(u32) {
+    deviceConfig = {&GXPal528IntDf, 0, kGraphicsFifoSize};
+    GXSetMisc(GX_MT_XF_FLUSH, kTransformFlushValue);
+    OSInit();
+    DVDInit();
+    VIInit();
+    // Only division by zero traps.
+    OSSetFPSCR((OSGetFPSCR() & ~(FPSCR_VE | FPSCR_OE | FPSCR_UE | FPSCR_ZE | FPSCR_XE)) | FPSCR_ZE);
+    OSSetErrorHandler(OS_ERROR_FPE, FloatingPointErrorHandler);
+    OSSetErrorHandler(OS_ERROR_PROTECTION, MemoryProtectionErrorHandler);
+    iSystemInitMemory(&MemoryFunctions);
+    xDebugInit();
+    xMemInit();
+    iFileInit();
+    iTimeInit();
+    xPadInit();
+    xSndInit();
+    TRCInit();
+    RenderWareInit();  // the game goes on without the renderer
+    xMathInit();
+    xMath3Init();
+    old_dsc = GXSetDrawSyncCallback(EmptyDrawSync);
+}
+
+void iSystemExit() {
+    xDebugExit();
+    xMathExit();
+    RenderWareExit();
+    xSndExit();
+    xPadKill();
+    iFileExit();
+    iTimeExit();
+    xMemExit();
+    OSPanic("iSystem", __LINE__, "System halted. Goodbye.\n");
+}
+
+int RWAttachPlugins() {
+    RwBool (*const attach[])() = {RpWorldPluginAttach,  RpCollisionPluginAttach, RpSkinPluginAttach,
+                                  RpHAnimPluginAttach,  RpMatFXPluginAttach,     RpUserDataPluginAttach,
+                                  RpPTankPluginAttach};
+    for (auto* a : attach)
+        if (!a()) return 1;
+    return 0;
+}
+
+int RenderWareInit() {
+    if (!RwEngineInit(&MemoryFunctions, 0, kResourceArenaSize)) return 1;
+    RwResourcesSetArenaSize(kResourceArenaSize);
+    if (!DolphinInstallFileSystem()) return 1;
+    if (RWAttachPlugins()) return 1;
+    RwEngineOpenParams params{&deviceConfig};
+    if (!RwEngineOpen(&params)) {
+        RwEngineTerm();
+        return 1;
+    }
+    RwEngineGetVideoModeInfo(&sVideoMode, RwEngineGetCurrentVideoMode());
+    if (!RwEngineStart()) {
+        RwEngineClose();
+        RwEngineTerm();
+        return 1;
+    }
+    RwTextureSetReadCallBack(TextureRead);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLBACK));
+    xShadowInit();
+    xFXInit();
+    RwTextureSetMipmapping(1);
+    RwTextureSetAutoMipmapping(1);
+    return 0;
+}
+
+void RenderWareExit() {
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+}
+
+void iVSync() { VIWaitForRetrace(); }

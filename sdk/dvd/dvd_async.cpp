@@ -1,0 +1,243 @@
+#include "sdk/dvd/dvd_async.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Command {
+    DVDFileInfo* info;
+    u8* addr;
+    s32 length;
+    s32 offset;
+    u32 fileLength;
+    int fd;
+    DVDCallback callback;
+    void* userData;          // the block's user data when the read was issued
+    u64 seq;
+    s32 injected;            // non-zero: complete with this instead of reading
+    std::atomic<bool> canceled{false};
+    std::atomic<bool> done{false};
+    s32 result = 0;
+};
+
+// Spinning briefly before sleeping keeps the hand-over between the game thread
+// and the worker cheap while a long read streams chunk after chunk.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+class Drive {
+public:
+    ~Drive() {
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            stop_ = true;
+        }
+        workCv_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    BOOL Submit(DVDFileInfo* info, void* addr, s32 length, s32 offset, DVDCallback cb) {
+        auto cmd = std::make_shared<Command>();
+        cmd->info = info;
+        cmd->addr = static_cast<u8*>(addr);
+        cmd->length = length;
+        cmd->offset = offset;
+        cmd->fileLength = info->length;
+        cmd->fd = info->hostFd;
+        cmd->callback = cb;
+        cmd->userData = info->cb.userData;
+        cmd->seq = nextSeq_++;
+        if (injectCount_ > 0) {
+            cmd->injected = injectResult_;
+            if (--injectCount_ == 0) injectResult_ = 0;
+        } else {
+            cmd->injected = 0;
+        }
+        info->cb.state = DVD_STATE_BUSY;
+        info->cb.addr = addr;
+        info->cb.length = u32(length);
+        info->cb.offset = u32(offset);
+        info->cb.transferredSize = 0;
+        inFlight_.push_back(cmd);
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
+            work_.push_back(cmd);
+            queued_.store(true, std::memory_order_release);
+        }
+        workCv_.notify_one();
+        return TRUE;
+    }
+
+    void Deliver() {
+        const u64 limit = nextSeq_;
+        while (!inFlight_.empty() && inFlight_.front()->seq < limit) {
+            std::shared_ptr<Command> cmd = inFlight_.front();
+            WaitDone(*cmd);
+            inFlight_.pop_front();
+            const s32 result = cmd->canceled ? DVD_RESULT_CANCELED : cmd->result;
+            DVDFileInfo* info = cmd->info;
+            info->cb.state = result >= 0 ? DVD_STATE_END : (result == DVD_RESULT_CANCELED ? DVD_STATE_CANCELED : DVD_STATE_FATAL_ERROR);
+            if (result >= 0) info->cb.transferredSize = u32(result);
+            // Several reads of one file may be under way; each callback sees
+            // the user data its own read was issued with.
+            info->cb.userData = cmd->userData;
+            if (cmd->callback) cmd->callback(result, info);
+        }
+    }
+
+    void Cancel(const DVDCommandBlock* block) {
+        for (auto& cmd : inFlight_) {
+            if (block && &cmd->info->cb != block) continue;
+            cmd->canceled = true;
+        }
+        // The worker skips canceled reads it has not started; wait out the one
+        // it may be in the middle of.
+        for (auto& cmd : inFlight_) {
+            if (block && &cmd->info->cb != block) continue;
+            WaitDone(*cmd);
+        }
+    }
+
+    int Pending() const { return int(inFlight_.size()); }
+
+    void Inject(s32 result, int count) {
+        injectResult_ = count > 0 ? result : 0;
+        injectCount_ = count > 0 ? count : 0;
+    }
+
+private:
+    std::mutex mu_;
+    std::condition_variable workCv_, doneCv_;
+    std::deque<std::shared_ptr<Command>> work_;   // shared with the worker
+    std::atomic<bool> queued_{false};
+    bool stop_ = false;
+    std::thread worker_;
+    std::deque<std::shared_ptr<Command>> inFlight_; // game thread only
+    u64 nextSeq_ = 1;
+    s32 injectResult_ = 0;
+    int injectCount_ = 0;
+
+    void WaitDone(Command& cmd) {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        while (!cmd.done.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() < until) continue;
+            std::unique_lock<std::mutex> g(mu_);
+            doneCv_.wait(g, [&] { return cmd.done.load(std::memory_order_acquire); });
+        }
+    }
+
+    static s32 Read(Command& cmd) {
+        if (cmd.injected) return cmd.injected;
+        if (cmd.fd < 0 || !cmd.addr || cmd.length < 0 || cmd.offset < 0) return DVD_RESULT_FATAL_ERROR;
+        // Nothing lies at or past the end of the file.
+        if (u32(cmd.offset) >= cmd.fileLength) return 0;
+        const u32 avail = cmd.fileLength - u32(cmd.offset);
+        const u32 want = u32(cmd.length) < avail ? u32(cmd.length) : avail;
+        u32 got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(cmd.fd, cmd.addr + got, want - got, off_t(cmd.offset) + got);
+            if (n < 0) return DVD_RESULT_FATAL_ERROR;
+            if (n == 0) return s32(got); // the host file shrank: say how much there was
+            got += u32(n);
+        }
+        std::memset(cmd.addr + want, 0, u32(cmd.length) - want);
+        return cmd.length;
+    }
+
+    void Run() {
+        for (;;) {
+            std::shared_ptr<Command> cmd;
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            while (!queued_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+            }
+            {
+                std::unique_lock<std::mutex> g(mu_);
+                workCv_.wait(g, [&] { return stop_ || !work_.empty(); });
+                if (work_.empty()) return;
+                cmd = work_.front();
+                work_.pop_front();
+                queued_.store(!work_.empty(), std::memory_order_release);
+            }
+            if (!cmd->canceled) cmd->result = Read(*cmd);
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                cmd->done.store(true, std::memory_order_release);
+            }
+            doneCv_.notify_all();
+        }
+    }
+};
+
+Drive& TheDrive() {
+    static Drive d;
+    return d;
+}
+
+// Entry numbers name absolute disc paths, so a later change of directory does
+// not change what they open.
+std::vector<std::string>& Entries() {
+    static std::vector<std::string> e;
+    return e;
+}
+
+}  // namespace
+
+s32 DVDConvertPathToEntrynum(const char* path) {
+    std::string host;
+    if (!path || !DVDResolvePath(path, &host)) return -1;
+    std::string abs = path;
+    if (abs.empty() || (abs[0] != '/' && abs[0] != '\\')) {
+        char cwd[256];
+        if (!DVDGetCurrentDir(cwd, sizeof cwd)) return -1;
+        abs = std::string(cwd) + (std::strcmp(cwd, "/") == 0 ? "" : "/") + abs;
+    }
+    auto& e = Entries();
+    for (size_t i = 0; i < e.size(); ++i)
+        if (e[i] == abs) return s32(i);
+    e.push_back(abs);
+    return s32(e.size() - 1);
+}
+
+BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
+    auto& e = Entries();
+    if (entrynum < 0 || size_t(entrynum) >= e.size()) return FALSE;
+    return DVDOpen(e[size_t(entrynum)].c_str(), fileInfo);
+}
+
+BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32) {
+    if (!fileInfo || fileInfo->hostFd < 0 || fileInfo->startAddr == 0 || !addr || length < 0 || offset < 0)
+        return FALSE;
+    return TheDrive().Submit(fileInfo, addr, length, offset, callback);
+}
+
+BOOL DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback) {
+    if (!block) return FALSE;
+    TheDrive().Cancel(block);
+    if (callback) callback(0, block);
+    return TRUE;
+}
+
+BOOL DVDCancelAllAsync(DVDCBCallback callback) {
+    TheDrive().Cancel(nullptr);
+    if (callback) callback(0, nullptr);
+    return TRUE;
+}
+
+s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) { return block ? block->state : DVD_STATE_END; }
+
+void DVDDeliverCompletions() { TheDrive().Deliver(); }
+
+int DVDPendingReads() { return TheDrive().Pending(); }
+
+void DVDHostInjectReadResult(s32 result, int count) { TheDrive().Inject(result, count); }

@@ -1,0 +1,89 @@
+#include "platform/system/iSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/memory/xMemMgr.h"
+#include "platform/memory/iHeapHooks.h"
+#include "platform/system/iException.h"
+#include "platform/system/iTextureRead.h"
+#include "platform/trc/iTRCDisk.h"
+#include "sdk/host/host_clock.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+
+namespace {
+
+// Start-up changes process-wide state, so it runs in a child process that
+// reports by its exit status which check failed (0: all held).
+int StartUpChecks() {
+    iSystemInit(0);
+    int step = 1;
+    if (deviceConfig.renderMode != &GXPal528IntDf || deviceConfig.reserved != 0 || deviceConfig.fifoSize != 0x40000)
+        return step;
+    ++step;
+    if (GXGetMisc(GX_MT_XF_FLUSH) != 8) return step;
+    ++step;
+    if ((OSGetFPSCR() & 0xF8) != FPSCR_ZE) return step;
+    ++step;
+    if (OSSetErrorHandler(OS_ERROR_FPE, nullptr) != FloatingPointErrorHandler ||
+        OSSetErrorHandler(OS_ERROR_PROTECTION, nullptr) != MemoryProtectionErrorHandler)
+        return step;
+    ++step;
+    if (psGetMemoryFunctions()->rwmalloc != _rwDolphinHeapAlloc) return step;
+    ++step;
+    if (xMemAlloc(gActiveHeap, 16, 0) == nullptr || xMemGetBase() != 0) return step;
+    ++step;
+    if (!iTRCDisk::mPadStopRumbling || !iTRCDisk::mSndSuspend || !iTRCDisk::mSndResume || !iTRCDisk::mSndKill ||
+        !iTRCDisk::mMovieSuspendFunction || !iTRCDisk::mMovieResumeFunction ||
+        ResetButton::mSndKill != iTRCDisk::mSndKill)
+        return step;
+    ++step;
+    if (RwEngineGetStatus() != rwENGINESTATUSSTARTED || sVideoMode.width != 640 || sVideoMode.height != 528)
+        return step;
+    ++step;
+    RwCullMode cull{};
+    if (RwTextureGetReadCallBack() != TextureRead || !RwRenderStateGet(rwRENDERSTATECULLMODE, &cull) ||
+        cull != rwCULLMODECULLBACK || !RwTextureGetMipmapping() || !RwTextureGetAutoMipmapping())
+        return step;
+    ++step;
+    if (old_dsc != nullptr || GXGetDrawSyncCallback() == nullptr) return step;
+    ++step;
+    // A second start of the renderer fails and says so; shutting it down lets it start again.
+    if (RenderWareInit() != 1) return step;
+    ++step;
+    RenderWareExit();
+    if (RwEngineGetStatus() != rwENGINESTATUSIDLE || RenderWareInit() != 0) return step;
+    ++step;
+    HostClockSetFast(true);
+    const u32 r = VIGetRetraceCount();
+    iVSync();
+    if (VIGetRetraceCount() != r + 1) return step;
+    return 0;
+}
+
+TEST(ISystem, StartUpRunsInItsFixedOrder) {
+    EXPECT_EXIT(std::exit(StartUpChecks()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ISystem, FailedMemorySetUpPanics) {
+    EXPECT_EXIT(iSystemInitMemory(nullptr), ::testing::ExitedWithCode(kOSPanicExitStatus),
+                "iSystem.*Unable to initialize memory system");
+}
+
+TEST(ISystem, ExitShutsDownAndHalts) {
+    EXPECT_EXIT(
+        {
+            iSystemInit(0);
+            iSystemExit();
+        },
+        ::testing::ExitedWithCode(kOSPanicExitStatus), "iSystem");
+}
+
+TEST(ISystem, AttachFailsOutsideTheEngineSetUp) {
+    // With no engine initialised no plug-in can attach.
+    EXPECT_EQ(RWAttachPlugins(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "tools/common/objasset_scene.h"
+
+#include "tools/common/objasset_writer.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+namespace objwrite {
+namespace {
+
+struct Pending {
+    SceneAsset asset;
+    uint32_t id = 0;
+    uint8_t baseType = 0;
+    uint16_t flags = 0;
+    std::vector<uint8_t> body;  // after the header (for dyna: after the type hash)
+    std::vector<Link> links;
+    int linkCountOverride = -1;
+    long sizeOverride = -1;
+    std::string kind;
+    uint16_t groupFlags = 0;
+    std::vector<uint32_t> items;
+    int16_t count = 0;
+    std::string dynaType;
+};
+
+bool number(const std::string& s, uint32_t* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long long n = std::strtoll(s.c_str(), &end, 0);
+    if (*end != '\0' || n < -2147483648LL || n > 0xFFFFFFFFLL) return false;
+    *v = uint32_t(n);
+    return true;
+}
+
+bool floatValue(const std::string& s, float* v) {
+    char* end = nullptr;
+    *v = std::strtof(s.c_str(), &end);
+    return !s.empty() && *end == '\0';
+}
+
+// An object name or a literal id written as 0x...
+uint32_t idOf(const std::string& s) {
+    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
+    return nameId(s);
+}
+
+std::vector<uint8_t> finish(const Pending& p) {
+    std::vector<uint8_t> out;
+    if (p.kind == "group") {
+        out = groupAsset(p.id, p.flags, p.groupFlags, p.items, p.links);
+    } else if (p.kind == "counter") {
+        out = counterAsset(p.id, p.flags, p.count, p.links);
+    } else if (p.kind == "dyna") {
+        out = dynaAsset(p.id, p.flags, p.dynaType, p.body, p.links);
+    } else {
+        out = objectAsset(p.id, p.baseType, p.flags, p.body, p.links);
+    }
+    if (p.linkCountOverride >= 0 && out.size() > 5) out[5] = uint8_t(p.linkCountOverride);
+    if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
+    return out;
+}
+
+}  // namespace
+
+bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::string* error) {
+    std::vector<Pending> objects;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        line = line.substr(0, line.find('#'));
+        std::istringstream ls(line);
+        std::vector<std::string> tok{std::istream_iterator<std::string>(ls), std::istream_iterator<std::string>()};
+        if (tok.empty()) continue;
+        const std::string& key = tok[0];
+        uint32_t v = 0;
+
+        if (key == "link") {
+            if (objects.empty()) return fail("link before any object");
+            if (tok.size() < 4) return fail("link needs SOURCE_EVENT TARGET_EVENT TARGET");
+            Link l;
+            if (!number(tok[1], &v) || v > 0xFFFF) return fail("bad source event");
+            l.sourceEvent = uint16_t(v);
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad target event");
+            l.targetEvent = uint16_t(v);
+            l.targetId = idOf(tok[3]);
+            int param = 0;
+            for (size_t i = 4; i < tok.size(); ++i) {
+                if (tok[i].rfind("param=", 0) == 0) {
+                    l.paramObjectId = idOf(tok[i].substr(6));
+                } else if (tok[i].rfind("sender=", 0) == 0) {
+                    l.senderId = idOf(tok[i].substr(7));
+                } else if (param < 4 && floatValue(tok[i], &l.params[param])) {
+                    ++param;
+                } else {
+                    return fail("bad link field '" + tok[i] + "'");
+                }
+            }
+            objects.back().links.push_back(l);
+            continue;
+        }
+
+        Pending p;
+        p.kind = key;
+        size_t next = 0;
+        if (key == "object") {
+            if (tok.size() < 5) return fail("object needs NAME TYPE BASETYPE FLAGS");
+            p.asset.type = tok[2];
+            if (!number(tok[3], &v) || v > 255) return fail("bad base type");
+            p.baseType = uint8_t(v);
+            if (!number(tok[4], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            next = 5;
+        } else if (key == "group") {
+            if (tok.size() < 4) return fail("group needs NAME FLAGS GROUPFLAGS [ITEM...]");
+            p.asset.type = "GRUP";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            if (!number(tok[3], &v) || v > 0xFFFF) return fail("bad group flags");
+            p.groupFlags = uint16_t(v);
+            next = 4;
+            while (next < tok.size() && tok[next].find('=') == std::string::npos) p.items.push_back(idOf(tok[next++]));
+        } else if (key == "counter") {
+            if (tok.size() < 4) return fail("counter needs NAME FLAGS COUNT");
+            p.asset.type = "CNTR";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            if (!number(tok[3], &v)) return fail("bad count");
+            p.count = int16_t(int32_t(v));
+            next = 4;
+        } else if (key == "dyna") {
+            if (tok.size() < 4) return fail("dyna needs NAME FLAGS TYPENAME");
+            p.asset.type = "DYNA";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            p.dynaType = tok[3];
+            next = 4;
+        } else {
+            return fail("cannot read '" + key + "' line");
+        }
+        p.asset.name = tok[1];
+        p.id = idOf(tok[1]);
+        if (p.asset.type.empty() || p.asset.type.size() > 4) return fail("asset type must be one to four characters");
+        for (; next < tok.size(); ++next) {
+            const std::string& f = tok[next];
+            size_t colon = f.find(':');
+            std::string kind = f.substr(0, colon);
+            std::string value = colon == std::string::npos ? "" : f.substr(colon + 1);
+            Bytes b;
+            float fv = 0;
+            if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
+                p.linkCountOverride = int(v);
+            } else if (f.rfind("size=", 0) == 0 && number(f.substr(5), &v)) {
+                p.sizeOverride = long(v);
+            } else if (kind == "u8" && number(value, &v)) {
+                b.u8(uint8_t(v));
+            } else if (kind == "u16" && number(value, &v)) {
+                b.u16(uint16_t(v));
+            } else if (kind == "u32" && number(value, &v)) {
+                b.u32(v);
+            } else if (kind == "f32" && floatValue(value, &fv)) {
+                b.f32(fv);
+            } else if (kind == "id" && !value.empty()) {
+                b.u32(idOf(value));
+            } else {
+                return fail("bad field '" + f + "'");
+            }
+            p.body.insert(p.body.end(), b.data().begin(), b.data().end());
+        }
+        for (const Pending& other : objects)
+            if (other.id == p.id) return fail("object '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+        objects.push_back(std::move(p));
+    }
+    out->clear();
+    for (Pending& p : objects) {
+        p.asset.bytes = finish(p);
+        out->push_back(std::move(p.asset));
+    }
+    return true;
+}
+
+std::string ManifestLines(const std::vector<SceneAsset>& assets, const std::string& layer) {
+    std::string text;
+    for (const SceneAsset& a : assets) {
+        std::string type = a.type;
+        while (!type.empty() && type.back() == ' ') type.pop_back();
+        text += "asset " + a.name + " " + type + " " + a.name + ".obj " + layer + "\n";
+    }
+    return text;
+}
+
+}  // namespace objwrite

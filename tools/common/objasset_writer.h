@@ -1,0 +1,51 @@
+#pragma once
+// Builds object assets as they lie on the disc (big-endian): the base header,
+// a type's own fields, and the event links after them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace objwrite {
+
+struct Link {
+    uint16_t sourceEvent = 0;
+    uint16_t targetEvent = 0;
+    uint32_t targetId = 0;
+    float params[4] = {0, 0, 0, 0};
+    uint32_t paramObjectId = 0;
+    uint32_t senderId = 0;
+};
+
+// Big-endian byte sink.
+class Bytes {
+public:
+    Bytes& u8(uint8_t v);
+    Bytes& u16(uint16_t v);
+    Bytes& u32(uint32_t v);
+    Bytes& f32(float v);
+    Bytes& raw(const std::vector<uint8_t>& v);
+    const std::vector<uint8_t>& data() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Header, then `body` (the type's own part), then the links. The header's
+// link count is `links.size()` unless `linkCountOverride` is given.
+std::vector<uint8_t> objectAsset(uint32_t id, uint8_t baseType, uint16_t flags, const std::vector<uint8_t>& body,
+                                 const std::vector<Link>& links, int linkCountOverride = -1);
+
+std::vector<uint8_t> groupAsset(uint32_t id, uint16_t flags, uint16_t groupFlags, const std::vector<uint32_t>& items,
+                                const std::vector<Link>& links);
+std::vector<uint8_t> counterAsset(uint32_t id, uint16_t flags, int16_t count, const std::vector<Link>& links);
+
+// A 'DYNA' asset: the base header (base type 0; the scene fills it in), the
+// hash of the dynamic type's name, then `body` and the links.
+std::vector<uint8_t> dynaAsset(uint32_t id, uint16_t flags, const std::string& typeName,
+                               const std::vector<uint8_t>& body, const std::vector<Link>& links);
+
+// The name hash the packages use for ids.
+uint32_t nameId(const std::string& name);
+
+}  // namespace objwrite
