@@ -27,7 +27,7 @@ class Drive : public ::testing::Test {
 protected:
     fs::path set;
     void SetUp() override {
-        set = makeSet("drive");
+        set = makeSet(std::string("drive_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         DVDSetRootDir((set / "disc1").c_str());
         DVDHostDriveReset();
     }
