@@ -14,7 +14,9 @@ protected:
     // bytes after it) and pushes a group whose one stream entry points there.
     void pushStream(const std::vector<int16_t>& pcm, uint32_t tail = 0, uint32_t offsetShift = 0) {
         enc = encodeAdpcm(pcm.data(), pcm.size(), 32000);
-        const std::string dir = std::string(TEST_BUILD_DIR) + "/stream_test_disc";
+        // One folder per test: tests run side by side in separate processes.
+        const std::string dir = std::string(TEST_BUILD_DIR) + "/stream_test_disc/" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir);
         std::ofstream out(dir + "/stream.qav", std::ios::binary | std::ios::trunc);
         std::vector<char> bytes(kOffset, 0);
