@@ -136,6 +136,9 @@ void xSerialTraverse(xSerialTraverseCallBack func) {
     }
 }
 
+bool xSerialVersionMismatch() { return g_serial.flags & 1; }
+void xSerialSetVersionMismatch(bool mismatch) { g_serial.flags = mismatch ? (g_serial.flags | 1) : (g_serial.flags & ~1u); }
+
 int32_t xSerialBufferSize() { return g_serial.buflen; }
 uint8_t* xSerialBuffer() { return g_serial.buffer; }
 int32_t xSerialClientsInUse() { return g_serial.inUseCount; }

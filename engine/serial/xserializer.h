@@ -62,6 +62,10 @@ int32_t xSerialShutdown();
 void xSerialWipeMainBuffer();
 void xSerialTraverse(xSerialTraverseCallBack func);
 
+// Set while the last loaded file had a foreign version: no blocks load then.
+bool xSerialVersionMismatch();
+void xSerialSetVersionMismatch(bool mismatch);
+
 // Introspection for the save layer and tests.
 int32_t xSerialBufferSize();
 uint8_t* xSerialBuffer();

@@ -17,3 +17,5 @@ void zMusicSetVolume(float, float) {}
 
 void zCombo_HideImmediately() {}
 void zCombo_Update(float) {}
+
+float sTimeElapsed = 0.0f;

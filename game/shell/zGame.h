@@ -24,3 +24,6 @@ void zMusicSetVolume(float volume, float time);
 
 void zCombo_HideImmediately();
 void zCombo_Update(float dt);
+
+// Seconds of this frame's time step; the game loop sets it every frame.
+extern float sTimeElapsed;

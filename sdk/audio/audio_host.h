@@ -8,7 +8,9 @@ class HostAudioSink;
 
 // Threaded: a host thread runs one audio frame every 5 ms of real time.
 // Manual: nothing runs until AXHostStepFrames is called (tests, fast mode).
-// Takes effect at the next AXInit; manual is the default.
+// Manual is the default; the program's audio back-end switches to threaded
+// unless the clock runs in fast mode, where it steps the frames of each
+// retrace instead.
 void AXHostSetThreaded(bool threaded);
 bool AXHostIsThreaded();
 // Runs `count` audio frames now (manual mode only; ignored while threaded).

@@ -140,7 +140,16 @@ AXVPB* checked(AXVPB* voice) {
 void AXHostLockAudio() { sAudioMutex.lock(); }
 void AXHostUnlockAudio() { sAudioMutex.unlock(); }
 
-void AXHostSetThreaded(bool threaded) { sThreadedWanted = threaded; }
+void AXHostSetThreaded(bool threaded) {
+    sThreadedWanted = threaded;
+    if (!sInit) return;
+    if (threaded && !sThreadRun.load()) {
+        sThreadRun = true;
+        sThread = std::thread(threadMain);
+    } else if (!threaded && sThreadRun.exchange(false) && sThread.joinable()) {
+        sThread.join();
+    }
+}
 bool AXHostIsThreaded() { return sThreadRun.load(); }
 
 void AXHostStepFrames(uint32_t count) {
@@ -175,10 +184,8 @@ void AXInit() {
         sMode = AX_MODE_STEREO;
         sInit = true;
     }
-    if (sThreadedWanted) {
-        sThreadRun = true;
-        sThread = std::thread(threadMain);
-    }
+    if (sThreadedWanted) AXHostSetThreaded(true);
+    HostAudioRegister();
 }
 
 void AXQuit() {

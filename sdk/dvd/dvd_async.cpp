@@ -23,6 +23,7 @@ struct Command {
     u32 fileLength;
     int fd;
     DVDCallback callback;
+    void* userData;          // the block's user data when the read was issued
     u64 seq;
     s32 injected;            // non-zero: complete with this instead of reading
     std::atomic<bool> canceled{false};
@@ -54,6 +55,7 @@ public:
         cmd->fileLength = info->length;
         cmd->fd = info->hostFd;
         cmd->callback = cb;
+        cmd->userData = info->cb.userData;
         cmd->seq = nextSeq_++;
         if (injectCount_ > 0) {
             cmd->injected = injectResult_;
@@ -87,6 +89,9 @@ public:
             DVDFileInfo* info = cmd->info;
             info->cb.state = result >= 0 ? DVD_STATE_END : (result == DVD_RESULT_CANCELED ? DVD_STATE_CANCELED : DVD_STATE_FATAL_ERROR);
             if (result >= 0) info->cb.transferredSize = u32(result);
+            // Several reads of one file may be under way; each callback sees
+            // the user data its own read was issued with.
+            info->cb.userData = cmd->userData;
             if (cmd->callback) cmd->callback(result, info);
         }
     }
@@ -142,7 +147,8 @@ private:
         u32 got = 0;
         while (got < want) {
             const ssize_t n = ::pread(cmd.fd, cmd.addr + got, want - got, off_t(cmd.offset) + got);
-            if (n <= 0) return DVD_RESULT_FATAL_ERROR;
+            if (n < 0) return DVD_RESULT_FATAL_ERROR;
+            if (n == 0) return s32(got); // the host file shrank: say how much there was
             got += u32(n);
         }
         std::memset(cmd.addr + want, 0, u32(cmd.length) - want);

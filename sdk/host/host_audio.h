@@ -17,3 +17,9 @@ public:
 std::unique_ptr<HostAudioSink> hostOpenWavSink(const std::string& path, uint32_t rate);
 // The sound card; null when no window back-end or no device is available.
 std::unique_ptr<HostAudioSink> hostOpenSoundCardSink(uint32_t rate);
+
+// Registers the audio back-end (done by the voice library's start-up): on
+// open it attaches the sinks the options ask for (--wav, the sound card with
+// --window) and picks threaded audio, or in fast mode runs each retrace's
+// audio frames at the retrace.
+void HostAudioRegister();

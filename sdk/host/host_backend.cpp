@@ -1,6 +1,7 @@
 #include "sdk/host/host_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -70,10 +71,13 @@ void HostFrameDone() {
     Registry& r = Reg();
     ++r.frames;
     const long limit = HostGetOptions().frames;
-    if (limit >= 0 && r.frames >= limit) {
-        HostBackendsClose();
-        std::exit(0);
-    }
+    if (limit >= 0 && r.frames >= limit) HostExit(0);
 }
 
 long HostFrameCount() { return Reg().frames; }
+
+void HostExit(int status) {
+    HostBackendsClose();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

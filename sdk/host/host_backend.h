@@ -23,7 +23,10 @@ void HostBackendsRetrace();
 // Closes every open back-end (also run at exit).
 void HostBackendsClose();
 
-// Counts a finished frame; once --frames frames are done, closes the
-// back-ends and ends the program with status 0.
+// Counts a finished frame; once --frames frames are done, ends the program
+// with status 0.
 void HostFrameDone();
+// Closes the back-ends and ends the program at once with the status. Worker
+// threads of the stand-in may still run, so no static destructors run.
+[[noreturn]] void HostExit(int status);
 long HostFrameCount();

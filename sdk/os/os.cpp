@@ -1,5 +1,7 @@
 #include "sdk/os/os.h"
 
+#include "sdk/host/host_backend.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +45,7 @@ void OSPanic(const char* file, int line, const char* fmt, ...) {
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }
-    std::exit(kOSPanicExitStatus);
+    HostExit(kOSPanicExitStatus);
 }
 
 OSErrorHandler OSSetErrorHandler(OSError error, OSErrorHandler handler) {

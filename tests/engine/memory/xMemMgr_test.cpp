@@ -201,6 +201,25 @@ TEST_F(XMemTest, GrowAllocRefusesBlocksThatNoLongerEndAtTheTop) {
     EXPECT_NE(xMemGrowAlloc(0, left), nullptr);
 }
 
+TEST_F(XMemTest, DownwardHeapTakesBlocksBelowItsTop) {
+    xMemHeap_tag& down = gxHeap[1];
+    const uintptr_t top = down.state[0].curr;
+    EXPECT_EQ(top % 16, 0u);
+    auto* p = static_cast<u8*>(xMemAlloc(1, 100, 32));
+    ASSERT_NE(p, nullptr);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    EXPECT_EQ(a % 32, 0u);
+    EXPECT_LE(a + 100 + sizeof(xMemBlock_tag), top);  // the header sits above the data
+    EXPECT_EQ(down.state[0].curr, top - down.state[0].used);
+    EXPECT_LE(down.state[0].curr, a);
+    xMemBlock_tag hdr;
+    ASSERT_TRUE(xMemGetLastBlock(&down, &hdr));
+    EXPECT_EQ(hdr.addr, a);
+    EXPECT_EQ(hdr.size, 100u);
+    auto* q = static_cast<u8*>(xMemAlloc(1, 8, 0));
+    EXPECT_LT(reinterpret_cast<uintptr_t>(q) + 8, a);
+}
+
 struct Elem {
     u32 value;
     Elem* link;

@@ -1,0 +1,13 @@
+#pragma once
+// Host-side access to the software graphics processor for tests and tools.
+#include "sdk/gx/gx_types.h"
+
+constexpr int kGxEfbWidth = 640;
+constexpr int kGxEfbHeight = 528;
+
+// Embedded frame buffer pixel as r | g << 8 | b << 16 | a << 24 (0 outside).
+u32 gxHostEfbPixel(int x, int y);
+// 24-bit depth value (0 outside).
+u32 gxHostEfbDepth(int x, int y);
+// Back to the state after start-up, with a cleared frame buffer.
+void gxHostReset();

@@ -1,0 +1,749 @@
+// Clipping, triangle set-up and the pixel pipeline. Coverage uses integer
+// edge functions on a 1/16-pixel grid with a top-left fill rule; each covered
+// row span is found directly, so only covered pixels are visited. A span is
+// shaded by one routine chosen per triangle: a specialised one for the common
+// single-stage set-ups, a table-driven one for everything else.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sdk/gx/gx_state.h"
+
+namespace gxi {
+bool alphaTest(u8 alpha);
+namespace {
+
+constexpr int kSub = 16;      // sub-pixel steps per pixel
+constexpr f32 kGuard = 8.0f;  // clip x and y at 8 times the view volume
+
+inline bool compare(u8 func, u32 a, u32 b) {
+    switch (func) {
+        case GX_NEVER: return false;
+        case GX_LESS: return a < b;
+        case GX_EQUAL: return a == b;
+        case GX_LEQUAL: return a <= b;
+        case GX_GREATER: return a > b;
+        case GX_NEQUAL: return a != b;
+        case GX_GEQUAL: return a >= b;
+        default: return true;
+    }
+}
+
+// Fog factor table: 2^(-8x) for x = i / 256, built by repeated products so it
+// does not depend on the host's maths library.
+struct FogTable {
+    f32 v[257];
+    FogTable() {
+        const double step = 0.978572062087700134;  // 2^(-1/32)
+        double acc = 1.0;
+        for (int i = 0; i <= 256; ++i) {
+            v[i] = static_cast<f32>(acc);
+            acc *= step;
+        }
+    }
+};
+const FogTable kFog;
+
+int fogFactor256(f32 ze) {
+    const State& s = state();
+    f32 range = s.fogEnd - s.fogStart;
+    f32 f = range != 0.0f ? (ze - s.fogStart) / range : (ze >= s.fogEnd ? 1.0f : 0.0f);
+    f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+    auto expo = [](f32 x) { return kFog.v[static_cast<int>(x * 256.0f + 0.5f)]; };
+    switch (s.fogType) {
+        case GX_FOG_LIN: break;
+        case GX_FOG_EXP: f = 1.0f - expo(f); break;
+        case GX_FOG_EXP2: f = 1.0f - expo(f * f); break;
+        case GX_FOG_REVEXP: f = expo(1.0f - f); break;
+        case GX_FOG_REVEXP2: f = expo((1.0f - f) * (1.0f - f)); break;
+        default: return 0;
+    }
+    return static_cast<int>(f * 256.0f + 0.5f);
+}
+
+// Floor of a value already clamped to +-2^21.
+inline int floorToInt(f32 v) { return static_cast<int>(v + 2097152.0f) - 2097152; }
+
+// A bound texture map resolved for fast sampling.
+struct Sampler {
+    const u32* tx;
+    int w, h;
+    f32 fw, fh;
+    bool pow2;
+    u8 wrapS, wrapT;
+    bool linear;
+
+    void bind(const BoundTexture& bt) {
+        if (!bt.tex || bt.tex->texels.empty()) {
+            tx = nullptr;
+            return;
+        }
+        tx = bt.tex->texels.data();
+        w = bt.tex->width, h = bt.tex->height;
+        fw = static_cast<f32>(w), fh = static_cast<f32>(h);
+        wrapS = bt.wrapS, wrapT = bt.wrapT;
+        pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0 && wrapS == GX_REPEAT && wrapT == GX_REPEAT;
+        linear = bt.linear;
+    }
+
+    static int wrap(int c, int size, u8 mode) {
+        switch (mode) {
+            case GX_REPEAT: {
+                c %= size;
+                return c < 0 ? c + size : c;
+            }
+            case GX_MIRROR: {
+                int period = 2 * size, m = c % period;
+                if (m < 0) m += period;
+                return m < size ? m : period - 1 - m;
+            }
+            default: return c < 0 ? 0 : c >= size ? size - 1 : c;
+        }
+    }
+
+    inline u32 fetch(int x, int y) const {
+        if (pow2) return tx[(y & (h - 1)) * w + (x & (w - 1))];
+        return tx[wrap(y, h, wrapT) * w + wrap(x, w, wrapS)];
+    }
+
+    inline u32 sample(f32 u, f32 v) const {
+        if (!tx) return 0xFFFFFFFFu;
+        f32 fu = std::clamp(u * fw, -1048576.0f, 1048576.0f);
+        f32 fv = std::clamp(v * fh, -1048576.0f, 1048576.0f);
+        if (!linear) return fetch(floorToInt(fu), floorToInt(fv));
+        int ix = floorToInt((fu - 0.5f) * 256.0f), iy = floorToInt((fv - 0.5f) * 256.0f);
+        int x0 = ix >> 8, y0 = iy >> 8;
+        u32 ax = static_cast<u32>(ix & 255), ay = static_cast<u32>(iy & 255);
+        u32 p00, p10, p01, p11;
+        if (pow2) {
+            const u32 mx = static_cast<u32>(w - 1), my = static_cast<u32>(h - 1);
+            const u32 xa = static_cast<u32>(x0) & mx, xb = static_cast<u32>(x0 + 1) & mx;
+            const u32* r0 = tx + (static_cast<u32>(y0) & my) * static_cast<u32>(w);
+            const u32* r1 = tx + (static_cast<u32>(y0 + 1) & my) * static_cast<u32>(w);
+            p00 = r0[xa], p10 = r0[xb], p01 = r1[xa], p11 = r1[xb];
+        } else {
+            p00 = fetch(x0, y0), p10 = fetch(x0 + 1, y0), p01 = fetch(x0, y0 + 1), p11 = fetch(x0 + 1, y0 + 1);
+        }
+        if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
+        u32 w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+        // Two channels at a time in 32-bit lanes.
+        u32 rb = ((p00 & 0x00FF00FFu) * (w00 >> 8) + (p10 & 0x00FF00FFu) * (w10 >> 8) +
+                  (p01 & 0x00FF00FFu) * (w01 >> 8) + (p11 & 0x00FF00FFu) * (w11 >> 8));
+        u32 ga = (((p00 >> 8) & 0x00FF00FFu) * (w00 >> 8) + ((p10 >> 8) & 0x00FF00FFu) * (w10 >> 8) +
+                  ((p01 >> 8) & 0x00FF00FFu) * (w01 >> 8) + ((p11 >> 8) & 0x00FF00FFu) * (w11 >> 8));
+        return ((rb >> 8) & 0x00FF00FFu) | (ga & 0xFF00FF00u);
+    }
+};
+
+inline u32 div255(u32 v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+u32 logicOp(u8 op, u32 s, u32 d) {
+    switch (op) {
+        case GX_LO_CLEAR: return 0;
+        case GX_LO_AND: return s & d;
+        case GX_LO_REVAND: return s & ~d;
+        case GX_LO_COPY: return s;
+        case GX_LO_INVAND: return ~s & d;
+        case GX_LO_NOOP: return d;
+        case GX_LO_XOR: return s ^ d;
+        case GX_LO_OR: return s | d;
+        case GX_LO_NOR: return ~(s | d);
+        case GX_LO_EQUIV: return ~(s ^ d);
+        case GX_LO_INV: return ~d;
+        case GX_LO_REVOR: return s | ~d;
+        case GX_LO_INVCOPY: return ~s;
+        case GX_LO_INVOR: return ~s | d;
+        case GX_LO_NAND: return ~(s & d);
+        default: return 0xFFFFFFFFu;
+    }
+}
+
+inline u32 blendFactor(u8 f, bool isSrc, int comp, const s32 src[4], const s32 dst[4]) {
+    switch (f) {
+        case GX_BL_ZERO: return 0;
+        case GX_BL_ONE: return 255;
+        case GX_BL_SRCCLR: return static_cast<u32>(isSrc ? dst[comp] : src[comp]);
+        case GX_BL_INVSRCCLR: return static_cast<u32>(255 - (isSrc ? dst[comp] : src[comp]));
+        case GX_BL_SRCALPHA: return static_cast<u32>(src[3]);
+        case GX_BL_INVSRCALPHA: return static_cast<u32>(255 - src[3]);
+        case GX_BL_DSTALPHA: return static_cast<u32>(dst[3]);
+        default: return static_cast<u32>(255 - dst[3]);
+    }
+}
+
+inline u32 pack(const s32 c[4]) { return u32(c[0]) | u32(c[1]) << 8 | u32(c[2]) << 16 | u32(c[3]) << 24; }
+
+// Fog, blending, masks: the general frame-buffer write.
+void writePixel(u32* cp, s32 c[4], f32 eyeW, f64 depth01) {
+    const State& s = state();
+    if (s.fogType != GX_FOG_NONE) {
+        f32 ze = s.ortho ? s.fogNear + static_cast<f32>(depth01) * (s.fogFar - s.fogNear) : eyeW;
+        int f = fogFactor256(ze);
+        const u8* fc = &s.fogColor.r;
+        for (int i = 0; i < 3; ++i) c[i] = (c[i] * (256 - f) + fc[i] * f) >> 8;
+    }
+    u32 dstPix = *cp;
+    s32 dst[4] = {s32(dstPix & 255), s32((dstPix >> 8) & 255), s32((dstPix >> 16) & 255), s32(dstPix >> 24)};
+    u32 outPix;
+    switch (s.blendType) {
+        case GX_BM_BLEND:
+            outPix = 0;
+            for (int i = 0; i < 4; ++i) {
+                u32 v = static_cast<u32>(c[i]) * blendFactor(s.blendSrc, true, i, c, dst) +
+                        static_cast<u32>(dst[i]) * blendFactor(s.blendDst, false, i, c, dst);
+                v = div255(v);
+                outPix |= (v > 255 ? 255 : v) << (8 * i);
+            }
+            break;
+        case GX_BM_SUBTRACT:
+            outPix = 0;
+            for (int i = 0; i < 4; ++i) outPix |= static_cast<u32>(std::max(dst[i] - c[i], 0)) << (8 * i);
+            break;
+        case GX_BM_LOGIC: outPix = logicOp(s.logicOp, pack(c), dstPix); break;
+        default: outPix = pack(c); break;
+    }
+    if (s.dstAlphaEnable) outPix = (outPix & 0x00FFFFFFu) | (u32(s.dstAlpha) << 24);
+    u32 mask = (s.colorUpdate ? 0x00FFFFFFu : 0u) | (s.alphaUpdate ? 0xFF000000u : 0u);
+    *cp = (outPix & mask) | (dstPix & ~mask);
+}
+
+// Linear attribute: value(x, y) = base + dx * (x - x0) + dy * (y - y0).
+struct Plane {
+    f32 base, dx, dy;
+    f32 at(f32 fx, f32 fy) const { return base + dx * fx + dy * fy; }
+};
+
+// Inputs of the combining stages, by table row.
+enum TevSrc { kPrev, kReg0, kReg1, kReg2, kTex, kRas, kKonst, kOne, kHalf, kZero, kNumSrc };
+
+struct StageProg {
+    u8 cSrc[4], cComp[4];  // row of a, b, c, d and 3 where the input is that row's alpha
+    u8 aSrc[4];
+    s32 kc[4];             // constant colour of this stage (alpha from its alpha selector)
+    const TevStage* st;
+    Sampler sampler;
+    int coord;             // texture coordinate set, -1 for none
+    int ras;               // colour channel, -1 for zero
+};
+
+struct Triangle {
+    f64 zBase, zDx, zDy;
+    Plane invW;
+    Plane tex[kMaxTexGens][3];
+    Plane col[2][4];
+    f32 x0, y0;
+    int numTex, numColors, numStages;
+    bool needW, alphaAlways, zTest, zWrite;
+    u8 zFunc;
+    StageProg prog[kMaxStages];
+};
+
+void colorArgSrc(u8 arg, int stage, u8* src, u8* comp, int i) {
+    switch (arg) {
+        case GX_CC_CPREV: *src = kPrev, *comp = static_cast<u8>(i); break;
+        case GX_CC_APREV: *src = kPrev, *comp = 3; break;
+        case GX_CC_C0: *src = kReg0, *comp = static_cast<u8>(i); break;
+        case GX_CC_A0: *src = kReg0, *comp = 3; break;
+        case GX_CC_C1: *src = kReg1, *comp = static_cast<u8>(i); break;
+        case GX_CC_A1: *src = kReg1, *comp = 3; break;
+        case GX_CC_C2: *src = kReg2, *comp = static_cast<u8>(i); break;
+        case GX_CC_A2: *src = kReg2, *comp = 3; break;
+        case GX_CC_TEXC: *src = kTex, *comp = static_cast<u8>(i); break;
+        case GX_CC_TEXA: *src = kTex, *comp = 3; break;
+        case GX_CC_RASC: *src = kRas, *comp = static_cast<u8>(i); break;
+        case GX_CC_RASA: *src = kRas, *comp = 3; break;
+        case GX_CC_ONE: *src = kOne, *comp = 0; break;
+        case GX_CC_HALF: *src = kHalf, *comp = 0; break;
+        case GX_CC_KONST: *src = kKonst, *comp = static_cast<u8>(i); break;
+        default: *src = kZero, *comp = 0; break;
+    }
+    (void)stage;
+}
+
+u8 alphaArgSrc(u8 arg) {
+    switch (arg) {
+        case GX_CA_APREV: return kPrev;
+        case GX_CA_A0: return kReg0;
+        case GX_CA_A1: return kReg1;
+        case GX_CA_A2: return kReg2;
+        case GX_CA_TEXA: return kTex;
+        case GX_CA_RASA: return kRas;
+        case GX_CA_KONST: return kKonst;
+        default: return kZero;
+    }
+}
+
+inline s32 tevCombine(s32 a, s32 b, s32 c, s32 d, u8 op, u8 bias, u8 scale, bool clamp) {
+    a &= 255, b &= 255, c &= 255;
+    c += c >> 7;
+    s32 lerp = (a * (256 - c) + b * c) >> 8;
+    s32 v = op == GX_TEV_SUB ? d - lerp : d + lerp;
+    if (bias == GX_TB_ADDHALF) v += 128;
+    else if (bias == GX_TB_SUBHALF) v -= 128;
+    switch (scale) {
+        case GX_CS_SCALE_2: v *= 2; break;
+        case GX_CS_SCALE_4: v *= 4; break;
+        case GX_CS_DIVIDE_2: v >>= 1; break;
+        default: break;
+    }
+    if (clamp) return v < 0 ? 0 : v > 255 ? 255 : v;
+    return v < -1024 ? -1024 : v > 1023 ? 1023 : v;
+}
+
+inline s32 toByte(f32 v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<s32>(v + 0.5f); }
+
+inline s64 roundToS64(f64 v) {
+    v = std::clamp(v, -4.0e15, 4.0e15);
+    return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+}
+
+// Depth in 16.16 fixed point of the 24-bit range along a span.
+struct DepthStep {
+    s64 z, dz;
+    DepthStep(const Triangle& T, int py, int xa) {
+        const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
+        const f64 zs = T.zBase + T.zDy * (static_cast<f64>(py) + 0.5 - T.y0) + T.zDx * (static_cast<f64>(xa) + 0.5 - T.x0);
+        z = roundToS64(zs * scale) + 32768;
+        dz = roundToS64(T.zDx * scale);
+    }
+    u32 value() const {
+        s64 v = z >> 16;
+        return v < 0 ? 0u : v > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(v);
+    }
+};
+
+// Depth functions as a mask of {less, equal, greater}.
+inline bool depthPass(u8 func, u32 z, u32 d) {
+    const u32 idx = z < d ? 0u : z == d ? 1u : 2u;
+    return (func >> idx) & 1u;
+}
+
+// A colour channel in 16.16 fixed point along a span.
+struct ColorStep {
+    s32 v, dv;
+    void init(const Plane& p, f32 fx, f32 fy) {
+        v = static_cast<s32>(std::clamp(p.at(fx, fy), -16384.0f, 16384.0f) * 65536.0f) + 32768;
+        dv = static_cast<s32>(std::clamp(p.dx, -16384.0f, 16384.0f) * 65536.0f);
+    }
+    u32 byte() const {
+        s32 b = v >> 16;
+        return b < 0 ? 0u : b > 255 ? 255u : static_cast<u32>(b);
+    }
+};
+
+// Table-driven shading of one span: any stage set-up, fog, blending, masks.
+void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    const State& s = state();
+    const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
+    DepthStep zs(T, py, xa);
+    for (int px = xa; px < xb; ++px, zs.z += zs.dz) {
+        const f32 fx = static_cast<f32>(static_cast<f64>(px) + 0.5 - T.x0);
+        const u32 z = zs.value();
+        const f64 z01 = static_cast<f64>(z) / kMaxDepth;
+        // The depth test never depends on shading, so it runs first; the depth
+        // write waits for the alpha test.
+        if (T.zTest && !depthPass(T.zFunc, z, drow[px])) continue;
+        f32 w = 1.0f;
+        if (T.needW) {
+            f32 iw = T.invW.at(fx, fy);
+            w = iw != 0.0f ? 1.0f / iw : 0.0f;
+        }
+        s32 ras[2][4];
+        for (int c = 0; c < T.numColors; ++c)
+            for (int i = 0; i < 4; ++i) ras[c][i] = toByte(T.col[c][i].at(fx, fy));
+        s32 in[kNumSrc][4];
+        for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < 4; ++i) in[r][i] = s.tevReg[r][i];
+        for (int i = 0; i < 4; ++i) in[kOne][i] = 255, in[kHalf][i] = 128, in[kZero][i] = 0;
+        for (int n = 0; n < T.numStages; ++n) {
+            const StageProg& P = T.prog[n];
+            if (P.coord >= 0) {
+                const Plane* tp = T.tex[P.coord];
+                f32 tq = tp[2].at(fx, fy);
+                f32 inv = tq != 0.0f ? 1.0f / tq : 0.0f;
+                u32 texel = P.sampler.sample(tp[0].at(fx, fy) * inv, tp[1].at(fx, fy) * inv);
+                in[kTex][0] = texel & 255, in[kTex][1] = (texel >> 8) & 255;
+                in[kTex][2] = (texel >> 16) & 255, in[kTex][3] = texel >> 24;
+            } else {
+                in[kTex][0] = in[kTex][1] = in[kTex][2] = in[kTex][3] = 255;
+            }
+            for (int i = 0; i < 4; ++i) in[kRas][i] = P.ras >= 0 ? ras[P.ras][i] : 0;
+            for (int i = 0; i < 4; ++i) in[kKonst][i] = P.kc[i];
+            const TevStage& st = *P.st;
+            s32 res[4];
+            for (int i = 0; i < 3; ++i) {
+                const u8* cs = P.cSrc;
+                const u8* cc = P.cComp;
+                auto arg = [&](int k) { return in[cs[k]][cc[k] == 3 ? 3 : i]; };
+                res[i] = tevCombine(arg(0), arg(1), arg(2), arg(3), st.colorOp, st.colorBias, st.colorScale,
+                                    st.colorClamp);
+            }
+            res[3] = tevCombine(in[P.aSrc[0]][3], in[P.aSrc[1]][3], in[P.aSrc[2]][3], in[P.aSrc[3]][3], st.alphaOp,
+                                st.alphaBias, st.alphaScale, st.alphaClamp);
+            for (int i = 0; i < 3; ++i) in[st.colorOut & 3][i] = res[i];
+            in[st.alphaOut & 3][3] = res[3];
+        }
+        s32 out[4];
+        for (int i = 0; i < 4; ++i) out[i] = std::clamp(in[kPrev][i], 0, 255);
+        if (!T.alphaAlways && !alphaTest(static_cast<u8>(out[3]))) continue;
+        if (T.zWrite) drow[px] = z;
+        writePixel(&crow[px], out, w, z01);
+    }
+}
+
+enum FastKind { kFastModulate, kFastReplace, kFastPass };
+
+// Single-stage set-ups without fog, alpha test or masks; Blend selects source
+// alpha blending, otherwise the colour replaces the frame buffer.
+template <FastKind Kind, bool Blend>
+void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    const StageProg& P = T.prog[0];
+    const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
+    const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
+    DepthStep z(T, py, xa);
+    f32 iw = T.invW.at(fx0, fy), sw = 0, tw = 0, dsw = 0, dtw = 0;
+    ColorStep c[4];
+    if constexpr (Kind != kFastPass) {
+        sw = T.tex[P.coord][0].at(fx0, fy), dsw = T.tex[P.coord][0].dx;
+        tw = T.tex[P.coord][1].at(fx0, fy), dtw = T.tex[P.coord][1].dx;
+    }
+    if constexpr (Kind != kFastReplace)
+        for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
+    const bool zTest = T.zTest, zWrite = T.zWrite;
+    const u8 zFunc = T.zFunc;
+    const f32 diw = T.invW.dx;
+    for (int px = xa; px < xb; ++px) {
+        const u32 zv = z.value();
+        if (!zTest || depthPass(zFunc, zv, drow[px])) {
+            u32 color;
+            if constexpr (Kind == kFastPass) {
+                color = c[0].byte() | c[1].byte() << 8 | c[2].byte() << 16 | c[3].byte() << 24;
+            } else {
+                const f32 w = iw != 0.0f ? 1.0f / iw : 0.0f;
+                const u32 texel = P.sampler.sample(sw * w, tw * w);
+                if constexpr (Kind == kFastReplace) {
+                    color = texel;
+                } else {
+                    u32 r = c[0].byte(), g = c[1].byte(), b = c[2].byte(), a = c[3].byte();
+                    r += r >> 7, g += g >> 7, b += b >> 7, a += a >> 7;
+                    color = (((texel & 255) * r) >> 8) | ((((texel >> 8) & 255) * g) >> 8) << 8 |
+                            ((((texel >> 16) & 255) * b) >> 8) << 16 | (((texel >> 24) * a) >> 8) << 24;
+                }
+            }
+            if constexpr (Blend) {
+                const u32 d = crow[px], a = color >> 24, ia = 255 - a;
+                u32 outPix = 0;
+                for (int sh = 0; sh < 32; sh += 8)
+                    outPix |= div255(((color >> sh) & 255) * a + ((d >> sh) & 255) * ia) << sh;
+                color = outPix;
+            }
+            if (zWrite) drow[px] = zv;
+            crow[px] = color;
+        }
+        z.z += z.dz;
+        iw += diw;
+        if constexpr (Kind != kFastPass) sw += dsw, tw += dtw;
+        if constexpr (Kind != kFastReplace)
+            for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
+    }
+}
+
+using SpanFn = void (*)(const Triangle&, int, int, int, u32*, u32*);
+
+// The span routine for the current state; also fills the stage programs.
+SpanFn prepareStages(Triangle& T) {
+    const State& s = state();
+    for (int n = 0; n < T.numStages; ++n) {
+        StageProg& P = T.prog[n];
+        const TevStage& st = s.stage[n];
+        P.st = &st;
+        for (int k = 0; k < 4; ++k) {
+            colorArgSrc(st.colorIn[k], n, &P.cSrc[k], &P.cComp[k], 0);
+            P.aSrc[k] = alphaArgSrc(st.alphaIn[k]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            u8 sel = st.kcsel;
+            P.kc[i] = sel < 8 ? (8 - sel) * 255 / 8 : (&s.kcolor[(sel - 12) & 3].r)[i];
+        }
+        P.kc[3] = st.kasel < 8 ? (8 - st.kasel) * 255 / 8 : s.kcolor[(st.kasel - 12) & 3].a;
+        P.coord = (st.map < GX_MAX_TEXMAP && st.coord < T.numTex) ? st.coord : -1;
+        if (P.coord >= 0) P.sampler.bind(s.texmap[st.map]);
+        P.ras = -1;
+        if (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) P.ras = T.numColors > 0 ? 0 : -1;
+        else if (st.chan == GX_COLOR1A1 || st.chan == GX_COLOR1 || st.chan == GX_ALPHA1) P.ras = T.numColors > 1 ? 1 : -1;
+    }
+    const TevStage& st0 = s.stage[0];
+    const bool plainWrite = s.fogType == GX_FOG_NONE && T.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
+                            s.alphaUpdate;
+    const bool replace = s.blendType == GX_BM_NONE || (s.blendType == GX_BM_LOGIC && s.logicOp == GX_LO_COPY);
+    const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
+    if (T.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st0.preset < 0) return spanGeneral;
+    const StageProg& P = T.prog[0];
+    const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx;
+    const bool colOk = P.ras == 0;
+    switch (st0.preset) {
+        case GX_MODULATE:
+            if (texOk && colOk) return alphaBlend ? spanFast<kFastModulate, true> : spanFast<kFastModulate, false>;
+            break;
+        case GX_REPLACE:
+            if (texOk) return alphaBlend ? spanFast<kFastReplace, true> : spanFast<kFastReplace, false>;
+            break;
+        case GX_PASSCLR:
+            if (colOk) return alphaBlend ? spanFast<kFastPass, true> : spanFast<kFastPass, false>;
+            break;
+        default: break;
+    }
+    return spanGeneral;
+}
+
+struct ScreenVertex {
+    f32 x, y;  // pixels
+    f64 z;     // 0..1
+    f32 invW;
+    const ClipVertex* src;
+    f32 tex[kMaxTexGens][3];  // divided by w
+};
+
+Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
+    Plane p;
+    p.dx = ((q1 - q0) * dy2 - (q2 - q0) * dy1) * invArea;
+    p.dy = ((q2 - q0) * dx1 - (q1 - q0) * dx2) * invArea;
+    p.base = q0;
+    return p;
+}
+
+inline s64 floorDiv(s64 a, s64 b) {  // b > 0
+    s64 q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
+    State& s = state();
+    s64 X[3], Y[3];
+    const ScreenVertex* vs[3] = {v0, v1, v2};
+    for (int i = 0; i < 3; ++i) {
+        X[i] = roundToS64(static_cast<f64>(vs[i]->x) * kSub);
+        Y[i] = roundToS64(static_cast<f64>(vs[i]->y) * kSub);
+    }
+    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    if (cullable) {
+        if (s.cull == GX_CULL_ALL) return;
+        if (s.cull == GX_CULL_BACK && area < 0) return;
+        if (s.cull == GX_CULL_FRONT && area > 0) return;
+    }
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(vs[1], vs[2]);
+        area = -area;
+    }
+
+    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), s.scLeft));
+    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, s.scRight));
+    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), s.scTop));
+    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, s.scBottom));
+    if (minX >= maxX || minY >= maxY) return;
+
+    // Edge i runs from vertex i to vertex i+1; inside is E >= bias.
+    s64 stepX[3], stepY[3], rowE[3], bias[3];
+    const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3;
+        s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+        stepX[i] = -dy * kSub;
+        stepY[i] = dx * kSub;
+        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]);
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias[i] = topLeft ? 0 : 1;
+    }
+
+    // Attribute planes from the snapped positions.
+    Triangle T;
+    T.x0 = static_cast<f32>(X[0]) / kSub;
+    T.y0 = static_cast<f32>(Y[0]) / kSub;
+    const f32 dx1 = static_cast<f32>(X[1] - X[0]) / kSub, dy1 = static_cast<f32>(Y[1] - Y[0]) / kSub;
+    const f32 dx2 = static_cast<f32>(X[2] - X[0]) / kSub, dy2 = static_cast<f32>(Y[2] - Y[0]) / kSub;
+    const f64 ia = static_cast<f64>(kSub) * kSub / static_cast<f64>(area);
+    const f32 invArea = static_cast<f32>(ia);
+    {
+        const f64 z0 = vs[0]->z, z1 = vs[1]->z, z2 = vs[2]->z;
+        T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
+        T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
+        T.zBase = z0;
+    }
+    T.numStages = s.numStages;
+    T.numTex = s.numTexGens;
+    T.numColors = s.numChans;
+    T.alphaAlways = s.alphaAlways;
+    T.needW = T.numTex > 0 || (s.fogType != GX_FOG_NONE && !s.ortho);
+    T.zTest = s.zEnable;
+    T.zWrite = s.zEnable && s.zUpdate;
+    T.zFunc = s.zFunc;
+    T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
+    for (int t = 0; t < T.numTex; ++t)
+        for (int k = 0; k < 3; ++k)
+            T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
+    for (int c = 0; c < T.numColors; ++c)
+        for (int k = 0; k < 4; ++k)
+            T.col[c][k] = makePlane(vs[0]->src->color[c][k], vs[1]->src->color[c][k], vs[2]->src->color[c][k], dx1,
+                                    dy1, dx2, dy2, invArea);
+    const SpanFn span = prepareStages(T);
+
+    u32* color = efbColor();
+    u32* depth = efbDepth();
+    for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
+    const bool narrow = maxX - minX <= 32;
+    for (int py = minY; py < maxY; ++py) {
+        // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
+        s64 lo = 0, hi = maxX - minX;  // [lo, hi)
+        if (narrow) {
+            s64 e0 = rowE[0], e1 = rowE[1], e2 = rowE[2];
+            s64 k = 0;
+            while (k < hi && (e0 | e1 | e2) < 0) e0 += stepX[0], e1 += stepX[1], e2 += stepX[2], ++k;
+            lo = k;
+            while (k < hi && (e0 | e1 | e2) >= 0) e0 += stepX[0], e1 += stepX[1], e2 += stepX[2], ++k;
+            hi = k;
+        } else {
+            for (int i = 0; i < 3 && lo < hi; ++i) {
+                s64 A = stepX[i], E = rowE[i];
+                if (A > 0) lo = std::max(lo, floorDiv(-E + A - 1, A));
+                else if (A < 0) hi = std::min(hi, floorDiv(E, -A) + 1);
+                else if (E < 0) hi = lo;
+            }
+        }
+        for (int i = 0; i < 3; ++i) rowE[i] += stepY[i];
+        if (lo >= hi) continue;
+        span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
+             depth + size_t(py) * kEfbWidth);
+    }
+}
+
+// Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
+f32 planeDist(const ClipVertex& v, int p) {
+    const f32* c = v.pos;
+    switch (p) {
+        case 0: return c[2] + c[3];            // z >= -w
+        case 1: return -c[2];                  // z <= 0
+        case 2: return kGuard * c[3] - c[0];
+        case 3: return kGuard * c[3] + c[0];
+        case 4: return kGuard * c[3] - c[1];
+        case 5: return kGuard * c[3] + c[1];
+        default: return c[3] - 1e-6f;          // w > 0
+    }
+}
+
+ClipVertex lerpVertex(const ClipVertex& a, const ClipVertex& b, f32 t) {
+    ClipVertex r;
+    const f32* pa = &a.pos[0];
+    const f32* pb = &b.pos[0];
+    f32* pr = &r.pos[0];
+    constexpr int n = static_cast<int>(sizeof(ClipVertex) / sizeof(f32));
+    for (int i = 0; i < n; ++i) pr[i] = pa[i] + (pb[i] - pa[i]) * t;
+    return r;
+}
+
+void toScreen(const ClipVertex& v, ScreenVertex& o) {
+    const State& s = state();
+    f32 iw = 1.0f / v.pos[3];
+    o.x = s.vpX + s.vpW * 0.5f * (1.0f + v.pos[0] * iw);
+    o.y = s.vpY + s.vpH * 0.5f * (1.0f - v.pos[1] * iw);
+    f64 zn = 1.0 + static_cast<f64>(v.pos[2]) * iw;
+    o.z = s.vpNear + (s.vpFar - s.vpNear) * zn;
+    o.invW = iw;
+    o.src = &v;
+    for (int t = 0; t < s.numTexGens; ++t)
+        for (int k = 0; k < 3; ++k) o.tex[t][k] = v.tex[t][k] * iw;
+}
+
+}  // namespace
+
+bool alphaTest(u8 alpha) {
+    const State& s = state();
+    bool t0 = compare(s.alphaComp0, alpha, s.alphaRef0), t1 = compare(s.alphaComp1, alpha, s.alphaRef1);
+    switch (s.alphaOp) {
+        case GX_AOP_AND: return t0 && t1;
+        case GX_AOP_OR: return t0 || t1;
+        case GX_AOP_XOR: return t0 != t1;
+        default: return t0 == t1;
+    }
+}
+
+void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
+    const ClipVertex* in[3] = {&a, &b, &c};
+    // Outcodes: bit p set when the vertex is outside plane p.
+    unsigned oc[3];
+    for (int v = 0; v < 3; ++v) {
+        const f32* p = in[v]->pos;
+        const f32 g = kGuard * p[3];
+        oc[v] = (p[2] + p[3] < 0.0f) | (-p[2] < 0.0f) << 1 | (g - p[0] < 0.0f) << 2 | (g + p[0] < 0.0f) << 3 |
+                (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
+    }
+    if (oc[0] & oc[1] & oc[2]) return;
+    const unsigned outMask = oc[0] | oc[1] | oc[2];
+    if (!outMask) {
+        ScreenVertex sv[3];
+        for (int i = 0; i < 3; ++i) toScreen(*in[i], sv[i]);
+        rasterize(&sv[0], &sv[1], &sv[2], cullable);
+        return;
+    }
+    ClipVertex bufA[12], bufB[12];
+    int n = 3;
+    bufA[0] = a, bufA[1] = b, bufA[2] = c;
+    ClipVertex* src = bufA;
+    ClipVertex* dst = bufB;
+    for (int p = 0; p < 7 && n >= 3; ++p) {
+        if (!(outMask & (1u << p))) continue;
+        int m = 0;
+        for (int i = 0; i < n && m < 11; ++i) {
+            const ClipVertex& cur = src[i];
+            const ClipVertex& nxt = src[(i + 1) % n];
+            f32 dc = planeDist(cur, p), dn = planeDist(nxt, p);
+            if (dc >= 0.0f) dst[m++] = cur;
+            if ((dc >= 0.0f) != (dn >= 0.0f) && m < 12) dst[m++] = lerpVertex(cur, nxt, dc / (dc - dn));
+        }
+        n = m;
+        std::swap(src, dst);
+    }
+    if (n < 3) return;
+    ScreenVertex sv[12];
+    for (int i = 0; i < n; ++i) toScreen(src[i], sv[i]);
+    for (int i = 1; i + 1 < n; ++i) rasterize(&sv[0], &sv[i], &sv[i + 1], cullable);
+}
+
+// Lines and points become screen-aligned quads of the set width.
+void drawLine(const ClipVertex& a, const ClipVertex& b) {
+    if (a.pos[3] <= 0.0f || b.pos[3] <= 0.0f) return;
+    const State& s = state();
+    f32 ax = a.pos[0] / a.pos[3], ay = a.pos[1] / a.pos[3];
+    f32 bx = b.pos[0] / b.pos[3], by = b.pos[1] / b.pos[3];
+    f32 dxp = (bx - ax) * s.vpW * 0.5f, dyp = (by - ay) * s.vpH * 0.5f;
+    f32 half = s.lineWidth / 12.0f;
+    f32 ox = 0, oy = 0;  // offset in clip units per unit w
+    if (std::fabs(dxp) >= std::fabs(dyp)) oy = s.vpH > 0 ? half * 2.0f / s.vpH : 0.0f;
+    else ox = s.vpW > 0 ? half * 2.0f / s.vpW : 0.0f;
+    ClipVertex q[4] = {a, b, b, a};
+    q[0].pos[0] -= ox * a.pos[3], q[0].pos[1] -= oy * a.pos[3];
+    q[1].pos[0] -= ox * b.pos[3], q[1].pos[1] -= oy * b.pos[3];
+    q[2].pos[0] += ox * b.pos[3], q[2].pos[1] += oy * b.pos[3];
+    q[3].pos[0] += ox * a.pos[3], q[3].pos[1] += oy * a.pos[3];
+    drawTriangle(q[0], q[1], q[2], false);
+    drawTriangle(q[0], q[2], q[3], false);
+}
+
+void drawPoint(const ClipVertex& a) {
+    if (a.pos[3] <= 0.0f) return;
+    const State& s = state();
+    f32 half = s.pointSize / 12.0f;
+    f32 ox = s.vpW > 0 ? half * 2.0f / s.vpW * a.pos[3] : 0.0f;
+    f32 oy = s.vpH > 0 ? half * 2.0f / s.vpH * a.pos[3] : 0.0f;
+    ClipVertex q[4] = {a, a, a, a};
+    q[0].pos[0] -= ox, q[0].pos[1] += oy;
+    q[1].pos[0] += ox, q[1].pos[1] += oy;
+    q[2].pos[0] += ox, q[2].pos[1] -= oy;
+    q[3].pos[0] -= ox, q[3].pos[1] -= oy;
+    drawTriangle(q[0], q[1], q[2], false);
+    drawTriangle(q[0], q[2], q[3], false);
+}
+
+}  // namespace gxi

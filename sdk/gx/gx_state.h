@@ -1,0 +1,170 @@
+#pragma once
+// Inner state of the software graphics processor, shared by its source files.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+
+namespace gxi {
+
+constexpr int kEfbWidth = 640;
+constexpr int kEfbHeight = 528;
+constexpr u32 kMaxDepth = 0xFFFFFF;
+constexpr int kMaxTexGens = 8;
+constexpr int kMaxStages = 16;
+
+struct AttrFormat {
+    u8 cnt = 1;
+    u8 type = GX_F32;
+    u8 frac = 0;
+};
+
+struct ArrayDesc {
+    const u8* base = nullptr;
+    u8 stride = 0;
+};
+
+struct TexGen {
+    u8 type = GX_TG_MTX2x4;
+    u8 src = GX_TG_TEX0;
+    u32 mtx = GX_IDENTITY;
+};
+
+struct TevStage {
+    u8 coord = GX_TEXCOORD_NULL;
+    u8 map = GX_TEXMAP_NULL;
+    u8 chan = GX_COLOR_NULL;
+    u8 colorIn[4] = {GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC};
+    u8 alphaIn[4] = {GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA};
+    u8 colorOp = GX_TEV_ADD, colorBias = GX_TB_ZERO, colorScale = GX_CS_SCALE_1, colorClamp = 1, colorOut = GX_TEVPREV;
+    u8 alphaOp = GX_TEV_ADD, alphaBias = GX_TB_ZERO, alphaScale = GX_CS_SCALE_1, alphaClamp = 1, alphaOut = GX_TEVPREV;
+    u8 kcsel = GX_TEV_KCSEL_1, kasel = GX_TEV_KASEL_1;
+    s8 preset = -1;  // the GXSetTevOp mode this stage still equals, or -1
+};
+
+struct Channel {
+    bool enable = false;
+    u8 ambSrc = GX_SRC_REG, matSrc = GX_SRC_VTX;
+    u32 lightMask = 0;
+    u8 diffFn = GX_DF_NONE, attnFn = GX_AF_NONE;
+    GXColor amb = {0, 0, 0, 0};
+    GXColor mat = {255, 255, 255, 255};
+};
+
+// A decoded texture: RGBA texels packed r | g << 8 | b << 16 | a << 24.
+struct DecodedTexture {
+    const void* image = nullptr;
+    u16 width = 0, height = 0;
+    u32 format = 0;
+    u32 tlut = 0;
+    u32 tlutVersion = 0;
+    std::vector<u32> texels;
+};
+
+struct BoundTexture {
+    const DecodedTexture* tex = nullptr;
+    u8 wrapS = GX_CLAMP, wrapT = GX_CLAMP;
+    bool linear = true;
+};
+
+struct Tlut {
+    const void* data = nullptr;
+    u32 format = GX_TL_RGB5A3;
+    u16 entries = 0;
+    u32 version = 0;
+};
+
+struct State {
+    // Vertex input.
+    u8 desc[GX_VA_MAX_ATTR] = {};
+    AttrFormat fmt[GX_MAX_VTXFMT][GX_VA_MAX_ATTR];
+    ArrayDesc arrays[GX_VA_MAX_ATTR];
+
+    // Transformation.
+    f32 proj[4][4] = {};
+    bool ortho = false;
+    f32 posMtx[10][3][4] = {};
+    f32 nrmMtx[10][3][3] = {};
+    f32 texMtx[10][3][4] = {};
+    u32 currentMtx = 0;
+    f32 vpX = 0, vpY = 0, vpW = 640, vpH = 480, vpNear = 0, vpFar = 1;
+    int scLeft = 0, scTop = 0, scRight = 640, scBottom = 480;  // right/bottom exclusive
+    u8 cull = GX_CULL_BACK;
+    u8 lineWidth = 6, pointSize = 6;
+
+    int numTexGens = 1;
+    TexGen texGen[kMaxTexGens];
+
+    int numChans = 0;
+    Channel chan[4];  // colour 0, colour 1, alpha 0, alpha 1
+    GXLightObj lights[8] = {};
+
+    int numStages = 1;
+    TevStage stage[kMaxStages];
+    s16 tevReg[4][4] = {};  // prev, reg0..2 as r, g, b, a
+    GXColor kcolor[4] = {};
+
+    bool zEnable = true;
+    u8 zFunc = GX_LEQUAL;
+    bool zUpdate = true;
+    bool zBeforeTex = true;
+    bool colorUpdate = true;
+    bool alphaUpdate = true;
+    bool dstAlphaEnable = false;
+    u8 dstAlpha = 0;
+    u8 blendType = GX_BM_NONE, blendSrc = GX_BL_ONE, blendDst = GX_BL_ZERO, logicOp = GX_LO_COPY;
+    u8 alphaComp0 = GX_ALWAYS, alphaRef0 = 0, alphaOp = GX_AOP_AND, alphaComp1 = GX_ALWAYS, alphaRef1 = 0;
+    bool alphaAlways = true;  // the alpha test passes every value
+    u8 fogType = GX_FOG_NONE;
+    f32 fogStart = 0, fogEnd = 1, fogNear = 0.1f, fogFar = 1;
+    GXColor fogColor = {0, 0, 0, 0};
+    u8 pixelFmt = GX_PF_RGB8_Z24;
+
+    // Textures.
+    BoundTexture texmap[GX_MAX_TEXMAP];
+    Tlut tluts[16];
+
+    // Copies.
+    GXColor clearColor = {0, 0, 0, 255};
+    u32 clearZ = kMaxDepth;
+    u8 vfilter[7] = {0, 0, 21, 22, 21, 0, 0};
+    bool vfEnable = false;
+    u16 dispSrcLeft = 0, dispSrcTop = 0, dispSrcW = 640, dispSrcH = 480;
+    u16 dispDstW = 640, dispDstH = 480;
+    f32 dispYScale = 1.0f;
+    u16 texSrcLeft = 0, texSrcTop = 0, texSrcW = 0, texSrcH = 0;
+    u16 texDstW = 0, texDstH = 0;
+    u32 texDstFmt = GX_TF_RGBA8;
+    bool texDstMip = false;
+
+    u16 drawSyncToken = 0;
+    GXFifoObj fifo = {};
+};
+
+State& state();
+
+// Embedded frame buffer: colour r | g << 8 | b << 16 | a << 24, depth 24-bit.
+u32* efbColor();
+u32* efbDepth();
+
+// One vertex after transformation and lighting, in clip space.
+struct ClipVertex {
+    f32 pos[4];
+    f32 color[2][4];  // 0..255
+    f32 tex[kMaxTexGens][3];
+};
+
+void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+void drawLine(const ClipVertex& a, const ClipVertex& b);
+void drawPoint(const ClipVertex& a);
+bool alphaTest(u8 alpha);
+
+// Texture cache: the decoded form of a bound texture object.
+const DecodedTexture* decodeTexture(const GXTexObj& obj);
+void invalidateTextures();
+void invalidateTexturesAt(const void* begin, size_t size);
+void resetState();
+
+}  // namespace gxi

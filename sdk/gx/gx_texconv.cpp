@@ -1,0 +1,283 @@
+#include "sdk/gx/gx_texconv.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gxtex {
+namespace {
+
+u32 rgba(u32 r, u32 g, u32 b, u32 a) { return r | g << 8 | b << 16 | a << 24; }
+u32 ch(u32 p, int i) { return (p >> (8 * i)) & 255; }
+u32 luma(u32 p) { return (ch(p, 0) * 77 + ch(p, 1) * 150 + ch(p, 2) * 29 + 128) >> 8; }
+u32 expand5(u32 v) { return (v << 3) | (v >> 2); }
+u32 expand6(u32 v) { return (v << 2) | (v >> 4); }
+u32 expand4(u32 v) { return v * 17; }
+u32 expand3(u32 v) { return (v << 5) | (v << 2) | (v >> 1); }
+
+u16 rd16(const u8* p) {
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+void wr16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
+
+// Walks every texel of a level in block order: fn(x, y, blockPtr, indexInBlock).
+template <typename Fn>
+void forTexels(u32 width, u32 height, const BlockShape& b, u8* base, Fn&& fn) {
+    u32 bx = (width + b.width - 1) / b.width;
+    u32 by = (height + b.height - 1) / b.height;
+    for (u32 ty = 0; ty < by; ++ty)
+        for (u32 tx = 0; tx < bx; ++tx) {
+            u8* blk = base + (size_t(ty) * bx + tx) * b.bytes;
+            for (u32 iy = 0; iy < b.height; ++iy)
+                for (u32 ix = 0; ix < b.width; ++ix) {
+                    u32 x = tx * b.width + ix, y = ty * b.height + iy;
+                    if (x < width && y < height) fn(x, y, blk, iy * b.width + ix);
+                }
+        }
+}
+
+u32 paletteEntry(const u16* pal, u32 fmt, u32 entries, u32 idx) {
+    if (!pal || idx >= entries) return 0;
+    u16 v = pal[idx];
+    switch (fmt) {
+        case GX_TL_IA8: return unpackIA8(v);
+        case GX_TL_RGB565: return unpackRGB565(v);
+        default: return unpackRGB5A3(v);
+    }
+}
+
+void decodeCmprBlock(const u8* blk, u32 out[16]) {
+    u16 c0 = rd16(blk), c1 = rd16(blk + 2);
+    u32 p[4];
+    p[0] = unpackRGB565(c0);
+    p[1] = unpackRGB565(c1);
+    if (c0 > c1) {
+        p[2] = rgba((2 * ch(p[0], 0) + ch(p[1], 0)) / 3, (2 * ch(p[0], 1) + ch(p[1], 1)) / 3,
+                    (2 * ch(p[0], 2) + ch(p[1], 2)) / 3, 255);
+        p[3] = rgba((ch(p[0], 0) + 2 * ch(p[1], 0)) / 3, (ch(p[0], 1) + 2 * ch(p[1], 1)) / 3,
+                    (ch(p[0], 2) + 2 * ch(p[1], 2)) / 3, 255);
+    } else {
+        p[2] = rgba((ch(p[0], 0) + ch(p[1], 0)) / 2, (ch(p[0], 1) + ch(p[1], 1)) / 2,
+                    (ch(p[0], 2) + ch(p[1], 2)) / 2, 255);
+        p[3] = 0;
+    }
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) out[row * 4 + col] = p[(blk[4 + row] >> (6 - 2 * col)) & 3];
+}
+
+u32 dist2(u32 a, u32 b) {
+    u32 d = 0;
+    for (int i = 0; i < 3; ++i) {
+        int e = int(ch(a, i)) - int(ch(b, i));
+        d += u32(e * e);
+    }
+    return d;
+}
+
+// Endpoint fit by the two texels farthest apart; transparent texels pick the
+// three-colour mode with the transparent entry.
+void encodeCmprBlock(const u32 in[16], bool valid[16], u8* blk) {
+    bool anyTransparent = false;
+    u32 e0 = 0, e1 = 0, best = 0;
+    bool first = true;
+    for (int i = 0; i < 16; ++i) {
+        if (!valid[i]) continue;
+        if (ch(in[i], 3) < 128) {
+            anyTransparent = true;
+            continue;
+        }
+        if (first) e0 = e1 = in[i], first = false;
+        for (int j = i + 1; j < 16; ++j) {
+            if (!valid[j] || ch(in[j], 3) < 128) continue;
+            u32 d = dist2(in[i], in[j]);
+            if (d > best) best = d, e0 = in[i], e1 = in[j];
+        }
+    }
+    u16 c0 = packRGB565(e0), c1 = packRGB565(e1);
+    if (anyTransparent ? c0 > c1 : c0 < c1) std::swap(c0, c1);
+    if (!anyTransparent && c0 == c1) {
+        // Four-colour mode needs c0 > c1; a flat block uses index 0 only.
+        if (c1 > 0) --c1;
+        else ++c0;
+    }
+    wr16(blk, c0);
+    wr16(blk + 2, c1);
+    u8 probe[8];
+    wr16(probe, c0);
+    wr16(probe + 2, c1);
+    std::memset(probe + 4, 0, 4);
+    u32 pal[16];
+    u32 palette[4];
+    for (int k = 0; k < 4; ++k) {
+        std::memset(probe + 4, static_cast<u8>(k * 0x55), 4);
+        decodeCmprBlock(probe, pal);
+        palette[k] = pal[0];
+    }
+    for (int row = 0; row < 4; ++row) {
+        u8 bits = 0;
+        for (int col = 0; col < 4; ++col) {
+            int i = row * 4 + col;
+            u32 pick = 0;
+            if (anyTransparent && (!valid[i] || ch(in[i], 3) < 128)) {
+                pick = 3;
+            } else {
+                u32 bestD = ~0u;
+                int n = anyTransparent ? 3 : 4;
+                for (int k = 0; k < n; ++k) {
+                    u32 d = dist2(in[i], palette[k]);
+                    if (d < bestD) bestD = d, pick = static_cast<u32>(k);
+                }
+            }
+            bits = static_cast<u8>(bits | (pick << (6 - 2 * col)));
+        }
+        blk[4 + row] = bits;
+    }
+}
+
+}  // namespace
+
+u16 packRGB565(u32 p) { return static_cast<u16>((ch(p, 0) >> 3) << 11 | (ch(p, 1) >> 2) << 5 | (ch(p, 2) >> 3)); }
+
+u16 packRGB5A3(u32 p) {
+    u32 a3 = ch(p, 3) >> 5;
+    if (a3 == 7) return static_cast<u16>(0x8000 | (ch(p, 0) >> 3) << 10 | (ch(p, 1) >> 3) << 5 | (ch(p, 2) >> 3));
+    return static_cast<u16>(a3 << 12 | (ch(p, 0) >> 4) << 8 | (ch(p, 1) >> 4) << 4 | (ch(p, 2) >> 4));
+}
+
+u32 unpackRGB565(u16 v) { return rgba(expand5((v >> 11) & 31), expand6((v >> 5) & 63), expand5(v & 31), 255); }
+
+u32 unpackRGB5A3(u16 v) {
+    if (v & 0x8000) return rgba(expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31), 255);
+    return rgba(expand4((v >> 8) & 15), expand4((v >> 4) & 15), expand4(v & 15), expand3((v >> 12) & 7));
+}
+
+u32 unpackIA8(u16 v) {
+    u32 i = v & 255;
+    return rgba(i, i, i, v >> 8);
+}
+
+bool blockShape(u32 format, BlockShape* out) {
+    switch (format) {
+        case GX_TF_I4: case GX_TF_C4: *out = {8, 8, 32}; return true;
+        case GX_TF_CMPR: *out = {8, 8, 32}; return true;
+        case GX_TF_I8: case GX_TF_IA4: case GX_TF_C8: case GX_TF_Z8: case GX_CTF_A8: *out = {8, 4, 32}; return true;
+        case GX_TF_IA8: case GX_TF_RGB565: case GX_TF_RGB5A3: case GX_TF_C14X2: case GX_TF_Z16:
+            *out = {4, 4, 32};
+            return true;
+        case GX_TF_RGBA8: case GX_TF_Z24X8: *out = {4, 4, 64}; return true;
+        default: return false;
+    }
+}
+
+size_t levelSize(u32 format, u32 width, u32 height) {
+    BlockShape b;
+    if (!blockShape(format, &b)) return 0;
+    return size_t((width + b.width - 1) / b.width) * ((height + b.height - 1) / b.height) * b.bytes;
+}
+
+bool isIndexed(u32 format) { return format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2; }
+
+bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal, u32 palFmt, u32 palEntries,
+            u32* out) {
+    BlockShape b;
+    if (!blockShape(format, &b)) return false;
+    u8* base = const_cast<u8*>(static_cast<const u8*>(data));
+    if (format == GX_TF_CMPR) {
+        forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) {
+            u32 sub = ((i / 8) / 4) * 2 + (i % 8) / 4;  // which 4x4 quarter
+            u32 texels[16];
+            decodeCmprBlock(blk + sub * 8, texels);
+            out[size_t(y) * width + x] = texels[((i / 8) % 4) * 4 + (i % 4)];
+        });
+        return true;
+    }
+    forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) {
+        u32 v = 0;
+        switch (format) {
+            case GX_TF_I4: { u32 n = (blk[i / 2] >> (i & 1 ? 0 : 4)) & 15; v = expand4(n); v = rgba(v, v, v, v); break; }
+            case GX_TF_I8: case GX_TF_Z8: case GX_CTF_A8: v = rgba(blk[i], blk[i], blk[i], blk[i]); break;
+            case GX_TF_IA4: { u32 in = expand4(blk[i] & 15); v = rgba(in, in, in, expand4(blk[i] >> 4)); break; }
+            case GX_TF_IA8: v = unpackIA8(rd16(blk + 2 * i)); break;
+            case GX_TF_RGB565: v = unpackRGB565(rd16(blk + 2 * i)); break;
+            case GX_TF_RGB5A3: v = unpackRGB5A3(rd16(blk + 2 * i)); break;
+            case GX_TF_Z16: { u32 z = rd16(blk + 2 * i) >> 8; v = rgba(z, z, z, 255); break; }
+            case GX_TF_RGBA8: v = rgba(blk[2 * i + 1], blk[32 + 2 * i], blk[32 + 2 * i + 1], blk[2 * i]); break;
+            case GX_TF_Z24X8: v = rgba(blk[2 * i + 1], blk[2 * i + 1], blk[2 * i + 1], 255); break;
+            case GX_TF_C4: v = paletteEntry(pal, palFmt, palEntries, (blk[i / 2] >> (i & 1 ? 0 : 4)) & 15); break;
+            case GX_TF_C8: v = paletteEntry(pal, palFmt, palEntries, blk[i]); break;
+            case GX_TF_C14X2: v = paletteEntry(pal, palFmt, palEntries, rd16(blk + 2 * i) & 0x3FFF); break;
+            default: break;
+        }
+        out[size_t(y) * width + x] = v;
+    });
+    return true;
+}
+
+size_t encode(const u32* img, u32 width, u32 height, u32 format, void* outp) {
+    BlockShape b;
+    if (!blockShape(format, &b) || isIndexed(format)) return 0;
+    u8* out = static_cast<u8*>(outp);
+    size_t size = levelSize(format, width, height);
+    if (format == GX_TF_CMPR) {
+        u32 bx = (width + 7) / 8, by = (height + 7) / 8;
+        for (u32 ty = 0; ty < by; ++ty)
+            for (u32 tx = 0; tx < bx; ++tx)
+                for (u32 sub = 0; sub < 4; ++sub) {
+                    u32 in[16];
+                    bool valid[16];
+                    for (u32 k = 0; k < 16; ++k) {
+                        u32 x = tx * 8 + (sub & 1) * 4 + k % 4, y = ty * 8 + (sub >> 1) * 4 + k / 4;
+                        valid[k] = x < width && y < height;
+                        in[k] = valid[k] ? img[size_t(y) * width + x] : 0;
+                    }
+                    encodeCmprBlock(in, valid, out + (size_t(ty) * bx + tx) * 32 + sub * 8);
+                }
+        return size;
+    }
+    forTexels(width, height, b, out, [&](u32 x, u32 y, u8* blk, u32 i) {
+        u32 p = img[size_t(y) * width + x];
+        switch (format) {
+            case GX_TF_I4: {
+                u8 n = static_cast<u8>(luma(p) >> 4);
+                blk[i / 2] = static_cast<u8>(i & 1 ? (blk[i / 2] & 0xF0) | n : (blk[i / 2] & 0x0F) | n << 4);
+                break;
+            }
+            case GX_TF_I8: case GX_TF_Z8: blk[i] = static_cast<u8>(luma(p)); break;
+            case GX_CTF_A8: blk[i] = static_cast<u8>(ch(p, 3)); break;
+            case GX_TF_IA4: blk[i] = static_cast<u8>((ch(p, 3) >> 4) << 4 | (luma(p) >> 4)); break;
+            case GX_TF_IA8: wr16(blk + 2 * i, static_cast<u16>(ch(p, 3) << 8 | luma(p))); break;
+            case GX_TF_RGB565: wr16(blk + 2 * i, packRGB565(p)); break;
+            case GX_TF_RGB5A3: wr16(blk + 2 * i, packRGB5A3(p)); break;
+            case GX_TF_Z16: wr16(blk + 2 * i, static_cast<u16>(luma(p) << 8 | luma(p))); break;
+            case GX_TF_RGBA8: case GX_TF_Z24X8:
+                blk[2 * i] = static_cast<u8>(ch(p, 3));
+                blk[2 * i + 1] = static_cast<u8>(ch(p, 0));
+                blk[32 + 2 * i] = static_cast<u8>(ch(p, 1));
+                blk[32 + 2 * i + 1] = static_cast<u8>(ch(p, 2));
+                break;
+            default: break;
+        }
+    });
+    return size;
+}
+
+size_t encodeIndices(const u16* idx, u32 width, u32 height, u32 format, void* outp) {
+    BlockShape b;
+    if (!isIndexed(format) || !blockShape(format, &b)) return 0;
+    u8* out = static_cast<u8*>(outp);
+    forTexels(width, height, b, out, [&](u32 x, u32 y, u8* blk, u32 i) {
+        u16 v = idx[size_t(y) * width + x];
+        if (format == GX_TF_C4) {
+            u8 n = static_cast<u8>(v & 15);
+            blk[i / 2] = static_cast<u8>(i & 1 ? (blk[i / 2] & 0xF0) | n : (blk[i / 2] & 0x0F) | n << 4);
+        } else if (format == GX_TF_C8) {
+            blk[i] = static_cast<u8>(v);
+        } else {
+            wr16(blk + 2 * i, static_cast<u16>(v & 0x3FFF));
+        }
+    });
+    return levelSize(format, width, height);
+}
+
+}  // namespace gxtex

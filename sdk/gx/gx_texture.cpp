@@ -1,0 +1,168 @@
+// Texture objects, palettes and the decoded-texture cache. A texture is
+// decoded when it is loaded into a texture map and kept until the texture
+// cache is invalidated, its object is set up again over the same memory, or a
+// frame-buffer copy writes over it.
+#include <algorithm>
+#include <cstring>
+#include <list>
+
+#include "sdk/gx/gx_state.h"
+#include "sdk/gx/gx_texconv.h"
+
+namespace gxi {
+namespace {
+
+constexpr size_t kCacheEntries = 64;
+
+std::list<DecodedTexture>& cache() {
+    static std::list<DecodedTexture> c;
+    return c;
+}
+
+size_t texBytes(const DecodedTexture& t) { return gxtex::levelSize(t.format, t.width, t.height); }
+
+}  // namespace
+
+void invalidateTextures() {
+    cache().clear();
+    for (auto& m : state().texmap) m.tex = nullptr;
+}
+
+void invalidateTexturesAt(const void* begin, size_t size) {
+    const u8* lo = static_cast<const u8*>(begin);
+    const u8* hi = lo + size;
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end();) {
+        const u8* tlo = static_cast<const u8*>(it->image);
+        const u8* thi = tlo + texBytes(*it);
+        if (tlo < hi && lo < thi) {
+            for (auto& m : state().texmap)
+                if (m.tex == &*it) m.tex = nullptr;
+            it = c.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+const DecodedTexture* decodeTexture(const GXTexObj& obj) {
+    State& s = state();
+    const bool ci = gxtex::isIndexed(obj.format);
+    const Tlut* tl = ci ? &s.tluts[obj.tlut & 15] : nullptr;
+    auto& c = cache();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it->image == obj.image && it->width == obj.width && it->height == obj.height && it->format == obj.format &&
+            (!ci || (it->tlut == obj.tlut && it->tlutVersion == tl->version))) {
+            c.splice(c.begin(), c, it);
+            return &c.front();
+        }
+    }
+    if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
+    DecodedTexture t;
+    t.image = obj.image;
+    t.width = obj.width;
+    t.height = obj.height;
+    t.format = obj.format;
+    t.tlut = obj.tlut;
+    t.tlutVersion = tl ? tl->version : 0;
+    t.texels.assign(size_t(obj.width) * obj.height, 0);
+    if (!gxtex::decode(obj.image, obj.width, obj.height, obj.format, tl ? static_cast<const u16*>(tl->data) : nullptr,
+                       tl ? tl->format : 0, tl ? tl->entries : 0, t.texels.data()))
+        return nullptr;
+    if (c.size() >= kCacheEntries) {
+        const DecodedTexture* victim = &c.back();
+        for (auto& m : s.texmap)
+            if (m.tex == victim) m.tex = nullptr;
+        c.pop_back();
+    }
+    c.push_front(std::move(t));
+    return &c.front();
+}
+
+}  // namespace gxi
+
+void GXInitTexObj(GXTexObj* obj, void* image, u16 width, u16 height, GXTexFmt format, GXTexWrapMode wrapS,
+                  GXTexWrapMode wrapT, GXBool mipmap) {
+    std::memset(obj, 0, sizeof(*obj));
+    obj->image = image;
+    obj->width = width;
+    obj->height = height;
+    obj->format = format;
+    obj->wrapS = static_cast<u8>(wrapS);
+    obj->wrapT = static_cast<u8>(wrapT);
+    obj->mipmap = mipmap;
+    obj->minFilter = mipmap ? GX_LIN_MIP_LIN : GX_LINEAR;
+    obj->magFilter = GX_LINEAR;
+    obj->maxLod = 0.0f;
+    // Setting an object up again means its memory may hold new texels.
+    if (image) gxi::invalidateTexturesAt(image, std::max<size_t>(gxtex::levelSize(format, width, height), 1));
+}
+
+void GXInitTexObjCI(GXTexObj* obj, void* image, u16 width, u16 height, GXCITexFmt format, GXTexWrapMode wrapS,
+                    GXTexWrapMode wrapT, GXBool mipmap, u32 tlutName) {
+    GXInitTexObj(obj, image, width, height, static_cast<GXTexFmt>(format), wrapS, wrapT, mipmap);
+    obj->isCI = 1;
+    obj->tlut = tlutName;
+}
+
+void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilt, GXTexFilter magFilt, f32 minLod, f32 maxLod, f32 lodBias,
+                     GXBool, GXBool, GXAnisotropy) {
+    obj->minFilter = static_cast<u8>(minFilt);
+    obj->magFilter = static_cast<u8>(magFilt);
+    obj->minLod = minLod;
+    obj->maxLod = maxLod;
+    obj->lodBias = lodBias;
+}
+
+void GXInitTexObjFilter(GXTexObj* obj, GXTexFilter minFilt, GXTexFilter magFilt) {
+    obj->minFilter = static_cast<u8>(minFilt);
+    obj->magFilter = static_cast<u8>(magFilt);
+}
+
+void GXGetTexObjAll(const GXTexObj* obj, void** image, u16* width, u16* height, GXTexFmt* format,
+                    GXTexWrapMode* wrapS, GXTexWrapMode* wrapT, GXBool* mipmap) {
+    if (image) *image = obj->image;
+    if (width) *width = obj->width;
+    if (height) *height = obj->height;
+    if (format) *format = static_cast<GXTexFmt>(obj->format);
+    if (wrapS) *wrapS = static_cast<GXTexWrapMode>(obj->wrapS);
+    if (wrapT) *wrapT = static_cast<GXTexWrapMode>(obj->wrapT);
+    if (mipmap) *mipmap = obj->mipmap;
+}
+
+void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
+    if (id >= GX_MAX_TEXMAP || !obj) return;
+    auto& m = gxi::state().texmap[id];
+    m.tex = gxi::decodeTexture(*obj);
+    m.wrapS = obj->wrapS;
+    m.wrapT = obj->wrapT;
+    // Only the base level is sampled, so the magnification filter decides.
+    m.linear = obj->magFilter != GX_NEAR;
+}
+
+void GXInitTlutObj(GXTlutObj* obj, void* lut, GXTlutFmt format, u16 entries) {
+    obj->data = lut;
+    obj->format = format;
+    obj->entries = entries;
+}
+
+void GXLoadTlut(const GXTlutObj* obj, u32 tlutName) {
+    auto& t = gxi::state().tluts[tlutName & 15];
+    t.data = obj->data;
+    t.format = obj->format;
+    t.entries = obj->entries;
+    ++t.version;
+}
+
+u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 maxLod) {
+    u32 w = width, h = height;
+    size_t total = gxtex::levelSize(format, w, h);
+    if (mipmap) {
+        for (u32 level = 1; level < maxLod && (w > 1 || h > 1); ++level) {
+            w = std::max<u32>(w / 2, 1);
+            h = std::max<u32>(h / 2, 1);
+            total += gxtex::levelSize(format, w, h);
+        }
+    }
+    return static_cast<u32>(total);
+}

@@ -1,0 +1,401 @@
+// Vertex input, transformation, lighting and primitive assembly.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sdk/gx/gx_state.h"
+
+namespace gxi {
+namespace {
+
+struct RawVertex {
+    f32 pos[3] = {0, 0, 0};
+    f32 nrm[3] = {0, 0, 1};
+    f32 clr[2][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}};
+    f32 tex[8][2] = {};
+    u8 pnIdx = 0;
+    u8 texIdx[8] = {};
+};
+
+struct Assembly {
+    bool open = false;
+    u8 prim = GX_TRIANGLES;
+    u8 vtxFmt = 0;
+    u8 order[GX_VA_MAX_ATTR];
+    int orderCount = 0;
+    int cursor = 0;
+    u32 emitted = 0;
+    RawVertex cur;
+    ClipVertex ring[4];
+    ClipVertex first;
+};
+
+Assembly gAsm;
+
+constexpr u8 kAttrOrder[] = {
+    GX_VA_PNMTXIDX, GX_VA_TEX0MTXIDX, GX_VA_TEX1MTXIDX, GX_VA_TEX2MTXIDX, GX_VA_TEX3MTXIDX, GX_VA_TEX4MTXIDX,
+    GX_VA_TEX5MTXIDX, GX_VA_TEX6MTXIDX, GX_VA_TEX7MTXIDX, GX_VA_POS, GX_VA_NRM, GX_VA_CLR0, GX_VA_CLR1,
+    GX_VA_TEX0, GX_VA_TEX1, GX_VA_TEX2, GX_VA_TEX3, GX_VA_TEX4, GX_VA_TEX5, GX_VA_TEX6, GX_VA_TEX7,
+};
+
+f32 scaleFrac(f32 v, u8 frac) { return frac ? std::ldexp(v, -static_cast<int>(frac)) : v; }
+
+// Reads one component of an array element.
+f32 readComponent(const u8* p, u8 type, int i, u8 frac) {
+    switch (type) {
+        case GX_U8: return scaleFrac(p[i], frac);
+        case GX_S8: return scaleFrac(static_cast<s8>(p[i]), frac);
+        case GX_U16: { u16 v; std::memcpy(&v, p + 2 * i, 2); return scaleFrac(v, frac); }
+        case GX_S16: { s16 v; std::memcpy(&v, p + 2 * i, 2); return scaleFrac(v, frac); }
+        default: { f32 v; std::memcpy(&v, p + 4 * i, 4); return v; }
+    }
+}
+
+void readColor(const u8* p, u8 type, f32 out[4]) {
+    u16 v16;
+    switch (type) {
+        case GX_RGB565:
+            std::memcpy(&v16, p, 2);
+            out[0] = static_cast<f32>(((v16 >> 11) & 31) * 255 / 31);
+            out[1] = static_cast<f32>(((v16 >> 5) & 63) * 255 / 63);
+            out[2] = static_cast<f32>((v16 & 31) * 255 / 31);
+            out[3] = 255;
+            break;
+        case GX_RGB8:
+        case GX_RGBX8:
+            out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = 255;
+            break;
+        case GX_RGBA4:
+            std::memcpy(&v16, p, 2);
+            out[0] = static_cast<f32>(((v16 >> 12) & 15) * 17);
+            out[1] = static_cast<f32>(((v16 >> 8) & 15) * 17);
+            out[2] = static_cast<f32>(((v16 >> 4) & 15) * 17);
+            out[3] = static_cast<f32>((v16 & 15) * 17);
+            break;
+        case GX_RGBA6: {
+            u32 v = (u32(p[0]) << 16) | (u32(p[1]) << 8) | p[2];
+            for (int i = 0; i < 4; ++i) out[i] = static_cast<f32>(((v >> (18 - 6 * i)) & 63) * 255 / 63);
+            break;
+        }
+        default:
+            out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
+            break;
+    }
+}
+
+u8 currentAttr() { return gAsm.cursor < gAsm.orderCount ? gAsm.order[gAsm.cursor] : static_cast<u8>(GX_VA_NULL); }
+
+void finishVertex();
+
+void advance() {
+    if (++gAsm.cursor >= gAsm.orderCount) finishVertex();
+}
+
+// Stores direct values for whichever attribute comes next.
+void storeValues(const f32* v, int n) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    RawVertex& r = gAsm.cur;
+    if (attr == GX_VA_PNMTXIDX) {
+        r.pnIdx = static_cast<u8>(v[0]);
+    } else if (attr <= GX_VA_TEX7MTXIDX) {
+        r.texIdx[attr - GX_VA_TEX0MTXIDX] = static_cast<u8>(v[0]);
+    } else if (attr == GX_VA_POS) {
+        r.pos[0] = v[0];
+        r.pos[1] = n > 1 ? v[1] : 0.0f;
+        r.pos[2] = n > 2 ? v[2] : 0.0f;
+    } else if (attr == GX_VA_NRM) {
+        for (int i = 0; i < 3; ++i) r.nrm[i] = i < n ? v[i] : 0.0f;
+    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        f32* c = r.clr[attr - GX_VA_CLR0];
+        for (int i = 0; i < 4; ++i) c[i] = i < n ? v[i] : 255.0f;
+    } else {
+        f32* t = r.tex[attr - GX_VA_TEX0];
+        t[0] = v[0];
+        t[1] = n > 1 ? v[1] : 0.0f;
+    }
+    advance();
+}
+
+void storeInts(const s32* v, int n) {
+    u8 attr = currentAttr();
+    u8 frac = attr < GX_VA_MAX_ATTR ? state().fmt[gAsm.vtxFmt][attr].frac : 0;
+    if (attr == GX_VA_NRM) frac = 0;  // integer normals carry their own fixed scale
+    f32 f[4];
+    for (int i = 0; i < n; ++i) f[i] = scaleFrac(static_cast<f32>(v[i]), frac);
+    storeValues(f, n);
+}
+
+void storeIndexed(u32 index) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    const ArrayDesc& arr = state().arrays[attr];
+    const AttrFormat& af = state().fmt[gAsm.vtxFmt][attr];
+    if (!arr.base) {
+        advance();
+        return;
+    }
+    const u8* p = arr.base + size_t(index) * arr.stride;
+    f32 v[4];
+    int n;
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        readColor(p, af.type, v);
+        n = 4;
+    } else if (attr == GX_VA_POS) {
+        n = af.cnt == GX_POS_XY ? 2 : 3;
+        for (int i = 0; i < n; ++i) v[i] = readComponent(p, af.type, i, af.frac);
+    } else if (attr == GX_VA_NRM) {
+        n = 3;
+        // Signed 8- and 16-bit normals are fixed point with 6 and 14 fraction bits.
+        u8 frac = af.type == GX_S8 ? 6 : af.type == GX_S16 ? 14 : 0;
+        for (int i = 0; i < n; ++i) v[i] = readComponent(p, af.type, i, frac);
+    } else if (attr >= GX_VA_TEX0) {
+        n = af.cnt == GX_TEX_S ? 1 : 2;
+        for (int i = 0; i < n; ++i) v[i] = readComponent(p, af.type, i, af.frac);
+    } else {
+        v[0] = p[0];
+        n = 1;
+    }
+    storeValues(v, n);
+}
+
+void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2] + m[r][3] * w;
+}
+
+f32 clamp255(f32 v) { return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v; }
+
+// One channel's colour (or alpha) for a lit or unlit vertex.
+void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3], const f32 viewNrm[3], int first,
+                  int count, f32 out[4]) {
+    const State& s = state();
+    for (int i = first; i < first + count; ++i) {
+        f32 mat = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
+        if (!ch.enable) {
+            out[i] = mat;
+            continue;
+        }
+        f32 light = ch.ambSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.amb.r)[i]);
+        for (int l = 0; l < 8; ++l) {
+            if (!(ch.lightMask & (1u << l))) continue;
+            const GXLightObj& lo = s.lights[l];
+            f32 d[3] = {lo.pos[0] - viewPos[0], lo.pos[1] - viewPos[1], lo.pos[2] - viewPos[2]};
+            f32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            f32 diff = 1.0f;
+            if (ch.diffFn != GX_DF_NONE) {
+                diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
+                if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
+            }
+            light += diff * static_cast<f32>((&lo.color.r)[i]);
+        }
+        out[i] = clamp255(mat * clamp255(light) / 255.0f);
+    }
+}
+
+void transformVertex(const RawVertex& r, ClipVertex& out) {
+    const State& s = state();
+    int slot = (s.desc[GX_VA_PNMTXIDX] ? r.pnIdx : s.currentMtx) / 3;
+    if (slot > 9) slot = 0;
+    f32 view[3];
+    mulMtx34(s.posMtx[slot], r.pos, 1.0f, view);
+    for (int i = 0; i < 4; ++i) {
+        out.pos[i] = s.proj[i][0] * view[0] + s.proj[i][1] * view[1] + s.proj[i][2] * view[2] + s.proj[i][3];
+    }
+
+    f32 nrm[3] = {0, 0, 0};
+    if (s.numChans > 0) {
+        const f32(*nm)[3] = s.nrmMtx[slot];
+        for (int i = 0; i < 3; ++i) nrm[i] = nm[i][0] * r.nrm[0] + nm[i][1] * r.nrm[1] + nm[i][2] * r.nrm[2];
+        f32 len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+        if (len > 0.0f) nrm[0] /= len, nrm[1] /= len, nrm[2] /= len;
+    }
+    for (int c = 0; c < 2; ++c) {
+        const f32* vc = s.desc[GX_VA_CLR0 + c] ? r.clr[c] : r.clr[c];
+        if (c < s.numChans) {
+            lightChannel(s.chan[c], vc, view, nrm, 0, 3, out.color[c]);
+            lightChannel(s.chan[2 + c], vc, view, nrm, 3, 1, out.color[c]);
+        } else {
+            out.color[c][0] = out.color[c][1] = out.color[c][2] = out.color[c][3] = 0.0f;
+        }
+    }
+
+    for (int t = 0; t < s.numTexGens; ++t) {
+        const TexGen& g = s.texGen[t];
+        f32 in[3];
+        f32 w = 1.0f;
+        if (g.src == GX_TG_POS) {
+            std::memcpy(in, r.pos, sizeof(in));
+        } else if (g.src == GX_TG_NRM) {
+            std::memcpy(in, r.nrm, sizeof(in));
+            w = 0.0f;
+        } else if (g.src >= GX_TG_TEX0 && g.src <= GX_TG_TEX7) {
+            in[0] = r.tex[g.src - GX_TG_TEX0][0];
+            in[1] = r.tex[g.src - GX_TG_TEX0][1];
+            in[2] = 1.0f;
+        } else {
+            const f32* c = out.color[g.src == GX_TG_COLOR1 ? 1 : 0];
+            in[0] = c[0] / 255.0f, in[1] = c[1] / 255.0f, in[2] = 1.0f;
+        }
+        u32 mtx = s.desc[GX_VA_TEX0MTXIDX + t] ? r.texIdx[t] : g.mtx;
+        f32* o = out.tex[t];
+        if (mtx >= GX_TEXMTX0 && mtx < GX_IDENTITY) {
+            f32 res[3];
+            mulMtx34(s.texMtx[(mtx - 30) / 3], in, w, res);
+            o[0] = res[0], o[1] = res[1];
+            o[2] = g.type == GX_TG_MTX3x4 ? res[2] : 1.0f;
+        } else if (mtx < 30 && g.src <= GX_TG_NRM) {
+            f32 res[3];
+            mulMtx34(s.posMtx[mtx / 3], in, w, res);
+            o[0] = res[0], o[1] = res[1];
+            o[2] = g.type == GX_TG_MTX3x4 ? res[2] : 1.0f;
+        } else {
+            o[0] = in[0], o[1] = in[1];
+            o[2] = g.type == GX_TG_MTX3x4 ? in[2] : 1.0f;
+        }
+    }
+}
+
+void finishVertex() {
+    gAsm.cursor = 0;
+    ClipVertex v;
+    transformVertex(gAsm.cur, v);
+    u32 n = gAsm.emitted++;
+    ClipVertex* ring = gAsm.ring;
+    switch (gAsm.prim) {
+        case GX_TRIANGLES:
+            ring[n % 3] = v;
+            if (n % 3 == 2) drawTriangle(ring[0], ring[1], ring[2], true);
+            break;
+        case GX_QUADS:
+            ring[n % 4] = v;
+            if (n % 4 == 3) {
+                drawTriangle(ring[0], ring[1], ring[2], true);
+                drawTriangle(ring[0], ring[2], ring[3], true);
+            }
+            break;
+        case GX_TRIANGLESTRIP:
+            if (n >= 2) {
+                if (n % 2 == 0) drawTriangle(ring[0], ring[1], v, true);
+                else drawTriangle(ring[1], ring[0], v, true);
+            }
+            ring[0] = ring[1];
+            ring[1] = v;
+            break;
+        case GX_TRIANGLEFAN:
+            if (n == 0) gAsm.first = v;
+            else if (n >= 2) drawTriangle(gAsm.first, ring[0], v, true);
+            ring[0] = v;
+            break;
+        case GX_LINES:
+            ring[n % 2] = v;
+            if (n % 2 == 1) drawLine(ring[0], ring[1]);
+            break;
+        case GX_LINESTRIP:
+            if (n >= 1) drawLine(ring[0], v);
+            ring[0] = v;
+            break;
+        default:
+            drawPoint(v);
+            break;
+    }
+    gAsm.cur.texIdx[0] = 0;
+}
+
+}  // namespace
+}  // namespace gxi
+
+using gxi::gAsm;
+
+void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
+    const auto& s = gxi::state();
+    gAsm.open = true;
+    gAsm.prim = static_cast<u8>(type);
+    gAsm.vtxFmt = fmt < GX_MAX_VTXFMT ? static_cast<u8>(fmt) : 0;
+    gAsm.orderCount = 0;
+    for (u8 attr : gxi::kAttrOrder)
+        if (s.desc[attr] != GX_NONE) gAsm.order[gAsm.orderCount++] = attr;
+    gAsm.cursor = 0;
+    gAsm.emitted = 0;
+    gAsm.cur = gxi::RawVertex();
+    if (gAsm.orderCount == 0) gAsm.open = false;
+}
+
+void GXEnd() {
+    gAsm.open = false;
+    gAsm.cursor = 0;
+}
+
+void GXMatrixIndex1u8(u8 index) {
+    f32 v = index;
+    gxi::storeValues(&v, 1);
+}
+
+void GXPosition3f32(f32 x, f32 y, f32 z) {
+    f32 v[3] = {x, y, z};
+    gxi::storeValues(v, 3);
+}
+void GXPosition2f32(f32 x, f32 y) {
+    f32 v[2] = {x, y};
+    gxi::storeValues(v, 2);
+}
+void GXPosition3s16(s16 x, s16 y, s16 z) {
+    s32 v[3] = {x, y, z};
+    gxi::storeInts(v, 3);
+}
+void GXPosition2s16(s16 x, s16 y) {
+    s32 v[2] = {x, y};
+    gxi::storeInts(v, 2);
+}
+void GXPosition3u16(u16 x, u16 y, u16 z) {
+    s32 v[3] = {x, y, z};
+    gxi::storeInts(v, 3);
+}
+void GXPosition3s8(s8 x, s8 y, s8 z) {
+    s32 v[3] = {x, y, z};
+    gxi::storeInts(v, 3);
+}
+void GXPosition1x16(u16 index) { gxi::storeIndexed(index); }
+void GXPosition1x8(u8 index) { gxi::storeIndexed(index); }
+
+void GXNormal3f32(f32 x, f32 y, f32 z) {
+    f32 v[3] = {x, y, z};
+    gxi::storeValues(v, 3);
+}
+void GXNormal3s16(s16 x, s16 y, s16 z) {
+    f32 v[3] = {x / 16384.0f, y / 16384.0f, z / 16384.0f};
+    gxi::storeValues(v, 3);
+}
+void GXNormal3s8(s8 x, s8 y, s8 z) {
+    f32 v[3] = {x / 64.0f, y / 64.0f, z / 64.0f};
+    gxi::storeValues(v, 3);
+}
+void GXNormal1x16(u16 index) { gxi::storeIndexed(index); }
+void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
+
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    f32 v[4] = {f32(r), f32(g), f32(b), f32(a)};
+    gxi::storeValues(v, 4);
+}
+void GXColor3u8(u8 r, u8 g, u8 b) { GXColor4u8(r, g, b, 255); }
+void GXColor1u32(u32 rgba) { GXColor4u8(u8(rgba >> 24), u8(rgba >> 16), u8(rgba >> 8), u8(rgba)); }
+void GXColor1x16(u16 index) { gxi::storeIndexed(index); }
+void GXColor1x8(u8 index) { gxi::storeIndexed(index); }
+
+void GXTexCoord2f32(f32 s, f32 t) {
+    f32 v[2] = {s, t};
+    gxi::storeValues(v, 2);
+}
+void GXTexCoord2s16(s16 s, s16 t) {
+    s32 v[2] = {s, t};
+    gxi::storeInts(v, 2);
+}
+void GXTexCoord2u16(u16 s, u16 t) {
+    s32 v[2] = {s, t};
+    gxi::storeInts(v, 2);
+}
+void GXTexCoord2s8(s8 s, s8 t) {
+    s32 v[2] = {s, t};
+    gxi::storeInts(v, 2);
+}
+void GXTexCoord1x16(u16 index) { gxi::storeIndexed(index); }
+void GXTexCoord1x8(u8 index) { gxi::storeIndexed(index); }

@@ -1,0 +1,169 @@
+#include "sdk/host/host_video.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "sdk/host/host_backend.h"
+#include "sdk/host/sdl/sdl_window.h"
+#include "sdk/vi/vi.h"
+
+namespace {
+
+struct VideoState {
+    HostVideoOptions options;
+    uint64_t frames = 0;
+    std::string pendingShot;
+    std::vector<uint8_t> last;
+    uint32_t width = 0, height = 0;
+    bool window = false;
+};
+
+VideoState& video() {
+    static VideoState v;
+    return v;
+}
+
+struct DisplayBuffer {
+    const void* xfb;
+    uint32_t width, height, stride;
+};
+DisplayBuffer sBuffers[4];
+std::vector<uint16_t> sBlack;
+
+bool videoOpen(const HostOptions& opts) {
+    HostVideoOptions o;
+    o.screenshotDir = opts.screenshotDir;
+    o.screenshotEvery = opts.screenshotEvery > 0 ? static_cast<uint32_t>(opts.screenshotEvery) : 0;
+    o.window = opts.window;
+    hostVideoConfigure(o);
+    return true;
+}
+
+void videoRetrace() {
+    const void* fb = VIGetNextFrameBuffer();
+    if (!fb) return;
+    DisplayBuffer d{fb, 640, 480, 640};
+    for (const auto& b : sBuffers)
+        if (b.xfb == fb) d = b;
+    if (VIGetBlack()) {
+        sBlack.assign(size_t(d.width) * d.height, 0);
+        hostVideoPresent(sBlack.data(), d.width, d.height, d.width);
+    } else {
+        hostVideoPresent(fb, d.width, d.height, d.stride);
+    }
+}
+
+const HostBackend kVideoBackend{"video", videoOpen, videoRetrace, hostVideoShutdown};
+
+}  // namespace
+
+void HostVideoRegister() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    HostRegisterBackend(&kVideoBackend);
+}
+
+void hostVideoNoteDisplayBuffer(const void* xfb, uint32_t width, uint32_t height, uint32_t stride) {
+    for (auto& b : sBuffers)
+        if (b.xfb == xfb || !b.xfb) {
+            b = {xfb, width, height, stride};
+            return;
+        }
+    sBuffers[0] = {xfb, width, height, stride};
+}
+
+void hostVideoConfigure(const HostVideoOptions& options) {
+    auto& v = video();
+    v.options = options;
+    v.frames = 0;
+    v.window = options.window && hostSdlWindowOpen(options.programName);
+    if (options.window && !v.window) std::fprintf(stderr, "video: no window available, running headless\n");
+}
+
+void hostVideoShutdown() {
+    auto& v = video();
+    if (v.window) hostSdlWindowClose();
+    v.window = false;
+}
+
+bool hostVideoWindowOpen() { return video().window; }
+
+void hostVideoXfbToRgba(const void* xfb, uint32_t width, uint32_t height, uint32_t stride, uint8_t* out) {
+    const uint8_t* src = static_cast<const uint8_t*>(xfb);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint16_t p;
+            std::memcpy(&p, src + (size_t(y) * stride + x) * 2, 2);
+            uint8_t* o = out + (size_t(y) * width + x) * 4;
+            uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            o[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
+            o[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+            o[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+            o[3] = 255;
+        }
+}
+
+bool hostWritePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "video: cannot write %s\n", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::fprintf(stderr, "video: PNG encoding of %s failed\n", path.c_str());
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, const_cast<uint8_t*>(rgba + size_t(y) * width * 4));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool ok = std::fclose(f) == 0;
+    if (!ok) std::fprintf(stderr, "video: cannot finish %s\n", path.c_str());
+    return ok;
+}
+
+void hostVideoRequestScreenshot(const std::string& path) { video().pendingShot = path; }
+
+uint64_t hostVideoFrameCount() { return video().frames; }
+
+const std::vector<uint8_t>& hostVideoLastFrame(uint32_t* width, uint32_t* height) {
+    if (width) *width = video().width;
+    if (height) *height = video().height;
+    return video().last;
+}
+
+void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t stride) {
+    auto& v = video();
+    if (!xfb || width == 0 || height == 0) return;
+    if (stride < width) stride = width;
+    v.last.resize(size_t(width) * height * 4);
+    v.width = width;
+    v.height = height;
+    hostVideoXfbToRgba(xfb, width, height, stride, v.last.data());
+    ++v.frames;
+    if (v.window) hostSdlWindowShow(v.last.data(), width, height);
+    const auto& o = v.options;
+    if (!o.screenshotDir.empty() && o.screenshotEvery && v.frames % o.screenshotEvery == 0) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.screenshotDir, ec);
+        char name[64];
+        std::snprintf(name, sizeof(name), "/%s-%06llu.png", o.programName.c_str(),
+                      static_cast<unsigned long long>(v.frames));
+        hostWritePng(o.screenshotDir + name, v.last.data(), width, height);
+    }
+    if (!v.pendingShot.empty()) {
+        hostWritePng(v.pendingShot, v.last.data(), width, height);
+        v.pendingShot.clear();
+    }
+}

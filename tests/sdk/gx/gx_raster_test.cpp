@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/sdk/gx/gx_test_util.h"
+
+using namespace gxtest;
+
+namespace {
+
+const u32 kBlack = rgba(0, 0, 0);
+const u32 kRed = rgba(255, 0, 0);
+const u32 kGreen = rgba(0, 255, 0);
+
+TEST(GxRaster, QuadCoversExactlyItsPixels) {
+    setup2D();
+    quad(10, 20, 30, 25, kRed);
+    EXPECT_EQ(countPixels(kRed), 20 * 5);
+    EXPECT_EQ(gxHostEfbPixel(10, 20), kRed);
+    EXPECT_EQ(gxHostEfbPixel(29, 24), kRed);
+    EXPECT_EQ(gxHostEfbPixel(30, 24), kBlack);
+    EXPECT_EQ(gxHostEfbPixel(9, 20), kBlack);
+}
+
+// Adjacent triangles sharing edges (a fan around a centre) touch every pixel
+// exactly once: additive drawing of value 1 leaves no 0 and no 2.
+TEST(GxRaster, SharedEdgesAreDrawnOnce) {
+    setup2D();
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_COPY);
+    const f32 cx = 100.3f, cy = 80.7f;
+    const int n = 13;
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, n + 2);
+    GXPosition3f32(cx, cy, -1);
+    GXColor4u8(1, 1, 1, 1);
+    for (int i = 0; i <= n; ++i) {
+        f32 a = 6.2831853f * static_cast<f32>(i % n) / n;
+        GXPosition3f32(cx + 40.0f * std::cos(a), cy + 40.0f * std::sin(a), -1);
+        GXColor4u8(1, 1, 1, 1);
+    }
+    GXEnd();
+    int ones = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            u32 p = gxHostEfbPixel(x, y);
+            ASSERT_TRUE(chan(p, 0) <= 1) << x << "," << y;
+            ones += chan(p, 0) == 1;
+        }
+    // Close to the disc's area (a 13-gon of radius 40).
+    EXPECT_NEAR(ones, 0.5 * n * 40 * 40 * std::sin(6.2831853 / n), 60);
+}
+
+struct CullCase {
+    GXCullMode mode;
+    bool clockwiseDrawn, counterDrawn;
+};
+
+TEST(GxRaster, CullModes) {
+    const CullCase cases[] = {
+        {GX_CULL_NONE, true, true},
+        {GX_CULL_BACK, true, false},
+        {GX_CULL_FRONT, false, true},
+        {GX_CULL_ALL, false, false},
+    };
+    for (const auto& c : cases) {
+        setup2D();
+        GXSetCullMode(c.mode);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+        // Clockwise on screen (y down): left triangle.
+        for (auto [x, y] : {std::pair{10.f, 10.f}, {50.f, 10.f}, {50.f, 50.f}}) {
+            GXPosition3f32(x, y, -1);
+            GXColor4u8(255, 0, 0, 255);
+        }
+        // Counter-clockwise: right triangle.
+        for (auto [x, y] : {std::pair{110.f, 10.f}, {110.f, 50.f}, {150.f, 50.f}}) {
+            GXPosition3f32(x, y, -1);
+            GXColor4u8(255, 0, 0, 255);
+        }
+        GXEnd();
+        EXPECT_EQ(gxHostEfbPixel(45, 20) == kRed, c.clockwiseDrawn) << c.mode;
+        EXPECT_EQ(gxHostEfbPixel(115, 45) == kRed, c.counterDrawn) << c.mode;
+    }
+}
+
+TEST(GxRaster, ScissorLimitsDrawing) {
+    setup2D();
+    GXSetScissor(100, 50, 30, 20);
+    quad(0, 0, 640, 480, kGreen);
+    EXPECT_EQ(countPixels(kGreen), 30 * 20);
+    EXPECT_EQ(gxHostEfbPixel(100, 50), kGreen);
+    EXPECT_EQ(gxHostEfbPixel(129, 69), kGreen);
+    EXPECT_EQ(gxHostEfbPixel(130, 69), kBlack);
+}
+
+TEST(GxRaster, DepthTestKeepsNearest) {
+    struct Case {
+        GXCompare func;
+        f32 secondZ;
+        u32 expect;
+    } cases[] = {
+        {GX_LEQUAL, -600.0f, kRed},   // green farther: hidden
+        {GX_LEQUAL, -200.0f, kGreen}, // green nearer: drawn
+        {GX_GREATER, -600.0f, kGreen},
+        {GX_ALWAYS, -600.0f, kGreen},
+    };
+    for (const auto& c : cases) {
+        setup2D();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        quad(0, 0, 64, 64, kRed, -400.0f);
+        GXSetZMode(GX_TRUE, c.func, GX_TRUE);
+        quad(0, 0, 64, 64, kGreen, c.secondZ);
+        EXPECT_EQ(gxHostEfbPixel(32, 32), c.expect) << c.func << " " << c.secondZ;
+    }
+}
+
+TEST(GxRaster, DepthWriteCanBeOff) {
+    setup2D();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    quad(0, 0, 8, 8, kRed, -100.0f);
+    EXPECT_EQ(gxHostEfbDepth(4, 4), 0xFFFFFFu);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    quad(0, 0, 8, 8, kRed, -500.0f);
+    // Depth 0..1 over eye distance 0..1000 of the orthographic view.
+    EXPECT_NEAR(static_cast<double>(gxHostEfbDepth(4, 4)) / 0xFFFFFF, 0.5, 1e-4);
+}
+
+TEST(GxRaster, AlphaBlendHalf) {
+    setup2D();
+    quad(0, 0, 16, 16, rgba(0, 0, 200));
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    quad(0, 0, 16, 16, rgba(255, 255, 255, 128));
+    u32 p = gxHostEfbPixel(8, 8);
+    EXPECT_NEAR(chan(p, 0), 128, 1);
+    EXPECT_NEAR(chan(p, 2), 200 + (55 * 128) / 255, 1);
+}
+
+TEST(GxRaster, BlendSubtractAndLogic) {
+    setup2D();
+    quad(0, 0, 4, 4, rgba(100, 100, 100));
+    GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
+    quad(0, 0, 4, 4, rgba(30, 150, 0));
+    EXPECT_EQ(gxHostEfbPixel(1, 1) & 0xFFFFFF, rgba(70, 0, 100) & 0xFFFFFF);
+    GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    quad(0, 0, 4, 4, rgba(30, 150, 0));
+    EXPECT_EQ(gxHostEfbPixel(1, 1), 0u);
+}
+
+TEST(GxRaster, AlphaCompareDiscardsAndKeepsDepth) {
+    setup2D();
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0);
+    quad(0, 0, 8, 8, rgba(255, 0, 0, 50), -100.0f);
+    EXPECT_EQ(gxHostEfbPixel(4, 4), kBlack);
+    EXPECT_EQ(gxHostEfbDepth(4, 4), 0xFFFFFFu);
+    quad(0, 0, 8, 8, rgba(255, 0, 0, 150), -100.0f);
+    EXPECT_EQ(gxHostEfbPixel(4, 4), rgba(255, 0, 0, 150));
+}
+
+TEST(GxRaster, ColourAndAlphaUpdateMasks) {
+    setup2D();
+    GXSetColorUpdate(GX_FALSE);
+    quad(0, 0, 4, 4, rgba(255, 255, 255, 7));
+    EXPECT_EQ(gxHostEfbPixel(1, 1), rgba(0, 0, 0, 7));
+    GXSetColorUpdate(GX_TRUE);
+    GXSetAlphaUpdate(GX_FALSE);
+    quad(0, 0, 4, 4, rgba(9, 9, 9, 200));
+    EXPECT_EQ(gxHostEfbPixel(1, 1), rgba(9, 9, 9, 7));
+}
+
+TEST(GxRaster, GouraudInterpolatesColour) {
+    setup2D();
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(0, 0, -1), GXColor4u8(0, 0, 0, 255);
+    GXPosition3f32(256, 0, -1), GXColor4u8(255, 0, 0, 255);
+    GXPosition3f32(256, 4, -1), GXColor4u8(255, 0, 0, 255);
+    GXPosition3f32(0, 4, -1), GXColor4u8(0, 0, 0, 255);
+    GXEnd();
+    for (int x : {0, 64, 128, 255}) EXPECT_NEAR(chan(gxHostEfbPixel(x, 2), 0), (x + 0.5) * 255 / 256, 1) << x;
+}
+
+// Linear fog over a perspective view: the fog share grows with eye distance.
+TEST(GxRaster, LinearFogByDistance) {
+    setup2D();
+    Mtx44 proj;
+    C_MTXFrustum(proj, 1, -1, -1, 1, 1, 100);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    GXSetFog(GX_FOG_LIN, 10.0f, 30.0f, 1.0f, 100.0f, GXColor{0, 0, 255, 255});
+    for (f32 dist : {5.0f, 15.0f, 20.0f, 25.0f, 40.0f}) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}}) {
+            GXPosition3f32(x * dist, y * dist, -dist);
+            GXColor4u8(255, 0, 0, 255);
+        }
+        GXEnd();
+        f32 f = std::clamp((dist - 10.0f) / 20.0f, 0.0f, 1.0f);
+        u32 p = gxHostEfbPixel(320, 240);
+        EXPECT_NEAR(chan(p, 0), 255 * (1 - f), 2) << dist;
+        EXPECT_NEAR(chan(p, 2), 255 * f, 2) << dist;
+    }
+}
+
+TEST(GxRaster, NearPlaneClipsWithoutArtefacts) {
+    setup2D();
+    Mtx44 proj;
+    C_MTXFrustum(proj, 1, -1, -1, 1, 1, 100);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    // A floor running from behind the eye to far ahead.
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (auto [x, z] : {std::pair{-50.f, 20.f}, {50.f, 20.f}, {50.f, -90.f}, {-50.f, -90.f}}) {
+        GXPosition3f32(x, -2, z);
+        GXColor4u8(0, 255, 0, 255);
+    }
+    GXEnd();
+    // Below the horizon is floor, above it nothing.
+    EXPECT_EQ(gxHostEfbPixel(320, 470), kGreen);
+    EXPECT_EQ(gxHostEfbPixel(320, 100), kBlack);
+}
+
+TEST(GxRaster, IndexedFixedPointPositions) {
+    setup2D();
+    static const s16 pos[] = {10 * 4, 10 * 4, 0, 30 * 4, 10 * 4, 0, 30 * 4, 20 * 4, 0, 10 * 4, 20 * 4, 0};
+    static const u8 col[] = {0, 0, 255, 255};
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, pos, 6);
+    GXSetArray(GX_VA_CLR0, col, 4);
+    GXBegin(GX_QUADS, GX_VTXFMT1, 4);
+    for (u16 i = 0; i < 4; ++i) {
+        GXPosition1x16(i);
+        GXColor1x8(0);
+    }
+    GXEnd();
+    EXPECT_EQ(countPixels(rgba(0, 0, 255)), 20 * 10);
+}
+
+TEST(GxRaster, LinesAndPointsDrawThinShapes) {
+    setup2D();
+    GXBegin(GX_LINES, GX_VTXFMT0, 2);
+    GXPosition3f32(10, 10.5f, -1), GXColor4u8(255, 0, 0, 255);
+    GXPosition3f32(50, 10.5f, -1), GXColor4u8(255, 0, 0, 255);
+    GXEnd();
+    EXPECT_EQ(countPixels(kRed), 40);
+    GXBegin(GX_POINTS, GX_VTXFMT0, 1);
+    GXPosition3f32(100.5f, 100.5f, -1), GXColor4u8(0, 255, 0, 255);
+    GXEnd();
+    EXPECT_EQ(countPixels(kGreen), 1);
+}
+
+}  // namespace

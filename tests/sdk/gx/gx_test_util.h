@@ -1,0 +1,91 @@
+#pragma once
+// Shared set-up for the graphics processor tests: a 640x480 pixel-space view.
+#include <cstdint>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_host.h"
+#include "sdk/gx/gx_texconv.h"
+
+namespace gxtest {
+
+inline u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return r | g << 8 | b << 16 | a << 24; }
+inline int chan(u32 p, int i) { return static_cast<int>((p >> (8 * i)) & 255); }
+
+// Pixel-space 2D view, vertex colour only, no depth test, clear to black.
+inline void setup2D() {
+    gxHostReset();
+    Mtx44 proj;
+    C_MTXOrtho(proj, 0, 480, 0, 640, 0, 1000);
+    GXSetProjection(proj, GX_ORTHOGRAPHIC);
+    Mtx id;
+    PSMTXIdentity(id);
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+}
+
+// Axis-aligned quad, corners clockwise on screen, at depth z (eye units 0..1000).
+inline void quad(f32 x0, f32 y0, f32 x1, f32 y1, u32 color, f32 z = -1.0f) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(xs[i], ys[i], z);
+        GXColor1u32(__builtin_bswap32(color));
+    }
+    GXEnd();
+}
+
+// Textured pixel-space quad through one stage of the given mode, white vertices.
+inline void texturedQuad(const GXTexObj* obj, f32 x0, f32 y0, f32 x1, f32 y1, GXTevMode mode = GX_MODULATE, f32 s0 = 0,
+                         f32 t0 = 0, f32 s1 = 1, f32 t1 = 1, u32 texMtx = GX_IDENTITY) {
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, texMtx);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, mode);
+    GXLoadTexObj(obj, GX_TEXMAP0);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const f32 ss[4] = {s0, s1, s1, s0}, ts[4] = {t0, t0, t1, t1};
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(xs[i], ys[i], -1);
+        GXColor4u8(255, 255, 255, 255);
+        GXTexCoord2f32(ss[i], ts[i]);
+    }
+    GXEnd();
+}
+
+// RGBA8 texture object over `store`, nearest filtering.
+inline void makeTexture(GXTexObj* obj, std::vector<u8>& store, const u32* img, u32 w, u32 h,
+                        GXTexWrapMode wrap = GX_CLAMP) {
+    store.assign(GXGetTexBufferSize(static_cast<u16>(w), static_cast<u16>(h), GX_TF_RGBA8, GX_FALSE, 0), 0);
+    if (img) gxtex::encode(img, w, h, GX_TF_RGBA8, store.data());
+    GXInitTexObj(obj, store.data(), static_cast<u16>(w), static_cast<u16>(h), GX_TF_RGBA8, wrap, wrap, GX_FALSE);
+    GXInitTexObjLOD(obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+}
+
+inline int countPixels(u32 value, int w = 640, int h = 480) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) n += gxHostEfbPixel(x, y) == value;
+    return n;
+}
+
+}  // namespace gxtest

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "sdk/gx/gx_texconv.h"
+#include "tests/sdk/gx/gx_test_util.h"
+
+using namespace gxtest;
+
+namespace {
+
+std::vector<u32> pattern(u32 w, u32 h) {
+    std::vector<u32> img(size_t(w) * h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) img[y * w + x] = rgba((x * 37) & 255, (y * 53) & 255, ((x + y) * 11) & 255, 255);
+    return img;
+}
+
+TEST(GxTexture, TexturedQuadNearestSamplesEachTexel) {
+    setup2D();
+    auto img = pattern(8, 8);
+    std::vector<u8> tex;
+    GXTexObj obj;
+    makeTexture(&obj, tex, img.data(), 8, 8);
+    texturedQuad(&obj, 0, 0, 64, 64);
+    for (u32 y = 0; y < 8; ++y)
+        for (u32 x = 0; x < 8; ++x) EXPECT_EQ(gxHostEfbPixel(x * 8 + 4, y * 8 + 4), img[y * 8 + x]) << x << "," << y;
+}
+
+TEST(GxTexture, BilinearBlendsNeighbours) {
+    setup2D();
+    u32 img[2] = {rgba(0, 0, 0), rgba(200, 200, 200)};
+    std::vector<u8> tex(gxtex::levelSize(GX_TF_RGBA8, 2, 1));
+    gxtex::encode(img, 2, 1, GX_TF_RGBA8, tex.data());
+    GXTexObj obj;
+    GXInitTexObj(&obj, tex.data(), 2, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    texturedQuad(&obj, 0, 0, 200, 4);
+    EXPECT_EQ(chan(gxHostEfbPixel(10, 1), 0), 0);    // clamped left texel
+    EXPECT_NEAR(chan(gxHostEfbPixel(100, 1), 0), 100, 2);
+    EXPECT_EQ(chan(gxHostEfbPixel(190, 1), 0), 200);
+}
+
+TEST(GxTexture, WrapModes) {
+    struct Case {
+        GXTexWrapMode mode;
+        u32 expectAt15;  // coordinate 1.5 of 2x1 texture, texel column 3
+    } cases[] = {{GX_CLAMP, 1}, {GX_REPEAT, 1}, {GX_MIRROR, 0}};
+    u32 img[2] = {rgba(10, 0, 0), rgba(90, 0, 0)};
+    std::vector<u8> tex(gxtex::levelSize(GX_TF_RGBA8, 2, 1));
+    gxtex::encode(img, 2, 1, GX_TF_RGBA8, tex.data());
+    for (const auto& c : cases) {
+        setup2D();
+        GXTexObj obj;
+        GXInitTexObj(&obj, tex.data(), 2, 1, GX_TF_RGBA8, c.mode, c.mode, GX_FALSE);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        texturedQuad(&obj, 0, 0, 40, 4, GX_MODULATE, 0, 0, 2, 1);  // 10 pixels a texel
+        EXPECT_EQ(gxHostEfbPixel(35, 1), img[c.expectAt15]) << c.mode;
+    }
+}
+
+// Every encodable format decodes back to the colours it can represent.
+TEST(GxTexture, FormatsRoundTrip) {
+    struct Case {
+        u32 format;
+        u32 (*expect)(u32);
+    } cases[] = {
+        {GX_TF_RGBA8, [](u32 p) { return p; }},
+        {GX_TF_RGB565, [](u32 p) { return gxtex::unpackRGB565(gxtex::packRGB565(p)); }},
+        {GX_TF_RGB5A3, [](u32 p) { return gxtex::unpackRGB5A3(gxtex::packRGB5A3(p)); }},
+        {GX_TF_I8, [](u32 p) { u32 i = p & 255; return rgba(i, i, i, i); }},
+        {GX_TF_IA8, [](u32 p) { u32 i = p & 255; return rgba(i, i, i, p >> 24); }},
+        {GX_TF_I4, [](u32 p) { u32 i = ((p & 255) >> 4) * 17; return rgba(i, i, i, i); }},
+        {GX_TF_IA4, [](u32 p) { u32 i = ((p & 255) >> 4) * 17; return rgba(i, i, i, ((p >> 24) >> 4) * 17); }},
+    };
+    const u32 w = 13, h = 7;  // partial blocks on both edges
+    std::vector<u32> img(w * h);
+    for (u32 i = 0; i < w * h; ++i) {
+        u32 v = (i * 29) & 255;
+        img[i] = rgba(v, v, v, (i * 71) & 255);
+    }
+    for (const auto& c : cases) {
+        std::vector<u8> data(gxtex::levelSize(c.format, w, h));
+        ASSERT_EQ(gxtex::encode(img.data(), w, h, c.format, data.data()), data.size());
+        std::vector<u32> back(w * h);
+        ASSERT_TRUE(gxtex::decode(data.data(), w, h, c.format, nullptr, 0, 0, back.data()));
+        for (u32 i = 0; i < w * h; ++i) ASSERT_EQ(back[i], c.expect(img[i])) << c.format << " texel " << i;
+    }
+}
+
+TEST(GxTexture, Rgba8TileLayout) {
+    // Six texels wide: two tiles a row; the pairs are (alpha, red) then (green, blue).
+    std::vector<u32> img(6 * 4, 0);
+    img[0] = rgba(30, 20, 10, 40);
+    img[5] = rgba(1, 2, 3, 4);
+    std::vector<u8> data(gxtex::levelSize(GX_TF_RGBA8, 6, 4), 0xEE);
+    EXPECT_EQ(data.size(), 128u);
+    gxtex::encode(img.data(), 6, 4, GX_TF_RGBA8, data.data());
+    EXPECT_EQ(data[0], 40);
+    EXPECT_EQ(data[1], 30);
+    EXPECT_EQ(data[32], 20);
+    EXPECT_EQ(data[33], 10);
+    // Texel (5, 0) is texel 1 of the second tile; texel (6, 0) lies outside and keeps its bytes.
+    EXPECT_EQ(data[64 + 2], 4);
+    EXPECT_EQ(data[64 + 3], 1);
+    EXPECT_EQ(data[64 + 4], 0xEE);
+}
+
+TEST(GxTexture, CompressedFormatStaysClose) {
+    const u32 w = 16, h = 8;
+    std::vector<u32> img(w * h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) img[y * w + x] = rgba(x * 16, 255 - x * 16, y * 8, 255);
+    img[3] = 0;  // one transparent texel switches its block to three colours
+    std::vector<u8> data(gxtex::levelSize(GX_TF_CMPR, w, h));
+    EXPECT_EQ(data.size(), w * h / 2);
+    gxtex::encode(img.data(), w, h, GX_TF_CMPR, data.data());
+    std::vector<u32> back(w * h);
+    ASSERT_TRUE(gxtex::decode(data.data(), w, h, GX_TF_CMPR, nullptr, 0, 0, back.data()));
+    EXPECT_EQ(back[3] >> 24, 0u);
+    for (u32 i = 0; i < w * h; ++i) {
+        if (i == 3) continue;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(chan(back[i], c), chan(img[i], c), 40) << i;
+        EXPECT_EQ(chan(back[i], 3), 255);
+    }
+}
+
+TEST(GxTexture, PalettedTextureUsesLoadedTable) {
+    setup2D();
+    u16 pal[4] = {gxtex::packRGB5A3(rgba(255, 0, 0)), gxtex::packRGB5A3(rgba(0, 255, 0)), 0, 0};
+    u16 idx[8 * 4] = {};
+    idx[0] = 1;
+    std::vector<u8> data(gxtex::levelSize(GX_TF_C8, 8, 4));
+    gxtex::encodeIndices(idx, 8, 4, GX_TF_C8, data.data());
+    GXTlutObj tl;
+    GXInitTlutObj(&tl, pal, GX_TL_RGB5A3, 4);
+    GXLoadTlut(&tl, GX_TLUT0);
+    GXTexObj obj;
+    GXInitTexObjCI(&obj, data.data(), 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, GX_TLUT0);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    texturedQuad(&obj, 0, 0, 8, 4);
+    EXPECT_EQ(gxHostEfbPixel(0, 0), rgba(0, 255, 0));
+    EXPECT_EQ(gxHostEfbPixel(1, 0), rgba(255, 0, 0));
+    // A new table takes effect at the next load.
+    pal[0] = gxtex::packRGB5A3(rgba(0, 0, 255));
+    GXInitTlutObj(&tl, pal, GX_TL_RGB5A3, 4);
+    GXLoadTlut(&tl, GX_TLUT0);
+    texturedQuad(&obj, 0, 0, 8, 4);
+    EXPECT_EQ(gxHostEfbPixel(1, 0), rgba(0, 0, 255));
+}
+
+TEST(GxTexture, BufferSizes) {
+    EXPECT_EQ(GXGetTexBufferSize(640, 480, GX_TF_RGB565, GX_FALSE, 0), 614400u);
+    EXPECT_EQ(GXGetTexBufferSize(640, 160, GX_TF_RGBA8, GX_FALSE, 0), 409600u);
+    EXPECT_EQ(GXGetTexBufferSize(6, 3, GX_TF_RGBA8, GX_FALSE, 0), 128u);
+    EXPECT_EQ(GXGetTexBufferSize(64, 64, GX_TF_CMPR, GX_FALSE, 0), 2048u);
+    // 8x8, 4x4 and 2x2 levels of an 8-bit format: 64 + 32 + 32 bytes.
+    EXPECT_EQ(GXGetTexBufferSize(8, 8, GX_TF_I8, GX_TRUE, 3), 128u);
+}
+
+TEST(GxTexture, TexObjReadBack) {
+    u8 buf[32];
+    GXTexObj obj;
+    GXInitTexObj(&obj, buf, 4, 4, GX_TF_RGB565, GX_REPEAT, GX_MIRROR, GX_FALSE);
+    void* image;
+    u16 w, h;
+    GXTexFmt fmt;
+    GXTexWrapMode ws, wt;
+    GXBool mip;
+    GXGetTexObjAll(&obj, &image, &w, &h, &fmt, &ws, &wt, &mip);
+    EXPECT_EQ(image, buf);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(fmt, GX_TF_RGB565);
+    EXPECT_EQ(ws, GX_REPEAT);
+    EXPECT_EQ(wt, GX_MIRROR);
+    EXPECT_EQ(mip, GX_FALSE);
+}
+
+TEST(GxTexture, TexCoordGenThroughTextureMatrix) {
+    setup2D();
+    auto img = pattern(4, 4);
+    std::vector<u8> tex;
+    GXTexObj obj;
+    makeTexture(&obj, tex, img.data(), 4, 4);
+    // Texel coordinates scaled into 0..1 by the matrix, as text drawing does.
+    Mtx m;
+    PSMTXScale(m, 1.0f / 4, 1.0f / 4, 1.0f);
+    GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+    texturedQuad(&obj, 0, 0, 16, 16, GX_REPLACE, 2, 1, 4, 3, GX_TEXMTX0);
+    EXPECT_EQ(gxHostEfbPixel(2, 2), img[1 * 4 + 2]);
+    EXPECT_EQ(gxHostEfbPixel(13, 13), img[2 * 4 + 3]);
+}
+
+}  // namespace
