@@ -1,0 +1,45 @@
+#pragma once
+// Host input seam: what the controller ports, the reset button and the disc
+// drive see. A scripted input file (--input) drives it for headless runs and
+// tests; the window back-end and tests can set the same state directly.
+//
+// Script lines: "<frame> <command> ..." ('#' starts a comment). A line takes
+// effect at the retrace whose frame number it names (frames count from 0 and
+// carry across the program's own resets); states hold until changed.
+//   <f> pad <port> <buttons|-> [sx sy [cx cy [tl tr]]]   buttons: A+B+START...
+//   <f> plug <port> | unplug <port>
+//   <f> reset press | release                             the reset button
+//   <f> drive open | close | eject | insert <disc> | retry | fatal | ready
+//        <disc>: "other" (the other disc of the set), "wrong" (a foreign disc)
+//        or a folder name beside the disc in the drive
+#include <string>
+
+#include "sdk/os/os_types.h"
+
+struct HostPadInput {
+    bool connected = false;
+    u16 buttons = 0;  // PAD_BUTTON_* bits
+    s8 stickX = 0, stickY = 0, substickX = 0, substickY = 0;
+    u8 triggerLeft = 0, triggerRight = 0;
+};
+
+const HostPadInput& HostInputGetPad(int port);
+void HostInputSetPad(int port, const HostPadInput& pad);
+bool HostInputResetButton();
+void HostInputSetResetButton(bool down);
+
+// Parses a script (replacing any loaded one); false with a message in err on
+// the first bad line (the good lines before it stay loaded).
+bool HostInputLoadScript(const std::string& text, std::string* err);
+// Called once per retrace: applies the lines due and moves to the next frame.
+void HostInputFrame();
+// Frame number the next HostInputFrame applies.
+long HostInputCurrentFrame();
+// Back to power-on: port 0 connected, no script, frame 0 (tests).
+void HostInputReset();
+
+// Name of a button ("A", "START" ...) to its PAD_BUTTON_* bit, 0 when unknown.
+u16 HostInputButtonBit(const std::string& name);
+
+// Environment variable through which the frame number survives a reset.
+inline constexpr const char* kHostInputFrameEnv = "HOST_INPUT_FRAME";
