@@ -1,0 +1,27 @@
+#include "game/asset/zAssetTypes.h"
+
+#include "engine/asset/xstransvc.h"
+#include "engine/package/xpkrformat.h"
+
+#define ROW(code) {xPkrCode(code), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+
+// The types' read and unload callbacks are bound as their modules arrive; a
+// row without callbacks is used straight from the package bytes.
+st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
+    ROW("BSP "), ROW("JSP "), ROW("TXD "), ROW("MODL"), ROW("ANIM"), ROW("RWTX"), ROW("LKIT"), ROW("CAM "),
+    ROW("PLYR"), ROW("NPC "), ROW("ITEM"), ROW("PKUP"), ROW("TRIG"), ROW("SDF "), ROW("TEX "), ROW("TXT "),
+    ROW("ENV "), ROW("ATBL"), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
+    ROW("TIMR"), ROW("CNTR"), ROW("PORT"), ROW("SND "), ROW("SNDS"), ROW("GRUP"), ROW("MPHT"), ROW("SFX "),
+    ROW("SNDI"), ROW("HANG"), ROW("SIMP"), ROW("BUTN"), ROW("SURF"), ROW("DSTR"), ROW("BOUL"), ROW("MAPR"),
+    ROW("GUST"), ROW("VOLU"), ROW("UI  "), ROW("UIFT"), ROW("TEXT"), ROW("COND"), ROW("DPAT"), ROW("PRJT"),
+    ROW("LOBM"), ROW("FOG "), ROW("LITE"), ROW("PARE"), ROW("PARS"), ROW("CSN "), ROW("CTOC"), ROW("CSNM"),
+    ROW("EGEN"), ROW("ALST"), ROW("RAW "), ROW("LODT"), ROW("SHDW"), ROW("DYNA"), ROW("VIL "), ROW("VILP"),
+    ROW("COLL"), ROW("PARP"), ROW("PIPT"), ROW("DSCO"), ROW("JAW "), ROW("SHRP"), ROW("FLY "), ROW("TRCK"),
+    ROW("CRV "), ROW("ZLIN"), ROW("DUPC"), ROW("SLID"), ROW("CRDT"),
+};
+
+#undef ROW
+
+void zAssetStartup() { xSTStartup(assetTypeHandlers); }
+
+void zAssetShutdown() { xSTShutdown(); }
