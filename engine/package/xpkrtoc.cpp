@@ -158,7 +158,9 @@ void MeasureLayer(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
     const st_PACKER_ATOC_NODE* base = nullptr;
     for (int32_t i = 0; i < layer->assref.cnt; ++i) {
         const auto* a = static_cast<st_PACKER_ATOC_NODE*>(layer->assref.list[i]);
-        length += std::max(0, a->d_size) + (i + 1 < layer->assref.cnt ? a->d_pad : 0);
+        // An asset already found unusable adds no bytes to read.
+        if (!(a->loadflag & PKR_LFL_EMPTY)) length += a->d_size;
+        if (i + 1 < layer->assref.cnt) length += a->d_pad;
         if (!base && a->d_off > 0 && a->d_size > 0 && !(a->loadflag & PKR_LFL_EMPTY)) base = a;
     }
     layer->laysize = int32_t(std::min<int64_t>(pkrfmt::LayerRoundUp(uint64_t(length)), INT32_MAX & ~2047));
