@@ -85,6 +85,11 @@ int32_t xObjAssetPrepare(uint32_t type, void* data, uint32_t size) {
         OSReport("object asset of %u bytes is shorter than its header, refused\n", data ? size : 0);
         return 0;
     }
+    // Objects read their asset through records in place.
+    if (reinterpret_cast<uintptr_t>(data) % alignof(xBaseAsset) != 0) {
+        OSReport("object asset at %p is not 4-byte aligned, refused\n", data);
+        return 0;
+    }
     auto found = prepared().find(data);
     if (found != prepared().end() && found->second.fingerprint == fingerprint(data)) return found->second.usable;
 

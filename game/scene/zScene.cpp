@@ -195,10 +195,15 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zParPTankInit();
 
     if (sCompanionPackages && !reloadInProgress) {
-        // An older companion package is left closed.
-        if (xSTPreLoadScene(id, nullptr, kCompanionPackage) >= kCompanionMinVersion) {
+        int32_t version = xSTPreLoadScene(id, nullptr, kCompanionPackage);
+        if (version >= kCompanionMinVersion) {
             xSTQueueSceneAssets(id, kCompanionPackage);
             loadPackage(id, kCompanionPackage);
+        } else if (version > 0) {
+            // Closed again at once: the load steps serve every open package,
+            // and an older companion package must not load.
+            OSReport("zSceneInit: companion package version 0x%X is too old, not loaded\n", version);
+            xSTUnLoadScene(id, kCompanionPackage);
         }
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kGroup = 0x47525550;    // GRUP
@@ -80,6 +82,14 @@ TEST(ObjAsset, BadInputIsRefusedOrClamped) {
     }
     const xGroupAsset* g = reinterpret_cast<const xGroupAsset*>(cases[4].bytes.data());
     EXPECT_EQ(g->itemCount, (cases[4].bytes.size() - 12) / 4);
+}
+
+TEST(ObjAsset, MisalignedAssetIsRefused) {
+    std::vector<uint8_t> disc = objwrite::counterAsset(9, 1, 3, {});
+    alignas(4) uint8_t buffer[64] = {};
+    std::copy(disc.begin(), disc.end(), buffer + 2);
+    EXPECT_EQ(xObjAssetPrepare(kCounter, buffer + 2, uint32_t(disc.size())), 0);
+    EXPECT_EQ(buffer[2 + 3], 9);  // left as it was
 }
 
 TEST(ObjAsset, UnknownTypeSwapsHeaderOnly) {

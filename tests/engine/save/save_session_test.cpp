@@ -371,6 +371,19 @@ TEST_F(SaveSession, LeadersAreCheckedBeforeTheyAreShown) {
     xSGDone(xsg);
 }
 
+TEST_F(SaveSession, AFileThatGrewAfterSetupIsNotReadPastTheBuffer) {
+    ASSERT_EQ(save(0, {}), 1);
+    st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+    xSGTgtSelect(xsg, 0);
+    xSGGameSet(xsg, 0);
+    ASSERT_EQ(xSGSetup(xsg), 1);
+    std::vector<uint8_t> bigger(20000, 1);
+    ASSERT_EQ(iSGSaveFile(xsg->isg, "Wexley00", bigger.data(), int32_t(bigger.size()), 0, "x"), 1);
+    EXPECT_EQ(xSGProcess(xsg), 0);
+    EXPECT_EQ(xSGWrapup(xsg), 0);
+    xSGDone(xsg);
+}
+
 TEST_F(SaveSession, ACardWithoutSavesShowsEmptySlots) {
     st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
     EXPECT_EQ(xSGTgtSelect(xsg, 0), 0);

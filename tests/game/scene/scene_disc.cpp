@@ -22,7 +22,7 @@ namespace {
 void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 }  // namespace
 
-void BuildFixtureDisc(const std::string& name) {
+void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
     // One folder per process: ctest runs the tests of a program side by side.
     fs::path disc = fs::path(TEST_BUILD_DIR) / "test_discs" / (name + "." + std::to_string(getpid()));
     fs::path work = disc / "work";
@@ -37,6 +37,17 @@ void BuildFixtureDisc(const std::string& name) {
     manifest << objects.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
     std::ofstream(work / "TST1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QAV").string());
+    if (companionVersion) {
+        fs::path comp = work / "companion";
+        fs::create_directories(comp);
+        std::ofstream(comp / "scene.txt") << "counter COMP_C 1 7\nlink 20 1 PLAT_A\n";
+        run(tools + "/objwrite " + (comp / "scene.txt").string() + " " + comp.string());
+        std::ifstream lines(comp / "objects.manifest");
+        std::ofstream out(comp / "TST1.manifest");
+        out << "client " << companionVersion << "\n" << lines.rdbuf();
+        out.close();
+        run(tools + "/pkgbuild " + (comp / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QOV").string());
+    }
     DVDSetRootDir(disc.string().c_str());
 }
 
