@@ -5,3 +5,5 @@
 void zEnvInit(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
+
+void zEnvRender(_zEnv*) {}
