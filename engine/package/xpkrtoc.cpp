@@ -117,15 +117,17 @@ void LOD_r_AHDR(st_PACKER_READ_DATA* pr, int32_t fileLength) {
     st_PACKER_ATOC_NODE* node = &pr->pool[pr->pool_nextaidx++];
     std::memset(node, 0, sizeof *node);
     node->ownlayer = -1;
-    node->aid = uint32_t(ReadLong(pr));
+    int32_t f[6] = {0, 0, 0, 0, 0, 0}; // id, type, offset, size, plus, flags; missing ones read as 0
+    g_qavrf->readLongs(pr->pkg, f, 6);
+    node->aid = uint32_t(f[0]);
     node->ownpkg = pr->pkg;
     node->ownpr = pr;
     XOrdAppend(&pr->asslist, node);
-    node->asstype = uint32_t(ReadLong(pr));
-    node->d_off = ReadLong(pr);
-    node->d_size = ReadLong(pr);
-    node->d_pad = ReadLong(pr);
-    node->infoflag = ReadLong(pr);
+    node->asstype = uint32_t(f[1]);
+    node->d_off = f[2];
+    node->d_size = f[3];
+    node->d_pad = f[4];
+    node->infoflag = f[5];
     node->typeref = FindType(pr->types, node->asstype);
     if (node->d_size < 1) {
         node->loadflag |= PKR_LFL_EMPTY;
