@@ -5,3 +5,8 @@ xEnt sPlayer;
 }  // namespace
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
+
+void zEntPlayer_LoadSounds() {}
+void zEntPlayer_UnloadSounds() {}
+void zEntPlayer_ShadowModelEnable() {}
+void zEntPlayer_ShadowModelDisable() {}

@@ -5,3 +5,10 @@
 
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
+
+// Loads and unloads the characters' sound packages.
+void zEntPlayer_LoadSounds();
+void zEntPlayer_UnloadSounds();
+// Before and after the shadow pass: the player's simplified shadow parts.
+void zEntPlayer_ShadowModelEnable();
+void zEntPlayer_ShadowModelDisable();

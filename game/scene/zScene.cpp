@@ -9,7 +9,15 @@
 #include "game/shell/zGame.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
+#include "game/player/zEntPlayer.h"
 #include "game/worldobj/zDispatcher.h"
+#include "game/worldobj/zEntDestructObj.h"
+#include "game/worldobj/zEntPickup.h"
+#include "game/worldobj/zFeet.h"
+#include "game/worldobj/zGoo.h"
+#include "game/worldobj/zLight.h"
+#include "engine/sound/xSnd.h"
+#include "platform/sound/iSnd.h"
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xBase.h"
@@ -36,6 +44,7 @@ constexpr uint16_t kStaticCapacity = 2048;
 constexpr uint16_t kDynamicCapacity = 2068;
 constexpr uint16_t kNPCCapacity = 250;
 constexpr int32_t kIdHashSize = 4096;
+constexpr int32_t kGooSlots = 24;
 
 constexpr int32_t kMainPackage = 1;
 constexpr int32_t kCompanionPackage = 2;
@@ -164,6 +173,7 @@ void zSceneInitObjects(zScene* s) {
                      : nullptr;
     if (!s->objects) s->objectCount = 0;
     zSceneObjHashtableInit(kIdHashSize);
+    zLightSetVolume(nullptr);
 
     uint32_t index = 0;
     for (zSceneObjectInstanceDesc* d = sInitTable; d->name; ++d) index = d->sceneInit(s, d, index);
@@ -188,6 +198,7 @@ void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     uint32_t id = upperSceneId(theSceneID);
     xFogClearFog();
+    xSndSceneInit();
 
     if (!reloadInProgress) sMemDepthSceneStart = xMemPushBase();
 
@@ -223,6 +234,8 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     xSTPreLoadScene(id, nullptr, kMainPackage);
     xSTQueueSceneAssets(id, kMainPackage);
     loadPackage(id, kMainPackage);
+    zEntPlayer_LoadSounds();
+    iSndInitSceneLoaded();
 
     xSTSwitchScene(id, nullptr, nullptr);
     s->resolveId = zSceneFindObject;
@@ -235,11 +248,16 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zLasso_scenePrepare();
     zDispatcher_scenePrepare();
     zNPCMgr_scenePrepare(xSTAssetCountByType(kNPCType));
+    zGooInit(kGooSlots);
 
     zSceneInitObjects(s);
 
     zGameScreenTransitionEnd();
     zUI_ScenePortalInit(s);
+    zLightResolveLinks();
+    zFeetGetIDs();
+    zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    zEntPickup_SceneEnter();
     xFXSceneInit();
 }

@@ -18,7 +18,16 @@
 #include "game/bosses/zNPCBoss.h"
 #include "game/shell/zGameState.h"
 #include "game/worldobj/xTimer.h"
+#include "engine/sfx/xSFX.h"
+#include "game/player/zCruiseBubble.h"
+#include "game/player/zEntPlayer.h"
+#include "game/player/zEntPlayerOOBState.h"
 #include "game/worldobj/zBusStop.h"
+#include "game/worldobj/zEntButton.h"
+#include "game/worldobj/zEntPickup.h"
+#include "game/worldobj/zEntSimpleObj.h"
+#include "game/worldobj/zEnv.h"
+#include "game/worldobj/zGust.h"
 #include "game/worldobj/zDiscoFloor.h"
 #include "game/worldobj/zLight.h"
 #include "game/worldobj/zScript.h"
@@ -139,6 +148,10 @@ void zSceneUpdate(float dt) {
     const bool paused = zGameIsPaused() != 0;
 
     gSceneUpdateTime = dt;
+    if (!paused) {
+        zEntPickup_SceneUpdate(dt);
+        zEntButton_SceneUpdate(dt);
+    }
 
     zUIMgr ui;
     ui.PreUpdate(s, dt);
@@ -166,6 +179,8 @@ void zSceneUpdate(float dt) {
         rule->update(obj, s, dt);
     }
 
+    if (!paused) zEntSimpleObj_MgrCustomUpdate(dt);
+
     if (paused) {
         zUI_ScenePortalUpdate();
     } else {
@@ -181,6 +196,7 @@ void zSceneUpdate(float dt) {
     xFXShineUpdate(dt);
     xFXFireworksUpdate(dt);
     zLightningUpdate(dt);
+    zGustUpdateFX(dt);
     zShrapnel_Update(dt);
     zCombo_Update(dt);
     zFXUpdate(dt);
@@ -192,7 +208,10 @@ void zSceneUpdate(float dt) {
 void zSceneRenderPreFX() {
     zScene* s = zSceneGetCurrent();
     if (!s) return;
+    zEnvRender(s->envObject);
     z_disco_floor::render_all();
+    zEntSimpleObj_MgrUpdateRender(nullptr, gSceneUpdateTime);
+    zEntSimpleObj_MgrCustomRender();
 
     // Triggers, pickups and simple objects lead the all-entity list and are
     // drawn by their own paths.
@@ -208,9 +227,15 @@ void zSceneRenderPreFX() {
         if (ent->render) ent->render(ent);
     }
     zShrapnel_Render();
+    zEntPickup_Render();
     zNPCCommon_Glyphs_RenderAll(1);
     zNPCCommon_Hazards_RenderAll(1);
-    if (player && player->render) player->render(player);
+    zEntPickup_RenderList();
+    // The out-of-bounds rescue may draw the player itself.
+    if (player && player->render && !oob_state::render()) player->render(player);
+
+    zEntPlayer_ShadowModelEnable();
+    zEntPlayer_ShadowModelDisable();
 
     z_disco_floor::effects_render_all();
     xFXRingRender();
@@ -232,6 +257,8 @@ void zSceneRenderPreFX() {
 }
 
 void zSceneRenderPostFX() {
+    cruise_bubble::render_screen();
+    oob_state::fx_render();
     ztextbox::render_all();
     ztalkbox::render_all();
     xDrawEnd();
@@ -240,6 +267,16 @@ void zSceneRenderPostFX() {
     int32_t mode = zGameModeGet();
     if (mode != 4 && mode != 9 && mode != 11) zhud::render();
     xParMgrRender();
+}
+
+void zSceneUpdateSFXWidgets() {
+    zScene* s = zSceneGetCurrent();
+    if (s && s->typeObjects[19]) xSFXUpdateEnvironmentalStreamSounds(static_cast<xSFX*>(s->typeObjects[19]), s->typeCount[19]);
+}
+
+void zScene_UpdateFlyToInterface(float dt) {
+    zScene* s = zSceneGetCurrent();
+    if (s && s->typeObjects[4]) zEntPickup_UpdateFlyToInterface(static_cast<zEntPickup*>(s->typeObjects[4]), s->typeCount[4], dt);
 }
 
 void zSceneRender() {

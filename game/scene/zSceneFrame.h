@@ -19,6 +19,11 @@ void zSceneRender();
 void zSceneRenderPreFX();
 void zSceneRenderPostFX();
 
+// The scene's sound objects' environmental streams, and the pickups flying
+// to the HUD; the game loop calls both.
+void zSceneUpdateSFXWidgets();
+void zScene_UpdateFlyToInterface(float dt);
+
 void zSceneEnableScreenAdj(uint32_t enable);
 void zSceneSetOldScreenAdj();
 uint32_t zScene_ScreenAdjustMode();

@@ -8,3 +8,6 @@ struct _zEntButton {
 };
 
 void zEntButton_Init(void* object, void* asset);
+
+// The shared button pulse, once per frame unless paused.
+void zEntButton_SceneUpdate(float dt);

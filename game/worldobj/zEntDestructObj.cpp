@@ -5,3 +5,5 @@
 void zEntDestructObj_Init(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
+
+void zEntDestructObj_FindFX() {}

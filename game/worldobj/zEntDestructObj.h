@@ -8,3 +8,5 @@ struct zEntDestructObj {
 };
 
 void zEntDestructObj_Init(void* object, void* asset);
+
+void zEntDestructObj_FindFX();

@@ -8,3 +8,8 @@ struct zEntSimpleObj {
 };
 
 void zEntSimpleObj_Init(void* object, void* asset);
+
+struct RpWorld;
+void zEntSimpleObj_MgrCustomUpdate(float dt);
+void zEntSimpleObj_MgrUpdateRender(RpWorld* world, float dt);
+void zEntSimpleObj_MgrCustomRender();

@@ -8,3 +8,5 @@ struct _zEnv {
 };
 
 void zEnvInit(void* object, void* asset);
+
+void zEnvRender(_zEnv* env);

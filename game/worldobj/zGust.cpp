@@ -12,3 +12,5 @@ void zGustInit() { sArray.init(kAssetType, 28); }
 zGust* zGustGetGust(uint16_t n) { return sArray.get(n); }
 
 uint16_t zGustCount() { return sArray.count; }
+
+void zGustUpdateFX(float) {}

@@ -12,3 +12,5 @@ struct zGust {
 void zGustInit();
 zGust* zGustGetGust(uint16_t n);
 uint16_t zGustCount();
+
+void zGustUpdateFX(float dt);

@@ -9,3 +9,5 @@ void zLightInit(void* object, void* asset) {
 void zLightSetVolume(xVolume*) {}
 
 void zLightUpdate(xBase*, xScene*, float) {}
+
+void zLightResolveLinks() {}

@@ -15,3 +15,5 @@ void zLightSetVolume(xVolume* vol);
 
 struct xScene;
 void zLightUpdate(xBase* obj, xScene* sc, float dt);
+
+void zLightResolveLinks();
