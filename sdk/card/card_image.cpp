@@ -152,6 +152,10 @@ std::vector<uint8_t> cardImageSerialize(const CardImage& image) {
     return out;
 }
 
+void cardImageReseal(std::vector<uint8_t>& bytes) {
+    if (bytes.size() >= kHeaderSize) put32(bytes.data() + 24, checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize));
+}
+
 bool cardImageLoadFile(const std::string& path, CardImage& out, std::string& why) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return fail(why, "cannot open the image file");

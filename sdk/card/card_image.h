@@ -41,6 +41,9 @@ bool cardImageGeometryValid(uint32_t sectorSize, uint32_t blockCount);
 // Parses an image; on failure `why` says what was wrong.
 bool cardImageParse(const uint8_t* data, size_t size, CardImage& out, std::string& why);
 std::vector<uint8_t> cardImageSerialize(const CardImage& image);
+// Recomputes the stored checksum of serialized image bytes in place (tools
+// and tests that edit an image by hand).
+void cardImageReseal(std::vector<uint8_t>& bytes);
 
 // Host files. Saving writes beside the target, flushes and renames over it,
 // so an interrupted save leaves the old image or the new one.

@@ -1,0 +1,14 @@
+#pragma once
+// Shared between the package reader's files; not for other modules.
+
+#include "engine/package/xpkrsvc.h"
+
+extern st_PACKER_READ_DATA g_readdatainst[PKR_PACKAGE_SLOTS];
+extern uint32_t g_loadlock_pkr;
+
+void PKR_parse_TOC(st_PACKER_READ_DATA* pr, int32_t fileLength);
+st_PACKER_ATOC_NODE* PKR_findNode(st_PACKER_READ_DATA* pr, uint32_t aid);
+int32_t PKR_typeIndex(const st_PACKER_READ_DATA* pr, const st_PACKER_ATOC_NODE* node);
+// The load step forgets a package that is closed under it.
+void PKR_forgetLoading(st_PACKER_READ_DATA* pr);
+void PKR_LayerMemRelease(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer);

@@ -1,0 +1,256 @@
+#include "engine/package/xpkrsvc.h"
+
+#include "engine/package/xpkrformat.h"
+#include "engine/package/xpkrsvc_internal.h"
+#include "tests/support/pkg_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pkgtool::LayerSpec;
+using pkgtool::PackageSpec;
+using testpkg::Asset;
+using testpkg::Code;
+
+std::vector<uint32_t> gUnloaded;
+uint32_t gInPlaceSize = 0;
+
+void* ReadInPlace(void*, uint32_t, void* data, uint32_t, uint32_t* out) {
+    *out = gInPlaceSize;
+    return data;
+}
+void NoteUnload(void*, uint32_t aid) { gUnloaded.push_back(aid); }
+
+st_PACKER_ASSETTYPE gTypes[] = {
+    {Code("TEXT"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, NoteUnload, nullptr},
+    {Code("MODL"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {Code("XFRM"), 0, 0, ReadInPlace, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {Code("SND "), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+class PkrTest : public ::testing::Test {
+protected:
+    std::string disc;
+    int32_t mark = 0;
+    std::vector<st_PACKER_READ_DATA*> open;
+
+    void SetUp() override {
+        testpkg::InitMemoryOnce();
+        disc = testdisc::MakeDisc("xpkrsvc");
+        mark = xMemGetBase();
+        xMemPushBase();
+        gUnloaded.clear();
+        gInPlaceSize = 0;
+    }
+    void TearDown() override {
+        for (auto* pr : open) PKR_ReadDone(pr);
+        while (DVDPendingReads() > 0) iFileAsyncService();
+        xMemPopBase(mark);
+    }
+    st_PACKER_READ_DATA* Open(const std::vector<uint8_t>& bytes, int32_t* ver = nullptr, const char* name = "p.qav") {
+        testdisc::WriteFile(disc, name, bytes);
+        int32_t v = 0;
+        st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, name, 0x2e, &v, gTypes);
+        if (ver) *ver = v;
+        if (pr) open.push_back(pr);
+        return pr;
+    }
+    void Close(st_PACKER_READ_DATA* pr) {
+        std::erase(open, pr);
+        PKR_ReadDone(pr);
+    }
+    static std::vector<uint8_t> Bytes(st_PACKER_READ_DATA* pr, uint32_t id) {
+        uint32_t size = PKR_GetAssetSize(pr, id);
+        const uint8_t* p = static_cast<const uint8_t*>(PKR_FindAsset(pr, id));
+        return p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>{};
+    }
+};
+
+// Packages written by the builder come back byte for byte.
+TEST_F(PkrTest, RoundTrips) {
+    struct Case {
+        const char* what;
+        std::function<void(PackageSpec&)> make;
+    };
+    const Case cases[] = {
+        {"odd sizes, alignments and an empty asset",
+         [](PackageSpec& s) {
+             s.assets = {Asset(1, "TEXT", 1), Asset(2, "TEXT", 0), Asset(3, "TEXT", 3, 16), Asset(4, "MODL", 17, 64)};
+             s.layers = {LayerSpec{0, {1, 0, 2, 3}}};
+         }},
+        {"sub-version 1 debug records",
+         [](PackageSpec& s) {
+             s.subVersion = 1;
+             s.assets = {Asset(5, "TEXT", 40), Asset(6, "TEXT", 41)};
+             s.layers = {LayerSpec{0, {0}}, LayerSpec{0, {1}}};
+         }},
+        {"no debug records, short version chunk",
+         [](PackageSpec& s) {
+             s.debugRecords = false;
+             s.writeCompat = false;
+             s.assets = {Asset(7, "TEXT", 3000), Asset(8, "MODL", 5000, 32)};
+             s.layers = {LayerSpec{0, {0, 1}}};
+         }},
+        {"many layers over several read units",
+         [](PackageSpec& s) {
+             for (uint32_t i = 0; i < 12; ++i) {
+                 s.assets.push_back(Asset(100 + i, i % 2 ? "TEXT" : "MODL", 1000 * i + 7, 4));
+                 s.layers.push_back(LayerSpec{i % 3 == 0 ? 4u : 0u, {i}});
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageSpec spec;
+        c.make(spec);
+        int32_t ver = 0;
+        st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec), &ver);
+        ASSERT_NE(pr, nullptr);
+        EXPECT_EQ(ver, int32_t(spec.clientVersion));
+        EXPECT_EQ(pr->subver, int32_t(spec.subVersion));
+        EXPECT_EQ(pr->compatver, 1);
+        EXPECT_EQ(pr->asslist.cnt, int32_t(spec.assets.size()));
+        testpkg::LoadAll();
+        for (const auto& a : spec.assets) {
+            if (a.data.empty()) {
+                EXPECT_EQ(PKR_FindAsset(pr, a.id), nullptr);
+                EXPECT_EQ(PKR_PkgHasAsset(pr, a.id), 0);
+            } else {
+                EXPECT_EQ(Bytes(pr, a.id), a.data) << a.id;
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(PKR_FindAsset(pr, a.id)) % a.align, 0u);
+            }
+        }
+        EXPECT_EQ(PKRLoadStep(0), 0);
+        Close(pr);
+    }
+}
+
+TEST_F(PkrTest, LayerLengthIsRoundedToReadUnits) {
+    PackageSpec spec;
+    spec.assets = {Asset(1, "MODL", 100), Asset(2, "MODL", 50, 128), Asset(3, "MODL", 10, 64)};
+    spec.layers = {LayerSpec{0, {0, 1, 2}}};
+    pkgtool::WriteResult w;
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec, &w));
+    ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(w.placement[0].plus, 28u);
+    EXPECT_EQ(w.placement[1].plus, 14u);
+    EXPECT_EQ(w.placement[2].plus, 22u);
+    auto* layer = static_cast<st_PACKER_LTOC_NODE*>(pr->laylist.list[0]);
+    EXPECT_EQ(layer->laysize, 2048);
+}
+
+TEST_F(PkrTest, LayerTypesDecideWhereBlocksGo) {
+    PackageSpec spec;
+    for (uint32_t t = 0; t <= 12; ++t) {
+        spec.assets.push_back(Asset(10 + t, "MODL", 64));
+        spec.layers.push_back(LayerSpec{t, {t}});
+    }
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+    ASSERT_NE(pr, nullptr);
+    const int32_t before = xMemGetBase();
+    testpkg::LoadAll();
+    EXPECT_EQ(xMemGetBase(), before); // every mark a layer pushed is popped again
+    for (uint32_t t = 0; t <= 12; ++t) {
+        SCOPED_TRACE(pkrfmt::LayerTypeName(t));
+        const bool read = t != pkrfmt::LAYER_SRAM && t != pkrfmt::LAYER_CUTSCENE;
+        const bool raw = read && t != pkrfmt::LAYER_TEXTURE && t != pkrfmt::LAYER_BSP && t != pkrfmt::LAYER_MODEL;
+        EXPECT_EQ(PKR_IsAssetReady(pr, 10 + t), read ? 1 : 0);
+        EXPECT_EQ(PKR_FindAsset(pr, 10 + t) != nullptr, raw);
+        auto* layer = static_cast<st_PACKER_LTOC_NODE*>(pr->laylist.list[t]);
+        EXPECT_TRUE(layer->flg_ldstat & PKR_LAYER_DONE);
+        EXPECT_EQ(layer->rawmem != nullptr, t == pkrfmt::LAYER_ANIMATION || t == pkrfmt::LAYER_JSPINFO);
+    }
+    Close(pr);
+}
+
+TEST_F(PkrTest, ReadCallbackInPlaceAndUnloadOrder) {
+    PackageSpec spec;
+    spec.assets = {Asset(1, "XFRM", 200), Asset(2, "TEXT", 8), Asset(3, "TEXT", 8), Asset(4, "TEXT", 8)};
+    spec.layers = {LayerSpec{0, {0, 1}}, LayerSpec{0, {2, 3}}};
+    gInPlaceSize = 64;
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+    ASSERT_NE(pr, nullptr);
+    testpkg::LoadAll();
+    EXPECT_NE(PKR_FindAsset(pr, 1), nullptr);
+    EXPECT_EQ(PKR_GetAssetSize(pr, 1), 64u);
+    uint32_t size = 0;
+    EXPECT_EQ(PKR_AssetByType(pr, Code("TEXT"), -5, &size), PKR_FindAsset(pr, 2));
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(PKR_AssetByType(pr, Code("TEXT"), 3, &size), nullptr);
+    EXPECT_EQ(PKR_AssetCount(pr, Code("TEXT")), 3);
+    EXPECT_EQ(PKR_AssetCount(pr, 0), 4);
+    EXPECT_EQ(PKR_AssetCount(pr, Code("ZZZZ")), 0);
+    EXPECT_STREQ(PKR_AssetName(pr, 3), "<unknown>");
+    EXPECT_EQ(PKR_AssetName(pr, 99), nullptr);
+    st_PKR_ASSET_TOCINFO info;
+    ASSERT_EQ(PKR_GetAssetInfoByType(pr, Code("TEXT"), 1, &info), 1);
+    EXPECT_EQ(info.aid, 3u);
+    EXPECT_EQ(info.sector, pr->base_sector + uint32_t(PKR_findNode(pr, 3)->d_off) / 32);
+    Close(pr);
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{4, 3, 2}));
+}
+
+TEST_F(PkrTest, CallbackThatReturnsNothingEmptiesTheAsset) {
+    PackageSpec spec;
+    spec.assets = {Asset(1, "XFRM", 200)};
+    spec.layers = {LayerSpec{0, {0}}};
+    gInPlaceSize = 0;
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+    ASSERT_NE(pr, nullptr);
+    testpkg::LoadAll();
+    EXPECT_EQ(PKR_FindAsset(pr, 1), nullptr);
+    EXPECT_EQ(PKR_PkgHasAsset(pr, 1), 0);
+}
+
+TEST_F(PkrTest, SecondPackageShadowsWhatTheFirstServes) {
+    PackageSpec a, b;
+    a.assets = {Asset(1, "TEXT", 16), Asset(0x7AB6743A, "TEXT", 16)};
+    a.layers = {LayerSpec{0, {0, 1}}};
+    b.assets = {Asset(1, "TEXT", 16), Asset(2, "TEXT", 16), Asset(0x7AB6743A, "TEXT", 16)};
+    b.layers = {LayerSpec{0, {0, 1, 2}}};
+    st_PACKER_READ_DATA* first = Open(testpkg::Build(a), nullptr, "a.qav");
+    testpkg::LoadAll();
+    st_PACKER_READ_DATA* second = Open(testpkg::Build(b), nullptr, "b.qav");
+    ASSERT_NE(second, nullptr);
+    testpkg::LoadAll();
+    EXPECT_EQ(PKR_PkgHasAsset(second, 1), 0);
+    EXPECT_EQ(PKR_PkgHasAsset(second, 2), 1);
+    EXPECT_EQ(PKR_PkgHasAsset(second, 0x7AB6743A), 1); // never shadowed
+    EXPECT_EQ(PKR_AssetCount(second, Code("TEXT")), 2);
+    EXPECT_EQ(PKR_IsAssetReady(second, 1), 0);
+    Close(second);
+    EXPECT_EQ(gUnloaded, (std::vector<uint32_t>{0x7AB6743A, 2}));
+    EXPECT_EQ(PKR_PkgHasAsset(first, 1), 1);
+}
+
+TEST_F(PkrTest, SlotsAndFailedOpens) {
+    int32_t ver = 0;
+    EXPECT_EQ(PKR_ReadInit(nullptr, "missing.qav", 0, &ver, gTypes), nullptr);
+    EXPECT_EQ(ver, -1);
+    PackageSpec spec;
+    spec.assets = {Asset(1, "TEXT", 16)};
+    spec.layers = {LayerSpec{0, {0}}};
+    testdisc::WriteFile(disc, "p.qav", testpkg::Build(spec));
+    std::vector<st_PACKER_READ_DATA*> many;
+    // Eight chunk readers exist; a ninth open fails for want of one.
+    for (int i = 0; i < QAVL_SLOTS; ++i) many.push_back(PKR_ReadInit(nullptr, "p.qav", 0, &ver, gTypes));
+    for (auto* pr : many) ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(PKR_ReadInit(nullptr, "p.qav", 0, &ver, gTypes), nullptr);
+    for (auto* pr : many) PKR_Disconnect(pr);
+    for (int i = QAVL_SLOTS; i < PKR_PACKAGE_SLOTS; ++i) {
+        many.push_back(PKR_ReadInit(nullptr, "p.qav", 0, &ver, gTypes));
+        PKR_Disconnect(many.back());
+    }
+    for (auto* pr : many) ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(PKR_ReadInit(nullptr, "p.qav", 0, &ver, gTypes), nullptr); // sixteen packages open
+    for (auto* pr : many) PKR_ReadDone(pr);
+    EXPECT_EQ(PKRLoadStep(0), 0);
+}
+
+} // namespace
