@@ -6,6 +6,14 @@
 #include "engine/objects/xLinkAsset.h"
 #include "engine/util/xString.h"
 #include "game/scene/zScene.h"
+#include "sdk/os/os.h"
+
+namespace {
+// Level data must not wire links into a cycle; one that does is cut off
+// here instead of running the stack out.
+constexpr int kMaxLinkDepth = 256;
+int sLinkDepth = 0;
+}  // namespace
 
 void zEntEvent(xBase* from, uint32_t fromEvent, xBase* to, uint32_t toEvent, const float* toParam,
                xBase* toParamWidget, int32_t forceEvent) {
@@ -37,7 +45,14 @@ void zEntEvent(xBase* from, uint32_t fromEvent, xBase* to, uint32_t toEvent, con
             // A link may hand over a plain asset (model, sound, text) instead.
             if (!widget) widget = static_cast<xBase*>(xSTFindAsset(link.paramObjectId, nullptr));
         }
+        if (sLinkDepth >= kMaxLinkDepth) {
+            OSReport("zEntEvent: links nested %d deep from 0x%08X, event %u not sent (a link cycle?)\n",
+                     kMaxLinkDepth, to->id, link.targetEvent);
+            continue;
+        }
+        ++sLinkDepth;
         zEntEvent(to, toEvent, target, link.targetEvent, link.params, widget, 0);
+        --sLinkDepth;
     }
 }
 

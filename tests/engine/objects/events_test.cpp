@@ -106,6 +106,17 @@ TEST(Events, MissingTargetsAndUnknownIdsAreSkipped) {
     EXPECT_TRUE(receivedLog().empty());
 }
 
+TEST(Events, LinkCycleIsCutOff) {
+    MiniScene s;
+    s.add(1, 11, {link(24, 24, 1)});  // links to itself on the same event
+    zEntEvent(1u, 24);
+    EXPECT_EQ(receivedLog().size(), 257u);  // the first send and 256 nested ones
+    receivedLog().clear();
+    s.add(2, 11);
+    zEntEvent(2u, 24);  // and sending goes on as before
+    EXPECT_EQ(receivedLog().size(), 1u);
+}
+
 TEST(Events, ParameterObjectFromTheScene) {
     MiniScene s;
     s.add(1, 11, {link(24, 50, 2, 0, 0, /*param object*/ 3)});
