@@ -117,15 +117,17 @@ void LOD_r_AHDR(st_PACKER_READ_DATA* pr, int32_t fileLength) {
     st_PACKER_ATOC_NODE* node = &pr->pool[pr->pool_nextaidx++];
     std::memset(node, 0, sizeof *node);
     node->ownlayer = -1;
-    node->aid = uint32_t(ReadLong(pr));
+    int32_t f[6] = {0, 0, 0, 0, 0, 0}; // id, type, offset, size, plus, flags; missing ones read as 0
+    g_qavrf->readLongs(pr->pkg, f, 6);
+    node->aid = uint32_t(f[0]);
     node->ownpkg = pr->pkg;
     node->ownpr = pr;
     XOrdAppend(&pr->asslist, node);
-    node->asstype = uint32_t(ReadLong(pr));
-    node->d_off = ReadLong(pr);
-    node->d_size = ReadLong(pr);
-    node->d_pad = ReadLong(pr);
-    node->infoflag = ReadLong(pr);
+    node->asstype = uint32_t(f[1]);
+    node->d_off = f[2];
+    node->d_size = f[3];
+    node->d_pad = f[4];
+    node->infoflag = f[5];
     node->typeref = FindType(pr->types, node->asstype);
     if (node->d_size < 1) {
         node->loadflag |= PKR_LFL_EMPTY;
@@ -158,7 +160,9 @@ void MeasureLayer(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
     const st_PACKER_ATOC_NODE* base = nullptr;
     for (int32_t i = 0; i < layer->assref.cnt; ++i) {
         const auto* a = static_cast<st_PACKER_ATOC_NODE*>(layer->assref.list[i]);
-        length += std::max(0, a->d_size) + (i + 1 < layer->assref.cnt ? a->d_pad : 0);
+        // An asset already found unusable adds no bytes to read.
+        if (!(a->loadflag & PKR_LFL_EMPTY)) length += a->d_size;
+        if (i + 1 < layer->assref.cnt) length += a->d_pad;
         if (!base && a->d_off > 0 && a->d_size > 0 && !(a->loadflag & PKR_LFL_EMPTY)) base = a;
     }
     layer->laysize = int32_t(std::min<int64_t>(pkrfmt::LayerRoundUp(uint64_t(length)), INT32_MAX & ~2047));

@@ -101,9 +101,9 @@ uint32_t QAVLBlockEnter(st_QAVLOADDATA* q) {
         OSReport("package: chunks nested deeper than %d levels at offset %d\n", QAVL_STACK_DEPTH, q->pos);
         return 0;
     }
-    int32_t id = 0, size = 0;
-    if (BlockRead(q, &id, 4, -1) != 1) return 0;
-    if (BlockRead(q, &size, 4, -1) != 1) return 0;
+    int32_t head[2] = {0, 0}; // id, size
+    if (BlockRead(q, head, 4, -2) != 2) return 0;
+    const int32_t id = head[0], size = head[1];
     const int32_t chunkStart = q->pos - 8;
     // The data must fit in what holds it: the enclosing chunk, or the file.
     const int64_t room = q->top >= 0 ? std::max(0, q->stk[q->top].remain) : std::max(0, q->fli->remain);
@@ -138,6 +138,43 @@ int32_t QAVLReadFloats(st_QAVLOADDATA* q, float* data, int32_t count) { return B
 int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     int32_t len = 0;
     bool terminated = false;
+    auto keep = [&](const char* text, int32_t n) {
+        for (int32_t i = 0; i < n; ++i, ++len)
+            if (dest && len < destSize - 1) dest[len] = text[i];
+    };
+    if (!q->bypass && q->top >= 0) {
+        // Inside a chunk: take a block of it in one read and give back what
+        // lies past the text, instead of a call per character.
+        char block[256];
+        for (;;) {
+            const int32_t got = BlockRead(q, block, 1, int32_t(sizeof block));
+            if (got < 1) break;
+            const char* zero = static_cast<const char*>(std::memchr(block, 0, size_t(got)));
+            if (!zero) {
+                keep(block, got);
+                continue;
+            }
+            keep(block, int32_t(zero - block));
+            int32_t back = got - int32_t(zero - block) - 1;
+            bool padDue = len % 2 == 0;
+            if (padDue && back > 0) {
+                --back;
+                padDue = false;
+            }
+            if (back > 0) {
+                q->pos -= back;
+                q->stk[q->top].remain += back;
+                q->fli->seekSpot(q->fli, q->pos);
+            }
+            if (padDue) {
+                char scratch;
+                BlockRead(q, &scratch, 1, 1);
+            }
+            break;
+        }
+        if (dest && destSize > 0) dest[std::min(len, destSize - 1)] = '\0';
+        return len;
+    }
     for (;;) {
         char c = 0;
         if (BlockRead(q, &c, 1, 1) < 1) break;
@@ -145,8 +182,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
             terminated = true;
             break;
         }
-        if (dest && len < destSize - 1) dest[len] = c;
-        ++len;
+        keep(&c, 1);
     }
     if (dest && destSize > 0) dest[std::min(len, destSize - 1)] = '\0';
     if (terminated && len % 2 == 0) {

@@ -363,7 +363,7 @@ int32_t xSGSetup(st_XSAVEGAME_DATA* xsg) {
 int32_t xSGProcess(st_XSAVEGAME_DATA* xsg) {
     if (!usable(xsg) || !(xsg->flags & XSG_FLAG_SETUP)) return 0;
     if (xsg->mode == XSG_MODE_SAVE) return saveProcess(xsg);
-    if (!iSGLoadFile(xsg->isg, slotName(xsg->slot), xsg->readBuffer, 0)) {
+    if (!iSGLoadFile(xsg->isg, slotName(xsg->slot), xsg->readBuffer, 0, xsg->readLength)) {
         failSession(xsg);
         return 0;
     }

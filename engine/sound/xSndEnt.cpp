@@ -1,11 +1,10 @@
 #include "engine/sound/xSndEnt.h"
 
-#include "engine/objects/xBase.h"
+#include "engine/entity/xEnt.h"
 
 // Set by the game loop.
 extern float sTimeElapsed;
 
-// Every entity record starts with its base object.
-bool xSndEntEnabled(const xEnt* ent) { return xBaseIsEnabled(reinterpret_cast<const xBase*>(ent)) != 0; }
+bool xSndEntEnabled(const xEnt* ent) { return xBaseIsEnabled(&ent->base) != 0; }
 
 float xSndFrameTime() { return sTimeElapsed; }

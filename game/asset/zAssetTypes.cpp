@@ -2,8 +2,28 @@
 
 #include "engine/asset/xstransvc.h"
 #include "engine/package/xpkrformat.h"
+#include "platform/sound/iSnd.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #define ROW(code) {xPkrCode(code), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define READ_ROW(code, read) {xPkrCode(code), 0, 0, read, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+
+namespace {
+// The sound layer keeps the copy (and its sounds) until its group goes.
+void* SndInfoRead(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outsize) {
+    void* copy = std::malloc(insize ? insize : 1);
+    if (!copy) return nullptr;
+    std::memcpy(copy, indata, insize);
+    if (!iSndLoadSounds(copy, insize)) {
+        std::free(copy);
+        return nullptr;
+    }
+    *outsize = insize;
+    return copy;
+}
+} // namespace
 
 // The types' read and unload callbacks are bound as their modules arrive; a
 // row without callbacks is used straight from the package bytes.
@@ -12,7 +32,7 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
     ROW("PLYR"), ROW("NPC "), ROW("ITEM"), ROW("PKUP"), ROW("TRIG"), ROW("SDF "), ROW("TEX "), ROW("TXT "),
     ROW("ENV "), ROW("ATBL"), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
     ROW("TIMR"), ROW("CNTR"), ROW("PORT"), ROW("SND "), ROW("SNDS"), ROW("GRUP"), ROW("MPHT"), ROW("SFX "),
-    ROW("SNDI"), ROW("HANG"), ROW("SIMP"), ROW("BUTN"), ROW("SURF"), ROW("DSTR"), ROW("BOUL"), ROW("MAPR"),
+    READ_ROW("SNDI", SndInfoRead), ROW("HANG"), ROW("SIMP"), ROW("BUTN"), ROW("SURF"), ROW("DSTR"), ROW("BOUL"), ROW("MAPR"),
     ROW("GUST"), ROW("VOLU"), ROW("UI  "), ROW("UIFT"), ROW("TEXT"), ROW("COND"), ROW("DPAT"), ROW("PRJT"),
     ROW("LOBM"), ROW("FOG "), ROW("LITE"), ROW("PARE"), ROW("PARS"), ROW("CSN "), ROW("CTOC"), ROW("CSNM"),
     ROW("EGEN"), ROW("ALST"), ROW("RAW "), ROW("LODT"), ROW("SHDW"), ROW("DYNA"), ROW("VIL "), ROW("VILP"),
@@ -21,6 +41,7 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
 };
 
 #undef ROW
+#undef READ_ROW
 
 void zAssetStartup() { xSTStartup(assetTypeHandlers); }
 

@@ -74,7 +74,7 @@ int32_t fileState(st_ISG_MEMCARD_DATA* mc, const char* name) {
 
 // Reads `length` bytes of a save's data part, through a bounce buffer when
 // the destination or the length does not suit the card.
-int32_t readData(st_ISGSESSION* s, const char* name, void* buffer, int32_t length, bool whole) {
+int32_t readData(st_ISGSESSION* s, const char* name, void* buffer, int32_t length, bool whole, int32_t capacity) {
     st_ISG_MEMCARD_DATA* mc = activeCard(s);
     if (!mc) return fail(s, ISG_ERR_NO_CARD);
     if (mc->damaged) return fail(s, ISG_ERR_DAMAGED);
@@ -83,7 +83,7 @@ int32_t readData(st_ISGSESSION* s, const char* name, void* buffer, int32_t lengt
     uint32_t header = iSGHeaderAreaSize(mc->sectorSize);
     int64_t dataPart = int64_t(info.length) - header;
     if (whole) length = int32_t(dataPart);
-    bool ok = dataPart > 0 && length > 0 && length <= dataPart;
+    bool ok = dataPart > 0 && length > 0 && length <= dataPart && (capacity < 0 || length <= capacity);
     if (ok) {
         bool aligned = reinterpret_cast<uintptr_t>(buffer) % 32 == 0 && uint32_t(length) % mc->sectorSize == 0;
         if (aligned) {
@@ -254,12 +254,12 @@ int32_t iSGSaveFile(st_ISGSESSION* s, const char* name, const void* data, int32_
     return 1;
 }
 
-int32_t iSGLoadFile(st_ISGSESSION* s, const char* name, void* buffer, int32_t) {
+int32_t iSGLoadFile(st_ISGSESSION* s, const char* name, void* buffer, int32_t, int32_t capacity) {
     if (!s) return 0;
-    return readData(s, name, buffer, 0, true);
+    return readData(s, name, buffer, 0, true, capacity);
 }
 
 int32_t iSGReadLeader(st_ISGSESSION* s, const char* name, void* buffer, int32_t length, int32_t) {
     if (!s) return 0;
-    return readData(s, name, buffer, length, false);
+    return readData(s, name, buffer, length, false, -1);
 }

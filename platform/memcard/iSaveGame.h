@@ -124,7 +124,9 @@ char* iSGFileModDate(st_ISGSESSION* session, const char* name, int32_t* sec = nu
 char* iSGMakeTimeStamp(char* buffer);
 int32_t iSGSaveFile(st_ISGSESSION* session, const char* name, const void* data, int32_t length, int32_t flag,
                     const char* secondComment);
-int32_t iSGLoadFile(st_ISGSESSION* session, const char* name, void* buffer, int32_t flag);
+// Reads the whole data part; a data part larger than `capacity` (when not
+// negative) fails rather than overrun the buffer.
+int32_t iSGLoadFile(st_ISGSESSION* session, const char* name, void* buffer, int32_t flag, int32_t capacity = -1);
 int32_t iSGReadLeader(st_ISGSESSION* session, const char* name, void* buffer, int32_t length, int32_t flag);
 
 // Status.

@@ -269,8 +269,18 @@ int32_t iSndFindFreeVoice(uint32_t priority, uint32_t flags, uintptr_t owner) {
 uint32_t iSndPlay(uint32_t index) {
     if (index >= SND_MAX_VOICES) return 0;
     if (index < SND_STREAM_RECORDS) {
-        if (!iSndPrepareStream(index)) return 0;
-        return (gSnd.voice[index].flags & SND_FLAG_MEMORY_STREAM) ? iSndPlayMemStream(index) : iSndPlayStream(index);
+        uint32_t handle = 0;
+        if (iSndPrepareStream(index))
+            handle = (gSnd.voice[index].flags & SND_FLAG_MEMORY_STREAM) ? iSndPlayMemStream(index)
+                                                                        : iSndPlayStream(index);
+        if (!handle) {
+            // The voice taken for the stream goes back.
+            AudioHostLock lock;
+            streamInfo& s = gISnd.streams[index];
+            iSndStreamStop(s);
+            s.v = vinfo{};
+        }
+        return handle;
     }
     uint32_t handle = iSndPlaySound(index);
     if (!handle) {

@@ -26,8 +26,9 @@ struct iSndLookupResult {
 
 void iSndInit();
 void iSndExit();
-// Takes the sound-info bytes (owned by this layer from now on when it
-// answers 1, kept as an empty group otherwise).
+// Pushes a sound group for the sound-info bytes. On 1 the bytes (from
+// std::malloc) belong to this layer until the group is popped; on 0 (no
+// sounds) they stay the caller's.
 uint32_t iSndLoadSounds(void* soundInfo, uint32_t size);
 const iSndLookupResult* iSndLookup(uint32_t id);
 int32_t iSndFindFreeVoice(uint32_t priority, uint32_t flags, uintptr_t owner);

@@ -1,6 +1,7 @@
 // Sound groups: one per loaded package's sound-info, a stack of at most 12,
 // and the lookup of sounds by asset id across them.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/sound/xSnd.h"
 #include "platform/sound/iSndInternal.h"
@@ -83,6 +84,7 @@ void popReleased() {
     while (!sGroups.empty() && sGroups.back().released) {
         if (sGroups.back().aramBlock) ARFree(nullptr);
         if (sGroups.back().hasFile) iFileClose(&sGroups.back().file);
+        std::free(sGroups.back().soundInfoCopy);
         sGroups.pop_back();
     }
 }

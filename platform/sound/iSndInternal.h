@@ -97,6 +97,7 @@ struct iSndGroup {
     bool released = false;
     bool hasFile = false;
     tag_xFile file{};
+    void* soundInfoCopy = nullptr;  // the asset's copy, freed with the group
     bool empty = true;
 };
 

@@ -37,16 +37,13 @@ void resetVoice(AXVPB& v, uint32_t index) {
 
 // Decodes the sample at the voice's current address and advances it; false
 // once the data has ended (a one-shot voice past its end address).
-bool decodeNext(AXVPB& v, int16_t& out) {
+bool decodeNext(AXVPB& v, const uint8_t* aram, int16_t& out) {
     uint32_t a = v.addr.currentAddress;
     if ((a & 15) < 2) a = (a & ~15u) + 2;
-    uint8_t* mem = ARHostMemory(a >> 1, 1);
-    if (!mem) return false;
-    if ((a & 15) == 2) {
-        uint8_t* header = ARHostMemory((a & ~15u) >> 1, 1);
-        v.frameHeader = *header;
-    }
-    int code = (a & 1) ? (*mem & 0xF) : (*mem >> 4);
+    if ((a >> 1) >= AR_SIZE) return false;
+    if ((a & 15) == 2) v.frameHeader = aram[(a & ~15u) >> 1];
+    const uint8_t byte = aram[a >> 1];
+    int code = (a & 1) ? (byte & 0xF) : (byte >> 4);
     if (code >= 8) code -= 16;
     out = DSPDecodeStep(v.adpcm.coef, v.frameHeader, code, v.adpcm.yn1, v.adpcm.yn2);
     if (a == v.addr.endAddress) {
@@ -70,18 +67,18 @@ bool decodeNext(AXVPB& v, int16_t& out) {
 
 // Next source sample; after the end, silence until both buffered samples
 // have played, then the voice stops.
-int16_t fetch(AXVPB& v) {
+int16_t fetch(AXVPB& v, const uint8_t* aram) {
     int16_t s = 0;
-    if (!v.ended && decodeNext(v, s)) return s;
+    if (!v.ended && decodeNext(v, aram, s)) return s;
     v.ended = true;
     ++v.tail;
     return 0;
 }
 
-void mixVoice(AXVPB& v, float* acc) {
+void mixVoice(AXVPB& v, const uint8_t* aram, float* acc) {
     if (!v.primed) {
-        v.s0 = fetch(v);
-        v.s1 = fetch(v);
+        v.s0 = fetch(v, aram);
+        v.s1 = fetch(v, aram);
         v.frac = 0;
         v.primed = true;
     }
@@ -101,7 +98,7 @@ void mixVoice(AXVPB& v, float* acc) {
         while (v.frac >= 0x10000) {
             v.frac -= 0x10000;
             v.s0 = v.s1;
-            v.s1 = fetch(v);
+            v.s1 = fetch(v, aram);
             if (v.tail >= 2) break;
         }
     }
@@ -329,8 +326,9 @@ uint32_t AXGetVoiceState(const AXVPB* voice) {
 void AXHostMixFrame(int16_t* out) {
     AudioHostLock lock;
     float acc[AX_SAMPLES_PER_FRAME * 2] = {};
+    const uint8_t* aram = ARHostMemory(0, AR_SIZE);
     for (AXVPB& v : sVoices)
-        if (v.acquired && v.state == AX_PB_STATE_RUN) mixVoice(v, acc);
+        if (aram && v.acquired && v.state == AX_PB_STATE_RUN) mixVoice(v, aram, acc);
     for (uint32_t i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
         float l = acc[i * 2], r = acc[i * 2 + 1];
         if (sMode == AX_MODE_MONO) l = r = (l + r) * 0.5f;

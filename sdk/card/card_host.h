@@ -46,4 +46,4 @@ void CARDHostSetClock(std::function<uint32_t()> clock);
 bool cardImageForState(const std::string& state, CardImage& out);
 
 // Command-line form of a slot: "none", "device", FILE or STATE:FILE.
-bool CARDHostConfigure(int chan, const std::string& spec, std::string& why);
+bool CARDHostConfigure(int chan, const std::string& choice, std::string& why);

@@ -228,26 +228,26 @@ bool cardImageForState(const std::string& state, CardImage& out) {
     return true;
 }
 
-bool CARDHostConfigure(int chan, const std::string& spec, std::string& why) {
+bool CARDHostConfigure(int chan, const std::string& choice, std::string& why) {
     if (!validChan(chan)) {
         why = "no such card slot";
         return false;
     }
-    if (spec == "none") {
+    if (choice == "none") {
         CARDHostRemove(chan);
         lib().configured = true;
         return true;
     }
-    if (spec == "device") {
+    if (choice == "device") {
         CARDHostInsertDevice(chan);
         return true;
     }
-    std::string state = "card", path = spec;
-    size_t colon = spec.find(':');
+    std::string state = "card", path = choice;
+    size_t colon = choice.find(':');
     CardImage probe;
-    if (colon != std::string::npos && cardImageForState(spec.substr(0, colon), probe)) {
-        state = spec.substr(0, colon);
-        path = spec.substr(colon + 1);
+    if (colon != std::string::npos && cardImageForState(choice.substr(0, colon), probe)) {
+        state = choice.substr(0, colon);
+        path = choice.substr(colon + 1);
     }
     if (path.empty()) {
         why = "no card image file given";
@@ -279,11 +279,11 @@ std::string defaultImagePath(int chan) {
 
 void configureFromOptions() {
     const HostOptions& o = HostGetOptions();
-    const std::string* specs[CARD_SLOTS] = {&o.cardA, &o.cardB};
+    const std::string* choices[CARD_SLOTS] = {&o.cardA, &o.cardB};
     for (int chan = 0; chan < CARD_SLOTS; ++chan) {
-        std::string spec = specs[chan]->empty() ? defaultImagePath(chan) : *specs[chan];
+        std::string choice = choices[chan]->empty() ? defaultImagePath(chan) : *choices[chan];
         std::string why;
-        if (!spec.empty() && !CARDHostConfigure(chan, spec, why))
+        if (!choice.empty() && !CARDHostConfigure(chan, choice, why))
             OSReport("card slot %c: %s\n", 'A' + chan, why.c_str());
     }
 }

@@ -31,9 +31,12 @@ struct Command {
     s32 result = 0;
 };
 
-// Spinning briefly before sleeping keeps the hand-over between the game thread
-// and the worker cheap while a long read streams chunk after chunk.
+// Waiting for a read the worker is in the middle of spins briefly before
+// sleeping; it is a matter of microseconds.
 constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kDoze = std::chrono::microseconds(500);
+constexpr int kIdleLooks = 200; // 0.1 s without reads
+
 
 class Drive {
 public:
@@ -69,13 +72,16 @@ public:
         info->cb.offset = u32(offset);
         info->cb.transferredSize = 0;
         inFlight_.push_back(cmd);
+        bool wake;
         {
             std::lock_guard<std::mutex> g(mu_);
             if (!worker_.joinable()) worker_ = std::thread([this] { Run(); });
             work_.push_back(cmd);
-            queued_.store(true, std::memory_order_release);
+            wake = workerAsleep_;
         }
-        workCv_.notify_one();
+        // A worker that is only dozing looks again by itself; waking costs a
+        // system call per read, which a chunked read would pay thousands of times.
+        if (wake) workCv_.notify_one();
         return TRUE;
     }
 
@@ -83,7 +89,7 @@ public:
         const u64 limit = nextSeq_;
         while (!inFlight_.empty() && inFlight_.front()->seq < limit) {
             std::shared_ptr<Command> cmd = inFlight_.front();
-            WaitDone(*cmd);
+            WaitDone(cmd);
             inFlight_.pop_front();
             const s32 result = cmd->canceled ? DVD_RESULT_CANCELED : cmd->result;
             DVDFileInfo* info = cmd->info;
@@ -105,7 +111,7 @@ public:
         // it may be in the middle of.
         for (auto& cmd : inFlight_) {
             if (block && &cmd->info->cb != block) continue;
-            WaitDone(*cmd);
+            WaitDone(cmd);
         }
     }
 
@@ -120,7 +126,7 @@ private:
     std::mutex mu_;
     std::condition_variable workCv_, doneCv_;
     std::deque<std::shared_ptr<Command>> work_;   // shared with the worker
-    std::atomic<bool> queued_{false};
+    bool workerAsleep_ = false;
     bool stop_ = false;
     std::thread worker_;
     std::deque<std::shared_ptr<Command>> inFlight_; // game thread only
@@ -128,12 +134,30 @@ private:
     s32 injectResult_ = 0;
     int injectCount_ = 0;
 
-    void WaitDone(Command& cmd) {
+    // The game thread has nothing to do but wait: a read the worker has not
+    // started yet is done here rather than waiting for the worker to wake.
+    void WaitDone(const std::shared_ptr<Command>& cmd) {
+        bool mine = false;
+        {
+            std::lock_guard<std::mutex> g(mu_);
+            for (auto it = work_.begin(); it != work_.end(); ++it) {
+                if (*it == cmd) {
+                    work_.erase(it);
+                    mine = true;
+                    break;
+                }
+            }
+        }
+        if (mine) {
+            if (!cmd->canceled) cmd->result = Read(*cmd);
+            cmd->done.store(true, std::memory_order_release);
+            return;
+        }
         const auto until = std::chrono::steady_clock::now() + kSpin;
-        while (!cmd.done.load(std::memory_order_acquire)) {
+        while (!cmd->done.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() < until) continue;
             std::unique_lock<std::mutex> g(mu_);
-            doneCv_.wait(g, [&] { return cmd.done.load(std::memory_order_acquire); });
+            doneCv_.wait(g, [&] { return cmd->done.load(std::memory_order_acquire); });
         }
     }
 
@@ -156,18 +180,26 @@ private:
     }
 
     void Run() {
+        int idleLooks = 0;
         for (;;) {
             std::shared_ptr<Command> cmd;
-            const auto until = std::chrono::steady_clock::now() + kSpin;
-            while (!queued_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
-            }
             {
                 std::unique_lock<std::mutex> g(mu_);
-                workCv_.wait(g, [&] { return stop_ || !work_.empty(); });
+                // Doze in short naps while reads keep coming; after a quiet
+                // spell sleep until the next read wakes us.
+                while (!stop_ && work_.empty()) {
+                    if (idleLooks < kIdleLooks) {
+                        if (!workCv_.wait_for(g, kDoze, [&] { return stop_ || !work_.empty(); })) ++idleLooks;
+                    } else {
+                        workerAsleep_ = true;
+                        workCv_.wait(g, [&] { return stop_ || !work_.empty(); });
+                        workerAsleep_ = false;
+                    }
+                }
                 if (work_.empty()) return;
+                idleLooks = 0;
                 cmd = work_.front();
                 work_.pop_front();
-                queued_.store(!work_.empty(), std::memory_order_release);
             }
             if (!cmd->canceled) cmd->result = Read(*cmd);
             {

@@ -81,9 +81,9 @@ std::string HostUsage(const char* program) {
          "  --screenshot-dir DIR   write frames as PNG files into DIR\n"
          "  --screenshot-every N   write every Nth frame\n"
          "  --wav FILE             write the sound output to a WAV file\n"
-         "  --card-a SPEC          memory card slot A: none, device, FILE or STATE:FILE (STATE for a new\n"
+         "  --card-a CARD          memory card slot A: none, device, FILE or STATE:FILE (STATE for a new\n"
          "                         FILE: card, unformatted, damaged, foreign, full, bigsector)\n"
-         "  --card-b SPEC          memory card slot B, the same way\n"
+         "  --card-b CARD          memory card slot B, the same way\n"
          "  --help                 print this text\n"
          "Runs headless unless --window is given; exits with a non-zero status on a panic.\n";
     return u;

@@ -191,7 +191,8 @@ std::string ManifestLines(const std::vector<SceneAsset>& assets, const std::stri
     for (const SceneAsset& a : assets) {
         std::string type = a.type;
         while (!type.empty() && type.back() == ' ') type.pop_back();
-        text += "asset " + a.name + " " + type + " " + a.name + ".obj " + layer + "\n";
+        // Objects read their assets in place: keep them word-aligned.
+        text += "asset " + a.name + " " + type + " " + a.name + ".obj " + layer + " 16\n";
     }
     return text;
 }

@@ -371,6 +371,56 @@ TEST_F(SaveSession, LeadersAreCheckedBeforeTheyAreShown) {
     xSGDone(xsg);
 }
 
+TEST_F(SaveSession, AFileThatGrewAfterSetupIsNotReadPastTheBuffer) {
+    ASSERT_EQ(save(0, {}), 1);
+    st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+    xSGTgtSelect(xsg, 0);
+    xSGGameSet(xsg, 0);
+    ASSERT_EQ(xSGSetup(xsg), 1);
+    std::vector<uint8_t> bigger(20000, 1);
+    ASSERT_EQ(iSGSaveFile(xsg->isg, "Wexley00", bigger.data(), int32_t(bigger.size()), 0, "x"), 1);
+    EXPECT_EQ(xSGProcess(xsg), 0);
+    EXPECT_EQ(xSGWrapup(xsg), 0);
+    xSGDone(xsg);
+}
+
+TEST_F(SaveSession, ACardWithoutSavesShowsEmptySlots) {
+    st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+    EXPECT_EQ(xSGTgtSelect(xsg, 0), 0);
+    EXPECT_EQ(xSGTgtHasGameDir(xsg, 0), 0);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(xSGGameLabel(xsg, s), nullptr);
+        EXPECT_EQ(xSGGameThumbIndex(xsg, s), -1);
+        EXPECT_EQ(xSGGameProgress(xsg, s), -1);
+        EXPECT_EQ(xSGGameSize(xsg, s), 0);
+        EXPECT_TRUE(xSGGameIsEmpty(xsg, s));
+        EXPECT_STREQ(xSGGameModDate(xsg, s), "");
+    }
+    int32_t other = 0;
+    EXPECT_EQ(xSGTgtIsFormat(xsg, 0, &other), 1);
+    EXPECT_EQ(other, 0);
+    xSGDone(xsg);
+}
+
+TEST_F(SaveSession, FormatStateOfEachCard) {
+    struct Case {
+        const char* state;
+        int32_t result, other;
+    };
+    const Case cases[] = {{"card", 1, 0}, {"unformatted", 0, 0}, {"damaged", -1, 0}, {"foreign", 0, 1}, {"bigsector", -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        CardImage img;
+        cardImageForState(c.state, img);
+        CARDHostInsertImage(0, img);
+        st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_SAVE);
+        int32_t other = 0;
+        EXPECT_EQ(xSGTgtIsFormat(xsg, 0, &other), c.result);
+        EXPECT_EQ(other, c.other);
+        xSGDone(xsg);
+    }
+}
+
 TEST_F(SaveSession, AutosaveCacheFollowsTheCard) {
     XSGAutoData* cache = xSGAutoSave_GetCache();
     EXPECT_EQ(cache->LastPhysicalSlot(), -1);

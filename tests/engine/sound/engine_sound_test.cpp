@@ -326,3 +326,19 @@ TEST_F(SoundTest, StereoSwitch) {
     iSndStereo(2);
     EXPECT_EQ(gSnd.stereo, 1u);
 }
+
+TEST_F(SoundTest, StopsFollowingADisabledEntity) {
+    pushSamples({{kTone, squareWave(32000, 20)}});
+    xEnt ent{};
+    ent.base.flags = XBASE_ENABLED;
+    xSndVoiceInfo* v = voiceOf(xSndPlay3D(kTone, 1, 0, 128, 0, &ent, 1.0f, 10.0f, 0, 0));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->flags & (SND_FLAG_3D | SND_FLAG_FOLLOW), SND_FLAG_3D | SND_FLAG_FOLLOW);
+    EXPECT_EQ(v->parent, reinterpret_cast<uintptr_t>(&ent));
+    xSndUpdate();
+    EXPECT_TRUE(v->flags & SND_FLAG_FOLLOW);
+    ent.base.flags = 0;
+    xSndUpdate();
+    EXPECT_FALSE(v->flags & SND_FLAG_FOLLOW);
+    EXPECT_TRUE(xSndIDIsPlaying(v->handle));
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/entity/xEnt.h"
 #include "engine/sound/xSnd.h"
 #include "engine/sound/xSndFader.h"
 #include "game/shell/zGame.h"

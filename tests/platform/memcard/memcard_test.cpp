@@ -155,6 +155,19 @@ TEST_F(MemCard, CardStatesTable) {
     }
 }
 
+TEST_F(MemCard, BusyAnswersAreWaitedOut) {
+    CARDHostInsertImage(0, state("card"));
+    CARDHostSetBusy(0, 5);
+    begin();
+    CARDHostSetBusy(0, 3);
+    std::vector<uint8_t> data = pattern(3000, 5);
+    ASSERT_EQ(iSGSaveFile(s, name(2), data.data(), 3000, 0, "x"), 1);
+    CARDHostSetBusy(0, 4);
+    std::vector<uint8_t> back = load(2);
+    ASSERT_GE(back.size(), data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+}
+
 TEST_F(MemCard, WrongDeviceIsFound) {
     CARDHostInsertImage(0, state("card"));
     EXPECT_EQ(iSGCheckForWrongDevice(), -1);

@@ -78,7 +78,11 @@ TEST_F(StreamTest, PlaysAcrossBothRingHalvesToItsEndAtTheFileEnd) {
 TEST_F(StreamTest, StreamRunningPastItsFileIsRefused) {
     pushStream(squareWave(7000, 20), 0, 32);
     EXPECT_EQ(xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_MUSIC, 0), 0u);
-    for (uint32_t i = 0; i < 6; ++i) EXPECT_FALSE(gSnd.voice[i].flags & SND_FLAG_INUSE);
+    xSndUpdate();
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_FALSE(gSnd.voice[i].flags & SND_FLAG_INUSE);
+        EXPECT_EQ(gISnd.streams[i].v.voice, nullptr);
+    }
 }
 
 TEST_F(StreamTest, LoopingStreamStartsAgainWithANewVoice) {
@@ -118,4 +122,36 @@ TEST_F(StreamTest, PausedStreamHoldsItsPlaceAndResumes) {
         if (i * 2 < before || i * 2 >= before + 30 * AX_SAMPLES_PER_FRAME * 2) heard.push_back(sink.samples[i * 2]);
     ASSERT_GE(heard.size(), pcm.size());
     for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(heard[i], pcm[i]) << i;
+}
+
+TEST_F(StreamTest, ReservedStreamVoicePlaysItsOwnersSound) {
+    pushStream(squareWave(7000, 20));
+    ASSERT_TRUE(xSndStreamLock(9, -1, false));
+    int32_t reserved = -1;
+    for (int32_t i = 0; i < 6; ++i)
+        if (gSnd.voice[i].lockOwner == 9) reserved = i;
+    uint32_t other = xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_GAME, 0);
+    EXPECT_NE(voiceOf(other) - gSnd.voice, reserved);  // unreserved sounds keep off it
+    uint32_t h = xSndPlay(kStream, 1.0f, 0, 128, 0, 9, SND_CAT_DIALOG, 0);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(voiceOf(h) - gSnd.voice, reserved);
+    EXPECT_FALSE(xSndStreamReady(9));
+    run(7000 / AX_SAMPLES_PER_FRAME + 12);
+    EXPECT_TRUE(xSndStreamReady(9));
+    xSndStreamUnlock(9);
+    EXPECT_FALSE(xSndStreamReady(9));
+}
+
+TEST_F(StreamTest, StreamStoppedWithAReadPendingLeavesTheNextOneWhole) {
+    std::vector<int16_t> pcm = squareWave(40000, 20);
+    pushStream(pcm, 64);
+    uint32_t first = xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_GAME, 0);
+    ASSERT_NE(first, 0u);
+    xSndStop(first);  // its first read has not been delivered yet
+    uint32_t second = xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_GAME, 0);
+    ASSERT_NE(second, 0u);
+    run(40000 / AX_SAMPLES_PER_FRAME + 10);
+    const size_t start = firstSound();
+    ASSERT_GE(sink.samples.size() / 2, start + pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(sink.samples[(start + i) * 2], pcm[i]) << i;
 }

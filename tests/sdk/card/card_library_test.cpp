@@ -201,6 +201,22 @@ TEST_F(CardImageFiles, GarbledOrCutImagesAreBrokenCardsAndAreLeftAlone) {
     EXPECT_EQ(back.files[3]->data, f.data);
 }
 
+TEST_F(CardImageFiles, AHostWriteThatFailsIsAnIoErrorAndLeavesTheOldImage) {
+    std::string path = (dir / "a.card").string();
+    std::string why;
+    ASSERT_TRUE(CARDHostConfigure(0, path, why));
+    ASSERT_EQ(CARDMount(0, work, onDetach), CARD_READY);
+    ASSERT_EQ(CARDCreate(0, "first", 8192, nullptr), CARD_READY);
+    const auto before = std::filesystem::file_size(path);
+    std::filesystem::create_directory(path + ".tmp");  // the aside file cannot be made
+    EXPECT_EQ(CARDCreate(0, "second", 8192, nullptr), CARD_IO_ERROR);
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+    CardImage img;
+    ASSERT_TRUE(cardImageLoadFile(path, img, why)) << why;
+    EXPECT_GE(img.find("first"), 0);
+    EXPECT_EQ(img.find("second"), -1);
+}
+
 TEST_F(CardImageFiles, CommandLineFormsChooseTheSlotState) {
     std::string why;
     EXPECT_TRUE(CARDHostConfigure(0, "none", why));

@@ -1,0 +1,124 @@
+// Loading a 64 MiB package of many layers through the package reader against
+// reading the same file raw, layer by layer, in the same run. Prints the
+// loader's rate as a share of the raw rate.
+#include <benchmark/benchmark.h>
+
+#include "engine/memory/xMemMgr.h"
+#include "engine/package/xpkrsvc.h"
+#include "platform/file/iFile.h"
+#include "platform/memory/iHeapHooks.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/dvd/dvd_async.h"
+#include "tools/common/pkg_manifest.h"
+#include "tools/common/pkg_writer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLayers = 256;
+constexpr uint32_t kAssetsPerLayer = 4;
+constexpr uint32_t kAssetSize = 64 * 1024; // 256 KiB layers, 64 MiB in all
+constexpr const char* kName = "bench.qav";
+
+uint64_t gFileSize = 0;
+uint32_t gLayerBytes = 0;
+double gRawSeconds = 0, gLoadSeconds = 0, gOpenSeconds = 0;
+uint64_t gRawIters = 0, gLoadIters = 0;
+
+void Prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    xMemInit();
+    DolphinInitMemorySystem(psGetMemoryFunctions());
+    PKRStartup();
+    const std::string dir = std::string(TEST_BUILD_DIR) + "/bench_disc";
+    std::filesystem::create_directories(dir);
+    DVDSetRootDir(dir.c_str());
+    pkgtool::PackageSpec spec;
+    // Layers whose blocks are released once read (texture, world and model
+    // data), so the whole package passes through the engine heap.
+    const uint32_t types[] = {1, 2, 3};
+    for (uint32_t l = 0; l < kLayers; ++l) {
+        pkgtool::LayerSpec layer{types[l % 3], {}};
+        for (uint32_t a = 0; a < kAssetsPerLayer; ++a) {
+            pkgtool::AssetSpec asset;
+            asset.id = 0x1000 + l * kAssetsPerLayer + a;
+            pkgtool::ParseTypeCode("MODL", &asset.type);
+            asset.data.assign(kAssetSize - 64, uint8_t(a));
+            asset.align = 64;
+            layer.assets.push_back(uint32_t(spec.assets.size()));
+            spec.assets.push_back(std::move(asset));
+        }
+        spec.layers.push_back(layer);
+    }
+    pkgtool::WriteResult r = pkgtool::WritePackage(spec);
+    pkgtool::WriteFileBytes(dir + "/" + kName, r.bytes, nullptr);
+    gFileSize = r.bytes.size();
+    gLayerBytes = kAssetsPerLayer * kAssetSize;
+}
+
+// The same file through the disc layer, one layer-sized read after another.
+void BM_RawRead(benchmark::State& state) {
+    Prepare();
+    std::vector<uint8_t> buf(gLayerBytes);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        DVDFileInfo fi;
+        DVDOpen(kName, &fi);
+        for (uint64_t off = 0; off < gFileSize; off += gLayerBytes) {
+            const uint32_t n = uint32_t(std::min<uint64_t>(gLayerBytes, gFileSize - off));
+            for (uint32_t k = 0; k < n; k += 32768) DVDRead(&fi, buf.data() + k, int32_t(std::min<uint32_t>(32768, n - k)), int32_t(off + k));
+            benchmark::DoNotOptimize(buf.data());
+        }
+        DVDClose(&fi);
+        gRawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++gRawIters;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
+}
+
+void BM_PackageLoad(benchmark::State& state) {
+    Prepare();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t mark = xMemGetBase();
+        xMemPushBase();
+        int32_t ver = 0;
+        st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, kName, 0, &ver, nullptr);
+        if (!pr) {
+            state.SkipWithError("package did not open");
+            break;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        gOpenSeconds += std::chrono::duration<double>(t1 - t0).count();
+        while (PKRLoadStep(0)) iFileAsyncService();
+        PKR_ReadDone(pr);
+        xMemPopBase(mark);
+        gLoadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++gLoadIters;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
+}
+
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PackageLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gRawIters && gLoadIters) {
+        const double raw = gRawSeconds / double(gRawIters), load = gLoadSeconds / double(gLoadIters);
+        std::printf("package %.1f MiB in %u layers: raw %.2f ms, loader %.2f ms, loader rate = %.0f%% of raw\n",
+                    double(gFileSize) / (1 << 20), kLayers, raw * 1e3, load * 1e3, 100.0 * raw / load);
+        std::printf("opening (table of contents) %.2f ms\n", gOpenSeconds / double(gLoadIters) * 1e3);
+    }
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "engine/objects/xObjAsset.h"
+
+#include "engine/objects/xBase.h"
+#include "engine/objects/xCounter.h"
+#include "engine/objects/xGroup.h"
+#include "engine/objects/xLinkAsset.h"
+#include "sdk/os/os.h"
+
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+const xSwapField xBaseAssetFields[3] = {{4, 1}, {1, 2}, {2, 1}};
+const xSwapField xLinkAssetFields[2] = {{2, 2}, {4, 7}};
+
+namespace {
+
+constexpr uint32_t fourcc(const char (&s)[5]) {
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+           uint32_t(uint8_t(s[3]));
+}
+
+int32_t dynaLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 1}};  // the type hash
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
+    return 0;  // each dynamic type's own part is its owner's
+}
+
+struct LayoutRow {
+    uint32_t type;
+    xObjAssetLayout layout;
+};
+
+const LayoutRow kLayouts[] = {
+    {fourcc("GRUP"), xGroupAssetLayout},
+    {fourcc("CNTR"), xCounterAssetLayout},
+    {fourcc("DYNA"), dynaLayout},
+};
+
+struct Prepared {
+    uint64_t fingerprint;  // id and flags once in host order
+    int32_t usable;
+};
+
+// Keyed by address: a reloaded package may put fresh (big-endian) data at the
+// same place, which the fingerprint tells apart.
+std::unordered_map<const void*, Prepared>& prepared() {
+    static std::unordered_map<const void*, Prepared> table;
+    return table;
+}
+
+uint64_t fingerprint(const void* data) {
+    const xBaseAsset* a = static_cast<const xBaseAsset*>(data);
+    return (uint64_t(a->id) << 16) | a->flags;
+}
+
+}  // namespace
+
+uint32_t xSwapRecord(void* data, uint32_t size, const xSwapField* fields, size_t nfields) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < nfields; ++i) total += uint64_t(fields[i].width) * fields[i].count;
+    if (total > size) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint8_t* p = static_cast<uint8_t*>(data);
+        for (size_t i = 0; i < nfields; ++i)
+            for (uint32_t k = 0; k < fields[i].count; ++k, p += fields[i].width) {
+                if (fields[i].width == 2) {
+                    uint16_t v;
+                    std::memcpy(&v, p, 2);
+                    v = __builtin_bswap16(v);
+                    std::memcpy(p, &v, 2);
+                } else if (fields[i].width == 4) {
+                    uint32_t v;
+                    std::memcpy(&v, p, 4);
+                    v = __builtin_bswap32(v);
+                    std::memcpy(p, &v, 4);
+                }
+            }
+    }
+    return static_cast<uint32_t>(total);
+}
+
+int32_t xObjAssetPrepare(uint32_t type, void* data, uint32_t size) {
+    if (!data || size < sizeof(xBaseAsset)) {
+        OSReport("object asset of %u bytes is shorter than its header, refused\n", data ? size : 0);
+        return 0;
+    }
+    // Objects read their asset through records in place.
+    if (reinterpret_cast<uintptr_t>(data) % alignof(xBaseAsset) != 0) {
+        OSReport("object asset at %p is not 4-byte aligned, refused\n", data);
+        return 0;
+    }
+    auto found = prepared().find(data);
+    if (found != prepared().end() && found->second.fingerprint == fingerprint(data)) return found->second.usable;
+
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    xSwapRecord(bytes, size, xBaseAssetFields, 3);
+    xBaseAsset* header = static_cast<xBaseAsset*>(data);
+
+    int32_t linksAt = 0;
+    for (const LayoutRow& row : kLayouts)
+        if (row.type == type) linksAt = row.layout(bytes, size);
+
+    int32_t usable = 1;
+    if (linksAt < 0) {
+        OSReport("object asset 0x%08X is shorter than its record, refused\n", header->id);
+        usable = 0;
+    } else if (linksAt > 0 && header->linkCount > 0) {
+        uint32_t fit = (size - static_cast<uint32_t>(linksAt)) / sizeof(xLinkAsset);
+        if (header->linkCount > fit) {
+            OSReport("object asset 0x%08X: %u links run past its %u bytes, %u kept\n", header->id,
+                     header->linkCount, size, fit);
+            header->linkCount = static_cast<uint8_t>(fit);
+        }
+        for (uint32_t i = 0; i < header->linkCount; ++i)
+            xSwapRecord(bytes + linksAt + i * sizeof(xLinkAsset), sizeof(xLinkAsset), xLinkAssetFields, 2);
+    }
+    prepared()[data] = Prepared{fingerprint(data), usable};
+    return usable;
+}
+
+void xObjAssetForgetAll() { prepared().clear(); }

@@ -1,0 +1,7 @@
+#include "game/camera/zCameraFly.h"
+
+#include "engine/objects/xDynAsset.h"
+
+void zCameraFly_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
+
+void zCameraFly_Update(xBase*, xScene*, float) {}

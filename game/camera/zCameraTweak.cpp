@@ -1,0 +1,5 @@
+#include "game/camera/zCameraTweak.h"
+
+#include "engine/objects/xDynAsset.h"
+
+void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }

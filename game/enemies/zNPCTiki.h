@@ -1,0 +1,6 @@
+#pragma once
+// What the scene set-up calls in the totem enemies.
+
+// At scene set-up and reset: the totems' effects, and their stacking.
+void zNPCTiki_InitFX();
+void zNPCTiki_InitStacking();

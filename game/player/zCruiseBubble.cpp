@@ -1,0 +1,5 @@
+#include "game/player/zCruiseBubble.h"
+
+namespace cruise_bubble {
+void render_screen() {}
+}  // namespace cruise_bubble

@@ -1,0 +1,12 @@
+#include "game/player/zEntPlayer.h"
+
+namespace {
+xEnt sPlayer;
+}  // namespace
+
+xEnt* zEntPlayer_Entity() { return &sPlayer; }
+
+void zEntPlayer_LoadSounds() {}
+void zEntPlayer_UnloadSounds() {}
+void zEntPlayer_ShadowModelEnable() {}
+void zEntPlayer_ShadowModelDisable() {}

@@ -1,0 +1,14 @@
+#pragma once
+// The player entity, one for the whole game.
+
+#include "engine/entity/xEnt.h"
+
+// The one player entity every 'PLYR' asset of a scene maps to.
+xEnt* zEntPlayer_Entity();
+
+// Loads and unloads the characters' sound packages.
+void zEntPlayer_LoadSounds();
+void zEntPlayer_UnloadSounds();
+// Before and after the shadow pass: the player's simplified shadow parts.
+void zEntPlayer_ShadowModelEnable();
+void zEntPlayer_ShadowModelDisable();

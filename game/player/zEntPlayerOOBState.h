@@ -1,0 +1,9 @@
+#pragma once
+// The out-of-bounds rescue of the player.
+
+namespace oob_state {
+// Draws the player while the rescue owns it and answers 1; else 0.
+int render();
+// The rescue's screen fade, ghost and hand.
+void fx_render();
+}  // namespace oob_state

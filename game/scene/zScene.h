@@ -1,0 +1,101 @@
+#pragma once
+// The game's scene: every object of the level, built from the scene's
+// packages through the object-type table.
+
+#include "engine/scene/xScene.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct xBase;
+struct xDynAsset;
+struct _zPortal;
+struct _zEnv;
+
+constexpr uint32_t kSceneBaseTypes = 72;
+
+struct zScene : xScene {
+    _zPortal* pendingPortal;
+    uint32_t objectCount;
+    xBase** objects;
+    uint32_t updateCount;
+    xBase** updateList;
+    uint32_t typeCount[kSceneBaseTypes];
+    void* typeObjects[kSceneBaseTypes];
+    _zEnv* envObject;
+};
+
+struct zSceneObjectInstanceDesc;
+typedef uint32_t (*zSceneInitFunc)(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+typedef void (*zSceneObjectInit)(void* object, void* asset);
+
+struct zSceneObjectInstanceDesc {
+    const char* name;
+    uint32_t baseType;
+    uint32_t assetType;
+    uint32_t objectSize;
+    zSceneInitFunc sceneInit;
+    zSceneObjectInit objectInit;
+};
+
+typedef void (*zSceneDynamicLoad)(xBase& data, xDynAsset& asset, size_t size);
+
+struct dynamic_type_data {
+    const char* name;
+    uint32_t baseType;
+    uint32_t objectSize;
+    uint8_t isEntity;
+    zSceneDynamicLoad load;
+};
+
+extern zSceneObjectInstanceDesc sInitTable[];
+extern const dynamic_type_data dynamic_types[];
+extern const uint32_t dynamic_type_count;
+extern int32_t sMemDepthSceneStart;
+extern int32_t sMemDepthJustQAVStart;
+
+void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
+// Whether scenes also load their companion package (an INI setting).
+void zSceneSetCompanionPackages(int32_t on);
+
+zScene* zSceneGetCurrent();
+void zSceneSetCurrent(zScene* s);
+
+xBase* zSceneFindObject(uint32_t id);
+xBase* zSceneGetObject(int32_t type, int32_t idx);
+const char* zSceneGetName(uint32_t id);
+const char* zSceneGetName(xBase* b);
+
+typedef xBase* (*zSceneForAllBaseCallback)(xBase* b, zScene* s, void* data);
+void zSceneForAllBase(zSceneForAllBaseCallback func, void* data);
+void zSceneForAllBase(zSceneForAllBaseCallback func, int32_t baseType, void* data);
+
+void zSceneSet(xBase* b, uint32_t index);
+int32_t BaseTypeNeedsUpdate(uint8_t baseType);
+
+// The count, creation and update-list passes of scene init over the assets
+// of the open packages, for a scene whose engine part is initialised.
+void zSceneInitObjects(zScene* s);
+
+// The id hash.
+extern int32_t scobj_size;
+extern int32_t nidbps;
+void zSceneObjHashtableInit(int32_t count);
+void zSceneObjHashtableExit();
+int32_t zSceneObjHashtableUsage();
+void zSceneObjHashtableAdd(uint32_t id, xBase* base);
+xBase* zSceneObjHashtableGet(uint32_t id);
+
+// Scene-init functions of the object-type table.
+uint32_t zSceneInitFunc_Default(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_DefaultEnt(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_MovePoint(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_WXNPC(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Player(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Camera(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Surface(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Gust(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Volume(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_LobMaster(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t zSceneInitFunc_Dispatcher(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
+uint32_t init_dynamic_types(zScene* s, uint32_t base_idx);

@@ -1,0 +1,14 @@
+#pragma once
+// Scene-created object; so far it only carries its base record.
+
+#include "engine/objects/xBase.h"
+
+struct xTimer {
+    xBase base;
+    uint8_t runsInPause;  // the timer also counts while the game is paused
+};
+
+void xTimerInit(void* object, void* asset);
+
+struct xScene;
+void xTimerUpdate(xBase* obj, xScene* sc, float dt);

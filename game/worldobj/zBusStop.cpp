@@ -1,0 +1,7 @@
+#include "game/worldobj/zBusStop.h"
+
+#include "engine/objects/xDynAsset.h"
+
+void zBusStop_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
+
+void zBusStop_Update(xBase*, xScene*, float) {}

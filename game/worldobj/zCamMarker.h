@@ -1,0 +1,11 @@
+#pragma once
+// Camera markers placed in a level.
+
+#include "engine/objects/xBase.h"
+
+struct zCamMarker {
+    xBase base;
+    const void* asset;
+};
+
+void zCamMarkerInit(xBase* b, const xBaseAsset* asset);

@@ -1,0 +1,11 @@
+#include "game/worldobj/zDiscoFloor.h"
+
+void z_disco_floor::init() {}
+
+void z_disco_floor::init(void* object, void* asset) {
+    xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
+}
+
+void z_disco_floor::update(xBase*, xScene*, float) {}
+void z_disco_floor::render_all() {}
+void z_disco_floor::effects_render_all() {}

@@ -1,0 +1,16 @@
+#pragma once
+// Disco floors: tile floors that light up in patterns.
+
+#include "engine/objects/xBase.h"
+
+struct xScene;
+
+struct z_disco_floor {
+    xBase base;
+
+    static void init();
+    static void init(void* object, void* asset);
+    static void update(xBase* obj, xScene* sc, float dt);
+    static void render_all();
+    static void effects_render_all();
+};

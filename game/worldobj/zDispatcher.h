@@ -1,0 +1,15 @@
+#pragma once
+// Dispatchers: the scene's link between level data and the game states.
+
+#include "engine/objects/xBase.h"
+
+#include <cstdint>
+
+struct st_ZDISPATCH_DATA {
+    xBase base;
+};
+
+st_ZDISPATCH_DATA* zDispatcher_memPool(int32_t count);
+st_ZDISPATCH_DATA* zDispatcher_getInst(st_ZDISPATCH_DATA* pool, int32_t n);
+void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset);
+void zDispatcher_scenePrepare();

@@ -1,0 +1,7 @@
+#include "game/worldobj/zEGenerator.h"
+
+#include "engine/objects/xBase.h"
+
+void zEGenerator_Init(void* object, void* asset) {
+    xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
+}

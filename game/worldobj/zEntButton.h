@@ -1,0 +1,13 @@
+#pragma once
+// Scene-created object; so far it only carries its base record.
+
+#include "engine/entity/xEnt.h"
+
+struct _zEntButton {
+    xEnt ent;
+};
+
+void zEntButton_Init(void* object, void* asset);
+
+// The shared button pulse, once per frame unless paused.
+void zEntButton_SceneUpdate(float dt);

@@ -1,0 +1,9 @@
+#include "game/worldobj/zEntDestructObj.h"
+
+#include "engine/objects/xBase.h"
+
+void zEntDestructObj_Init(void* object, void* asset) {
+    xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
+}
+
+void zEntDestructObj_FindFX() {}

@@ -1,0 +1,19 @@
+#pragma once
+// Scene-created object; so far it only carries its base record.
+
+#include <cstdint>
+#include "engine/entity/xEnt.h"
+
+struct zEntPickup {
+    xEnt ent;
+};
+
+void zEntPickupInit(void* object, void* asset);
+
+struct xScene;
+// The shared pickup spin and fades, once per frame unless paused.
+void zEntPickup_SceneUpdate(float dt);
+void zEntPickup_SceneEnter();
+void zEntPickup_UpdateFlyToInterface(zEntPickup* pickups, uint32_t count, float dt);
+void zEntPickup_Render();
+void zEntPickup_RenderList();

@@ -1,0 +1,3 @@
+#include "game/worldobj/zFeet.h"
+
+void zFeetGetIDs() {}

@@ -1,0 +1,4 @@
+#include "game/worldobj/zGoo.h"
+
+void zGooInit(int32_t) {}
+void zGooExit() {}

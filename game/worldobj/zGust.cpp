@@ -1,0 +1,16 @@
+#include "game/worldobj/zGust.h"
+
+#include "game/worldobj/zOwnerArray.h"
+
+namespace {
+constexpr uint32_t kAssetType = 0x47555354;  // 'GUST'
+zOwnerArray<zGust> sArray;
+}  // namespace
+
+void zGustInit() { sArray.init(kAssetType, 28); }
+
+zGust* zGustGetGust(uint16_t n) { return sArray.get(n); }
+
+uint16_t zGustCount() { return sArray.count; }
+
+void zGustUpdateFX(float) {}

@@ -1,0 +1,16 @@
+#pragma once
+// The GUST objects, kept in an array of this module's own.
+
+#include "engine/objects/xBase.h"
+
+#include <cstdint>
+
+struct zGust {
+    xBase base;
+};
+
+void zGustInit();
+zGust* zGustGetGust(uint16_t n);
+uint16_t zGustCount();
+
+void zGustUpdateFX(float dt);

@@ -1,0 +1,19 @@
+#pragma once
+// Scene-created object; so far it only carries its base record.
+
+#include "engine/objects/xBase.h"
+
+struct _zLight {
+    xBase base;
+};
+
+void zLightInit(void* object, void* asset);
+
+struct xVolume;
+// Makes the volume the light partition volume; null clears it.
+void zLightSetVolume(xVolume* vol);
+
+struct xScene;
+void zLightUpdate(xBase* obj, xScene* sc, float dt);
+
+void zLightResolveLinks();

@@ -1,0 +1,10 @@
+#pragma once
+// Scene-created object; so far it only carries its base record.
+
+#include "engine/entity/xEnt.h"
+
+struct zPlatform {
+    xEnt ent;
+};
+
+void zPlatform_Init(void* object, void* asset);

@@ -1,0 +1,9 @@
+#include "platform/collision/iCollide.h"
+
+void iCollideInit(xScene*)
+{
+}
+
+void iCollideFastInit(xScene*)
+{
+}

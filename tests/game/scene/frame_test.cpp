@@ -1,0 +1,163 @@
+#include "engine/entity/xEnt.h"
+#include "engine/memory/xMemMgr.h"
+#include "game/scene/zScene.h"
+#include "game/scene/zSceneFrame.h"
+#include "game/worldobj/xTimer.h"
+#include "game/worldobj/zSurface.h"
+#include "pause_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t>& calls() {
+    static std::vector<uint32_t> log;
+    return log;
+}
+
+void logUpdate(xEnt* ent, xScene*, float) { calls().push_back(ent->base.id); }
+void logRender(xEnt* ent) { calls().push_back(ent->base.id); }
+
+// A scene whose update list and entity list the test fills by hand.
+class FrameScene {
+public:
+    FrameScene() {
+        mark_ = xMemPushBase();
+        std::memset(static_cast<void*>(&scene_), 0, sizeof(scene_));
+        xSceneInit(&scene_, 8, 8, 8, 8);
+        scene_.updateList = updates_;
+        zSceneSetCurrent(&scene_);
+        calls().clear();
+        setPaused(false);
+    }
+    ~FrameScene() {
+        zSceneSetCurrent(nullptr);
+        setPaused(false);
+        xMemPopBase(mark_);
+    }
+
+    xEnt* entity(uint32_t id, uint8_t baseType, uint8_t collType = XENT_COLLTYPE_STAT, bool onUpdateList = true) {
+        xEnt& e = ents_.emplace_back();
+        std::memset(static_cast<void*>(&e), 0, sizeof(e));
+        e.base.id = id;
+        e.base.baseType = baseType;
+        e.base.flags = XBASE_ENABLED | XBASE_ENTITY;
+        e.collType = collType;
+        e.update = logUpdate;
+        e.render = logRender;
+        xSceneAddEnt(&scene_, &e);
+        if (onUpdateList) updates_[scene_.updateCount++] = &e.base;
+        return &e;
+    }
+
+    void onUpdateList(xBase* b) { updates_[scene_.updateCount++] = b; }
+    zScene& scene() { return scene_; }
+
+private:
+    int32_t mark_;
+    zScene scene_;
+    xBase* updates_[32] = {};
+    std::deque<xEnt> ents_;
+};
+
+TEST(SceneFrame, UpdateListInOrderSkippingCulled) {
+    FrameScene f;
+    f.entity(1, 6);
+    xEnt* culled = f.entity(2, 24);
+    f.entity(3, 63);  // tracks update too
+    f.entity(4, 5);   // no rule for the environment's type: passed over
+    culled->base.flags |= XBASE_CULLED;
+    zSceneUpdate(0.5f);
+    EXPECT_EQ(calls(), (std::vector<uint32_t>{1, 3}));
+    EXPECT_FLOAT_EQ(gSceneUpdateTime, 0.5f);
+}
+
+TEST(SceneFrame, ZeroTimeStepDoesNothing) {
+    FrameScene f;
+    f.entity(1, 6);
+    gSceneUpdateTime = 0.25f;
+    zSceneUpdate(0.0f);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_FLOAT_EQ(gSceneUpdateTime, 0.25f);
+}
+
+TEST(SceneFrame, PausedRules) {
+    FrameScene f;
+    f.entity(1, 6);
+    f.entity(2, 33);  // a UI font updates paused or not
+    setPaused(true);
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(calls(), (std::vector<uint32_t>{2}));
+
+    xTimer timer{};
+    timer.base.baseType = 14;
+    EXPECT_FALSE(zSceneUpdateRuleFor(14)->runsWhilePaused(&timer.base));
+    timer.runsInPause = 1;
+    EXPECT_TRUE(zSceneUpdateRuleFor(14)->runsWhilePaused(&timer.base));
+    xSurface surface{};
+    surface.state = 3;
+    EXPECT_TRUE(zSceneUpdateRuleFor(26)->runsWhilePaused(&surface.base));
+    EXPECT_EQ(zSceneUpdateRuleFor(6)->runsWhilePaused, nullptr);
+}
+
+TEST(SceneFrame, PendingPortalWaitsForUnpause) {
+    FrameScene f;
+    f.scene().pendingPortal = reinterpret_cast<_zPortal*>(&f);
+    resetLastState();
+    setPaused(true);
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(lastStateSwitch(), -1);
+    setPaused(false);
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(lastStateSwitch(), 5);
+}
+
+TEST(SceneFrame, RenderWalksEntitiesBackwardsPlayerLast) {
+    FrameScene f;
+    f.scene().typeCount[1] = 1;   // the trigger
+    f.scene().typeCount[11] = 1;  // the simple object
+    f.entity(10, 1, XENT_COLLTYPE_TRIG, false);
+    f.entity(11, 11, XENT_COLLTYPE_STAT, false);
+    f.entity(12, 6, XENT_COLLTYPE_DYN, false);
+    f.entity(13, 3, XENT_COLLTYPE_PLYR, false);
+    f.entity(14, 1, XENT_COLLTYPE_TRIG, false);  // a trigger past the leading ones is still skipped
+    xEnt* noHook = f.entity(15, 24, XENT_COLLTYPE_STAT, false);
+    noHook->render = nullptr;
+    f.entity(16, 27, XENT_COLLTYPE_STAT, false);
+    zSceneRender();
+    EXPECT_EQ(calls(), (std::vector<uint32_t>{16, 12, 13}));
+}
+
+TEST(SceneFrame, ScreenAdjustment) {
+    struct Step {
+        uint32_t pressed;
+        int8_t x, y;
+        float expectX, expectY;
+    };
+    const Step steps[] = {
+        {0, 100, 0, 0.00006f * 55, 0},
+        {0, 20, -20, 0.00006f * 55, 0},         // inside the dead zone
+        {0x10, 0, 0, 0.00006f * 55, -0.001f},   // d-pad up lowers y
+        {0x10 | 0x80, 0, 0, 0.00006f * 55, -0.002f},  // one direction a frame
+        {0x20000, 0, 0, 0, 0},                  // X returns to zero
+    };
+    offsetx = offsety = oldOffsetx = oldOffsety = 0;
+    for (const Step& s : steps) {
+        zSceneScreenAdjustStep(s.pressed, s.x, s.y);
+        EXPECT_NEAR(offsetx, s.expectX, 1e-7) << s.pressed;
+        EXPECT_NEAR(offsety, s.expectY, 1e-7) << s.pressed;
+    }
+    for (int i = 0; i < 40; ++i) zSceneScreenAdjustStep(0, 127, -128);
+    EXPECT_FLOAT_EQ(offsetx, 0.06f);
+    EXPECT_FLOAT_EQ(offsety, -0.06f);
+    zSceneSetOldScreenAdj();
+    zSceneScreenAdjustStep(0x20000, 0, 0);
+    zSceneScreenAdjustStep(0x40000, 0, 0);  // Y restores the remembered offsets
+    EXPECT_FLOAT_EQ(offsetx, 0.06f);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "scene_disc.h"
+
+#include "engine/asset/xstransvc.h"
+#include "engine/memory/xMemMgr.h"
+#include "game/scene/zScene.h"
+#include "sdk/dvd/dvd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace scenedisc {
+
+namespace fs = std::filesystem;
+
+namespace {
+void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
+}  // namespace
+
+void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
+    // One folder per process: ctest runs the tests of a program side by side.
+    fs::path disc = fs::path(TEST_BUILD_DIR) / "test_discs" / (name + "." + std::to_string(getpid()));
+    fs::path work = disc / "work";
+    fs::remove_all(disc);
+    fs::create_directories(work);
+    fs::create_directories(disc / "TS");
+    std::string tools = TEST_TOOLS_DIR;
+    std::string scene = std::string(TEST_SOURCE_DIR) + "/tests/game/scene/fixture_scene.txt";
+    run(tools + "/objwrite " + scene + " " + work.string());
+    std::ifstream objects(work / "objects.manifest");
+    std::stringstream manifest;
+    manifest << objects.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
+    std::ofstream(work / "TST1.manifest") << manifest.str();
+    run(tools + "/pkgbuild " + (work / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QAV").string());
+    if (companionVersion) {
+        fs::path comp = work / "companion";
+        fs::create_directories(comp);
+        std::ofstream(comp / "scene.txt") << "counter COMP_C 1 7\nlink 20 1 PLAT_A\n";
+        run(tools + "/objwrite " + (comp / "scene.txt").string() + " " + comp.string());
+        std::ifstream lines(comp / "objects.manifest");
+        std::ofstream out(comp / "TST1.manifest");
+        out << "client " << companionVersion << "\n" << lines.rdbuf();
+        out.close();
+        run(tools + "/pkgbuild " + (comp / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QOV").string());
+    }
+    DVDSetRootDir(disc.string().c_str());
+}
+
+void RemoveFixtureDisc(const std::string& name) {
+    fs::remove_all(fs::path(TEST_BUILD_DIR) / "test_discs" / (name + "." + std::to_string(getpid())));
+}
+
+void EnterScene(const char* sceneId) {
+    uint32_t code = (uint32_t(uint8_t(sceneId[0])) << 24) | (uint32_t(uint8_t(sceneId[1])) << 16) |
+                    (uint32_t(uint8_t(sceneId[2])) << 8) | uint32_t(uint8_t(sceneId[3]));
+    zSceneInit(code, 0);
+}
+
+void LeaveScene() {
+    xSTUnLoadScene(0, 1);
+    zSceneObjHashtableExit();
+    zSceneSetCurrent(nullptr);
+    xMemPopBase(sMemDepthSceneStart);
+}
+
+}  // namespace scenedisc
