@@ -45,22 +45,32 @@ RpLight* RpLightSetFlags(RpLight* l, RwUInt32 flags) {
 }
 
 RpWorld* RpWorldCreate(RwBBox* box) {
-    RpWorld* w = rwHostNew<RpWorld>();
-    if (!w) return nullptr;
-    if (box) w->boundingBox = *box;
-    else w->boundingBox = {{0, 0, 0}, {0, 0, 0}};
-    w->geometry = nullptr;
+    RpWorld* w = RpWorldCreateFromTriangles(nullptr, 0, nullptr, 0);
+    if (w && box) w->boundingBox = *box;
     return w;
 }
 
-RwBool RpWorldDestroy(RpWorld* w) {
-    if (!w) return 0;
+RpWorld* rpWorldCreateFromGeometry(RpGeometry* g, const RwBBox* box) {
+    if (!g || g->morphTargets.empty()) return nullptr;
+    std::vector<RpPolygon> polys;
+    polys.reserve(g->triangles.size());
+    for (const RpTriangle& t : g->triangles) polys.push_back({{t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}, t.matIndex, 0});
+    const auto& verts = g->morphTargets[0].verts;
+    RpWorld* w = RpWorldCreateFromTriangles(verts.data(), static_cast<RwInt32>(verts.size()), polys.data(),
+                                            static_cast<RwInt32>(polys.size()));
+    if (!w) return nullptr;
+    if (box) w->boundingBox = *box;
+    w->geometry = g;
+    return w;
+}
+
+void rpWorldReleaseObjects(RpWorld* w) {
     for (RpClump* c : w->clumps) c->world = nullptr;
     for (RpLight* l : w->lights) l->world = nullptr;
     for (RwCamera* c : w->cameras) c->world = nullptr;
+    w->clumps.clear(), w->lights.clear(), w->cameras.clear();
     if (w->geometry) RpGeometryDestroy(w->geometry);
-    rwHostDelete(w);
-    return 1;
+    w->geometry = nullptr;
 }
 
 namespace {
@@ -110,7 +120,6 @@ RpWorld* RpWorldRemoveLight(RpWorld* w, RpLight* l) {
     return w;
 }
 RpWorld* RpCameraGetWorld(const RwCamera* c) { return c->world; }
-RwInt32 RpWorldGetNumTriangles(const RpWorld* w) { return w->geometry ? w->geometry->numTriangles : 0; }
 RwInt32 RpWorldGetNumMaterials(const RpWorld* w) { return w->geometry ? RpGeometryGetNumMaterials(w->geometry) : 0; }
 RpMaterial* RpWorldGetMaterial(const RpWorld* w, RwInt32 i) {
     return w->geometry ? RpGeometryGetMaterial(w->geometry, i) : nullptr;

@@ -4,6 +4,7 @@
 
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/rw_camera.h"
+#include "sdk/rw/world/rpworld_internal.h"
 
 enum RpLightType { rpNALIGHTTYPE = 0, rpLIGHTDIRECTIONAL = 1, rpLIGHTAMBIENT = 2, rpLIGHTPOINT = 0x80, rpLIGHTSPOT = 0x81 };
 enum RpLightFlag { rpLIGHTLIGHTATOMICS = 0x01, rpLIGHTLIGHTWORLD = 0x02 };
@@ -26,18 +27,12 @@ RpLight* RpLightSetFrame(RpLight* light, RwFrame* frame);
 RwFrame* RpLightGetFrame(const RpLight* light);
 RpLight* RpLightSetFlags(RpLight* light, RwUInt32 flags);
 
-struct RpWorld {
-    RwBBox boundingBox;
-    RpGeometry* geometry;  // static triangles in world space (may be null)
-    std::vector<RpClump*> clumps;
-    std::vector<RpLight*> lights;
-    std::vector<RwCamera*> cameras;
-};
-
+// An empty world. RpWorldDestroy (sdk/rw/world/rpworld.h) destroys a world
+// and its static geometry; clumps, lights and cameras are only taken out.
 RpWorld* RpWorldCreate(RwBBox* boundingBox);
-// Destroys the world and its static geometry; clumps, lights and cameras are
-// only taken out of it.
-RwBool RpWorldDestroy(RpWorld* world);
+// A world over a geometry's triangles (in world space), for drawing and for
+// the collision walks; takes over the caller's reference on the geometry.
+RpWorld* rpWorldCreateFromGeometry(RpGeometry* geometry, const RwBBox* boundingBox);
 RpWorld* RpWorldAddCamera(RpWorld* world, RwCamera* camera);
 RpWorld* RpWorldRemoveCamera(RpWorld* world, RwCamera* camera);
 RpWorld* RpWorldAddClump(RpWorld* world, RpClump* clump);
@@ -45,7 +40,6 @@ RpWorld* RpWorldRemoveClump(RpWorld* world, RpClump* clump);
 RpWorld* RpWorldAddLight(RpWorld* world, RpLight* light);
 RpWorld* RpWorldRemoveLight(RpWorld* world, RpLight* light);
 RpWorld* RpCameraGetWorld(const RwCamera* camera);
-RwInt32 RpWorldGetNumTriangles(const RpWorld* world);
 RwInt32 RpWorldGetNumMaterials(const RpWorld* world);
 RpMaterial* RpWorldGetMaterial(const RpWorld* world, RwInt32 index);
 // Draws the static geometry and every clump through the current camera.

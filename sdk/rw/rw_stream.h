@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/rw/rw_engine.h"
+#include "sdk/rw/world/rpworld.h"  // rwID_WORLD
 
 enum RwStreamType { rwNASTREAM = 0, rwSTREAMFILE = 1, rwSTREAMFILENAME = 2, rwSTREAMMEMORY = 3 };
 enum RwStreamAccessType { rwNASTREAMACCESS = 0, rwSTREAMREAD = 1, rwSTREAMWRITE = 2, rwSTREAMAPPEND = 3 };
@@ -21,7 +22,6 @@ enum RwChunkId : RwUInt32 {
     rwID_EXTENSION = 0x03,
     rwID_MATERIAL = 0x07,
     rwID_MATLIST = 0x08,
-    rwID_WORLD = 0x0B,
     rwID_FRAMELIST = 0x0E,
     rwID_GEOMETRY = 0x0F,
     rwID_CLUMP = 0x10,

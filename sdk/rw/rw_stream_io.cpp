@@ -661,6 +661,19 @@ const RwTexDictionary* RwTexDictionaryStreamWrite(const RwTexDictionary* dict, R
 
 RpWorld* RpWorldStreamRead(RwStream* stream) {
     std::vector<RwUInt8> data;
+    // Collision worlds written in their own layout go to their own reader.
+    if (stream && stream->haveFound && stream->foundType == rwID_WORLD && stream->pos == stream->foundPos &&
+        stream->foundVersion == rwWORLD_CHUNK_VERSION && stream->foundLength <= kMaxChunk) {
+        RwUInt32 len = stream->foundLength;
+        data.resize(12 + size_t(len));
+        const RwUInt32 head[3] = {rwID_WORLD, len, rwWORLD_CHUNK_VERSION};
+        std::memcpy(data.data(), head, 12);
+        if (RwStreamRead(stream, data.data() + 12, len) != len) {
+            OSReport("rw stream: world chunk is cut short\n");
+            return nullptr;
+        }
+        return RpWorldStreamReadMemory(data.data(), static_cast<RwUInt32>(data.size()));
+    }
     if (!takePayload(stream, rwID_WORLD, data)) return nullptr;
     Reader r(data.data(), data.size());
     Reader st = r.chunk(rwID_STRUCT);
@@ -670,12 +683,8 @@ RpWorld* RpWorldStreamRead(RwStream* stream) {
     r.merge(st);
     RpGeometry* g = r.ok() ? readGeometry(r) : nullptr;
     if (!g) return nullptr;
-    RpWorld* world = RpWorldCreate(&box);
-    if (!world) {
-        RpGeometryDestroy(g);
-        return nullptr;
-    }
-    world->geometry = g;
+    RpWorld* world = rpWorldCreateFromGeometry(g, &box);
+    if (!world) RpGeometryDestroy(g);
     return world;
 }
 

@@ -128,9 +128,7 @@ RpWorld* makeFloorWorld(const ShapeOptions& o) {
     const RwReal h = o.size * 0.5f;
     face(m, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, h);
     RwBBox box{{h, 0, h}, {-h, 0, -h}};
-    RpWorld* w = RpWorldCreate(&box);
-    w->geometry = toGeometry(m, o);
-    return w;
+    return rpWorldCreateFromGeometry(toGeometry(m, o), &box);
 }
 
 std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern pattern, RwRGBA c) {
