@@ -1,12 +1,8 @@
-#include <cstdio>
-#include <cstring>
+#include "launcher/qlvr.h"
+#include "sdk/host/host_options.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: launcher [--disc DIR] [--frames N] [--fast]");
-            return 0;
-        }
-    }
-    return 0;
+    const int status = HostStartProgram("launcher", argc, argv);
+    if (status >= 0) return status;
+    LauncherMain();
 }

@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include "launcher/gfx/gfx_math.h"
 
 #include <cmath>

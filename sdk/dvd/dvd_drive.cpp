@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sdk/dvd/dvd_async.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -98,6 +99,12 @@ s32 DVDGetDriveStatus() {
     }
     if (d.tray == Tray::Empty) return DVD_STATE_NO_DISK;
     if (d.tray == Tray::Foreign || !sameDisc(d.trayId, d.currentId)) return DVD_STATE_WRONG_DISK;
+    // Busy while reads are queued or running; this poll hands the finished
+    // ones to their callbacks, so polling always moves on.
+    if (DVDPendingReads() > 0) {
+        DVDDeliverCompletions();
+        return DVD_STATE_BUSY;
+    }
     return 0;
 }
 

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
         src += "asm(\".section .rodata\\n.global " + std::string(f.symbol) + "\\n.balign 32\\n" + f.symbol +
                ":\\n.incbin \\\"" + path.string() + "\\\"\\n.previous\\n\");\n";
         src += "extern \"C\" { extern const unsigned char " + std::string(f.symbol) + "[];\n";
-        src += "const unsigned int " + std::string(f.symbol) + "_size = " + std::to_string(f.data.size()) + "u; }\n";
+        src += "extern const unsigned int " + std::string(f.symbol) + "_size = " + std::to_string(f.data.size()) + "u; }\n";
     }
     std::ofstream out(dir / "launcher_art.cpp", std::ios::trunc);
     out << src;
