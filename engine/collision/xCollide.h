@@ -147,3 +147,9 @@ void xParabolaRecenter(xParabola* p, float t);
 void xQuickCullForRay(xQCData* q, const xRay3* r);
 void xQuickCullForBox(xQCData* q, const xBox* box);
 void xQuickCullForLine(xQCData* q, const xLine3* ln);
+
+struct xEnv;
+
+// Earliest time in [minTime, maxTime) at which the path crosses a triangle of
+// the environment's tree level; dist holds that time. Other worlds never hit.
+uint32_t xParabolaHitsEnv(xParabola* p, const xEnv* env, xCollis* coll);

@@ -39,11 +39,14 @@ void dvdcb(s32 result, DVDFileInfo* info) {
     streamInfo* sp = static_cast<streamInfo*>(info->cb.userData);
     if (!sp) return;
     streamInfo& s = *sp;
+    // A cancelled read belonged to a stream that has stopped; the record may
+    // already serve another one.
+    if (result == DVD_RESULT_CANCELED) return;
     s.v.flags &= ~STRM_READ_IN_FLIGHT;
     if (!gISnd.up || !s.v.voice || result <= 0) {
         s.v.flags &= ~STRM_READING;
         // A failed read is tried again on the next audio frame.
-        if (result < 0 && result != DVD_RESULT_CANCELED && s.v.voice) s.v.flags |= STRM_MORE;
+        if (result < 0 && s.v.voice) s.v.flags |= STRM_MORE;
         return;
     }
     s.readOffset += static_cast<uint32_t>(result);
@@ -195,6 +198,7 @@ void streamFrame(streamInfo& s) {
 void iSndStreamCancelIO(streamInfo& s) {
     if (s.v.flags & STRM_READ_IN_FLIGHT) DVDCancelAsync(&s.fileInfo.cb, nullptr);
     ARQRemoveRequest(&s.request);
+    s.v.flags &= ~(STRM_READ_IN_FLIGHT | STRM_READING | STRM_XFER_A | STRM_XFER_B);
 }
 
 void iSndStreamStop(streamInfo& s) {

@@ -141,3 +141,17 @@ TEST_F(StreamTest, ReservedStreamVoicePlaysItsOwnersSound) {
     xSndStreamUnlock(9);
     EXPECT_FALSE(xSndStreamReady(9));
 }
+
+TEST_F(StreamTest, StreamStoppedWithAReadPendingLeavesTheNextOneWhole) {
+    std::vector<int16_t> pcm = squareWave(40000, 20);
+    pushStream(pcm, 64);
+    uint32_t first = xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_GAME, 0);
+    ASSERT_NE(first, 0u);
+    xSndStop(first);  // its first read has not been delivered yet
+    uint32_t second = xSndPlay(kStream, 1.0f, 0, 128, 0, 0, SND_CAT_GAME, 0);
+    ASSERT_NE(second, 0u);
+    run(40000 / AX_SAMPLES_PER_FRAME + 10);
+    const size_t start = firstSound();
+    ASSERT_GE(sink.samples.size() / 2, start + pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(sink.samples[(start + i) * 2], pcm[i]) << i;
+}

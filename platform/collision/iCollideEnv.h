@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/collision/xCollide.h"
+#include "sdk/rw/world/rpcollis.h"
+
+struct xEnv;
+
+// Queries against the scene's world: its tree level when it has one, else its
+// middleware world and then the optional collision world. One query at a
+// time: callbacks must not start another.
+uint32_t iSphereHitsEnv(const xSphere* s, const xEnv* env, xCollis* coll);
+// Up to n contacts, the floor kept apart; returns how many were filled.
+uint32_t iSphereHitsEnv3(const xSphere* s, const xEnv* env, xCollis* colls, uint8_t n, float unused);
+// Nearest contact in each direction slot of frame; returns the slots hit.
+uint32_t iSphereHitsEnv4(const xSphere* s, const xEnv* env, const xMat3x3* frame, xCollis* colls);
+uint32_t iRayHitsEnv(const xRay3* r, const xEnv* env, xCollis* coll);
+
+// Sphere against one triangle: the distance (or dist_in when no edge comes
+// nearer than it) and the vector from the centre to the contact.
+float properSphereIsectTri(const xVec3* center, float radius, const RpCollisionTriangle* tri, float dist_in,
+                           xVec3* contact);
+bool PointWithinTriangle(const xVec3* p, const RpCollisionTriangle* tri);

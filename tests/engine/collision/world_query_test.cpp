@@ -1,0 +1,229 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/collision/xCollide.h"
+#include "platform/collision/iCollideEnv.h"
+#include "tests/engine/collision/world_fixture.h"
+
+namespace {
+constexpr uint32_t kAll = k_HIT_CALC_NORMAL | k_HIT_CALC_TOHIT | k_HIT_CALC_DEPEN | k_HIT_CALC_HDNG;
+
+// A floor slab whose top is y = 0, a wall whose face is x = 5, a ceiling whose underside is y = 6.
+worldtool::Mesh room()
+{
+    worldtool::Mesh m;
+    worldtool::addBox(m, {-10, -1, -10}, {10, 0, 10}, 1);
+    worldtool::addBox(m, {5, 0, -10}, {6, 6, 10}, 2);
+    worldtool::addBox(m, {-10, 6, -10}, {10, 7, 10}, 3);
+    return m;
+}
+
+class WorldQueries : public ::testing::TestWithParam<bool> {
+protected:
+    WorldEnv w{room(), GetParam()};
+    const xEnv* env() const { return &w.env; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, WorldQueries, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tree" : "World"; });
+
+struct SphereCase {
+    const char* name;
+    xSphere s;
+    bool hit;
+    float dist;
+    xVec3 toHit;
+};
+
+TEST_P(WorldQueries, NearestContactOnFaceEdgeAndVertex)
+{
+    const SphereCase cases[] = {
+        {"above the floor's face", {{0, 0.5f, 0}, 1}, true, 0.5f, {0, -0.5f, 0}},
+        {"beside the wall's face", {{4.5f, 3, 0}, 1}, true, 0.5f, {0.5f, 0, 0}},
+        {"outside the floor's edge", {{10.5f, 0.5f, 0}, 1}, true, std::sqrt(0.5f), {-0.5f, -0.5f, 0}},
+        {"outside the floor's corner", {{10.5f, 0.5f, 10.5f}, 1}, true, std::sqrt(0.75f), {-0.5f, -0.5f, -0.5f}},
+        {"touching at exactly the radius", {{0, 1, 0}, 1}, false, 0, {}},
+        {"centre on the plane", {{0, 0, 0}, 1}, false, 0, {}},
+        {"zero radius", {{0, 0.5f, 0}, 0}, false, 0, {}},
+        {"free in the room", {{0, 3, 0}, 1}, false, 0, {}},
+    };
+    for (const SphereCase& c : cases) {
+        xCollis coll = freshCollis(kAll);
+        uint32_t hit = iSphereHitsEnv(&c.s, env(), &coll);
+        if (std::string(c.name) == "centre on the plane") {
+            // The floor's own plane is ignored; the slab's side faces are not near.
+            EXPECT_FALSE(hit && coll.dist == 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(bool(hit), c.hit) << c.name;
+        if (!c.hit) {
+            EXPECT_EQ(coll.dist, 1e38f) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(coll.dist, c.dist, 1e-5f) << c.name;
+        EXPECT_NEAR(coll.toHit.x, c.toHit.x, 1e-5f) << c.name;
+        EXPECT_NEAR(coll.toHit.y, c.toHit.y, 1e-5f) << c.name;
+        EXPECT_NEAR(coll.toHit.z, c.toHit.z, 1e-5f) << c.name;
+        EXPECT_NEAR(coll.heading.length(), 1, 1e-5f) << c.name;
+        // Depenetration points away from the contact by r - dist.
+        EXPECT_NEAR(coll.depen.length(), c.s.r - c.dist, 1e-4f) << c.name;
+        EXPECT_LT(coll.depen.dot(coll.toHit), 0) << c.name;
+    }
+}
+
+TEST_P(WorldQueries, RecordWithNoFlagsTakesTheFirstTriangle)
+{
+    xSphere s = {{0, 0.5f, 0}, 1};
+    xCollis coll = freshCollis(0);
+    EXPECT_EQ(iSphereHitsEnv(&s, env(), &coll), k_HIT_IT);
+}
+
+TEST_P(WorldQueries, MultiContactKeepsFloorApart)
+{
+    xSphere s = {{4.5f, 0.5f, 0}, 1};  // in the floor-wall corner
+    xCollis colls[6];
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    uint32_t n = iSphereHitsEnv3(&s, env(), colls, 6, 0);
+    ASSERT_EQ(n, 2u);
+    int floors = 0, walls = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(colls[i].flags & k_HIT_IT);
+        EXPECT_NEAR(colls[i].dist, 0.5f, 1e-5f);
+        if (colls[i].heading.y < -0.9f) ++floors;
+        if (colls[i].heading.x > 0.9f) ++walls;
+    }
+    EXPECT_EQ(floors, 1);
+    EXPECT_EQ(walls, 1);
+    EXPECT_EQ(colls[0].id == 1 || colls[1].id == 1, true);  // the floor's material
+    // n = 1 stops at the first slot.
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    EXPECT_EQ(iSphereHitsEnv3(&s, env(), colls, 1, 0), 1u);
+    EXPECT_FALSE(colls[1].flags & k_HIT_IT);
+    // A contact at exactly the radius counts here.
+    xSphere resting = {{0, 1, 0}, 1};
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    EXPECT_EQ(iSphereHitsEnv3(&resting, env(), colls, 6, 0), 1u);
+}
+
+TEST_P(WorldQueries, SixDirectionsFileFloorWallCeiling)
+{
+    xMat3x3 frame;
+    xMat3x3Identity(&frame);  // right +x: the wall is on the right
+    struct {
+        const char* name;
+        xSphere s;
+        int slot;
+    } cases[] = {
+        {"floor", {{0, 0.5f, 0}, 1}, k_XCOLLIS_FLOOR},
+        {"wall to the right", {{4.5f, 3, 0}, 1}, k_XCOLLIS_RIGHT},
+        {"ceiling", {{0, 5.5f, 0}, 1}, k_XCOLLIS_CEILING},
+    };
+    for (auto& c : cases) {
+        xCollis colls[6];
+        for (xCollis& k : colls) k = freshCollis(0);
+        EXPECT_EQ(iSphereHitsEnv4(&c.s, env(), &frame, colls), 1u) << c.name;
+        const xCollis& hit = colls[c.slot];
+        ASSERT_TRUE(hit.flags & k_HIT_IT) << c.name;
+        EXPECT_NEAR(hit.dist, 0.5f, 1e-5f);
+        EXPECT_GE(hit.id, 0x10000u);  // marked as a main-world contact
+        EXPECT_LT(hit.normal.dot(hit.heading), 0) << c.name;
+        EXPECT_NEAR(hit.depen.length(), 0.5f, 1e-5f);
+    }
+}
+
+TEST_P(WorldQueries, RaysMeasureFromTheOrigin)
+{
+    struct {
+        const char* name;
+        xRay3 r;
+        bool hit;
+        float dist;
+    } cases[] = {
+        {"down onto the floor", {{0, 3, 0}, {0, -1, 0}, 0, 10, XRAY3_USE_MAX}, true, 3},
+        {"min_t added back", {{0, 3, 0}, {0, -1, 0}, 1, 10, XRAY3_USE_MIN | XRAY3_USE_MAX}, true, 3},
+        {"no maximum: one dir long", {{0, 3, 0}, {0, -1, 0}, 0, 0, 0}, false, 0},
+        {"no maximum, long dir", {{0, 3, 0}, {0, -4, 0}, 0, 0, 0}, true, 0.75f},
+        {"from inside the wall out", {{5.5f, 3, 0}, {-1, 0, 0}, 0, 10, XRAY3_USE_MAX}, true, 0.5f},
+        {"grazing along the floor", {{-3, 0, 0.5f}, {1, 0, 0}, 0, 6, XRAY3_USE_MAX}, true, 0},
+        {"zero length", {{0, 3, 0}, {0, 0, 0}, 0, 10, XRAY3_USE_MAX}, false, 0},
+    };
+    for (auto& c : cases) {
+        xCollis coll = freshCollis(k_HIT_CALC_NORMAL);
+        uint32_t hit = iRayHitsEnv(&c.r, env(), &coll);
+        EXPECT_FALSE(std::isnan(coll.dist)) << c.name;
+        if (std::string(c.name) == "grazing along the floor") continue;  // on the plane: either is sound
+        EXPECT_EQ(bool(hit), c.hit) << c.name;
+        if (c.hit) {
+            EXPECT_NEAR(coll.dist, c.dist, 1e-4f) << c.name;
+        }
+    }
+    xRay3 down = {{0, 3, 0}, {0, -1, 0}, 0, 10, XRAY3_USE_MAX};
+    xCollis coll = freshCollis(k_HIT_CALC_NORMAL);
+    ASSERT_TRUE(iRayHitsEnv(&down, env(), &coll));
+    EXPECT_NEAR(coll.normal.y, 1, 1e-5f);
+    EXPECT_EQ(coll.id, 1u);
+}
+
+TEST_P(WorldQueries, ParabolaOnlyHitsTreeLevels)
+{
+    struct {
+        const char* name;
+        xParabola p;
+        bool hit;
+        float t;
+    } cases[] = {
+        {"lands on the floor", {{0, 2, 0}, {1, 0, 0}, 4, 0, 5}, true, std::sqrt(1.0f)},
+        {"hits the wall first", {{0, 2, 0}, {10, 0, 0}, 4, 0, 5}, true, 0.5f},
+        {"straight up into the ceiling", {{0.3f, 2, 0.2f}, {0, 10, 0}, 10, 0, 2}, true, 1 - std::sqrt(0.2f)},
+        {"ends before landing", {{0, 2, 0}, {1, 0, 0}, 4, 0, 0.5f}, false, 0},
+    };
+    for (auto& c : cases) {
+        xCollis coll = freshCollis(kAll);
+        xParabola p = c.p;
+        uint32_t hit = xParabolaHitsEnv(&p, env(), &coll);
+        if (!GetParam()) {
+            EXPECT_EQ(hit, 0u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(bool(hit), c.hit) << c.name;
+        if (c.hit) {
+            EXPECT_NEAR(coll.dist, c.t, 1e-4f) << c.name;
+        }
+    }
+    xParabola empty = {{0, 2, 0}, {1, 0, 0}, 4, 1, 1};
+    xCollis untouched = freshCollis(kAll);
+    untouched.dist = 42;
+    EXPECT_EQ(xParabolaHitsEnv(&empty, env(), &untouched), 0u);
+    EXPECT_EQ(untouched.dist, 42);
+    EXPECT_EQ(untouched.flags, kAll);
+}
+
+TEST(WorldQueriesDegenerate, FlatTrianglesGiveNoNonNumbers)
+{
+    worldtool::Mesh m;
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 0}};
+    m.tris = {worldtool::Tri{{0, 1, 2}}, worldtool::Tri{{0, 3, 0}}};
+    for (bool tree : {false, true}) {
+        WorldEnv w(m, tree);
+        xSphere s = {{0.5f, 0.1f, 0}, 1};
+        xCollis coll = freshCollis(kAll);
+        iSphereHitsEnv(&s, &w.env, &coll);
+        EXPECT_FALSE(std::isnan(coll.dist));
+        xCollis colls[4];
+        for (xCollis& c : colls) c = freshCollis(kAll);
+        uint32_t n = iSphereHitsEnv3(&s, &w.env, colls, 4, 0);
+        for (uint32_t i = 0; i < n; ++i) {
+            EXPECT_FALSE(std::isnan(colls[i].dist + colls[i].heading.x + colls[i].heading.y + colls[i].heading.z));
+        }
+        xRay3 r = {{0.5f, 1, 0}, {0, -2, 0}, 0, 0, 0};
+        xCollis ray = freshCollis(k_HIT_CALC_NORMAL);
+        iRayHitsEnv(&r, &w.env, &ray);
+        EXPECT_FALSE(std::isnan(ray.dist));
+        xParabola p = {{0.5f, 1, 0}, {0, 0, 0}, 9.8f, 0, 2};
+        xCollis par = freshCollis(kAll);
+        xParabolaHitsEnv(&p, &w.env, &par);
+        EXPECT_FALSE(par.flags & k_HIT_IT);
+    }
+}
+}  // namespace
