@@ -62,6 +62,8 @@ uint8_t* bitByte(uint32_t* words, int32_t word, int32_t bit) {
 
 }  // namespace
 
+const st_SERIAL_PERCID_SIZE g_xserGameSizes[3] = {{0x504C5952 /*PLYR*/, 328}, {0x434E5452 /*CNTR*/, 480}, {0, 0}};
+
 int32_t xSerialStartup(int32_t count, const st_SERIAL_PERCID_SIZE* sizeinfo) {
     if (g_serial.refcount++ > 0) return g_serial.refcount;
 
@@ -241,52 +243,35 @@ T toBig(T v) {
     }
     return v;
 }
+
+template <typename T>
+int32_t writeBig(xSerial& s, T v) {
+    T big = toBig(v);
+    return s.Write(&big, sizeof(T), 1);
+}
+
+// Bits read past the end clear their bits; the rest keep the caller's value.
+template <typename T>
+int32_t readBig(xSerial& s, T* v) {
+    T big = toBig(*v);
+    int32_t bits = s.Read(&big, sizeof(T), 1);
+    *v = toBig(big);
+    return bits;
+}
 }  // namespace
 
 int32_t xSerial::Write_b1(int32_t bits) { return Write(&bits, 4, -1); }
 int32_t xSerial::Write_b7(uint32_t bits) { return Write(&bits, 4, -7); }
 int32_t xSerial::Write(uint8_t data) { return Write(&data, 1, 1); }
-int32_t xSerial::Write(int16_t data) {
-    int16_t big = toBig(data);
-    return Write(&big, 2, 1);
-}
-int32_t xSerial::Write(int32_t data) {
-    int32_t big = toBig(data);
-    return Write(&big, 4, 1);
-}
-int32_t xSerial::Write(uint32_t data) {
-    uint32_t big = toBig(data);
-    return Write(&big, 4, 1);
-}
-int32_t xSerial::Write(float data) {
-    float big = toBig(data);
-    return Write(&big, 4, 1);
-}
+int32_t xSerial::Write(int16_t data) { return writeBig(*this, data); }
+int32_t xSerial::Write(int32_t data) { return writeBig(*this, data); }
+int32_t xSerial::Write(uint32_t data) { return writeBig(*this, data); }
+int32_t xSerial::Write(float data) { return writeBig(*this, data); }
 
 int32_t xSerial::Read_b1(int32_t* bits) { return Read(bits, 4, -1); }
 int32_t xSerial::Read_b7(uint32_t* bits) { return Read(bits, 4, -7); }
 int32_t xSerial::Read(uint8_t* buf) { return Read(static_cast<void*>(buf), 1, 1); }
-int32_t xSerial::Read(int16_t* buf) {
-    int16_t big = toBig(*buf);
-    int32_t r = Read(&big, 2, 1);
-    *buf = toBig(big);
-    return r;
-}
-int32_t xSerial::Read(int32_t* buf) {
-    int32_t big = toBig(*buf);
-    int32_t r = Read(&big, 4, 1);
-    *buf = toBig(big);
-    return r;
-}
-int32_t xSerial::Read(uint32_t* buf) {
-    uint32_t big = toBig(*buf);
-    int32_t r = Read(&big, 4, 1);
-    *buf = toBig(big);
-    return r;
-}
-int32_t xSerial::Read(float* buf) {
-    float big = toBig(*buf);
-    int32_t r = Read(&big, 4, 1);
-    *buf = toBig(big);
-    return r;
-}
+int32_t xSerial::Read(int16_t* buf) { return readBig(*this, buf); }
+int32_t xSerial::Read(int32_t* buf) { return readBig(*this, buf); }
+int32_t xSerial::Read(uint32_t* buf) { return readBig(*this, buf); }
+int32_t xSerial::Read(float* buf) { return readBig(*this, buf); }

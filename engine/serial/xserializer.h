@@ -55,6 +55,11 @@ private:
     int32_t blockBits() const;
 };
 
+// The game's listed clients: the player record and the counters record.
+extern const st_SERIAL_PERCID_SIZE g_xserGameSizes[3];
+// Clients the game starts the serializer with.
+constexpr int32_t kSerialGameClients = 128;
+
 typedef int32_t (*xSerialTraverseCallBack)(uint32_t clientID, xSerial* cursor);
 
 int32_t xSerialStartup(int32_t count, const st_SERIAL_PERCID_SIZE* sizeinfo);

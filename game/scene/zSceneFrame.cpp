@@ -5,6 +5,7 @@
 #include "engine/particles/xPar.h"
 #include "engine/objects/xBase.h"
 #include "game/camera/zCameraFly.h"
+#include "game/credits/xCM.h"
 #include "game/fx/zFX.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/scene/zScene.h"
@@ -202,6 +203,7 @@ void zSceneUpdate(float dt) {
     zFXUpdate(dt);
     zParPTankUpdate(dt);
     xDecalUpdate(dt);
+    xCMupdate(dt);
     if (s->pendingPortal) zGameStateSwitch(kStateSceneSwitch);
 }
 
@@ -267,6 +269,7 @@ void zSceneRenderPostFX() {
     int32_t mode = zGameModeGet();
     if (mode != 4 && mode != 9 && mode != 11) zhud::render();
     xParMgrRender();
+    if (!zGameIsPaused()) xCMrender();
 }
 
 void zSceneUpdateSFXWidgets() {

@@ -65,43 +65,90 @@ bool decodeNext(AXVPB& v, const uint8_t* aram, int16_t& out) {
     return true;
 }
 
-// Next source sample; after the end, silence until both buffered samples
-// have played, then the voice stops.
-int16_t fetch(AXVPB& v, const uint8_t* aram) {
-    int16_t s = 0;
-    if (!v.ended && decodeNext(v, aram, s)) return s;
-    v.ended = true;
-    ++v.tail;
-    return 0;
+// Decodes a whole frame at once when the voice stands at its first sample
+// and the frame holds no end address; false otherwise.
+bool decodeFrame(AXVPB& v, const uint8_t* aram, int16_t* out) {
+    uint32_t a = v.addr.currentAddress;
+    if ((a & 15) < 2) a = (a & ~15u) + 2;
+    const uint32_t end = v.addr.endAddress;
+    if ((a & 15) != 2 || (end >= a && end < a + DSP_SAMPLES_PER_FRAME) || (a >> 1) + 7 > AR_SIZE) return false;
+    const uint8_t* p = aram + (a >> 1);
+    const uint8_t header = p[-1];
+    v.frameHeader = header;
+    const int pair = (header >> 4) & 7;
+    const int32_t c0 = v.adpcm.coef[pair * 2], c1 = v.adpcm.coef[pair * 2 + 1];
+    const int scale = 1 << (header & 0xF);
+    int32_t h1 = v.adpcm.yn1, h2 = v.adpcm.yn2;
+    for (uint32_t j = 0; j < DSP_SAMPLES_PER_FRAME; ++j) {
+        const uint8_t byte = p[j >> 1];
+        int code = (j & 1) ? (byte & 0xF) : (byte >> 4);
+        code -= (code & 8) << 1;
+        int32_t value = ((code * scale) * 2048 + c0 * h1 + c1 * h2 + 1024) >> 11;
+        value = std::clamp(value, -32768, 32767);
+        h2 = h1;
+        h1 = value;
+        out[j] = static_cast<int16_t>(value);
+    }
+    v.adpcm.yn1 = static_cast<int16_t>(h1);
+    v.adpcm.yn2 = static_cast<int16_t>(h2);
+    v.addr.currentAddress = a + DSP_SAMPLES_PER_FRAME;
+    return true;
 }
 
+constexpr uint32_t kMaxRatio = 16u << 16;
+constexpr uint32_t kMaxSource = AX_SAMPLES_PER_FRAME * (kMaxRatio >> 16) + 2;
+
+// Decodes the source samples one frame needs, then resamples them. After
+// the data's end the voice plays out the samples it holds and stops.
 void mixVoice(AXVPB& v, const uint8_t* aram, float* acc) {
+    int16_t src[kMaxSource + 1];
+    uint32_t real;  // source samples that are data; silence follows
     if (!v.primed) {
-        v.s0 = fetch(v, aram);
-        v.s1 = fetch(v, aram);
+        real = 0;
+        for (int i = 0; i < 2; ++i) {
+            int16_t s = 0;
+            if (!v.ended && decodeNext(v, aram, s)) ++real;
+            src[i] = s;
+        }
         v.frac = 0;
         v.primed = true;
+    } else {
+        src[0] = v.s0;
+        src[1] = v.s1;
+        real = v.tail >= 2 ? 0 : 2 - v.tail;
     }
+    const uint32_t advance = static_cast<uint32_t>((uint64_t(v.frac) + uint64_t(v.ratio) * AX_SAMPLES_PER_FRAME) >> 16);
+    const uint32_t count = advance + 2;
+    for (uint32_t k = 2; k < count; ++k) {
+        if (real == k && !v.ended && count - k >= DSP_SAMPLES_PER_FRAME && decodeFrame(v, aram, src + k)) {
+            real += DSP_SAMPLES_PER_FRAME;
+            k += DSP_SAMPLES_PER_FRAME - 1;
+            continue;
+        }
+        int16_t s = 0;
+        if (real == k && !v.ended && decodeNext(v, aram, s)) ++real;
+        src[k] = s;
+    }
+    src[count] = 0;
+
     const float gl = MIXHostGain(&v, 0);
     const float gr = MIXHostGain(&v, 1);
     const bool interpolate = v.srcType != AX_SRC_TYPE_NONE;
+    uint32_t pos = 0, frac = v.frac;
     for (uint32_t i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
-        if (v.tail >= 2) {
-            v.state = AX_PB_STATE_STOP;
-            return;
-        }
-        float s = v.s0;
-        if (interpolate && v.frac) s += float(v.s1 - v.s0) * float(v.frac) * (1.0f / 65536.0f);
+        if (pos >= real) break;
+        float s = src[pos];
+        if (interpolate && frac) s += float(src[pos + 1] - src[pos]) * float(frac) * (1.0f / 65536.0f);
         acc[i * 2] += s * gl;
         acc[i * 2 + 1] += s * gr;
-        v.frac += v.ratio;
-        while (v.frac >= 0x10000) {
-            v.frac -= 0x10000;
-            v.s0 = v.s1;
-            v.s1 = fetch(v, aram);
-            if (v.tail >= 2) break;
-        }
+        frac += v.ratio;
+        pos += frac >> 16;
+        frac &= 0xFFFF;
     }
+    v.s0 = pos < count ? src[pos] : 0;
+    v.s1 = pos + 1 < count ? src[pos + 1] : 0;
+    v.frac = frac;
+    v.tail = pos >= real ? 2 : (pos + 1 >= real ? 1 : 0);
     if (v.tail >= 2) v.state = AX_PB_STATE_STOP;
 }
 
@@ -288,13 +335,13 @@ void AXSetVoiceSrcType(AXVPB* voice, uint32_t type) {
 
 void AXSetVoiceSrc(AXVPB* voice, const AXPBSRC* src) {
     AudioHostLock lock;
-    if (checked(voice) && src) voice->ratio = uint32_t(src->ratioHi) << 16 | src->ratioLo;
+    if (checked(voice) && src) voice->ratio = std::min(uint32_t(src->ratioHi) << 16 | src->ratioLo, kMaxRatio);
 }
 
 void AXSetVoiceSrcRatio(AXVPB* voice, float ratio) {
     AudioHostLock lock;
     if (!checked(voice)) return;
-    float fixed = std::clamp(ratio, 0.0f, 65535.0f) * 65536.0f;
+    float fixed = std::clamp(ratio, 0.0f, float(kMaxRatio >> 16)) * 65536.0f;
     voice->ratio = static_cast<uint32_t>(fixed);
 }
 

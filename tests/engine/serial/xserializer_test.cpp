@@ -52,6 +52,14 @@ TEST_F(Serializer, GameTableLayout) {
     EXPECT_EQ(xSerialClientAt(0)->size, 480);
 }
 
+TEST_F(Serializer, GameSizeTable) {
+    while (xSerialShutdown() > 0) {
+    }
+    xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    EXPECT_EQ(xSerialBufferSize(), 51208);
+    EXPECT_EQ(xSerialClientsInUse(), 2);
+}
+
 TEST_F(Serializer, StartupIsCounted) {
     EXPECT_EQ(xSerialStartup(4, kGameTable), 2);
     EXPECT_EQ(xSerialBufferSize(), 51208);  // the second start changed nothing

@@ -342,3 +342,13 @@ TEST_F(SoundTest, StopsFollowingADisabledEntity) {
     EXPECT_FALSE(v->flags & SND_FLAG_FOLLOW);
     EXPECT_TRUE(xSndIDIsPlaying(v->handle));
 }
+
+TEST_F(SoundTest, WaitingForDeadSoundsLetsOneShotsFinish) {
+    pushSamples({{kTone, squareWave(3200, 20)}});
+    uint32_t h = xSndPlay(kTone, 1, 0, 128, 0, 0, 0, 0);
+    ASSERT_TRUE(xSndIsPlayingByHandle(h));
+    iSndWaitForDeadSounds();
+    EXPECT_GE(gISnd.fc.load(), 140u);
+    EXPECT_FALSE(xSndIDIsPlaying(h));
+    for (const vinfo& r : gISnd.voices) EXPECT_EQ(r.voice, nullptr);
+}

@@ -68,6 +68,9 @@ TEST_F(FixtureScene, FindObjectAndGetObject) {
     EXPECT_EQ(zSceneGetObject(6, 1), zSceneFindObject(id("PLAT_B")));
     EXPECT_EQ(zSceneGetObject(6, 3), nullptr);
     EXPECT_STREQ(zSceneGetName(id("NOT_THERE")), "");
+    EXPECT_STREQ(zSceneGetName(id("PLAT_A")), "<unknown>");  // names are not kept in packages
+    EXPECT_STREQ(zSceneGetName(static_cast<xBase*>(nullptr)), "");
+    EXPECT_EQ(xSceneResolvID(s(), id("PLAT_A")), zSceneFindObject(id("PLAT_A")));
 }
 
 TEST_F(FixtureScene, ForAllBaseInCreationOrderAndStops) {
