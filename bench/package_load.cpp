@@ -26,8 +26,8 @@ constexpr const char* kName = "bench.qav";
 
 uint64_t gFileSize = 0;
 uint32_t gLayerBytes = 0;
-double gRawSeconds = 0, gLoadSeconds = 0, gOpenSeconds = 0;
-uint64_t gRawIters = 0, gLoadIters = 0;
+// Best iteration of each: other work on the machine only ever adds time.
+double gRawBest = 1e9, gLoadBest = 1e9, gOpenBest = 1e9;
 
 void Prepare() {
     static bool done = false;
@@ -76,8 +76,7 @@ void BM_RawRead(benchmark::State& state) {
             benchmark::DoNotOptimize(buf.data());
         }
         DVDClose(&fi);
-        gRawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++gRawIters;
+        gRawBest = std::min(gRawBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
 }
@@ -95,12 +94,11 @@ void BM_PackageLoad(benchmark::State& state) {
             break;
         }
         const auto t1 = std::chrono::steady_clock::now();
-        gOpenSeconds += std::chrono::duration<double>(t1 - t0).count();
+        gOpenBest = std::min(gOpenBest, std::chrono::duration<double>(t1 - t0).count());
         while (PKRLoadStep(0)) iFileAsyncService();
         PKR_ReadDone(pr);
         xMemPopBase(mark);
-        gLoadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++gLoadIters;
+        gLoadBest = std::min(gLoadBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
 }
@@ -114,11 +112,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gRawIters && gLoadIters) {
-        const double raw = gRawSeconds / double(gRawIters), load = gLoadSeconds / double(gLoadIters);
-        std::printf("package %.1f MiB in %u layers: raw %.2f ms, loader %.2f ms, loader rate = %.0f%% of raw\n",
-                    double(gFileSize) / (1 << 20), kLayers, raw * 1e3, load * 1e3, 100.0 * raw / load);
-        std::printf("opening (table of contents) %.2f ms\n", gOpenSeconds / double(gLoadIters) * 1e3);
+    if (gRawBest < 1e9 && gLoadBest < 1e9) {
+        std::printf("package %.1f MiB in %u layers: raw %.2f ms, loader %.2f ms (opening %.2f ms), best of each;"
+                    " loader rate = %.0f%% of raw\n",
+                    double(gFileSize) / (1 << 20), kLayers, gRawBest * 1e3, gLoadBest * 1e3, gOpenBest * 1e3,
+                    100.0 * gRawBest / gLoadBest);
     }
     return 0;
 }

@@ -146,3 +146,13 @@ u32 gxHostEfbDepth(int x, int y) {
 }
 
 void gxHostReset() { gxi::resetState(); }
+
+void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor,
+                    bool clearDepth) {
+    const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
+    const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
+    for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {
+        if (clearColor) std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, c);
+        if (clearDepth) std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, depth & 0xFFFFFF);
+    }
+}

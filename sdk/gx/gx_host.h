@@ -11,3 +11,5 @@ u32 gxHostEfbPixel(int x, int y);
 u32 gxHostEfbDepth(int x, int y);
 // Back to the state after start-up, with a cleared frame buffer.
 void gxHostReset();
+// Fills a rectangle of the frame buffer's colour and/or depth.
+void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor, bool clearDepth);

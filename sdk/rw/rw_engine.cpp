@@ -271,7 +271,6 @@ namespace {
 RwTextureCallBackRead sTextureRead;
 RwBool sMipmapping;
 RwBool sAutoMipmapping;
-RwCullMode sCullMode = rwCULLMODECULLNONE;
 
 }  // namespace
 
@@ -291,16 +290,3 @@ RwBool RwTextureSetAutoMipmapping(RwBool enable) {
 }
 RwBool RwTextureGetAutoMipmapping() { return sAutoMipmapping; }
 
-RwBool RwRenderStateSet(RwRenderState state, void* value) {
-    if (state != rwRENDERSTATECULLMODE) return 0;
-    const auto mode = static_cast<RwCullMode>(reinterpret_cast<uintptr_t>(value));
-    if (mode < rwCULLMODECULLNONE || mode > rwCULLMODECULLFRONT) return 0;
-    sCullMode = mode;
-    return 1;
-}
-
-RwBool RwRenderStateGet(RwRenderState state, void* value) {
-    if (state != rwRENDERSTATECULLMODE || !value) return 0;
-    *static_cast<RwCullMode*>(value) = sCullMode;
-    return 1;
-}

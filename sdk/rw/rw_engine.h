@@ -122,7 +122,7 @@ RwFreeList* RwFreeListFree(RwFreeList* freelist, void* entry);
 // Entries currently handed out.
 RwInt32 RwFreeListGetUsedCount(const RwFreeList* freelist);
 
-// --- texture and render-state calls start-up makes ---------------------------
+// --- texture calls start-up makes ---------------------------
 // Held here until the texture and render-state modules declare them.
 struct RwTexture;
 // Looks a texture up by name while streams are read; null when there is none.
@@ -134,7 +134,5 @@ RwBool RwTextureGetMipmapping();
 RwBool RwTextureSetAutoMipmapping(RwBool enable);
 RwBool RwTextureGetAutoMipmapping();
 
-enum RwRenderState { rwRENDERSTATECULLMODE = 20 };
-enum RwCullMode { rwCULLMODECULLNONE = 1, rwCULLMODECULLBACK = 2, rwCULLMODECULLFRONT = 3 };
-RwBool RwRenderStateSet(RwRenderState state, void* value);
-RwBool RwRenderStateGet(RwRenderState state, void* value);
+// Render states live in their own module.
+#include "sdk/rw/rw_renderstate.h"

@@ -173,6 +173,7 @@ RpWorld* RpWorldStreamReadMemory(const void* data, RwUInt32 size)
 
 RwBool RpWorldDestroy(RpWorld* world)
 {
+    if (world) rpWorldReleaseObjects(world);
     delete world;
     return 1;
 }

@@ -6,27 +6,8 @@
 
 #include "sdk/rw/rw_engine.h"
 
-struct RwV3d {
-    RwReal x;
-    RwReal y;
-    RwReal z;
-};
-
-// Maximum corner first.
-struct RwBBox {
-    RwV3d sup;
-    RwV3d inf;
-};
-
-struct RwLine {
-    RwV3d start;
-    RwV3d end;
-};
-
-struct RwSphere {
-    RwV3d center;
-    RwReal radius;
-};
+// Vectors, boxes, lines and spheres are the middleware's own.
+#include "sdk/rw/rw_types.h"
 
 struct RpWorld;
 
@@ -53,7 +34,9 @@ RpWorld* RpWorldCreateFromTriangles(const RwV3d* vertices, RwInt32 numVertices, 
 // Reads one world chunk (see docs/collision-world.md) from memory; refuses a
 // chunk whose sizes, counts or indices do not fit its data, with a message.
 RpWorld* RpWorldStreamReadMemory(const void* data, RwUInt32 size);
+// Also drops the renderer's part (see sdk/rw/rp_world.h).
 RwBool RpWorldDestroy(RpWorld* world);
+void rpWorldReleaseObjects(RpWorld* world);
 const RwBBox* RpWorldGetBBox(const RpWorld* world);
 RpWorldSector* RpWorldGetSector(RpWorld* world);
 RwInt32 RpWorldGetNumTriangles(const RpWorld* world);

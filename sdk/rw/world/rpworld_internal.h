@@ -14,8 +14,19 @@ struct RpWorldTreeNode {
     RwInt32 count;
 };
 
+struct RpGeometry;
+struct RpClump;
+struct RpLight;
+struct RwCamera;
+
 struct RpWorld {
     RwBBox boundingBox;
+    // What the renderer keeps: the static geometry (null for a world built
+    // from bare triangles) and the clumps, lights and cameras added to it.
+    RpGeometry* geometry = nullptr;
+    std::vector<RpClump*> clumps;
+    std::vector<RpLight*> lights;
+    std::vector<RwCamera*> cameras;
     RpWorldSector sector;
     std::vector<RwV3d> vertices;
     std::vector<RpPolygon> polygons;

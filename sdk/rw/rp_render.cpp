@@ -1,0 +1,193 @@
+// Drawing geometry through the graphics processor: per material one pass of
+// the triangles that use it, with the material's texture and colour, prelight
+// colours or the world's lights, and skinning on the processor when the
+// atomic carries a skin and bone matrices.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/rw/rp_world.h"
+#include "sdk/rw/rw_renderstate.h"
+
+namespace {
+
+u8 toByte(RwReal v) { return static_cast<u8>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
+
+// Lights of the world for the current camera; returns the light mask.
+u32 loadLights(const RpWorld* world, RwRGBAReal* ambient) {
+    *ambient = {0, 0, 0, 1};
+    u32 mask = 0;
+    if (!world) return 0;
+    RwCamera* cam = RwCameraGetCurrentCamera();
+    int slot = 0;
+    for (const RpLight* l : world->lights) {
+        if (!(l->object.flags & rpLIGHTLIGHTATOMICS)) continue;
+        if (l->type == rpLIGHTAMBIENT) {
+            ambient->red += l->color.red, ambient->green += l->color.green, ambient->blue += l->color.blue;
+            continue;
+        }
+        if (slot >= 8 || !l->object.parent || !cam) continue;
+        RwMatrix* ltm = RwFrameGetLTM(l->object.parent);
+        // Eye space of the processor: camera x flipped, z backwards.
+        RwV3d p;
+        if (l->type == rpLIGHTDIRECTIONAL) {
+            // Far away against the light's at direction.
+            RwV3d dir;
+            RwV3dNormalize(&dir, &ltm->at);
+            RwV3dTransformVectors(&p, &dir, 1, &cam->viewMatrix);
+            p = {p.x * 1e6f, -p.y * 1e6f, p.z * 1e6f};
+        } else {
+            RwV3dTransformPoints(&p, &ltm->pos, 1, &cam->viewMatrix);
+            p = {-p.x, p.y, -p.z};
+        }
+        GXLightObj lo;
+        GXInitLightPos(&lo, p.x, p.y, p.z);
+        GXInitLightColor(&lo, GXColor{toByte(l->color.red), toByte(l->color.green), toByte(l->color.blue), 255});
+        GXLoadLightObjImm(&lo, static_cast<GXLightID>(1u << slot));
+        mask |= 1u << slot;
+        ++slot;
+    }
+    return mask;
+}
+
+bool textureHasAlpha(const RwRaster* r) {
+    if (!r || !r->ext.present) return false;
+    return r->ext.gxFormat == GX_TF_RGBA8 || r->ext.gxFormat == GX_TF_RGB5A3 || r->ext.gxFormat == GX_TF_IA8 ||
+           ((r->ext.gxFormat == GX_TF_C8 || r->ext.gxFormat == GX_TF_C4) && r->ext.tlutFormat != GX_TL_RGB565);
+}
+
+void skinVertices(const RpGeometry* g, const RwMatrix* bones, std::vector<RwV3d>& pos, std::vector<RwV3d>& nrm) {
+    const RpSkin* skin = g->skin;
+    const RpMorphTarget& mt = g->morphTargets[0];
+    std::vector<RwMatrix> m(skin->numBones);
+    for (RwUInt32 b = 0; b < skin->numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
+    for (RwInt32 i = 0; i < g->numVertices; ++i) {
+        const RwMatrixWeights& w = skin->weights[static_cast<size_t>(i)];
+        const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
+        RwV3d p = {0, 0, 0}, n = {0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            if (ws[k] == 0.0f) break;
+            RwUInt32 b = (skin->boneIndices[static_cast<size_t>(i)] >> (8 * k)) & 0xFF;
+            if (b >= skin->numBones) continue;
+            RwV3d t;
+            RwV3dTransformPoints(&t, &mt.verts[static_cast<size_t>(i)], 1, &m[b]);
+            p = {p.x + t.x * ws[k], p.y + t.y * ws[k], p.z + t.z * ws[k]};
+            if (!mt.normals.empty()) {
+                RwV3dTransformVectors(&t, &mt.normals[static_cast<size_t>(i)], 1, &m[b]);
+                n = {n.x + t.x * ws[k], n.y + t.y * ws[k], n.z + t.z * ws[k]};
+            }
+        }
+        pos[static_cast<size_t>(i)] = p;
+        if (!mt.normals.empty()) nrm[static_cast<size_t>(i)] = n;
+    }
+}
+
+}  // namespace
+
+void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, const RpWorld* world) {
+    if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
+    const RpMorphTarget& mt = g->morphTargets[0];
+    if (mt.verts.size() < static_cast<size_t>(g->numVertices)) return;
+    const RwV3d* pos = mt.verts.data();
+    const RwV3d* nrm = mt.normals.empty() ? nullptr : mt.normals.data();
+    std::vector<RwV3d> skinnedPos, skinnedNrm;
+    if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices)) {
+        skinnedPos.resize(static_cast<size_t>(g->numVertices));
+        skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
+        skinVertices(g, bones, skinnedPos, skinnedNrm);
+        pos = skinnedPos.data();
+        if (nrm) nrm = skinnedNrm.data();
+    }
+    rwCameraLoadModelMatrix(ltm);
+
+    RwRGBAReal ambient = {0, 0, 0, 1};
+    const bool lit = (g->flags & rpGEOMETRYLIGHT) && nrm && world;
+    const u32 lightMask = lit ? loadLights(world, &ambient) : 0;
+    const bool prelit = !lit && !g->preLitLum.empty();
+    const bool modulate = (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
+    const RwTexCoords* uv = g->numTexCoordSets > 0 && !g->texCoords[0].empty() ? g->texCoords[0].data() : nullptr;
+
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+
+    const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
+    const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
+    const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
+    for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
+        const RpMaterial* mat = RpGeometryGetMaterial(g, mi);
+        RwRGBA color = mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
+        RwRaster* raster = mat && mat->texture ? mat->texture->raster : nullptr;
+        const bool textured = raster && raster->ext.present && uv;
+        rwRenderStateApply(1, (textured && textureHasAlpha(raster)) || color.alpha < 255);
+        if (textured) {
+            const RwTexture* t = mat->texture;
+            auto wrap = [](RwTextureAddressMode m) {
+                return m == rwTEXTUREADDRESSCLAMP ? GX_CLAMP : m == rwTEXTUREADDRESSMIRROR ? GX_MIRROR : GX_REPEAT;
+            };
+            const RwTextureFilterMode f = RwTextureGetFilterMode(t);
+            rwRasterBindTexture(raster, linear && f != rwFILTERNEAREST && f != rwFILTERMIPNEAREST,
+                                wrap(RwTextureGetAddressingU(t)), wrap(RwTextureGetAddressingV(t)));
+        }
+        GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                      GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
+        if (lit) {
+            const RwSurfaceProperties sp = mat ? mat->surfaceProps : RwSurfaceProperties{1, 1, 1};
+            GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, lightMask, GX_DF_CLAMP, GX_AF_NONE);
+            GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+            GXSetChanAmbColor(GX_COLOR0A0, GXColor{toByte(ambient.red * sp.ambient), toByte(ambient.green * sp.ambient),
+                                                   toByte(ambient.blue * sp.ambient), 255});
+            GXSetChanMatColor(GX_COLOR0A0, GXColor{color.red, color.green, color.blue, color.alpha});
+        } else {
+            GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+        }
+        RwInt32 count = 0;
+        for (const RpTriangle& t : g->triangles) count += t.matIndex == mi || numMaterials == 1;
+        if (count == 0) continue;
+        GXBegin(GX_TRIANGLES, GX_VTXFMT6, static_cast<u16>(std::min(count * 3, 0xFFFF)));
+        for (const RpTriangle& t : g->triangles) {
+            if (!(t.matIndex == mi || numMaterials == 1)) continue;
+            for (RwUInt16 vi : t.vertIndex) {
+                const size_t i = vi < g->numVertices ? vi : 0;
+                GXPosition3f32(pos[i].x, pos[i].y, pos[i].z);
+                if (nrm) GXNormal3f32(nrm[i].x, nrm[i].y, nrm[i].z);
+                else GXNormal3f32(0, 0, 1);
+                if (prelit) {
+                    const RwRGBA& p = g->preLitLum[i];
+                    GXColor4u8(static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
+                               static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255));
+                } else {
+                    GXColor4u8(color.red, color.green, color.blue, color.alpha);
+                }
+                if (uv) GXTexCoord2f32(uv[i].u, uv[i].v);
+                else GXTexCoord2f32(0, 0);
+            }
+        }
+        GXEnd();
+    }
+}
+
+RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* a) {
+    if (!a || !a->geometry) return a;
+    const RwMatrix* ltm = a->object.parent ? RwFrameGetLTM(a->object.parent) : nullptr;
+    const RwMatrix* bones = a->hierarchy ? a->hierarchy->pMatrixArray : nullptr;
+    const RpWorld* world = a->clump ? a->clump->world : nullptr;
+    if (!world) {
+        RwCamera* cam = RwCameraGetCurrentCamera();
+        world = cam ? cam->world : nullptr;
+    }
+    rwRenderGeometry(a->geometry, ltm, bones, world);
+    return a;
+}

@@ -1,0 +1,169 @@
+#include "sdk/rw/rw_immediate.h"
+
+#include <cstring>
+
+#include "sdk/gx/gx.h"
+#include "sdk/rw/rw_camera.h"
+#include "sdk/rw/rw_renderstate.h"
+
+namespace {
+
+struct Im3D {
+    RwIm3DVertex* vertices = nullptr;
+    RwUInt32 count = 0;
+    RwMatrix matrix;
+    bool hasMatrix = false;
+    RwUInt32 flags = 0;
+};
+Im3D sIm3D;
+
+bool primitiveOf(RwPrimitiveType t, GXPrimitive* out) {
+    switch (t) {
+        case rwPRIMTYPELINELIST: *out = GX_LINES; return true;
+        case rwPRIMTYPEPOLYLINE: *out = GX_LINESTRIP; return true;
+        case rwPRIMTYPETRILIST: *out = GX_TRIANGLES; return true;
+        case rwPRIMTYPETRISTRIP: *out = GX_TRIANGLESTRIP; return true;
+        case rwPRIMTYPETRIFAN: *out = GX_TRIANGLEFAN; return true;
+        case rwPRIMTYPEPOINTLIST: *out = GX_POINTS; return true;
+        default: return false;
+    }
+}
+
+bool rasterHasAlpha(const RwRaster* r) {
+    if (!r || !r->ext.present) return false;
+    switch (r->ext.gxFormat) {
+        case GX_TF_RGBA8: case GX_TF_RGB5A3: case GX_TF_IA8: case GX_TF_IA4: return true;
+        case GX_TF_C4: case GX_TF_C8: return r->ext.tlutFormat != GX_TL_RGB565;
+        default: return false;
+    }
+}
+
+// Vertex layout and one combining stage for vertex-coloured, optionally textured drawing.
+void setupPipeline(bool textured, bool cullable) {
+    const RwRaster* raster = rwRenderStateCurrent().raster;
+    textured = textured && raster && raster->ext.present;
+    rwRenderStateApply(cullable, textured && rasterHasAlpha(raster));
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                  GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
+}
+
+void sendColor(RwUInt32 argb, bool opaque) {
+    GXColor4u8(static_cast<u8>(argb >> 16), static_cast<u8>(argb >> 8), static_cast<u8>(argb),
+               opaque ? 255 : static_cast<u8>(argb >> 24));
+}
+
+void begin2D() {
+    RwCamera* cam = RwCameraGetCurrentCamera();
+    f32 w = 640, h = 480;
+    if (cam && cam->frameBuffer && cam->frameBuffer->width > 0) {
+        w = static_cast<f32>(cam->frameBuffer->width);
+        h = static_cast<f32>(cam->frameBuffer->height);
+    }
+    // Pixels of the raster to the view volume; the screen depth is the depth.
+    Mtx44 p;
+    std::memset(p, 0, sizeof(p));
+    p[0][0] = 2.0f / w, p[0][3] = -1.0f;
+    p[1][1] = -2.0f / h, p[1][3] = 1.0f;
+    p[2][2] = 1.0f, p[2][3] = -1.0f;
+    p[3][3] = 1.0f;
+    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    Mtx id;
+    PSMTXIdentity(id);
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+}
+
+void send2D(const RwIm2DVertex& v) {
+    GXPosition3f32(v.x, v.y, v.z);
+    sendColor(v.emissiveColor, false);
+    GXTexCoord2f32(v.u, v.v);
+}
+
+void send3D(const RwIm3DVertex& v) {
+    GXPosition3f32(v.objVertex.x, v.objVertex.y, v.objVertex.z);
+    if (sIm3D.flags & rwIM3D_VERTEXRGBA) sendColor(v.color, (sIm3D.flags & rwIM3D_ALLOPAQUE) != 0);
+    else GXColor4u8(255, 255, 255, 255);
+    GXTexCoord2f32(v.u, v.v);
+}
+
+}  // namespace
+
+RwReal RwIm2DGetNearScreenZ() { return 0.0f; }
+RwReal RwIm2DGetFarScreenZ() { return 1.0f; }
+
+RwBool RwIm2DRenderPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32 count) {
+    GXPrimitive prim;
+    if (!vertices || count <= 0 || count > 0xFFFF || !primitiveOf(type, &prim)) return 0;
+    setupPipeline(true, false);
+    begin2D();
+    GXBegin(prim, GX_VTXFMT7, static_cast<u16>(count));
+    for (RwInt32 i = 0; i < count; ++i) send2D(vertices[i]);
+    GXEnd();
+    rwCameraReloadProjection();
+    return 1;
+}
+
+RwBool RwIm2DRenderIndexedPrimitive(RwPrimitiveType type, RwIm2DVertex* vertices, RwInt32 count,
+                                    RwImVertexIndex* indices, RwInt32 numIndices) {
+    GXPrimitive prim;
+    if (!vertices || !indices || numIndices <= 0 || numIndices > 0xFFFF || !primitiveOf(type, &prim)) return 0;
+    setupPipeline(true, false);
+    begin2D();
+    GXBegin(prim, GX_VTXFMT7, static_cast<u16>(numIndices));
+    for (RwInt32 i = 0; i < numIndices; ++i)
+        send2D(vertices[indices[i] < count ? indices[i] : 0]);
+    GXEnd();
+    rwCameraReloadProjection();
+    return 1;
+}
+
+void* RwIm3DTransform(RwIm3DVertex* vertices, RwUInt32 count, RwMatrix* ltm, RwUInt32 flags) {
+    if (!vertices || count == 0 || !RwCameraGetCurrentCamera()) return nullptr;
+    sIm3D.vertices = vertices;
+    sIm3D.count = count;
+    sIm3D.hasMatrix = ltm != nullptr;
+    if (ltm) sIm3D.matrix = *ltm;
+    sIm3D.flags = flags;
+    return vertices;
+}
+
+RwBool RwIm3DRenderPrimitive(RwPrimitiveType type) {
+    GXPrimitive prim;
+    if (!sIm3D.vertices || sIm3D.count > 0xFFFF || !primitiveOf(type, &prim)) return 0;
+    setupPipeline((sIm3D.flags & rwIM3D_VERTEXUV) != 0, true);
+    rwCameraLoadModelMatrix(sIm3D.hasMatrix ? &sIm3D.matrix : nullptr);
+    GXBegin(prim, GX_VTXFMT7, static_cast<u16>(sIm3D.count));
+    for (RwUInt32 i = 0; i < sIm3D.count; ++i) send3D(sIm3D.vertices[i]);
+    GXEnd();
+    return 1;
+}
+
+RwBool RwIm3DRenderIndexedPrimitive(RwPrimitiveType type, RwImVertexIndex* indices, RwInt32 numIndices) {
+    GXPrimitive prim;
+    if (!sIm3D.vertices || !indices || numIndices <= 0 || numIndices > 0xFFFF || !primitiveOf(type, &prim)) return 0;
+    setupPipeline((sIm3D.flags & rwIM3D_VERTEXUV) != 0, true);
+    rwCameraLoadModelMatrix(sIm3D.hasMatrix ? &sIm3D.matrix : nullptr);
+    GXBegin(prim, GX_VTXFMT7, static_cast<u16>(numIndices));
+    for (RwInt32 i = 0; i < numIndices; ++i) send3D(sIm3D.vertices[indices[i] < sIm3D.count ? indices[i] : 0]);
+    GXEnd();
+    return 1;
+}
+
+RwBool RwIm3DEnd() {
+    sIm3D.vertices = nullptr;
+    sIm3D.count = 0;
+    return 1;
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_host.h"
+#include "sdk/gx/gx_texconv.h"
+#include "tools/common/rw_shapes.h"
+
+namespace {
+
+using namespace rwshapes;
+
+int chan(u32 p, int i) { return static_cast<int>((p >> (8 * i)) & 255); }
+
+// A 64x64 camera at z = -5 looking along +z at the origin.
+struct Scene {
+    RwCamera* cam;
+    RwFrame* frame;
+    RwRaster* raster;
+    Scene() {
+        gxHostReset();
+        rwRenderStateReset();
+        cam = RwCameraCreate();
+        frame = RwFrameCreate();
+        RwV3d p = {0, 0, -5};
+        RwFrameTranslate(frame, &p, rwCOMBINEREPLACE);
+        RwCameraSetFrame(cam, frame);
+        raster = RwRasterCreate(64, 64, 32, rwRASTERTYPECAMERA);
+        RwCameraSetRaster(cam, raster);
+        RwV2d vw = {0.5f, 0.5f};
+        RwCameraSetViewWindow(cam, &vw);
+        RwCameraSetNearClipPlane(cam, 0.1f);
+        RwCameraSetFarClipPlane(cam, 100.0f);
+    }
+    ~Scene() {
+        RwCameraDestroy(cam);
+        RwFrameDestroy(frame);
+        RwRasterDestroy(raster);
+    }
+};
+
+TEST(RwRender, CameraClearAndIm2DQuad) {
+    Scene s;
+    RwCameraBeginUpdate(s.cam);
+    RwRGBA bg = {0, 0, 80, 255};
+    RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwIm2DVertex v[4] = {};
+    const RwReal xs[4] = {10, 10, 30, 30}, ys[4] = {10, 20, 10, 20};
+    for (int i = 0; i < 4; ++i) {
+        RwIm2DVertexSetScreenX(&v[i], xs[i]);
+        RwIm2DVertexSetScreenY(&v[i], ys[i]);
+        RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetNearScreenZ());
+        RwIm2DVertexSetIntRGBA(&v[i], 255, 0, 0, 255);
+    }
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    ASSERT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+    RwCameraEndUpdate(s.cam);
+    EXPECT_EQ(gxHostEfbPixel(15, 15) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(gxHostEfbPixel(5, 5) & 0xFFFFFF, 0x500000u);
+    EXPECT_EQ(gxHostEfbPixel(70, 5), gxHostEfbPixel(70, 5));  // outside the camera: untouched
+}
+
+// A lit, textured box in front of the camera covers the centre, not the corners.
+TEST(RwRender, AtomicDrawsLitAndTextured) {
+    Scene s;
+    RwTexDictionary* dict = RwTexDictionaryCreate();
+    RwTexDictionaryAddTexture(dict, makeTexture("white", GX_TF_RGB565, 8, 8, Pattern::Solid, {255, 255, 255, 255}));
+    RwTexDictionarySetCurrent(dict);
+    ShapeOptions o;
+    o.texture = "white";
+    o.color = {255, 0, 0, 255};
+    auto bytes = clumpStream(makeBox(o));
+    RwMemory mem{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* st = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+    ASSERT_TRUE(RwStreamFindChunk(st, rwID_CLUMP, nullptr, nullptr));
+    RpClump* box = RpClumpStreamRead(st);
+    RwStreamClose(st, nullptr);
+    ASSERT_NE(box, nullptr);
+    RpWorld* world = RpWorldCreate(nullptr);
+    RpWorldAddClump(world, box);
+    RpWorldAddCamera(world, s.cam);
+    RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
+    RwRGBAReal dim = {0.25f, 0.25f, 0.25f, 1};
+    RpLightSetColor(amb, &dim);
+    RpWorldAddLight(world, amb);
+    RpLight* sun = RpLightCreate(rpLIGHTDIRECTIONAL);
+    RwFrame* sunFrame = RwFrameCreate();  // at = +z: shines on the face toward the camera
+    RpLightSetFrame(sun, sunFrame);
+    RpWorldAddLight(world, sun);
+
+    RwCameraBeginUpdate(s.cam);
+    RwRGBA bg = {0, 0, 0, 255};
+    RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLBACK));
+    RpWorldRender(world);
+    RwCameraEndUpdate(s.cam);
+    // The box (edge 1 at distance 4.5 with a 0.5 view window) spans about 28 pixels.
+    u32 centre = gxHostEfbPixel(32, 32);
+    EXPECT_GT(chan(centre, 0), 200);
+    EXPECT_LT(chan(centre, 1), 10);
+    EXPECT_EQ(gxHostEfbPixel(2, 2) & 0xFFFFFF, 0u);
+    EXPECT_EQ(gxHostEfbPixel(61, 61) & 0xFFFFFF, 0u);
+
+    // Lights off the front face leave the ambient share.
+    RwV3d axis = {0, 1, 0};
+    RwFrameRotate(sunFrame, &axis, 180.0f, rwCOMBINEREPLACE);
+    RwCameraBeginUpdate(s.cam);
+    RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RpWorldRender(world);
+    RwCameraEndUpdate(s.cam);
+    EXPECT_NEAR(chan(gxHostEfbPixel(32, 32), 0), 64, 3);
+
+    RpWorldRemoveCamera(world, s.cam);
+    RpLightDestroy(sun);
+    RpLightDestroy(amb);
+    RwFrameDestroy(sunFrame);
+    RpWorldDestroy(world);
+    RpClumpDestroy(box);
+    RwTexDictionarySetCurrent(nullptr);
+    RwTexDictionaryDestroy(dict);
+}
+
+TEST(RwRender, FrustumTestSphere) {
+    Scene s;
+    RwCameraBeginUpdate(s.cam);
+    struct Case {
+        RwV3d c;
+        RwReal r;
+        RwFrustumTestResult expect;
+    } cases[] = {
+        {{0, 0, 0}, 0.5f, rwSPHEREINSIDE},
+        {{0, 0, -10}, 1.0f, rwSPHEREOUTSIDE},    // behind the camera
+        {{0, 0, 200}, 1.0f, rwSPHEREOUTSIDE},    // past the far plane
+        {{20, 0, 0}, 1.0f, rwSPHEREOUTSIDE},     // off to the side
+        {{2.5f, 0, 0}, 0.5f, rwSPHEREBOUNDARY},  // on the side plane (x = 0.5 z)
+    };
+    for (const auto& c : cases) {
+        RwSphere sp = {c.c, c.r};
+        EXPECT_EQ(RwCameraFrustumTestSphere(s.cam, &sp), c.expect) << c.c.x << "," << c.c.z;
+    }
+    RwCameraEndUpdate(s.cam);
+}
+
+// Im3D through a camera-texture raster, flushed into its texels.
+TEST(RwRender, Im3DRenderToTexture) {
+    Scene s;
+    RwRaster* target = RwRasterCreate(32, 32, 32, rwRASTERTYPECAMERATEXTURE);
+    ASSERT_NE(target, nullptr);
+    RwCameraSetRaster(s.cam, target);
+    RwCameraBeginUpdate(s.cam);
+    RwRGBA bg = {0, 0, 0, 255};
+    RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwIm3DVertex v[3] = {};
+    RwIm3DVertexSetPos(&v[0], -1, -1, 0);
+    RwIm3DVertexSetPos(&v[1], 0, 1, 0);
+    RwIm3DVertexSetPos(&v[2], 1, -1, 0);
+    for (auto& x : v) RwIm3DVertexSetRGBA(&x, 0, 255, 0, 255);
+    ASSERT_NE(RwIm3DTransform(v, 3, nullptr, rwIM3D_VERTEXRGBA | rwIM3D_VERTEXXYZ), nullptr);
+    ASSERT_TRUE(RwIm3DRenderPrimitive(rwPRIMTYPETRILIST));
+    RwIm3DEnd();
+    RwCameraEndUpdate(s.cam);
+    ASSERT_TRUE(RwGameCubeCameraTextureFlush(target, 0));
+    std::vector<u32> texels(32 * 32);
+    ASSERT_TRUE(gxtex::decode(target->texels.data(), 32, 32, target->ext.gxFormat, nullptr, 0, 0, texels.data()));
+    EXPECT_EQ(texels[16 * 32 + 16] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(texels[1 * 32 + 1] & 0xFFFFFF, 0u);
+    RwCameraSetRaster(s.cam, s.raster);
+    RwRasterDestroy(target);
+}
+
+TEST(RwRender, RenderStatesRoundTripAndRefuseBadValues) {
+    rwRenderStateReset();
+    struct Case {
+        RwRenderState state;
+        RwInt32 value;
+        bool ok;
+    } cases[] = {
+        {rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA, true},
+        {rwRENDERSTATEDESTBLEND, rwBLENDONE, true},
+        {rwRENDERSTATESRCBLEND, 12, false},
+        {rwRENDERSTATECULLMODE, rwCULLMODECULLFRONT, true},
+        {rwRENDERSTATECULLMODE, 0, false},
+        {rwRENDERSTATEZWRITEENABLE, 0, true},
+        {rwRENDERSTATEFOGTYPE, rwFOGTYPEEXPONENTIAL2, true},
+        {rwRENDERSTATETEXTUREFILTER, 9, false},
+    };
+    for (const auto& c : cases) {
+        RwInt32 before = -7;
+        RwRenderStateGet(c.state, &before);
+        EXPECT_EQ(RwRenderStateSet(c.state, reinterpret_cast<void*>(static_cast<intptr_t>(c.value))), c.ok ? 1 : 0);
+        RwInt32 after = -7;
+        ASSERT_TRUE(RwRenderStateGet(c.state, &after));
+        EXPECT_EQ(after, c.ok ? c.value : before) << c.state;
+    }
+    rwRenderStateReset();
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "tools/common/rw_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sdk/gx/gx_texconv.h"
+
+namespace rwshapes {
+namespace {
+
+struct Mesh {
+    std::vector<RwV3d> pos, nrm;
+    std::vector<RwTexCoords> uv;
+    std::vector<RpTriangle> tris;
+    RwUInt16 add(RwV3d p, RwV3d n, RwTexCoords t) {
+        pos.push_back(p), nrm.push_back(n), uv.push_back(t);
+        return static_cast<RwUInt16>(pos.size() - 1);
+    }
+    void tri(RwUInt16 a, RwUInt16 b, RwUInt16 c) { tris.push_back({{a, b, c}, 0}); }
+};
+
+RpMaterial* makeMaterial(const ShapeOptions& o) {
+    RpMaterial* m = RpMaterialCreate();
+    RpMaterialSetColor(m, &o.color);
+    if (!o.texture.empty()) {
+        // Only the name travels in the stream; a placeholder carries it.
+        RwTexture* t = RwTextureCreate(nullptr);
+        RwTextureSetName(t, o.texture.c_str());
+        RpMaterialSetTexture(m, t);
+        RwTextureDestroy(t);
+    }
+    return m;
+}
+
+RpGeometry* toGeometry(const Mesh& mesh, const ShapeOptions& o) {
+    RwUInt32 flags = rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT | rpGEOMETRYTEXTURED |
+                     rpGEOMETRYMODULATEMATERIALCOLOR;
+    RpGeometry* g = RpGeometryCreate(static_cast<RwInt32>(mesh.pos.size()), static_cast<RwInt32>(mesh.tris.size()), flags);
+    RpMorphTarget* mt = RpGeometryGetMorphTarget(g, 0);
+    mt->verts = mesh.pos;
+    mt->normals = mesh.nrm;
+    g->texCoords[0] = mesh.uv;
+    g->triangles = mesh.tris;
+    RpMorphTargetCalcBoundingSphere(mt, &mt->boundingSphere);
+    RpMaterial* m = makeMaterial(o);
+    rpGeometryAddMaterial(g, m);
+    RpMaterialDestroy(m);
+    return g;
+}
+
+RpClump* toClump(const Mesh& mesh, const ShapeOptions& o) {
+    RpClump* c = RpClumpCreate();
+    RwFrame* f = RwFrameCreate();
+    RpClumpSetFrame(c, f);
+    RpAtomic* a = RpAtomicCreate();
+    RpGeometry* g = toGeometry(mesh, o);
+    RpAtomicSetGeometry(a, g, 0);
+    RpGeometryDestroy(g);
+    RpAtomicSetFrame(a, f);
+    RpClumpAddAtomic(c, a);
+    return c;
+}
+
+// A square face: centre c, outward normal n, in-plane axes u and v (u x v = n).
+void face(Mesh& m, RwV3d c, RwV3d n, RwV3d u, RwV3d v, RwReal h) {
+    auto at = [&](RwReal a, RwReal b) {
+        return RwV3d{c.x + (u.x * a + v.x * b) * h, c.y + (u.y * a + v.y * b) * h, c.z + (u.z * a + v.z * b) * h};
+    };
+    RwUInt16 i0 = m.add(at(-1, -1), n, {0, 1}), i1 = m.add(at(1, -1), n, {1, 1});
+    RwUInt16 i2 = m.add(at(1, 1), n, {1, 0}), i3 = m.add(at(-1, 1), n, {0, 0});
+    m.tri(i0, i1, i2);
+    m.tri(i0, i2, i3);
+}
+
+std::vector<RwUInt8> finish(RwStream* s) {
+    RwMemory mem{nullptr, 0};
+    RwStreamClose(s, &mem);
+    std::vector<RwUInt8> out(mem.start, mem.start + mem.length);
+    rwHostFree(mem.start);
+    return out;
+}
+
+}  // namespace
+
+RpClump* makeBox(const ShapeOptions& o) {
+    Mesh m;
+    const RwReal h = o.size * 0.5f;
+    face(m, {h, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}, h);
+    face(m, {-h, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, h);
+    face(m, {0, h, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, h);
+    face(m, {0, -h, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, h);
+    face(m, {0, 0, h}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, h);
+    face(m, {0, 0, -h}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, h);
+    return toClump(m, o);
+}
+
+RpClump* makeSphere(const ShapeOptions& o) {
+    Mesh m;
+    const int rings = std::max(o.segments, 3), sides = 2 * rings;
+    const RwReal r = o.size * 0.5f, pi = 3.14159265358979f;
+    for (int i = 0; i <= rings; ++i) {
+        RwReal theta = pi * static_cast<RwReal>(i) / static_cast<RwReal>(rings);
+        for (int j = 0; j <= sides; ++j) {
+            RwReal phi = 2 * pi * static_cast<RwReal>(j) / static_cast<RwReal>(sides);
+            RwV3d n = {std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi)};
+            m.add({n.x * r, n.y * r, n.z * r}, n,
+                  {static_cast<RwReal>(j) / static_cast<RwReal>(sides), static_cast<RwReal>(i) / static_cast<RwReal>(rings)});
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sides; ++j) {
+            RwUInt16 a = static_cast<RwUInt16>(i * (sides + 1) + j), b = static_cast<RwUInt16>(a + sides + 1);
+            m.tri(a, b, static_cast<RwUInt16>(b + 1));
+            m.tri(a, static_cast<RwUInt16>(b + 1), static_cast<RwUInt16>(a + 1));
+        }
+    return toClump(m, o);
+}
+
+RpClump* makeQuad(const ShapeOptions& o) {
+    Mesh m;
+    face(m, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, o.size * 0.5f);
+    return toClump(m, o);
+}
+
+RpWorld* makeFloorWorld(const ShapeOptions& o) {
+    Mesh m;
+    const RwReal h = o.size * 0.5f;
+    face(m, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, h);
+    RwBBox box{{h, 0, h}, {-h, 0, -h}};
+    return rpWorldCreateFromGeometry(toGeometry(m, o), &box);
+}
+
+std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern pattern, RwRGBA c) {
+    std::vector<RwUInt32> img(static_cast<size_t>(width) * static_cast<size_t>(height));
+    auto pack = [](RwUInt32 r, RwUInt32 g, RwUInt32 b, RwUInt32 a) { return r | g << 8 | b << 16 | a << 24; };
+    for (RwInt32 y = 0; y < height; ++y)
+        for (RwInt32 x = 0; x < width; ++x) {
+            RwUInt32 k = 255;
+            if (pattern == Pattern::Checker) k = ((x / 8 + y / 8) & 1) ? 255 : 96;
+            if (pattern == Pattern::Gradient) k = static_cast<RwUInt32>(255 * (x + y) / std::max(width + height - 2, 1));
+            img[static_cast<size_t>(y * width + x)] = pack(c.red * k / 255, c.green * k / 255, c.blue * k / 255, c.alpha);
+        }
+    return img;
+}
+
+RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
+                       RwRGBA color) {
+    RwRaster* r = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE);
+    if (!r) return nullptr;
+    auto img = patternTexels(width, height, pattern, color);
+    std::vector<RwUInt8> texels(gxtex::levelSize(gxFormat, static_cast<u32>(width), static_cast<u32>(height)), 0);
+    std::vector<RwUInt16> palette;
+    if (gxtex::isIndexed(gxFormat)) {
+        // Palette of the distinct texels (up to the format's size), indices into it.
+        const size_t maxEntries = gxFormat == GX_TF_C4 ? 16 : 256;
+        std::vector<RwUInt16> idx(img.size());
+        for (size_t i = 0; i < img.size(); ++i) {
+            RwUInt16 v = gxtex::packRGB5A3(img[i]);
+            auto it = std::find(palette.begin(), palette.end(), v);
+            if (it == palette.end() && palette.size() < maxEntries) it = palette.insert(palette.end(), v);
+            idx[i] = static_cast<RwUInt16>(it == palette.end() ? 0 : it - palette.begin());
+        }
+        gxtex::encodeIndices(idx.data(), static_cast<u32>(width), static_cast<u32>(height), gxFormat, texels.data());
+    } else if (!gxtex::encode(img.data(), static_cast<u32>(width), static_cast<u32>(height), gxFormat, texels.data())) {
+        RwRasterDestroy(r);
+        return nullptr;
+    }
+    if (!rwRasterSetTexels(r, gxFormat, texels.data(), texels.size(), palette.data(),
+                           static_cast<RwUInt32>(palette.size()), GX_TL_RGB5A3)) {
+        RwRasterDestroy(r);
+        return nullptr;
+    }
+    RwTexture* t = RwTextureCreate(r);
+    RwTextureSetName(t, name.c_str());
+    return t;
+}
+
+std::vector<RwUInt8> clumpStream(RpClump* clump) {
+    RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    RpClumpStreamWrite(clump, s);
+    return finish(s);
+}
+
+std::vector<RwUInt8> worldStream(RpWorld* world) {
+    RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    RpWorldStreamWrite(world, s);
+    return finish(s);
+}
+
+std::vector<RwUInt8> texDictionaryStream(const RwTexDictionary* dict) {
+    RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    RwTexDictionaryStreamWrite(dict, s);
+    return finish(s);
+}
+
+}  // namespace rwshapes

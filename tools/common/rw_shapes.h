@@ -1,0 +1,39 @@
+#pragma once
+// Simple models and textures built with the middleware's own calls, for the
+// asset tools, the tests and the fuzz seeds.
+#include <string>
+#include <vector>
+
+#include "sdk/rw/rw.h"
+
+namespace rwshapes {
+
+struct ShapeOptions {
+    RwReal size = 1.0f;     // edge of the box and quad, diameter of the sphere
+    int segments = 12;      // sphere rings (twice as many around)
+    RwRGBA color = {255, 255, 255, 255};
+    std::string texture;    // material texture name; empty: untextured
+};
+
+// A clump of one atomic on one frame; triangles wound counter-clockwise seen
+// from outside, with normals and texture coordinates.
+RpClump* makeBox(const ShapeOptions& o);
+RpClump* makeSphere(const ShapeOptions& o);
+// A square in the x-y plane facing +z.
+RpClump* makeQuad(const ShapeOptions& o);
+// A square floor world in the x-z plane, facing up.
+RpWorld* makeFloorWorld(const ShapeOptions& o);
+
+enum class Pattern { Solid, Checker, Gradient };
+// A texture raster of the GX format filled with a pattern of the colour.
+RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
+                       RwRGBA color);
+// RGBA texels (r | g << 8 | b << 16 | a << 24) of a pattern.
+std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern pattern, RwRGBA color);
+
+// Whole streams in memory.
+std::vector<RwUInt8> clumpStream(RpClump* clump);
+std::vector<RwUInt8> worldStream(RpWorld* world);
+std::vector<RwUInt8> texDictionaryStream(const RwTexDictionary* dict);
+
+}  // namespace rwshapes
