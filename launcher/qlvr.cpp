@@ -100,7 +100,7 @@ void LauncherFrame() {
     app.m_Input.EndFrameUpdate();
 }
 
-void LauncherMain() {
+void LauncherStartUp(int licenceFrames) {
     CQLVR& app = QLVR;
     OSHostSetFontRom(LAUNCHER_ROM_FONT, LAUNCHER_ROM_FONT_size);
     startConsole();
@@ -121,7 +121,7 @@ void LauncherMain() {
     auto* font = static_cast<OSFontHeader*>(memxAllocate(fontBytes, __FILE__, "font", __LINE__, &app.m_Memx));
     if (font && OSInitFont(font)) CStateBase::m_FontData = font;
     SetDriveScreensReady(true);
-    DisplayLicenceScreen(kLicenceFrames);
+    DisplayLicenceScreen(licenceFrames);
     CStateBase::m_pScratch = memxAllocate(1048576, __FILE__, "states", __LINE__, &app.m_Memx);
     CStateBase::SetNextState(&StateKVRSplash);
     gStateController.DoUpdate(0.016f);
@@ -131,5 +131,9 @@ void LauncherMain() {
     app.m_PrevMicro = mscGetTickMicro();
     gbGameStarted = 1;
     app.m_Gfx.SetRenderEnviro(1);
+}
+
+void LauncherMain() {
+    LauncherStartUp(kLicenceFrames);
     for (;;) LauncherFrame();
 }

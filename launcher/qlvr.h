@@ -33,5 +33,7 @@ float mscFrameStep(u64 previous, u64 now);
 
 // Start-up and the frame loop; never returns.
 [[noreturn]] void LauncherMain();
+// Start-up alone, with the licence notice shown for that many frames.
+void LauncherStartUp(int licenceFrames);
 // One frame of the loop (tests run a few of them).
 void LauncherFrame();

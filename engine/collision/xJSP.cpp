@@ -5,7 +5,11 @@
 
 #include "engine/env/xEnv.h"
 #include "sdk/os/os.h"
+#include "sdk/rw/rp_clump.h"
+#include "sdk/rw/rw_stream.h"
 #include "sdk/rw/world/rpworld.h"
+
+#include <vector>
 
 namespace {
 constexpr uint32_t kChunkHeader = 12;
@@ -50,11 +54,81 @@ bool nextChunk(uint8_t* data, uint32_t size, uint32_t* offset, Chunk* c)
     return true;
 }
 
-// Clump parts need the middleware's clump reader; until it is there a clump
-// part brings no clump, as a stream without one would.
-RpClump* readClumpPart(void*, uint32_t)
+RpClump* readClumpPart(void* data, uint32_t size)
 {
-    return nullptr;
+    RwMemory mem = {static_cast<RwUInt8*>(data), size};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+    if (!stream)
+        return nullptr;
+    RpClump* clump = nullptr;
+    if (RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+        clump = RpClumpStreamRead(stream);
+    RwStreamClose(stream, nullptr);
+    return clump;
+}
+
+// Moves a later part's atomics into the level's clump, last listed first.
+void mergeClump(RpClump* into, RpClump* from)
+{
+    std::vector<RpAtomic*> listed = from->atomics;
+    RwFrame* frame = RpClumpGetFrame(into);
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+    {
+        RpClumpRemoveAtomic(from, *it);
+        RpAtomicSetFrame(*it, frame);
+        RpClumpAddAtomic(into, *it);
+    }
+    RpClumpDestroy(from);
+}
+
+// An atomic's run of corner positions: three for each of its triangles.
+uint32_t cornersOf(const RpAtomic* atomic)
+{
+    const RpGeometry* g = atomic ? atomic->geometry : nullptr;
+    return g ? uint32_t(g->triangles.size()) * 3 : 0;
+}
+
+// Atomic i in the clump's order is numbered count - 1 - i; blocks follow that order.
+void atomicBlocks(RpClump* clump, std::vector<uint32_t>* start, std::vector<uint32_t>* size)
+{
+    size_t count = clump->atomics.size();
+    start->assign(count, 0);
+    size->assign(count, 0);
+    uint32_t at = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        size_t index = count - 1 - i;
+        (*start)[index] = at;
+        (*size)[index] = cornersOf(clump->atomics[i]);
+        at += (*size)[index];
+    }
+}
+
+xVec3* buildCorners(RpClump* clump, uint32_t* count)
+{
+    uint32_t total = 0;
+    for (RpAtomic* a : clump->atomics)
+        total += cornersOf(a);
+    *count = total;
+    xVec3* list = static_cast<xVec3*>(std::calloc(total ? total : 1, sizeof(xVec3)));
+    if (!list)
+        return nullptr;
+    uint32_t at = 0;
+    for (RpAtomic* a : clump->atomics)
+    {
+        const RpGeometry* g = a ? a->geometry : nullptr;
+        if (!g)
+            continue;
+        const std::vector<RwV3d>* verts = g->morphTargets.empty() ? nullptr : &g->morphTargets[0].verts;
+        for (const RpTriangle& t : g->triangles)
+            for (RwUInt16 v : t.vertIndex)
+            {
+                if (verts && v < verts->size())
+                    list[at] = xVec3{(*verts)[v].x, (*verts)[v].y, (*verts)[v].z};
+                ++at;
+            }
+    }
+    return list;
 }
 
 void readFinalPart(uint8_t* data, uint32_t size, xJSPHeader* h)
@@ -116,18 +190,29 @@ void readFinalPart(uint8_t* data, uint32_t size, xJSPHeader* h)
 
     xVec3* vertices = nullptr;
     uint32_t vertexCount = 0;
+    bool built = false;
     if (haveVerts)
     {
         vertexCount = swap32(*reinterpret_cast<uint32_t*>(verts.body));
         vertices = reinterpret_cast<xVec3*>(verts.body + 4);
         swapWordsInPlace(verts.body + 4, vertexCount * 3);
     }
+    else if (h->clump)
+    {
+        vertices = buildCorners(h->clump, &vertexCount);
+        built = vertices != nullptr;
+    }
     // Without a clump the vertex list is one block, as for a one-atomic clump.
-    uint32_t blockStart = 0;
-    uint32_t blockSize = vertexCount;
-    if (!xClumpColl_BindVertices(collTree, vertices, vertexCount, &blockStart, &blockSize, 1))
+    std::vector<uint32_t> blockStart(1, 0);
+    std::vector<uint32_t> blockSize(1, vertexCount);
+    if (h->clump)
+        atomicBlocks(h->clump, &blockStart, &blockSize);
+    if (!xClumpColl_BindVertices(collTree, vertices, vertexCount, blockStart.data(), blockSize.data(),
+                                 uint32_t(blockStart.size())))
     {
         xClumpColl_Destroy(collTree);
+        if (built)
+            std::free(vertices);
         return;
     }
     std::memcpy(h->tag, nodes.body, 4);
@@ -137,7 +222,7 @@ void readFinalPart(uint8_t* data, uint32_t size, xJSPHeader* h)
     h->nodeList = nodeList;
     h->vertexCount = vertexCount;
     h->vertices = vertices;
-    h->verticesBuilt = false;
+    h->verticesBuilt = built;
 }
 } // namespace
 
@@ -158,6 +243,8 @@ void xJSP_MultiStreamRead(void* data, uint32_t size, xJSPHeader** slot)
         RpClump* clump = readClumpPart(data, size);
         if (!h->clump)
             h->clump = clump;
+        else if (clump)
+            mergeClump(h->clump, clump);
         return;
     }
     if (h->collTree)
@@ -177,6 +264,8 @@ void xJSP_Destroy(xJSPHeader* header)
         RpWorldDestroy(gCurXEnv->geom->world);
         gCurXEnv->geom->world = nullptr;
     }
+    if (header->clump)
+        RpClumpDestroy(header->clump);
     xClumpColl_Destroy(header->collTree);
     if (header->verticesBuilt)
         std::free(header->vertices);

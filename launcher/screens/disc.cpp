@@ -1,6 +1,7 @@
 #include "launcher/screens/disc.h"
 
 #include <cstring>
+#include <vector>
 
 #include "launcher/qlvr.h"
 #include "launcher/screens/states.h"
@@ -19,6 +20,7 @@ u32 ErrorFirstFrame = 1;
 namespace {
 
 bool sScreensReady = false;
+std::vector<int> sScreenHistory;
 
 struct ReadState {
     bool done;
@@ -177,9 +179,12 @@ const u8* getDisc2Cover(u8, u32* size) {
     return DISC2_COVERtga;
 }
 
+const std::vector<int>& DriveScreenHistory() { return sScreenHistory; }
+
 int DisplayErrorMessage(long) {
     cGFXCONTEXT_DOLPHIN* g = gfx();
     const int type = DriveStatusToMessage(DVDGetDriveStatus());
+    if (sScreenHistory.empty() || sScreenHistory.back() != type) sScreenHistory.push_back(type);
     if (!g || !g->m_pSys) return 0;
     u64 previous = mscGetTickMicro();
     while (DriveStatusToMessage(DVDGetDriveStatus()) != 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // Disc identity, disc change, boot of Game.dol, the drive screens, the
 // licence notice and the table of the launcher's texts.
+#include <vector>
+
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os_types.h"
 
@@ -43,3 +45,6 @@ int DriveStatusToMessage(s32 status);
 void SetDriveScreensReady(bool ready);
 
 inline constexpr int kLicenceFrames = 180;
+
+// Message types of the drive screens shown so far, in order (tests).
+const std::vector<int>& DriveScreenHistory();

@@ -156,20 +156,26 @@ int CStateBase::DrawString(int x, int y, const char* text, bool centre) {
     if (!f || !text) return 0;
     if (centre) x = (640 - GetStringWidth(text)) / 2;
     int pen = 0;
+    void* loaded = nullptr;
     while (*text) {
         void* sheet = nullptr;
         s32 sx = 0, sy = 0, adv = 0;
         text = OSGetFontTexture(text, &sheet, &sx, &sy, &adv);
-        GXTexObj tex;
-        GXInitTexObj(&tex, sheet, f->sheetWidth, f->sheetHeight, GXTexFmt(f->sheetFormat), GX_CLAMP, GX_CLAMP,
-                     GX_FALSE);
-        GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
-        GXLoadTexObj(&tex, GX_TEXMAP0);
-        Mtx scale;
-        PSMTXScale(scale, 1.0f / f->sheetWidth, 1.0f / f->sheetHeight, 1.0f);
-        GXLoadTexMtxImm(scale, GX_TEXMTX0, GX_MTX2x4);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
+        // Every character of the ROM font lies on one sheet: it is loaded
+        // again only when the sheet changes.
+        if (sheet != loaded) {
+            loaded = sheet;
+            GXTexObj tex;
+            GXInitTexObj(&tex, sheet, f->sheetWidth, f->sheetHeight, GXTexFmt(f->sheetFormat), GX_CLAMP, GX_CLAMP,
+                         GX_FALSE);
+            GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+            GXLoadTexObj(&tex, GX_TEXMAP0);
+            Mtx scale;
+            PSMTXScale(scale, 1.0f / f->sheetWidth, 1.0f / f->sheetHeight, 1.0f);
+            GXLoadTexMtxImm(scale, GX_TEXMTX0, GX_MTX2x4);
+            GXSetNumTexGens(1);
+            GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
+        }
         const s16 x0 = s16(x + pen), y0 = s16(y), x1 = s16(x + pen + f->cellWidth), y1 = s16(y + f->cellHeight);
         const s16 s0 = s16(sx), t0 = s16(sy), s1 = s16(sx + f->cellWidth), t1 = s16(sy + f->cellHeight);
         GXBegin(GX_QUADS, GX_VTXFMT5, 4);

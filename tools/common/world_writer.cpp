@@ -165,7 +165,7 @@ std::vector<uint8_t> writeWorld(const Mesh& m)
     return out;
 }
 
-std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles)
+std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles, bool withCorners)
 {
     if (m.tris.size() > kMaxTreeTriangles) {
         std::fprintf(stderr, "world_writer: %zu triangles are more than a tree level's %zu\n", m.tris.size(),
@@ -220,7 +220,7 @@ std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles)
     std::vector<uint8_t> out;
     putChunk(out, 0xBEEF01, tree);
     putChunk(out, 0xBEEF02, nodes);
-    putChunk(out, 0xBEEF03, verts);
+    if (withCorners) putChunk(out, 0xBEEF03, verts);
     return out;
 }
 

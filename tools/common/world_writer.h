@@ -36,7 +36,8 @@ std::vector<uint8_t> writeWorld(const Mesh& m);
 
 // The final part of a tree level; empty (with a message on error) when the
 // mesh has more triangles than one atomic's corners can address.
-std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles = 4);
+// Without corners the loader builds them from the level's clump.
+std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles = 4, bool withCorners = true);
 inline constexpr size_t kMaxTreeTriangles = 21845;
 
 }  // namespace worldtool

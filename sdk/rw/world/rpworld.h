@@ -31,7 +31,7 @@ struct RpWorldSector {
 // polygon names a vertex that is not there or memory runs out.
 RpWorld* RpWorldCreateFromTriangles(const RwV3d* vertices, RwInt32 numVertices, const RpPolygon* polygons,
                                     RwInt32 numPolygons);
-// Reads one world chunk (see docs/collision-world.md) from memory; refuses a
+// Reads one world chunk (see docs/collision.md) from memory; refuses a
 // chunk whose sizes, counts or indices do not fit its data, with a message.
 RpWorld* RpWorldStreamReadMemory(const void* data, RwUInt32 size);
 // Also drops the renderer's part (see sdk/rw/rp_world.h).

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/collision/world_fixture.h"
+#include "tools/common/rw_shapes.h"
 
 namespace {
 constexpr size_t kTreeBody = 12;
@@ -231,5 +232,46 @@ TEST(Tree, DeeperThanTheWalkStackIsRefused)
     tri[4] = 0x4;
     tree.insert(tree.end(), tri.begin(), tri.end());
     EXPECT_EQ(xClumpColl_StaticBufferInit(tree.data(), uint32_t(tree.size())), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST(TreeLevel, ClumpPartsMergeAndCornersComeFromTheClump)
+{
+    rwshapes::ShapeOptions o;
+    o.size = 2;
+    std::vector<std::vector<RwUInt8>> parts;
+    for (int i = 0; i < 3; ++i) {
+        RpClump* c = rwshapes::makeBox(o);
+        parts.push_back(rwshapes::clumpStream(c));
+        RpClumpDestroy(c);
+    }
+    xJSPHeader* h = nullptr;
+    for (auto& p : parts) xJSP_MultiStreamRead(p.data(), uint32_t(p.size()), &h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->clump, nullptr);
+    EXPECT_EQ(RpClumpGetNumAtomics(h->clump), 3);
+    for (RpAtomic* a : h->clump->atomics) EXPECT_EQ(RpAtomicGetFrame(a), RpClumpGetFrame(h->clump));
+    EXPECT_EQ(h->nodeList, nullptr);  // not complete before the tree part
+
+    // A tree over one box's 12 triangles, naming the last atomic's corners.
+    worldtool::Mesh m;
+    worldtool::addBox(m, {-1, -1, -1}, {1, 1, 1});
+    std::vector<uint8_t> tree = worldtool::writeTreePart(m, 4, false);
+    xJSP_MultiStreamRead(tree.data(), uint32_t(tree.size()), &h);
+    ASSERT_NE(h->collTree, nullptr);
+    ASSERT_NE(h->nodeList, nullptr);
+    EXPECT_TRUE(h->verticesBuilt);
+    EXPECT_EQ(h->vertexCount, 3u * 36u);
+    for (uint32_t i = 0; i < h->collTree->triangleCount; ++i) EXPECT_GE(h->collTree->triangles[i].v, 72u);
+
+    xEnv env = {};
+    env.geom = &env.ienv;
+    env.ienv.jsp = h;
+    xSphere s = {{0, 1.5f, 0}, 1};
+    xCollis coll = freshCollis(k_HIT_CALC_MASK);
+    EXPECT_EQ(iSphereHitsEnv(&s, &env, &coll), k_HIT_IT);
+    EXPECT_NEAR(coll.dist, 0.5f, 1e-5f);
+    xJSP_Destroy(h);
 }
 }  // namespace

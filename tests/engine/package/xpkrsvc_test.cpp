@@ -229,6 +229,20 @@ TEST_F(PkrTest, SecondPackageShadowsWhatTheFirstServes) {
     EXPECT_EQ(PKR_PkgHasAsset(first, 1), 1);
 }
 
+TEST_F(PkrTest, FailedLayerReadIsTriedAgain) {
+    PackageSpec spec;
+    spec.assets = {Asset(1, "TEXT", 5000), Asset(2, "TEXT", 100)};
+    spec.layers = {LayerSpec{0, {0}}, LayerSpec{1, {1}}};
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+    ASSERT_NE(pr, nullptr);
+    DVDHostInjectReadResult(DVD_RESULT_CANCELED, 2);
+    const int32_t before = xMemGetBase();
+    testpkg::LoadAll();
+    EXPECT_EQ(xMemGetBase(), before);
+    EXPECT_EQ(Bytes(pr, 1), spec.assets[0].data);
+    EXPECT_EQ(PKR_IsAssetReady(pr, 2), 1);
+}
+
 TEST_F(PkrTest, SlotsAndFailedOpens) {
     int32_t ver = 0;
     EXPECT_EQ(PKR_ReadInit(nullptr, "missing.qav", 0, &ver, gTypes), nullptr);

@@ -153,4 +153,17 @@ TEST_F(IFileTest, CloseWithAReadInFlightCancelsIt) {
     EXPECT_EQ(iFileReadAsyncStatus(h, nullptr), IFILE_RDSTAT_FAIL);
 }
 
+// Last in the file: the request keeps its slot until the console is reset.
+TEST_F(IFileTest, FatalDriveErrorLeavesTheRequestWaiting) {
+    tag_xFile f = Open("long.bin");
+    std::vector<uint8_t> buf(64);
+    DVDHostInjectReadResult(DVD_RESULT_FATAL_ERROR, 1);
+    int32_t h = iFileReadAsync(&f, buf.data(), 64, nullptr, 0);
+    iFileAsyncService();
+    iFileAsyncService();
+    // Handed to the disc-error layer; the request never completes by itself.
+    EXPECT_EQ(iFileReadAsyncStatus(h, nullptr), IFILE_RDSTAT_QUEUED);
+    iFileClose(&f);
+}
+
 } // namespace
