@@ -39,6 +39,7 @@ struct Case {
     bool opens;
     int32_t records;               // asset records in the table
     std::set<uint32_t> loaded;     // ids whose bytes must come back intact
+    int32_t version = 0xA000F;     // what opening reports
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -47,8 +48,8 @@ const Case kCases[] = {
     {"cut inside the layer table", [](Bytes& b) { b.resize(Lhdr(b, 1)); }, true, 4, {}},
     {"cut inside the asset table", [](Bytes& b) { b.resize(Ahdr(b, 2) + 6); }, true, 3, {}},
     {"cut inside the data", [](Bytes& b) { b.resize(GetU32(b, Ahdr(b, 3) + 8) + 100); }, true, 4, {1, 2, 3}},
-    {"cut to nothing", [](Bytes& b) { b.resize(6); }, true, 0, {}},
-    {"first chunk is not QAVA", [](Bytes& b) { std::memcpy(&b[0], "PACK", 4); }, true, 0, {}},
+    {"cut to nothing", [](Bytes& b) { b.resize(6); }, true, 0, {}, -1},
+    {"first chunk is not QAVA", [](Bytes& b) { std::memcpy(&b[0], "PACK", 4); }, true, 0, {}, -1},
     {"chunk size past its parent", [](Bytes& b) { PutU32(b, Ahdr(b, 1) - 4, 0x00100000); }, true, 2, {1}},
     {"chunk size past the file", [](Bytes& b) { PutU32(b, FindCode(b, "DICT") + 4, 0xFFFFFFF0); }, true, 4, {1, 2, 3, 4}},
     {"fewer assets counted than recorded", [](Bytes& b) { PutU32(b, Pcnt(b), 2); }, true, 2, {1, 2}},
@@ -104,6 +105,7 @@ TEST_P(DamagedPackage, IsReadInPartOrRefused) {
     ASSERT_EQ(pr != nullptr, c.opens);
     if (!pr) return;
     EXPECT_EQ(pr->asslist.cnt, c.records);
+    EXPECT_EQ(ver, c.version);
     EXPECT_LT(testpkg::LoadAll(), 100000);
     for (uint32_t id : kIds) {
         const void* p = PKR_FindAsset(pr, id);
