@@ -153,3 +153,10 @@ struct xEnv;
 // Earliest time in [minTime, maxTime) at which the path crosses a triangle of
 // the environment's tree level; dist holds that time. Other worlds never hit.
 uint32_t xParabolaHitsEnv(xParabola* p, const xEnv* env, xCollis* coll);
+
+// Sphere against the nearest triangle of a model (its world pose).
+uint32_t xSphereHitsModel(const xSphere* s, const xModelInstance* model, xCollis* coll);
+// Fills r and d of a model triangle hit whose index is set; centre and toHit in model space.
+void xCollideCalcTri(xCollis::tri_data& tri, const xModelInstance& model, const xVec3& center, const xVec3& toHit);
+// World position of a stored triangle hit in the model's current pose.
+xVec3 xCollisTriHit(const xCollis::tri_data& tri, const xModelInstance& model);

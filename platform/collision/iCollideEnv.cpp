@@ -122,31 +122,11 @@ void nearestOnSegment(const xVec3& c, const xVec3& a, const xVec3& b, xVec3* q)
 RpCollisionTriangle* sphereHitsEnvCB(RpIntersection*, RpWorldSector*, RpCollisionTriangle* tri, RwReal, void* data)
 {
     SphereQuery* q = static_cast<SphereQuery*>(data);
-    xCollis* c = q->colls;
-    if (c->flags == 0)
-    {
-        c->flags |= k_HIT_IT;
-        return nullptr;
-    }
-    xVec3 v;
-    float d = properSphereIsectTri(&q->center, q->r, tri, 1e38f, &v);
-    if (d < 0.0f || d == 0.0f || !(d < q->r) || !(d < c->dist))
-        return tri;
-    c->dist = d;
-    if (c->flags & k_HIT_CALC_NORMAL)
-        c->normal = asVec(tri->normal);
-    if (c->flags & k_HIT_CALC_TOHIT)
-        c->toHit = v;
-    if (c->flags & k_HIT_CALC_DEPEN)
-        c->depen = v * (1.0f - q->r / d - 0.00001f);
-    if (c->flags & k_HIT_CALC_HDNG)
-        xVec3Normalize(&c->heading, &v);
-    c->flags |= k_HIT_IT;
-    return tri;
+    return iCollideSphereNearestTri(q->center, q->r, tri, q->colls) ? tri : nullptr;
 }
 
 void fillSlot(xCollis* slot, uint32_t requests, float d, const xVec3& v, const xVec3& u, float r,
-              const RpWorldSector* sector, const RpCollisionTriangle* tri)
+              uint32_t material, const RpCollisionTriangle* tri)
 {
     slot->dist = d;
     slot->heading = u;
@@ -157,7 +137,7 @@ void fillSlot(xCollis* slot, uint32_t requests, float d, const xVec3& v, const x
     if (requests & k_HIT_CALC_DEPEN)
         slot->depen = u * (d - r);
     slot->flags |= k_HIT_IT;
-    slot->id = materialOf(sector, tri);
+    slot->id = material;
     slot->tri.index = uint32_t(tri->index);
 }
 
@@ -175,95 +155,7 @@ RpCollisionTriangle* sphereHitsEnv3CB(RpIntersection*, RpWorldSector* sector, Rp
                                       void* data)
 {
     SphereQuery* q = static_cast<SphereQuery*>(data);
-    xCollis* colls = q->colls;
-    uint32_t requests = colls[0].flags;
-    xVec3 v;
-    float d = properSphereIsectTri(&q->center, q->r, tri, 1e38f, &v);
-    if (d == 0.0f || d > q->r || !(d == d))
-        return tri;
-    if (v.y * v.y > v.x * v.x + v.z * v.z)
-    {
-        xVec3 u = v * (1.0f / d);
-        if (FLOOR == kNoSlot)
-        {
-            FLOOR = cbnumcs++;
-        }
-        else if (v.y < 0.0f)
-        {
-            const xCollis& f = colls[FLOOR];
-            if (!(f.heading.y > 0.0f || winsTie(d, f, tri)))
-                return tri;
-        }
-        else
-        {
-            const xCollis& f = colls[FLOOR];
-            if (f.heading.y <= 0.0f || !winsTie(d, f, tri))
-                return tri;
-        }
-        fillSlot(&colls[FLOOR], requests, d, v, u, q->r, sector, tri);
-    }
-    else
-    {
-        xVec3 u = v * (1.0f / d);
-        uint8_t target = kNoSlot;
-        if (OTHER == kNoSlot)
-        {
-            target = OTHER = cbnumcs++;
-        }
-        else if (NEXT2 == kNoSlot)
-        {
-            if (similar(u, colls[OTHER]))
-            {
-                if (!(d < colls[OTHER].dist))
-                    return tri;
-                target = OTHER;
-            }
-            else
-            {
-                target = NEXT2 = cbnumcs++;
-                fillSlot(&colls[target], requests, d, v, u, q->r, sector, tri);
-                if (d < colls[OTHER].dist)
-                {
-                    uint8_t t = OTHER;
-                    OTHER = NEXT2;
-                    NEXT2 = t;
-                }
-                target = kNoSlot;
-            }
-        }
-        else
-        {
-            if (d > colls[NEXT2].dist)
-                return tri;
-            bool simNear = similar(u, colls[OTHER]);
-            if (d < colls[OTHER].dist)
-            {
-                if (simNear && similar(u, colls[NEXT2]))
-                {
-                    uint8_t low = OTHER < NEXT2 ? OTHER : NEXT2;
-                    OTHER = low;
-                    NEXT2 = kNoSlot;
-                    cbnumcs--;
-                    colls[cbnumcs].flags &= ~k_HIT_IT;
-                    colls[cbnumcs].dist = 1e38f;
-                    target = OTHER;
-                }
-                else
-                {
-                    target = simNear ? OTHER : NEXT2;
-                }
-            }
-            else
-            {
-                if (simNear)
-                    return tri;
-                target = NEXT2;
-            }
-        }
-        if (target != kNoSlot)
-            fillSlot(&colls[target], requests, d, v, u, q->r, sector, tri);
-    }
-    return cbnumcs >= cbmaxcs ? nullptr : tri;
+    return iCollideSphereSlotTri(q->center, q->r, tri, materialOf(sector, tri), q->colls) ? tri : nullptr;
 }
 
 RpCollisionTriangle* sphereHitsEnv4CB(RpIntersection*, RpWorldSector* sector, RpCollisionTriangle* tri, RwReal,
@@ -304,26 +196,167 @@ RpCollisionTriangle* rayHitsEnvCB(RpIntersection*, RpWorldSector* sector, RpColl
                                   void* data)
 {
     RayQuery* q = static_cast<RayQuery*>(data);
-    xCollis* c = q->coll;
     float d = (q->backward ? 1.0f - ratio : ratio) * q->L;
-    if (!(d < c->dist))
-        return tri;
-    c->id = materialOf(sector, tri);
     if (!q->backward && sCollidingJSP)
     {
+        if (!(d < q->coll->dist))
+            return tri;
         if (notAFloor(tri))
-            c->flags |= k_HIT_NOT_STANDABLE;
+            q->coll->flags |= k_HIT_NOT_STANDABLE;
         else
-            c->flags &= ~k_HIT_NOT_STANDABLE;
+            q->coll->flags &= ~k_HIT_NOT_STANDABLE;
     }
-    c->dist = d;
-    c->flags |= k_HIT_IT;
-    c->tri.index = uint32_t(tri->index);
-    if (!q->backward && (c->flags & k_HIT_CALC_NORMAL))
-        c->normal = asVec(tri->normal);
+    iCollideRayTri(q->coll, d, materialOf(sector, tri), tri, !q->backward);
     return tri;
 }
 } // namespace
+
+bool iCollideSphereNearestTri(const xVec3& center, float r, const RpCollisionTriangle* tri, xCollis* c)
+{
+    if (c->flags == 0)
+    {
+        c->flags |= k_HIT_IT;
+        return false;
+    }
+    xVec3 v;
+    float d = properSphereIsectTri(&center, r, tri, 1e38f, &v);
+    if (d < 0.0f || d == 0.0f || !(d < r) || !(d < c->dist))
+        return true;
+    c->dist = d;
+    if (c->flags & k_HIT_CALC_NORMAL)
+        c->normal = asVec(tri->normal);
+    if (c->flags & k_HIT_CALC_TOHIT)
+        c->toHit = v;
+    if (c->flags & k_HIT_CALC_DEPEN)
+        c->depen = v * (1.0f - r / d - 0.00001f);
+    if (c->flags & k_HIT_CALC_HDNG)
+        xVec3Normalize(&c->heading, &v);
+    c->flags |= k_HIT_IT;
+    return true;
+}
+
+void iCollideSlotsBegin(xCollis* colls, uint8_t n)
+{
+    for (uint8_t i = 0; i < n; ++i)
+    {
+        colls[i].flags &= ~k_HIT_IT;
+        colls[i].dist = 1e38f;
+    }
+    cbnumcs = 0;
+    cbmaxcs = n;
+    FLOOR = OTHER = NEXT2 = kNoSlot;
+}
+
+uint8_t iCollideSlotsCount()
+{
+    return cbnumcs;
+}
+
+bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriangle* tri, uint32_t material,
+                           xCollis* colls)
+{
+    uint32_t requests = colls[0].flags;
+    xVec3 v;
+    float d = properSphereIsectTri(&center, r, tri, 1e38f, &v);
+    if (d == 0.0f || d > r || !(d == d))
+        return true;
+    if (v.y * v.y > v.x * v.x + v.z * v.z)
+    {
+        xVec3 u = v * (1.0f / d);
+        if (FLOOR == kNoSlot)
+        {
+            FLOOR = cbnumcs++;
+        }
+        else if (v.y < 0.0f)
+        {
+            const xCollis& f = colls[FLOOR];
+            if (!(f.heading.y > 0.0f || winsTie(d, f, tri)))
+                return true;
+        }
+        else
+        {
+            const xCollis& f = colls[FLOOR];
+            if (f.heading.y <= 0.0f || !winsTie(d, f, tri))
+                return true;
+        }
+        fillSlot(&colls[FLOOR], requests, d, v, u, r, material, tri);
+    }
+    else
+    {
+        xVec3 u = v * (1.0f / d);
+        uint8_t target = kNoSlot;
+        if (OTHER == kNoSlot)
+        {
+            target = OTHER = cbnumcs++;
+        }
+        else if (NEXT2 == kNoSlot)
+        {
+            if (similar(u, colls[OTHER]))
+            {
+                if (!(d < colls[OTHER].dist))
+                    return true;
+                target = OTHER;
+            }
+            else
+            {
+                target = NEXT2 = cbnumcs++;
+                fillSlot(&colls[target], requests, d, v, u, r, material, tri);
+                if (d < colls[OTHER].dist)
+                {
+                    uint8_t t = OTHER;
+                    OTHER = NEXT2;
+                    NEXT2 = t;
+                }
+                target = kNoSlot;
+            }
+        }
+        else
+        {
+            if (d > colls[NEXT2].dist)
+                return true;
+            bool simNear = similar(u, colls[OTHER]);
+            if (d < colls[OTHER].dist)
+            {
+                if (simNear && similar(u, colls[NEXT2]))
+                {
+                    uint8_t low = OTHER < NEXT2 ? OTHER : NEXT2;
+                    OTHER = low;
+                    NEXT2 = kNoSlot;
+                    cbnumcs--;
+                    colls[cbnumcs].flags &= ~k_HIT_IT;
+                    colls[cbnumcs].dist = 1e38f;
+                    target = OTHER;
+                }
+                else
+                {
+                    target = simNear ? OTHER : NEXT2;
+                }
+            }
+            else
+            {
+                if (simNear)
+                    return true;
+                target = NEXT2;
+            }
+        }
+        if (target != kNoSlot)
+            fillSlot(&colls[target], requests, d, v, u, r, material, tri);
+    }
+    return cbnumcs < cbmaxcs;
+}
+
+
+void iCollideRayTri(xCollis* c, float d, uint32_t material, const RpCollisionTriangle* tri, bool withNormal)
+{
+    if (!(d < c->dist))
+        return;
+    c->id = material;
+    c->dist = d;
+    c->flags |= k_HIT_IT;
+    c->tri.index = uint32_t(tri->index);
+    if (withNormal && (c->flags & k_HIT_CALC_NORMAL))
+        c->normal = asVec(tri->normal);
+}
 
 bool PointWithinTriangle(const xVec3* p, const RpCollisionTriangle* tri)
 {
@@ -405,16 +438,9 @@ uint32_t iSphereHitsEnv(const xSphere* s, const xEnv* env, xCollis* coll)
 
 uint32_t iSphereHitsEnv3(const xSphere* s, const xEnv* env, xCollis* colls, uint8_t n, float)
 {
-    for (uint8_t i = 0; i < n; ++i)
-    {
-        colls[i].flags &= ~k_HIT_IT;
-        colls[i].dist = 1e38f;
-    }
+    iCollideSlotsBegin(colls, n);
     if (n == 0)
         return 0;
-    cbnumcs = 0;
-    cbmaxcs = n;
-    FLOOR = OTHER = NEXT2 = kNoSlot;
     SphereQuery q = {s->center, s->r, colls};
     RpIntersection is = sphereIntersection(s);
     walkEnv(env, &is, sphereHitsEnv3CB, &q);

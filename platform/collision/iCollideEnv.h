@@ -22,3 +22,14 @@ uint32_t iRayHitsEnv(const xRay3* r, const xEnv* env, xCollis* coll);
 float properSphereIsectTri(const xVec3* center, float radius, const RpCollisionTriangle* tri, float dist_in,
                            xVec3* contact);
 bool PointWithinTriangle(const xVec3* p, const RpCollisionTriangle* tri);
+
+// One triangle's step of each query, shared with the model queries.
+// Nearest contact; false: the walk stops (a record without flags takes the first).
+bool iCollideSphereNearestTri(const xVec3& center, float r, const RpCollisionTriangle* tri, xCollis* coll);
+// Multi-contact slots: begin clears n records; each step returns false once all n are used.
+void iCollideSlotsBegin(xCollis* colls, uint8_t n);
+bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriangle* tri, uint32_t material,
+                           xCollis* colls);
+uint8_t iCollideSlotsCount();
+// A ray contact at distance d, kept when nearer than the record's.
+void iCollideRayTri(xCollis* coll, float d, uint32_t material, const RpCollisionTriangle* tri, bool withNormal);

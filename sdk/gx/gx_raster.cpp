@@ -48,7 +48,7 @@ int fogFactor256(f32 ze) {
     const State& s = state();
     f32 range = s.fogEnd - s.fogStart;
     f32 f = range != 0.0f ? (ze - s.fogStart) / range : (ze >= s.fogEnd ? 1.0f : 0.0f);
-    f = f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f;
+    f = !(f > 0.0f) ? 0.0f : f > 1.0f ? 1.0f : f;
     auto expo = [](f32 x) { return kFog.v[static_cast<int>(x * 256.0f + 0.5f)]; };
     switch (s.fogType) {
         case GX_FOG_LIN: break;
@@ -61,8 +61,8 @@ int fogFactor256(f32 ze) {
     return static_cast<int>(f * 256.0f + 0.5f);
 }
 
-// Floor of a value already clamped to +-2^21.
-inline int floorToInt(f32 v) { return static_cast<int>(v + 2097152.0f) - 2097152; }
+// Floor of a value already clamped to +-2^21 (0 for a value that is not a number).
+inline int floorToInt(f32 v) { return v == v ? static_cast<int>(v + 2097152.0f) - 2097152 : 0; }
 
 // A bound texture map resolved for fast sampling.
 struct Sampler {
@@ -290,9 +290,10 @@ inline s32 tevCombine(s32 a, s32 b, s32 c, s32 d, u8 op, u8 bias, u8 scale, bool
     return v < -1024 ? -1024 : v > 1023 ? 1023 : v;
 }
 
-inline s32 toByte(f32 v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<s32>(v + 0.5f); }
+inline s32 toByte(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<s32>(v + 0.5f); }
 
 inline s64 roundToS64(f64 v) {
+    if (v != v) return 0;
     v = std::clamp(v, -4.0e15, 4.0e15);
     return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
@@ -320,13 +321,14 @@ inline bool depthPass(u8 func, u32 z, u32 d) {
 
 // A colour channel in 16.16 fixed point along a span.
 struct ColorStep {
-    s32 v, dv;
+    s64 v, dv;
     void init(const Plane& p, f32 fx, f32 fy) {
-        v = static_cast<s32>(std::clamp(p.at(fx, fy), -16384.0f, 16384.0f) * 65536.0f) + 32768;
-        dv = static_cast<s32>(std::clamp(p.dx, -16384.0f, 16384.0f) * 65536.0f);
+        const f32 a = p.at(fx, fy), d = p.dx;
+        v = a == a ? static_cast<s64>(std::clamp(a, -16384.0f, 16384.0f) * 65536.0f) + 32768 : 0;
+        dv = d == d ? static_cast<s64>(std::clamp(d, -16384.0f, 16384.0f) * 65536.0f) : 0;
     }
     u32 byte() const {
-        s32 b = v >> 16;
+        s64 b = v >> 16;
         return b < 0 ? 0u : b > 255 ? 255u : static_cast<u32>(b);
     }
 };
@@ -646,8 +648,9 @@ ClipVertex lerpVertex(const ClipVertex& a, const ClipVertex& b, f32 t) {
 void toScreen(const ClipVertex& v, ScreenVertex& o) {
     const State& s = state();
     f32 iw = 1.0f / v.pos[3];
-    o.x = s.vpX + s.vpW * 0.5f * (1.0f + v.pos[0] * iw);
-    o.y = s.vpY + s.vpH * 0.5f * (1.0f - v.pos[1] * iw);
+    // Bounded so the edge functions cannot overflow whatever the viewport.
+    o.x = std::clamp(s.vpX + s.vpW * 0.5f * (1.0f + v.pos[0] * iw), -1.0e6f, 1.0e6f);
+    o.y = std::clamp(s.vpY + s.vpH * 0.5f * (1.0f - v.pos[1] * iw), -1.0e6f, 1.0e6f);
     f64 zn = 1.0 + static_cast<f64>(v.pos[2]) * iw;
     o.z = s.vpNear + (s.vpFar - s.vpNear) * zn;
     o.invW = iw;

@@ -460,6 +460,7 @@ RpClump* RpClumpStreamRead(RwStream* stream) {
             Reader h = ext.chunk(rwID_HANIMPLUGIN);
             RwUInt32 frame = h.u32(), nodes = h.u32(), flags = h.u32(), keySize = h.u32();
             if (frame >= numFrames || nodes == 0 || nodes > 256 || nodes > h.left() / 12) h.fail("hierarchy out of range");
+            if (!ext.merge(h)) break;
             std::vector<RwInt32> ids(nodes);
             std::vector<RwUInt32> nodeFlags(nodes);
             std::vector<RwInt32> nodeFrames(nodes);
@@ -556,7 +557,9 @@ RpClump* RpClumpStreamWrite(RpClump* clump, RwStream* stream) {
                 if (RpHAnimHierarchy* h = RpHAnimFrameGetHierarchy(frames[i])) hs.push_back({i, h});
             if (hs.empty()) return;
             w.chunk(rwID_EXTENSION, [&] {
-                for (auto& [fi, h] : hs) {
+                for (const auto& entry : hs) {
+                    const RwUInt32 fi = entry.first;
+                    const RpHAnimHierarchy* h = entry.second;
                     w.chunk(rwID_HANIMPLUGIN, [&] {
                         w.u32(fi), w.u32(static_cast<RwUInt32>(h->numNodes)), w.u32(static_cast<RwUInt32>(h->flags));
                         w.u32(static_cast<RwUInt32>(h->maxKeyFrameSize));
@@ -606,7 +609,9 @@ RwTexDictionary* RwTexDictionaryStreamRead(RwStream* stream) {
         if (t.ok() && (w == 0 || h == 0 || w > 1024 || h > 1024 || need == 0 || size < need))
             t.fail("texture size or format out of range");
         const bool ci = gxtex::isIndexed(fmt);
-        if (t.ok() && (palN > 16384 || (ci && palN == 0) || tlutFmt > GX_TL_RGB5A3)) t.fail("texture palette out of range");
+        if (t.ok() && (palN > 16384 || palN > t.left() / 2 || (ci && palN == 0) || tlutFmt > GX_TL_RGB5A3))
+            t.fail("texture palette out of range");
+        if (!r.merge(t)) break;
         std::vector<RwUInt16> pal(palN);
         for (RwUInt16& p : pal) p = t.u16();
         std::vector<RwUInt8> texels;

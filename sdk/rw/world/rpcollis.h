@@ -56,3 +56,16 @@ RwBool RpCollisionSphereHitsTriangle(const RwSphere* sphere, const RwV3d* v0, co
 RwBool RpCollisionBoxHitsTriangle(const RwBBox* box, const RwV3d* v0, const RwV3d* v1, const RwV3d* v2);
 // Unit normal of the corners in order; a degenerate triangle gives (0, 1, 0).
 RwV3d RpCollisionTriangleNormal(const RwV3d* v0, const RwV3d* v1, const RwV3d* v2);
+
+struct RpAtomic;
+
+typedef RpCollisionTriangle* (*RpIntersectionCallBackGeometryTriangle)(RpIntersection* intersection,
+                                                                         RpCollisionTriangle* triangle,
+                                                                         RwReal distance, void* data);
+
+// The atomic's triangles (morph target 0, model space) that meet a world-space
+// primitive, taken into model space through the atomic's frame; the triangle
+// index is the triangle's index in the geometry. Lines hit front faces only.
+// Returns the atomic, null for an unknown type or an atomic without geometry.
+RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersection,
+                                      RpIntersectionCallBackGeometryTriangle callBack, void* data);
