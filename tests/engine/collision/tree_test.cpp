@@ -194,6 +194,7 @@ TEST(Tree, BadAssetsAreRefusedAndFindNothing)
         {"triangle names a missing atomic", [](std::vector<uint8_t>& d) { putBe32(d, triangleAt(d, 3), 0x00010000); }},
         {"corners past the vertices", [](std::vector<uint8_t>& d) { putBe32(d, triangleAt(d, 11), 34); }},
         {"tree chunk longer than the part", [](std::vector<uint8_t>& d) { d[5] = 0x7F; }},
+        {"corner not a number", [](std::vector<uint8_t>& d) { putBe32(d, d.size() - 4, 0x7FC00000); }},
         {"node list cut short", [](std::vector<uint8_t>& d) { d.resize(le32(d, 4) + 12 + 12 + 12); }},
     };
     worldtool::Mesh m = boxMesh();
