@@ -159,29 +159,11 @@ void xVecHitsBound(const xVec3* v, const xBound* b, xCollis* c)
 void xBoundOBBIsectRay(const xBox* box, const xMat4x3* m, const xRay3* ray, xIsect* isx)
 {
     xMat4x3 frame = *m;
-    xVec3* rows[3] = {&frame.right, &frame.up, &frame.at};
-    float len[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        float s = rows[i]->length2();
-        if (std::fabs(s - 1.0f) <= 0.00001f)
-        {
-            len[i] = 1.0f;
-        }
-        else if (s <= 0.00001f)
-        {
-            *rows[i] = g_Y3;
-            len[i] = 0.0f;
-        }
-        else
-        {
-            len[i] = std::sqrt(s);
-            *rows[i] *= 1.0f / len[i];
-        }
-    }
+    xVec3 len;
+    xCollideNormalizeRows(&frame, &len);
     xBox scaled;
-    xVec3ScaleC(&scaled.upper, &box->upper, len[0], len[1], len[2]);
-    xVec3ScaleC(&scaled.lower, &box->lower, len[0], len[1], len[2]);
+    xVec3ScaleC(&scaled.upper, &box->upper, len.x, len.y, len.z);
+    xVec3ScaleC(&scaled.lower, &box->lower, len.x, len.y, len.z);
     xRay3 local = *ray;
     xMat4x3Tolocal(&local.origin, &frame, &ray->origin);
     xMat3x3Tolocal(&local.dir, &frame, &ray->dir);

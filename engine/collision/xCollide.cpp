@@ -34,19 +34,29 @@ uint32_t hit(xCollis* coll)
     return 1;
 }
 
-// Unit rows and their lengths; a vanishing row becomes (0, 1, 0) with length 0.
-void normalizeRows(xMat4x3* m, xVec3* scale, float tolerance)
+// Separation along l between boxes of unit axes a, b with half extents ea, eb.
+bool separatedOn(const xVec3& l, const xVec3& d, const xVec3* a, const xVec3& ea, const xVec3* b, const xVec3& eb)
+{
+    float ra = ea.x * std::fabs(a[0].dot(l)) + ea.y * std::fabs(a[1].dot(l)) + ea.z * std::fabs(a[2].dot(l));
+    float rb = eb.x * std::fabs(b[0].dot(l)) + eb.y * std::fabs(b[1].dot(l)) + eb.z * std::fabs(b[2].dot(l));
+    return std::fabs(d.dot(l)) > ra + rb;
+}
+} // namespace
+
+bool (*xCollideStandOnQuery)(const xCollis* coll) = nullptr;
+
+void xCollideNormalizeRows(xMat4x3* m, xVec3* scale)
 {
     xVec3* rows[3] = {&m->right, &m->up, &m->at};
     float* out[3] = {&scale->x, &scale->y, &scale->z};
     for (int i = 0; i < 3; ++i)
     {
         float s = rows[i]->length2();
-        if (std::fabs(s - 1.0f) <= tolerance)
+        if (std::fabs(s - 1.0f) <= 0.00001f)
         {
             *out[i] = 1.0f;
         }
-        else if (std::fabs(s) <= tolerance)
+        else if (std::fabs(s) <= 0.00001f)
         {
             *rows[i] = g_Y3;
             *out[i] = 0.0f;
@@ -59,17 +69,6 @@ void normalizeRows(xMat4x3* m, xVec3* scale, float tolerance)
         }
     }
 }
-
-// Separation along l between boxes of unit axes a, b with half extents ea, eb.
-bool separatedOn(const xVec3& l, const xVec3& d, const xVec3* a, const xVec3& ea, const xVec3* b, const xVec3& eb)
-{
-    float ra = ea.x * std::fabs(a[0].dot(l)) + ea.y * std::fabs(a[1].dot(l)) + ea.z * std::fabs(a[2].dot(l));
-    float rb = eb.x * std::fabs(b[0].dot(l)) + eb.y * std::fabs(b[1].dot(l)) + eb.z * std::fabs(b[2].dot(l));
-    return std::fabs(d.dot(l)) > ra + rb;
-}
-} // namespace
-
-bool (*xCollideStandOnQuery)(const xCollis* coll) = nullptr;
 
 void xCollideInit(xScene* sc)
 {
@@ -128,7 +127,7 @@ uint32_t xSphereHitsOBB_nu(const xSphere* s, const xBox* b, const xMat4x3* m, xC
 {
     xMat4x3 frame = *m;
     xVec3 scale;
-    normalizeRows(&frame, &scale, 0.00001f);
+    xCollideNormalizeRows(&frame, &scale);
     xBox scaled;
     xVec3ScaleC(&scaled.upper, &b->upper, scale.x, scale.y, scale.z);
     xVec3ScaleC(&scaled.lower, &b->lower, scale.x, scale.y, scale.z);

@@ -110,6 +110,10 @@ enum
     k_XCOLLIS_LEFT = 5
 };
 
+// Unit rows and their lengths, for frames that may carry scale: a row within
+// 0.00001 of unit length is kept, a vanishing one becomes (0, 1, 0) with length 0.
+void xCollideNormalizeRows(xMat4x3* m, xVec3* lengths);
+
 void xCollideInit(xScene* sc);
 void xCollideFastInit(xScene* sc);
 

@@ -1,5 +1,6 @@
 #include "engine/collision/xJSP.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -196,6 +197,13 @@ void readFinalPart(uint8_t* data, uint32_t size, xJSPHeader* h)
         vertexCount = swap32(*reinterpret_cast<uint32_t*>(verts.body));
         vertices = reinterpret_cast<xVec3*>(verts.body + 4);
         swapWordsInPlace(verts.body + 4, vertexCount * 3);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y) || !std::isfinite(vertices[i].z))
+            {
+                OSReport("xJSP: corner %u is not a finite position; refused\n", i);
+                xClumpColl_Destroy(collTree);
+                return;
+            }
     }
     else if (h->clump)
     {

@@ -63,6 +63,17 @@ void gc_sys_DH_MTXLightPerspective(Mtx out, float ss, float st, float ts, float 
     out[2][2] = -1.0f;
 }
 
+void gc_sys_DH_BuildProjections() {
+    sGCCONTEXT* s = sys();
+    const float biases[3] = {0.0f, 8.0f, 16.0f};
+    for (int i = 0; i < 3; ++i) {
+        s->m_ZBias = biases[i];
+        gc_sys_DH_MTXPerspective(s->m_Proj[i], s->m_Near, s->m_Far);
+    }
+    s->m_ZBias = 0.0f;
+    GXSetProjection(s->m_Proj[0], GX_PERSPECTIVE);
+}
+
 void gc_sys_DH_SetZBias(u8 bias) {
     sGCCONTEXT* s = sys();
     int which = 0;
@@ -89,13 +100,7 @@ void cGFXCONTEXT_DOLPHIN::SetCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float ro
     s->m_Focal = std::cos(fov / 2) / std::sin(fov / 2);
     gc_sys_DH_ComputeView(s->m_GXView, from, to, &up, roll);
     GXLoadPosMtxImm(s->m_GXView, GX_PNMTX0);
-    const float biases[3] = {0.0f, 8.0f, 16.0f};
-    for (int i = 0; i < 3; ++i) {
-        s->m_ZBias = biases[i];
-        gc_sys_DH_MTXPerspective(s->m_Proj[i], s->m_Near, s->m_Far);
-    }
-    s->m_ZBias = 0.0f;
-    GXSetProjection(s->m_Proj[0], GX_PERSPECTIVE);
+    gc_sys_DH_BuildProjections();
 }
 
 void cGFXCONTEXT_DOLPHIN::GetCameraFrom(MTH_VECTOR3* p) {

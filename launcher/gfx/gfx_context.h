@@ -427,6 +427,8 @@ void gc_sys_DH_ComputeView(Mtx out, const MTH_VECTOR3* from, const MTH_VECTOR3* 
 void gc_sys_DH_MTXPerspective(Mtx44 out, float n, float f);
 void gc_sys_DH_MTXLightPerspective(Mtx out, float ss, float st, float ts, float tt);
 void gc_sys_DH_SetZBias(u8 bias);
+// The three projections (z bias 0, 8, 16) from the near and far distances; loads the first.
+void gc_sys_DH_BuildProjections();
 void gc_sys_FntInit();
 void gc_sys_FntFree();
 void drawchar(long x, long y, u8 c);

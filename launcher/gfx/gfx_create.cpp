@@ -92,15 +92,6 @@ void setUpScreenCopy(cGFXCONTEXT_DOLPHIN* ctx) {
     s->m_CopySlot.m_pMap = &s->m_CopyMap;
 }
 
-void buildProjections(sGCCONTEXT* s) {
-    const float biases[3] = {0.0f, 8.0f, 16.0f};
-    for (int i = 0; i < 3; ++i) {
-        s->m_ZBias = biases[i];
-        gc_sys_DH_MTXPerspective(s->m_Proj[i], s->m_Near, s->m_Far);
-    }
-    s->m_ZBias = 0.0f;
-    GXSetProjection(s->m_Proj[0], GX_PERSPECTIVE);
-}
 
 void resetMatrices(sGCCONTEXT* s) {
     identity(s->m_GXView);
@@ -243,7 +234,7 @@ int cGFXCONTEXT_DOLPHIN::Create(sMEMX* heap, long, long, long, long, long, unsig
     s->m_DisplayWidth = rm->fbWidth;
     s->m_DisplayHeight = rm->efbHeight;
     SetViewport(0, 0, s->m_DisplayWidth, s->m_DisplayHeight, 0);
-    buildProjections(s);
+    gc_sys_DH_BuildProjections();
     resetMatrices(s);
     SetWT_Override(nullptr);
     VIWaitForRetrace();
@@ -347,7 +338,7 @@ void cGFXCONTEXT_DOLPHIN::CleanCache() {
     s->m_DisplayHeight = s->m_pRenderMode->efbHeight;
     SetViewport(0, 0, s->m_DisplayWidth, s->m_DisplayHeight, 0);
     s->m_ZClipScale = 1.0f;
-    buildProjections(s);
+    gc_sys_DH_BuildProjections();
     resetMatrices(s);
     SetWT_Override(nullptr);
 }

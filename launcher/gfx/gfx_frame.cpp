@@ -108,6 +108,20 @@ void cGFXCONTEXT_DOLPHIN::BlitAndFlip() {
     memFrame_SwitchFrame();
 }
 
+namespace {
+
+// The current player's screen tint, at most once a frame.
+void drawTintOnce(cGFXCONTEXT_DOLPHIN* ctx, sGCCONTEXT* s) {
+    const int p = s->m_Player;
+    if (!s->m_TintDone[p] && !s->m_TintSuppress[p]) {
+        ctx->RTT_RenderBlur(&s->m_Tint[p]);
+        ctx->RTT_CopyBlur();
+        s->m_TintDone[p] = 1;
+    }
+}
+
+}  // namespace
+
 void cGFXCONTEXT_DOLPHIN::FlushTransparency() {
     sGCCONTEXT* s = m_pSys;
     const GFX_RENDERMODEL model = s->m_RenderModel;
@@ -116,12 +130,7 @@ void cGFXCONTEXT_DOLPHIN::FlushTransparency() {
     gc_sys_DH_SetZBias(8);
     s->m_Sorter[0].Process(-1, -1, -1);
     s->m_SorterCount[0] = 0;
-    const int p = s->m_Player;
-    if (!s->m_TintDone[p] && !s->m_TintSuppress[p]) {
-        RTT_RenderBlur(&s->m_Tint[p]);
-        RTT_CopyBlur();
-        s->m_TintDone[p] = 1;
-    }
+    drawTintOnce(this, s);
     SetRenderModel(model);
     SetWT_Override(&saved);
     gc_sys_DH_SetZBias(0);
@@ -133,12 +142,7 @@ void cGFXCONTEXT_DOLPHIN::FlushWarp() {
     sMTHMATRIX43 saved = s->m_Override;
     SetWT_Override(nullptr);
     gc_sys_DH_SetZBias(8);
-    const int p = s->m_Player;
-    if (!s->m_TintDone[p] && !s->m_TintSuppress[p]) {
-        RTT_RenderBlur(&s->m_Tint[p]);
-        RTT_CopyBlur();
-        s->m_TintDone[p] = 1;
-    }
+    drawTintOnce(this, s);
     s->m_Sorter[1].Process(-1, -1, -1);
     s->m_SorterCount[1] = 0;
     SetRenderModel(model);

@@ -140,13 +140,7 @@ GFX_RENDER_ENVIRO cGFXCONTEXT_DOLPHIN::SetRenderEnviro(GFX_RENDER_ENVIRO e) {
 void cGFXCONTEXT_DOLPHIN::SetZClipScale(float scale) {
     sGCCONTEXT* s = m_pSys;
     s->m_ZClipScale = scale;
-    const float biases[3] = {0.0f, 8.0f, 16.0f};
-    for (int i = 0; i < 3; ++i) {
-        s->m_ZBias = biases[i];
-        gc_sys_DH_MTXPerspective(s->m_Proj[i], s->m_Near, s->m_Far);
-    }
-    s->m_ZBias = 0.0f;
-    GXSetProjection(s->m_Proj[0], GX_PERSPECTIVE);
+    gc_sys_DH_BuildProjections();
 }
 
 void cGFXCONTEXT_DOLPHIN::SetWideScreen(u32 on) { m_pSys->m_WideScreen = on; }

@@ -320,9 +320,18 @@ bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriang
                 if (simNear && similar(u, colls[NEXT2]))
                 {
                     uint8_t low = OTHER < NEXT2 ? OTHER : NEXT2;
+                    uint8_t freed = OTHER < NEXT2 ? NEXT2 : OTHER;
                     OTHER = low;
                     NEXT2 = kNoSlot;
                     cbnumcs--;
+                    // Keep the filled slots packed: the last one (maybe the
+                    // floor) moves into the freed slot before it is cleared.
+                    if (freed != cbnumcs)
+                    {
+                        colls[freed] = colls[cbnumcs];
+                        if (FLOOR == cbnumcs)
+                            FLOOR = freed;
+                    }
                     colls[cbnumcs].flags &= ~k_HIT_IT;
                     colls[cbnumcs].dist = 1e38f;
                     target = OTHER;

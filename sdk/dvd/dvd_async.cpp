@@ -50,7 +50,7 @@ public:
     }
 
     BOOL Submit(DVDFileInfo* info, void* addr, s32 length, s32 offset, DVDCallback cb) {
-        auto cmd = std::make_shared<Command>();
+        std::shared_ptr<Command> cmd = Fresh();
         cmd->info = info;
         cmd->addr = static_cast<u8*>(addr);
         cmd->length = length;
@@ -99,6 +99,7 @@ public:
             // the user data its own read was issued with.
             info->cb.userData = cmd->userData;
             if (cmd->callback) cmd->callback(result, info);
+            if (spare_.size() < kSpareCommands) spare_.push_back(std::move(cmd));
         }
     }
 
@@ -131,6 +132,23 @@ private:
     std::thread worker_;
     std::deque<std::shared_ptr<Command>> inFlight_; // game thread only
     u64 nextSeq_ = 1;
+    // Delivered commands, kept for reuse: a long read issues thousands.
+    static constexpr size_t kSpareCommands = 8;
+    std::vector<std::shared_ptr<Command>> spare_;
+
+    std::shared_ptr<Command> Fresh() {
+        for (auto& c : spare_) {
+            if (c.use_count() != 1) continue; // the worker may still hold it for a moment
+            std::shared_ptr<Command> cmd = std::move(c);
+            c = std::move(spare_.back());
+            spare_.pop_back();
+            cmd->canceled = false;
+            cmd->done = false;
+            cmd->result = 0;
+            return cmd;
+        }
+        return std::make_shared<Command>();
+    }
     s32 injectResult_ = 0;
     int injectCount_ = 0;
 

@@ -1,5 +1,6 @@
 #include "sdk/host/host_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 
 #include "sdk/dvd/dvd_drive.h"
 #include "sdk/host/host_options.h"
+#include "sdk/host/sdl/sdl_window.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
 
@@ -113,10 +115,71 @@ void apply(const ScriptLine& line) {
     }
 }
 
+// Window keys (scancodes in the window library's numbering) for port 0 and
+// the drive: arrows d-pad, Space A, K B, L X, I Y, Z Z, Q L, E R, Return
+// START; F1 opens or closes the cover, F2 inserts the other disc of the set,
+// F3 a wrong disc, F4 takes the disc out; F5 is the reset button.
+void windowKey(int scancode, bool down) {
+    static const struct {
+        int scancode;
+        u16 bit;
+    } kKeys[] = {{79, PAD_BUTTON_RIGHT}, {80, PAD_BUTTON_LEFT}, {81, PAD_BUTTON_DOWN}, {82, PAD_BUTTON_UP},
+                 {44, PAD_BUTTON_A},     {14, PAD_BUTTON_B},    {15, PAD_BUTTON_X},    {12, PAD_BUTTON_Y},
+                 {29, PAD_TRIGGER_Z},    {20, PAD_TRIGGER_L},   {8, PAD_TRIGGER_R},    {40, PAD_BUTTON_START}};
+    HostPadInput& pad = state().pads[0];
+    for (const auto& k : kKeys)
+        if (k.scancode == scancode) {
+            pad.connected = true;
+            pad.buttons = down ? u16(pad.buttons | k.bit) : u16(pad.buttons & ~k.bit);
+            return;
+        }
+    if (scancode == 62) {
+        state().resetButton = down;
+        return;
+    }
+    if (!down) return;
+    switch (scancode) {
+    case 58: DVDHostDriveAction(DVDHostCoverOpen() ? "close" : "open", ""); break;
+    case 59: DVDHostDriveAction("insert", "other"); break;
+    case 60: DVDHostDriveAction("insert", "wrong"); break;
+    case 61: DVDHostDriveAction("eject", ""); break;
+    default: break;
+    }
+}
+
+// Game controllers of the window library, one per port.
+void windowPadButton(int index, int button, bool down) {
+    static const u16 kButtons[15] = {PAD_BUTTON_A, PAD_BUTTON_B,    PAD_BUTTON_X,     PAD_BUTTON_Y,    0,
+                                     0,            PAD_BUTTON_START, 0,               0,               PAD_TRIGGER_L,
+                                     PAD_TRIGGER_R, PAD_BUTTON_UP,  PAD_BUTTON_DOWN,  PAD_BUTTON_LEFT, PAD_BUTTON_RIGHT};
+    if (index < 0 || index >= PAD_MAX_CONTROLLERS || button < 0 || button >= 15 || !kButtons[button]) return;
+    HostPadInput& pad = state().pads[index];
+    pad.connected = true;
+    pad.buttons = down ? u16(pad.buttons | kButtons[button]) : u16(pad.buttons & ~kButtons[button]);
+}
+
+void windowPadAxis(int index, int axis, int value) {
+    if (index < 0 || index >= PAD_MAX_CONTROLLERS) return;
+    HostPadInput& pad = state().pads[index];
+    pad.connected = true;
+    const s8 stick = s8(std::max(-127, std::min(127, value / 256)));
+    const u8 trigger = u8(std::max(0, std::min(255, value / 128)));
+    switch (axis) {
+    case 0: pad.stickX = stick; break;
+    case 1: pad.stickY = s8(-stick); break;
+    case 2: pad.substickX = stick; break;
+    case 3: pad.substickY = s8(-stick); break;
+    case 4: pad.triggerLeft = trigger; break;
+    case 5: pad.triggerRight = trigger; break;
+    default: break;
+    }
+}
+
 void startOnce() {
     InputState& s = state();
     if (s.started) return;
     s.started = true;
+    hostSdlSetInputHooks(windowKey, windowPadButton, windowPadAxis);
     if (const char* base = std::getenv(kHostInputFrameEnv)) {
         long v = 0;
         if (parseInt(base, 0, 1L << 40, &v)) s.frame = v;

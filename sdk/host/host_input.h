@@ -12,6 +12,8 @@
 //   <f> drive open | close | eject | insert <disc> | retry | fatal | ready
 //        <disc>: "other" (the other disc of the set), "wrong" (a foreign disc)
 //        or a folder name beside the disc in the drive
+// With a window, keys and game controllers feed the same state (see
+// host_input.cpp for the keys).
 #include <string>
 
 #include "sdk/os/os_types.h"

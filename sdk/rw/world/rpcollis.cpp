@@ -167,7 +167,7 @@ RwBool RpCollisionSphereHitsTriangle(const RwSphere* sphere, const RwV3d* v0, co
 {
     RwV3d q = nearestOnTriangle(sphere->center, *v0, *v1, *v2);
     RwV3d d = sub(q, sphere->center);
-    if (dot(d, d) > sphere->radius * sphere->radius) return 0;
+    if (!(dot(d, d) <= sphere->radius * sphere->radius)) return 0;  // also refuses non-numbers
     *normal = RpCollisionTriangleNormal(v0, v1, v2);
     *distance = std::fabs(dot(*normal, sub(sphere->center, *v0)));
     return 1;

@@ -1,5 +1,6 @@
 #include "engine/collision/xClumpColl.h"
 #include "engine/collision/xJSP.h"
+#include "engine/math/xMath3Geom.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -193,6 +194,7 @@ TEST(Tree, BadAssetsAreRefusedAndFindNothing)
         {"triangle names a missing atomic", [](std::vector<uint8_t>& d) { putBe32(d, triangleAt(d, 3), 0x00010000); }},
         {"corners past the vertices", [](std::vector<uint8_t>& d) { putBe32(d, triangleAt(d, 11), 34); }},
         {"tree chunk longer than the part", [](std::vector<uint8_t>& d) { d[5] = 0x7F; }},
+        {"corner not a number", [](std::vector<uint8_t>& d) { putBe32(d, d.size() - 4, 0x7FC00000); }},
         {"node list cut short", [](std::vector<uint8_t>& d) { d.resize(le32(d, 4) + 12 + 12 + 12); }},
     };
     worldtool::Mesh m = boxMesh();
@@ -215,11 +217,10 @@ TEST(Tree, BadAssetsAreRefusedAndFindNothing)
     }
 }
 
-TEST(Tree, DeeperThanTheWalkStackIsRefused)
+std::vector<uint8_t> branchChain(uint32_t depth)
 {
-    // A chain of 33 branches, each with a leaf on the left.
+    // A chain of branches, each with a leaf on the left.
     std::vector<uint8_t> tree(12);
-    const uint32_t depth = 33;
     putBe32(tree, 4, depth);
     putBe32(tree, 8, 1);
     for (uint32_t i = 0; i < depth; ++i) {
@@ -231,7 +232,63 @@ TEST(Tree, DeeperThanTheWalkStackIsRefused)
     std::vector<uint8_t> tri(8);
     tri[4] = 0x4;
     tree.insert(tree.end(), tri.begin(), tri.end());
-    EXPECT_EQ(xClumpColl_StaticBufferInit(tree.data(), uint32_t(tree.size())), nullptr);
+    return tree;
+}
+
+TEST(Tree, DeeperThanTheWalkStackIsRefused)
+{
+    std::vector<uint8_t> deep = branchChain(33);
+    EXPECT_EQ(xClumpColl_StaticBufferInit(deep.data(), uint32_t(deep.size())), nullptr);
+    std::vector<uint8_t> fits = branchChain(32);
+    xClumpCollBSPTree* tree = xClumpColl_StaticBufferInit(fits.data(), uint32_t(fits.size()));
+    ASSERT_NE(tree, nullptr);
+    Leaves l = {tree, {}};
+    RwBBox all = {{1, 1, 1}, {-1, -1, -1}};  // every split value is 0: both sides each time
+    EXPECT_EQ(xClumpColl_ForAllBoxLeafNodeIntersections(tree, &all, collectLeaf, &l), tree);
+    EXPECT_EQ(l.firsts, std::set<uint32_t>{0});
+    xClumpColl_Destroy(tree);
+}
+
+int32_t stopAtOnce(xClumpCollBSPTriangle*, void*)
+{
+    return 0;
+}
+
+TEST(Tree, CapsuleWalkCoversTheLinesNeighbourhood)
+{
+    worldtool::Mesh m;
+    worldtool::addHeightfield(m, 30, 1.0f, 0.0f);
+    WorldEnv w(m, true);
+    xClumpCollBSPTree* tree = w.env.ienv.jsp->collTree;
+    RwLine line = {{3.5f, 0.5f, 3.5f}, {20.5f, 0.5f, 12.5f}};
+    xClumpCollV3dGradient grad;
+    xClumpColl_BuildGradient(&grad, &line);
+    Leaves thin = {tree, {}};
+    Leaves fat = {tree, {}};
+    xClumpColl_ForAllLineLeafNodeIntersections(tree, &line, &grad, collectLeaf, &thin);
+    xClumpColl_ForAllCapsuleLeafNodeIntersections(tree, &line, 2.0f, &grad, collectLeaf, &fat);
+    for (uint32_t leaf : thin.firsts) EXPECT_TRUE(fat.firsts.count(leaf));
+    EXPECT_GT(fat.firsts.size(), thin.firsts.size());
+    // Every triangle within the capsule's radius of the line sits in a visited leaf.
+    std::set<uint32_t> covered;
+    for (uint32_t first : fat.firsts)
+        for (uint32_t i = first; i < tree->triangleCount; ++i) {
+            covered.insert(i);
+            if (!(tree->triangles[i].flags & kClumpCollTriMore)) break;
+        }
+    xVec3 a = {line.start.x, line.start.y, line.start.z};
+    xVec3 b = {line.end.x, line.end.y, line.end.z};
+    for (uint32_t t = 0; t < tree->triangleCount; ++t) {
+        xVec3* c[3];
+        xClumpColl_TriangleCorners(tree, &tree->triangles[t], c);
+        xVec3 centre = (*c[0] + *c[1] + *c[2]) * (1.0f / 3);
+        xIsect isx;
+        xLine3VecDist2(&a, &b, &centre, &isx);
+        if (isx.dist < 1.0f) {
+            EXPECT_TRUE(covered.count(t)) << t;
+        }
+    }
+    EXPECT_EQ(xClumpColl_ForAllCapsuleLeafNodeIntersections(tree, &line, 2.0f, &grad, stopAtOnce, nullptr), nullptr);
 }
 }  // namespace
 

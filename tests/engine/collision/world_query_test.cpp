@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -225,5 +226,81 @@ TEST(WorldQueriesDegenerate, FlatTrianglesGiveNoNonNumbers)
         xParabolaHitsEnv(&p, &w.env, &par);
         EXPECT_FALSE(par.flags & k_HIT_IT);
     }
+}
+}  // namespace
+
+namespace {
+// A large triangle facing the origin whose nearest point is h * d.
+struct FacingTri {
+    RwV3d corners[3];
+    RpCollisionTriangle tri;
+
+    FacingTri(xVec3 h, float d, int index)
+    {
+        xVec3Normalize(&h, &h);
+        xVec3 side = std::fabs(h.y) < 0.9f ? xVec3{0, 1, 0} : xVec3{1, 0, 0};
+        xVec3 t1 = h.cross(side);
+        xVec3Normalize(&t1, &t1);
+        xVec3 t2 = h.cross(t1);
+        xVec3 p = h * d;
+        xVec3 c[3] = {p + t1 * 10, p - t1 * 5 + t2 * 9, p - t1 * 5 - t2 * 9};
+        for (int k = 0; k < 3; ++k) {
+            corners[k] = {c[k].x, c[k].y, c[k].z};
+            tri.vertices[k] = &corners[k];
+        }
+        tri.normal = {-h.x, -h.y, -h.z};
+        tri.point = corners[0];
+        tri.index = index;
+    }
+};
+
+// Two dissimilar walls, then the floor in the last slot, then a nearer wall
+// similar to both: the walls merge and the floor must keep its contact.
+TEST(MultiContactMerge, FloorInTheLastSlotSurvivesTheMerge)
+{
+    const float a = 40 * xPi / 180;
+    FacingTri wallA({std::cos(a), 0, std::sin(a)}, 0.9f, 0);
+    FacingTri wallB({std::cos(a), 0, -std::sin(a)}, 0.8f, 1);
+    FacingTri floor({0, -1, 0}, 0.7f, 2);
+    FacingTri ahead({1, 0, 0}, 0.5f, 3);
+    xCollis colls[6];
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    iCollideSlotsBegin(colls, 6);
+    xVec3 centre = {0, 0, 0};
+    for (FacingTri* t : {&wallA, &wallB, &floor, &ahead}) iCollideSphereSlotTri(centre, 1, &t->tri, 0, colls);
+    ASSERT_EQ(iCollideSlotsCount(), 2u);
+    int floors = 0, walls = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(colls[i].flags & k_HIT_IT) << i;
+        if (colls[i].heading.y < -0.9f) {
+            ++floors;
+            EXPECT_NEAR(colls[i].dist, 0.7f, 1e-5f);
+        } else {
+            ++walls;
+            EXPECT_NEAR(colls[i].dist, 0.5f, 1e-5f);
+        }
+    }
+    EXPECT_EQ(floors, 1);
+    EXPECT_EQ(walls, 1);
+    EXPECT_FALSE(colls[2].flags & k_HIT_IT);
+    // A later floor contact still lands in the floor's slot, not past the count.
+    FacingTri nearerFloor({0, -1, 0}, 0.6f, 4);
+    iCollideSphereSlotTri(centre, 1, &nearerFloor.tri, 0, colls);
+    EXPECT_EQ(iCollideSlotsCount(), 2u);
+    EXPECT_FALSE(colls[2].flags & k_HIT_IT);
+}
+
+TEST(MultiContactMerge, OppositeWallsAreSimilar)
+{
+    FacingTri east({1, 0, 0}, 0.6f, 0);
+    FacingTri west({-1, 0, 0}, 0.5f, 1);
+    xCollis colls[6];
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    iCollideSlotsBegin(colls, 6);
+    xVec3 centre = {0, 0, 0};
+    iCollideSphereSlotTri(centre, 1, &east.tri, 0, colls);
+    iCollideSphereSlotTri(centre, 1, &west.tri, 0, colls);
+    EXPECT_EQ(iCollideSlotsCount(), 1u);
+    EXPECT_NEAR(colls[0].dist, 0.5f, 1e-5f);
 }
 }  // namespace
