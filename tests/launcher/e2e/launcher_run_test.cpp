@@ -142,15 +142,15 @@ TEST_F(LauncherRun, OtherDiscAsksForItThroughEveryDriveMessageThenHotResets) {
     EXPECT_EQ(CStateBase::m_pCurrentState, &StateDiscBSelected);
     const long f = HostInputCurrentFrame();
     std::string script;
-    for (auto [at, line] : std::vector<std::pair<int, const char*>>{{6, "drive open"},
-                                                                  {8, "drive eject"},
-                                                                  {9, "drive close"},
-                                                                  {14, "drive open"},
-                                                                  {18, "drive insert wrong"},
-                                                                  {19, "drive close"},
-                                                                  {24, "drive open"},
-                                                                  {26, "drive insert other"},
-                                                                  {27, "drive close"}})
+    for (auto [at, line] : std::vector<std::pair<int, const char*>>{{3, "drive open"},
+                                                                  {4, "drive eject"},
+                                                                  {5, "drive close"},
+                                                                  {8, "drive open"},
+                                                                  {9, "drive insert wrong"},
+                                                                  {10, "drive close"},
+                                                                  {13, "drive open"},
+                                                                  {14, "drive insert other"},
+                                                                  {15, "drive close"}})
         script += std::to_string(f + at) + " " + line + "\n";
     std::string err;
     ASSERT_TRUE(HostInputLoadScript(script, &err)) << err;
@@ -179,8 +179,11 @@ TEST_F(LauncherRun, ResetButtonRestartsPlainly) {
 TEST_F(LauncherRun, ResetCombinationRestarts) {
     frames(3);
     HostInputSetPad(0, HostPadInput{true, PAD_BUTTON_START | PAD_BUTTON_X | PAD_BUTTON_B});
+    // The sampling alone for the 44 samples the combination must be held,
+    // then a frame, whose controller check acts on the request.
+    for (int i = 0; i < 44; ++i) PADHostSample();
     OSHostRestart r;
-    ASSERT_TRUE(runUntilRestart(60, &r));
+    ASSERT_TRUE(runUntilRestart(2, &r));
     EXPECT_EQ(r.resetCode, 0u);
 }
 
