@@ -46,6 +46,7 @@ u32 depthAsColor(int x, int y) {
 void GXCopyDisp(void* dest, GXBool clear) {
     const auto& s = gxi::state();
     if (!dest) return;
+    gxi::flushRaster();
     const int left = s.dispSrcLeft, top = s.dispSrcTop, w = s.dispSrcW, h = s.dispSrcH;
     const u32 outLines = static_cast<u32>(h * s.dispYScale);
     const int stride = std::max<int>(s.dispDstW, w);
@@ -93,6 +94,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
 void GXCopyTex(void* dest, GXBool clear) {
     const auto& s = gxi::state();
     if (!dest) return;
+    gxi::flushRaster();
     const int left = s.texSrcLeft, top = s.texSrcTop;
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
@@ -136,19 +138,23 @@ void GXCopyTex(void* dest, GXBool clear) {
 }
 
 u32 gxHostEfbPixel(int x, int y) {
+    gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbColor()[size_t(y) * kEfbWidth + x];
 }
 
 u32 gxHostEfbDepth(int x, int y) {
+    gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbDepth()[size_t(y) * kEfbWidth + x];
 }
 
 void gxHostReset() { gxi::resetState(); }
+void gxHostSetRasterThreads(int n) { gxi::setRasterThreads(n); }
 
 void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor,
                     bool clearDepth) {
+    gxi::flushRaster();
     const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
     const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
     for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {

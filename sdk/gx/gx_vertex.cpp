@@ -203,7 +203,8 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
     }
 
     f32 nrm[3] = {0, 0, 0};
-    if (s.numChans > 0) {
+    const bool lit = s.numChans > 0 && (s.chan[0].enable || s.chan[2].enable || (s.numChans > 1 && (s.chan[1].enable || s.chan[3].enable)));
+    if (lit) {
         const f32(*nm)[3] = s.nrmMtx[slot];
         for (int i = 0; i < 3; ++i) nrm[i] = nm[i][0] * r.nrm[0] + nm[i][1] * r.nrm[1] + nm[i][2] * r.nrm[2];
         f32 len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
@@ -268,10 +269,7 @@ void finishVertex() {
             break;
         case GX_QUADS:
             ring[n % 4] = v;
-            if (n % 4 == 3) {
-                drawTriangle(ring[0], ring[1], ring[2], true);
-                drawTriangle(ring[0], ring[2], ring[3], true);
-            }
+            if (n % 4 == 3) drawQuad(ring[0], ring[1], ring[2], ring[3]);
             break;
         case GX_TRIANGLESTRIP:
             if (n >= 2) {
