@@ -113,6 +113,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
         c.below = s.vfilter[5] + s.vfilter[6];
     }
     c.out = static_cast<u8*>(dest);
+    HostVideoRegister();  // whoever makes frames gets them shown
     // The filter reads neighbouring rows, so every triangle must be in first.
     if (c.above || c.below) gxi::flushRaster();
     gxi::runOnRows(copyDispRows, &c);
