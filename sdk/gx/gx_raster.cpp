@@ -801,6 +801,7 @@ public:
             n = 0;
         }
         Job& j = jobs_[n];
+        j.task = nullptr;
         const ScreenVertex* in[3] = {v0, v1, v2};
         for (int i = 0; i < 3; ++i) {
             CompactVertex& c = j.v[i];
@@ -819,6 +820,24 @@ public:
             { std::lock_guard<std::mutex> g(m_); }
             work_.notify_all();
         }
+    }
+
+    // Runs task(ctx, worker, workers) on every worker after what was queued, and waits.
+    void runOnRows(RowTask task, void* ctx) {
+        checkFork();
+        if (threads_->empty()) {
+            task(ctx, 0, 1);
+            return;
+        }
+        u32 n = count_.load(std::memory_order_relaxed);
+        if (n == kJobs) {
+            flush();
+            n = 0;
+        }
+        jobs_[n].task = task;
+        jobs_[n].ctx = ctx;
+        count_.store(n + 1, std::memory_order_release);
+        flush();
     }
 
     void flush() {
@@ -856,6 +875,8 @@ private:
     struct Job {
         CompactVertex v[3];
         RasterParams p;
+        RowTask task;  // when set, the job runs this over the worker's rows instead
+        void* ctx;
     };
 
     // Draws a queued triangle's rows that fall in this worker's bands.
@@ -919,7 +940,9 @@ private:
         for (;;) {
             const u32 avail = count_.load(std::memory_order_acquire);
             for (; idx < avail; ++idx) {
-                drawJob(jobs_[idx], id, n);
+                const Job& j = jobs_[idx];
+                if (j.task) j.task(j.ctx, id, n);
+                else drawJob(j, id, n);
             }
             // Spin a little before sleeping: new triangles usually follow at once.
             bool more = false;
@@ -977,6 +1000,8 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
 }  // namespace
 
 void flushRaster() { RasterPool::get().flush(); }
+void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
+bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
 bool alphaTest(u8 alpha) {

@@ -165,6 +165,12 @@ void drawPoint(const ClipVertex& a);
 bool alphaTest(u8 alpha);
 // Waits until every submitted triangle is in the frame buffer.
 void flushRaster();
+// Runs task on every rasterizer worker (or once on this thread) after all
+// triangles queued so far and waits for it; each call covers the rows that
+// ownsRow gives that worker.
+using RowTask = void (*)(void* ctx, int worker, int workers);
+void runOnRows(RowTask task, void* ctx);
+bool ownsRow(int y, int worker, int workers);
 void setRasterThreads(int n);
 
 // Texture cache: the decoded form of a bound texture object.

@@ -127,6 +127,26 @@ TEST_F(LauncherRun, ConfirmBootsTheGameOfTheDiscInTheDrive) {
     EXPECT_TRUE(DriveScreenHistory().empty());
 }
 
+TEST_F(LauncherRun, WrongDiscDuringTheGameFileReadAsksForTheFirstDisc) {
+    frames(3);
+    DVDHostDriveAction("open", "");
+    DVDHostDriveAction("insert", "wrong");
+    DVDHostDriveAction("close", "");
+    const long f = HostInputCurrentFrame();
+    std::string err;
+    ASSERT_TRUE(HostInputLoadScript(std::to_string(f + 4) + " drive open\n" + std::to_string(f + 5) +
+                                        " drive insert disc1\n" + std::to_string(f + 6) + " drive close\n",
+                                    &err));
+    HostInputSetPad(0, HostPadInput{true, PAD_BUTTON_A});
+    OSHostRestart r;
+    ASSERT_TRUE(runUntilRestart(6, &r));
+    EXPECT_TRUE(r.bootGame);
+    ASSERT_FALSE(DriveScreenHistory().empty());
+    EXPECT_EQ(DriveScreenHistory().front(), 3);
+    const char* const* lines = getMultiDiscMessage(0, DISC_FIRST, 3);
+    EXPECT_STREQ(lines[2], "Disc 1 ein.");
+}
+
 TEST_F(LauncherRun, BrokenGameFileStaysOnTheSelection) {
     std::ofstream(set / "disc1" / "Game.dol", std::ios::trunc) << "not a program";
     frames(3);

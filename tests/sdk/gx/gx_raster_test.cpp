@@ -184,6 +184,7 @@ TEST(GxRaster, LinearFogByDistance) {
     C_MTXFrustum(proj, 1, -1, -1, 1, 1, 100);
     GXSetProjection(proj, GX_PERSPECTIVE);
     GXSetFog(GX_FOG_LIN, 10.0f, 30.0f, 1.0f, 100.0f, GXColor{0, 0, 255, 255});
+    GXSetScissor(316, 236, 8, 8);  // only the middle is looked at
     for (f32 dist : {5.0f, 15.0f, 20.0f, 25.0f, 40.0f}) {
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}}) {
