@@ -25,20 +25,20 @@ int32_t cellIndex(float v, float lo, float inv, uint16_t count)
 
 bool hasCells(const xGrid* grid) { return grid->cells && grid->nx && grid->nz; }
 
-// Stops at the first 0 from the callback; false then.
-bool checkList(xGridBound** head, xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata)
+}  // namespace
+
+int32_t xGridCheckList(xGridBound** head, const xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata)
 {
     xGridIterator it;
     for (xGridBound* b = xGridIterFirstCell(head, it); b; b = xGridIterNextCell(it)) {
         xEnt* ent = static_cast<xEnt*>(b->data);
         if (xQuickCullIsects(&ent->bound.qcd, qcd) && !hitCB(ent, cbdata)) {
             xGridIterClose(it);
-            return false;
+            return 0;
         }
     }
-    return true;
+    return 1;
 }
-}  // namespace
 
 void xGridBoundInit(xGridBound* gridb, void* data)
 {
@@ -194,7 +194,7 @@ void xGridCheckPosition(xGrid* grid, xVec3* pos, xQCData* qcd, int32_t (*hitCB)(
     if (hasCells(grid)) {
         int32_t gx, gz;
         xGridGetCell(grid, pos->x, pos->y, pos->z, gx, gz);
-        if (!checkList(&grid->cells[gz * grid->nx + gx], qcd, hitCB, cbdata)) return;
+        if (!xGridCheckList(&grid->cells[gz * grid->nx + gx], qcd, hitCB, cbdata)) return;
         float cx = grid->minx + (gx + 0.5f) * grid->csizex;
         float cz = grid->minz + (gz + 0.5f) * grid->csizez;
         int k = pos->x < cx ? (pos->z < cz ? 0 : 1) : (pos->z >= cz ? 2 : 3);
@@ -202,8 +202,8 @@ void xGridCheckPosition(xGrid* grid, xVec3* pos, xQCData* qcd, int32_t (*hitCB)(
             int32_t x = gx + d[0];
             int32_t z = gz + d[1];
             if (x < 0 || z < 0 || x >= grid->nx || z >= grid->nz) continue;
-            if (!checkList(&grid->cells[z * grid->nx + x], qcd, hitCB, cbdata)) return;
+            if (!xGridCheckList(&grid->cells[z * grid->nx + x], qcd, hitCB, cbdata)) return;
         }
     }
-    checkList(&grid->other, qcd, hitCB, cbdata);
+    xGridCheckList(&grid->other, qcd, hitCB, cbdata);
 }

@@ -71,6 +71,10 @@ xGridBound* xGridIterFirstCell(xGrid* grid, int32_t gx, int32_t gz, xGridIterato
 xGridBound* xGridIterNextCell(xGridIterator& it);
 void xGridIterClose(xGridIterator& it);
 
+// Calls back for the entities of the list whose bound range meets qcd; a 0
+// from the callback closes the walk and gives 0.
+int32_t xGridCheckList(xGridBound** head, const xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata);
+
 // Calls back for the entities of pos's cell, the three neighbours nearest to
 // pos and the oversize list whose bound range meets qcd; 0 ends the search.
 void xGridCheckPosition(xGrid* grid, xVec3* pos, xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata);

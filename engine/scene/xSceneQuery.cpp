@@ -96,25 +96,25 @@ struct FlagsQuery {
     uint8_t select;
 };
 
-bool cb_ray_hits_ent(xEnt* ent, void* data)
+int32_t cb_ray_hits_ent(xEnt* ent, void* data)
 {
     FlagsQuery& q = *static_cast<FlagsQuery*>(data);
-    if (!(ent->chkby & q.chkby) || !(ent->collType & q.select)) return true;
+    if (!(ent->chkby & q.chkby) || !(ent->collType & q.select)) return 1;
     uint32_t request = q.result->flags & ~k_HIT_IT;
     xCollis c = emptyCollis(request);
     xRayHitsBound(q.ray, &ent->bound, &c);
-    if (!(c.flags & k_HIT_IT) || c.dist > q.result->dist) return true;
+    if (!(c.flags & k_HIT_IT) || c.dist > q.result->dist) return 1;
     if (ent->collLev == kCollLevelTriangles) {
-        if (!ent->model) return true;
+        if (!ent->model) return 1;
         xCollis tri = emptyCollis(request);
-        if (!iRayHitsModel(q.ray, ent->model, &tri) || tri.dist > q.result->dist) return true;
+        if (!iRayHitsModel(q.ray, ent->model, &tri) || tri.dist > q.result->dist) return 1;
         c = tri;
     }
     *q.result = c;
     q.result->id = ent->base.id;
     q.result->object = &ent->base;
     q.result->model = ent->model;
-    return true;
+    return 1;
 }
 
 // The row's (or column's) extent; the border ones also hold what lies
@@ -246,20 +246,10 @@ void xRayHitsSceneFlags(xScene* sc, xRay3* ray, xCollis* coll, uint8_t chkby, ui
     }
 }
 
-void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, bool (*test)(xEnt*, void*), void* data)
+void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, int32_t (*test)(xEnt*, void*),
+                     void* data)
 {
-    auto walk = [&](xGridBound** head) {
-        xGridIterator it;
-        for (xGridBound* b = xGridIterFirstCell(head, it); b; b = xGridIterNextCell(it)) {
-            xEnt* ent = static_cast<xEnt*>(b->data);
-            if (xQuickCullIsects(&ent->bound.qcd, qcd) && !test(ent, data)) {
-                xGridIterClose(it);
-                return false;
-            }
-        }
-        return true;
-    };
-    if (!walk(&grid->other)) return;
+    if (!xGridCheckList(&grid->other, qcd, test, data)) return;
     if (!grid->cells || !grid->nx || !grid->nz) return;
     xBox box;
     xBoundGetBox(box, *bound);
@@ -270,5 +260,5 @@ void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, bool 
     get_grid_index(grid, box.upper.x + qx, box.upper.z + qz, x1, z1);
     for (int32_t z = z0; z <= z1; ++z)
         for (int32_t x = x0; x <= x1; ++x)
-            if (!walk(&grid->cells[z * grid->nx + x])) return;
+            if (!xGridCheckList(&grid->cells[z * grid->nx + x], qcd, test, data)) return;
 }

@@ -37,8 +37,8 @@ void xBoxFromRay(xBox& box, const xRay3& ray);
 void xBoxFromLine(xBox& box, const xLine3& line);
 
 // Entities of the grid's oversize list and of the cells under the bound's box
-// (widened by a quarter cell) whose range meets qcd; a false test ends the walk.
-void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, bool (*test)(xEnt*, void*),
+// (widened by a quarter cell) whose range meets qcd; a 0 from the test ends the walk.
+void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, int32_t (*test)(xEnt*, void*),
                      void* data);
 
 // The cell holding (x, z), clamped into the grid.

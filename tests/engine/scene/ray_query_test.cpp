@@ -241,10 +241,10 @@ TEST_F(GridWalks, RayVisitsTheCellsAlongItsPath)
     }
 }
 
-bool recordBound(xEnt* ent, void* data)
+int32_t recordBound(xEnt* ent, void* data)
 {
     static_cast<std::set<uint32_t>*>(data)->insert(ent->base.id);
-    return true;
+    return 1;
 }
 
 TEST_F(GridWalks, BoundVisitsTheWidenedRectangle)
@@ -277,7 +277,7 @@ TEST_F(GridWalks, FalseTestEndsTheBoundWalk)
     b.box.box = {{10, 1, 10}, {-10, 0, -10}};
     int calls = 0;
     xGridCheckBound(
-        &colls_grid, &b, &everything, [](xEnt*, void* d) { return ++*static_cast<int*>(d) < 3; }, &calls);
+        &colls_grid, &b, &everything, [](xEnt*, void* d) { return int32_t(++*static_cast<int*>(d) < 3); }, &calls);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(gGridIterActive, 0);
 }
