@@ -3,6 +3,7 @@
 // console's 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -88,11 +89,19 @@ void renderFrame() {
     GXCopyDisp(xfb.data(), GX_TRUE);
 }
 
+double gFraction = 0;
+
 void BM_Frame(benchmark::State& st) {
     setupScene();
-    for (auto _ : st) renderFrame();
-    st.counters["frame_fraction"] = benchmark::Counter(
-        static_cast<double>(st.iterations()) * kFrameNs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    double totalNs = 0;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        renderFrame();
+        totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+    // Wall time of one frame against the console's frame.
+    gFraction = totalNs / static_cast<double>(st.iterations()) / kFrameNs;
+    st.counters["frame_fraction"] = gFraction;
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
@@ -102,5 +111,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("frame time / 16.7 ms = %.3f (must stay under 0.5)\n", gFraction);
     return 0;
 }

@@ -7,16 +7,9 @@
 #include "sdk/rw/rp_clump.h"
 
 namespace {
-struct ModelSphere
-{
-    xVec3 center;
-    float r;
-    xCollis* coll;
-};
-
 RpCollisionTriangle* sphereHitsModelCB(RpIntersection*, RpCollisionTriangle* tri, RwReal, void* data)
 {
-    ModelSphere* q = static_cast<ModelSphere*>(data);
+    iModelSphere* q = static_cast<iModelSphere*>(data);
     float before = q->coll->dist;
     bool go = iCollideSphereNearestTri(q->center, q->r, tri, q->coll);
     if (q->coll->dist != before || !go)
@@ -57,7 +50,7 @@ uint32_t xSphereHitsModel(const xSphere* s, const xModelInstance* model, xCollis
         return 0;
     }
     const xMat4x3& m = model->mat[0];
-    ModelSphere q;
+    iModelSphere q;
     xMat4x3Tolocal(&q.center, &m, &s->center);
     q.r = s->r / scale;
     q.coll = coll;

@@ -355,6 +355,15 @@ bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriang
 }
 
 
+void iCollideRaySegment(const xRay3* r, xVec3* start, xVec3* end, float* L)
+{
+    bool hasMin = r->flags & XRAY3_USE_MIN;
+    bool hasMax = r->flags & XRAY3_USE_MAX;
+    *start = hasMin ? r->origin + r->dir * r->min_t : r->origin;
+    *end = *start + (hasMax ? r->dir * (hasMin ? r->max_t - r->min_t : r->max_t) : r->dir);
+    *L = (hasMax ? r->max_t : 1.0f) - (hasMin ? r->min_t : 0.0f);
+}
+
 void iCollideRayTri(xCollis* c, float d, uint32_t material, const RpCollisionTriangle* tri, bool withNormal)
 {
     if (!(d < c->dist))
@@ -491,10 +500,10 @@ uint32_t iSphereHitsEnv4(const xSphere* s, const xEnv* env, const xMat3x3* frame
 uint32_t iRayHitsEnv(const xRay3* r, const xEnv* env, xCollis* coll)
 {
     bool hasMin = r->flags & XRAY3_USE_MIN;
-    bool hasMax = r->flags & XRAY3_USE_MAX;
-    xVec3 start = hasMin ? r->origin + r->dir * r->min_t : r->origin;
-    xVec3 run = hasMax ? r->dir * (hasMin ? r->max_t - r->min_t : r->max_t) : r->dir;
-    float L = (hasMax ? r->max_t : 1.0f) - (hasMin ? r->min_t : 0.0f);
+    xVec3 start;
+    xVec3 end;
+    float L;
+    iCollideRaySegment(r, &start, &end, &L);
     cbray = *r;
     cbrayLength = L;
     coll->flags &= ~k_HIT_IT;
@@ -502,7 +511,7 @@ uint32_t iRayHitsEnv(const xRay3* r, const xEnv* env, xCollis* coll)
     RpIntersection is;
     is.type = rpINTERSECTLINE;
     is.t.line.start = asRw(start);
-    is.t.line.end = asRw(start + run);
+    is.t.line.end = asRw(end);
     RayQuery forward = {coll, L, false};
     walkEnv(env, &is, rayHitsEnvCB, &forward);
     // The reverse line finds the triangles facing away from the ray.

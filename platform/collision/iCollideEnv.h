@@ -31,5 +31,8 @@ void iCollideSlotsBegin(xCollis* colls, uint8_t n);
 bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriangle* tri, uint32_t material,
                            xCollis* colls);
 uint8_t iCollideSlotsCount();
+// The segment a ray covers and the factor L that turns a ratio along it into
+// a distance (measured from the segment's start).
+void iCollideRaySegment(const xRay3* r, xVec3* start, xVec3* end, float* L);
 // A ray contact at distance d, kept when nearer than the record's.
 void iCollideRayTri(xCollis* coll, float d, uint32_t material, const RpCollisionTriangle* tri, bool withNormal);

@@ -8,17 +8,10 @@
 #include "sdk/rw/rp_clump.h"
 
 namespace {
-struct ModelSphere
-{
-    xVec3 center;
-    float r;
-    xCollis* colls;
-};
-
 RpCollisionTriangle* sphereHitsModel3CB(RpIntersection*, RpCollisionTriangle* tri, RwReal, void* data)
 {
-    ModelSphere* q = static_cast<ModelSphere*>(data);
-    return iCollideSphereSlotTri(q->center, q->r, tri, uint32_t(tri->index), q->colls) ? tri : nullptr;
+    iModelSphere* q = static_cast<iModelSphere*>(data);
+    return iCollideSphereSlotTri(q->center, q->r, tri, uint32_t(tri->index), q->coll) ? tri : nullptr;
 }
 
 struct ModelRay
@@ -108,10 +101,10 @@ uint32_t iSphereHitsModel3(const xSphere* s, const xModelInstance* model, xColli
         if (colls[i].flags & k_HIT_CALC_TRI)
             colls[i].flags |= k_HIT_CALC_TOHIT;
     const xMat4x3& m = model->mat[0];
-    ModelSphere q;
+    iModelSphere q;
     xMat4x3Tolocal(&q.center, &m, &s->center);
     q.r = s->r / scale;
-    q.colls = colls;
+    q.coll = colls;
     RpIntersection is;
     is.type = rpINTERSECTSPHERE;
     is.t.sphere = {{s->center.x, s->center.y, s->center.z}, s->r};
@@ -142,10 +135,10 @@ uint32_t iSphereHitsModel3(const xSphere* s, const xModelInstance* model, xColli
 uint32_t iRayHitsModel(const xRay3* r, const xModelInstance* model, xCollis* coll)
 {
     bool hasMin = r->flags & XRAY3_USE_MIN;
-    bool hasMax = r->flags & XRAY3_USE_MAX;
-    xVec3 start = hasMin ? r->origin + r->dir * r->min_t : r->origin;
-    xVec3 run = hasMax ? r->dir * (hasMin ? r->max_t - r->min_t : r->max_t) : r->dir;
-    float L = (hasMax ? r->max_t : 1.0f) - (hasMin ? r->min_t : 0.0f);
+    xVec3 start;
+    xVec3 end;
+    float L;
+    iCollideRaySegment(r, &start, &end, &L);
     coll->flags &= ~k_HIT_IT;
     coll->dist = 1e38f;
     float scale = iModelCollideBegin(model);
@@ -157,7 +150,6 @@ uint32_t iRayHitsModel(const xRay3* r, const xModelInstance* model, xCollis* col
     L /= scale;
     if (coll->flags & k_HIT_CALC_TRI)
         coll->flags |= k_HIT_CALC_TOHIT;
-    xVec3 end = start + run;
     RpIntersection is;
     is.type = rpINTERSECTLINE;
     is.t.line = {{start.x, start.y, start.z}, {end.x, end.y, end.z}};

@@ -8,6 +8,14 @@
 
 struct xModelInstance;
 
+// A query sphere in a model's space and the record(s) it fills.
+struct iModelSphere
+{
+    xVec3 center;
+    float r;
+    xCollis* coll;
+};
+
 // Queries against one model's triangles in its current world pose; the
 // contacts' id is the triangle index.
 uint32_t iSphereHitsModel3(const xSphere* s, const xModelInstance* model, xCollis* colls, uint8_t n, float unused);

@@ -43,56 +43,91 @@ u32 depthAsColor(int x, int y) {
 
 }  // namespace
 
-void GXCopyDisp(void* dest, GXBool clear) {
-    const auto& s = gxi::state();
-    if (!dest) return;
-    const int left = s.dispSrcLeft, top = s.dispSrcTop, w = s.dispSrcW, h = s.dispSrcH;
-    const u32 outLines = static_cast<u32>(h * s.dispYScale);
-    const int stride = std::max<int>(s.dispDstW, w);
-    int above = 0, centre = 64, below = 0;
-    if (s.vfEnable) {
-        above = s.vfilter[0] + s.vfilter[1];
-        centre = s.vfilter[2] + s.vfilter[3] + s.vfilter[4];
-        below = s.vfilter[5] + s.vfilter[6];
-    }
-    u8* out = static_cast<u8*>(dest);
-    const bool plain = above == 0 && below == 0 && centre == 64;
-    std::vector<u32> pa(w), pc(w), pb(w);
-    auto fetchRow = [&](int y, std::vector<u32>& row) {
-        for (int x = 0; x < w; ++x) row[x] = efbAt(left + x, y);
-    };
-    for (u32 oy = 0; oy < outLines; ++oy) {
-        int sy = top + static_cast<int>(oy / s.dispYScale);
-        int ya = std::max(sy - 1, int(top)), yb = std::min(sy + 1, top + h - 1);
-        fetchRow(sy, pc);
-        u8* dst = out + size_t(oy) * stride * 2;
-        if (plain) {
-            for (int x = 0; x < w; ++x) {
-                u16 px = gxtex::packRGB565(pc[x]);
-                std::memcpy(dst + 2 * x, &px, 2);
+namespace {
+
+struct DispCopy {
+    int left, top, w, h, stride;
+    u32 outLines;
+    f32 yscale;
+    int above, centre, below;
+    u8* out;
+};
+
+// Output lines whose source line is one of this worker's rows.
+void copyDispRows(void* ctx, int worker, int workers) {
+    const DispCopy& c = *static_cast<const DispCopy*>(ctx);
+    const bool plain = c.above == 0 && c.below == 0 && c.centre == 64;
+    for (u32 oy = 0; oy < c.outLines; ++oy) {
+        const int sy = c.top + static_cast<int>(oy / c.yscale);
+        if (!gxi::ownsRow(std::clamp(sy, 0, kEfbHeight - 1), worker, workers)) continue;
+        const int ya = std::max(sy - 1, c.top), yb = std::min(sy + 1, c.top + c.h - 1);
+        u8* dst = c.out + size_t(oy) * c.stride * 2;
+        for (int x = 0; x < c.w; ++x) {
+            u32 rgba = efbAt(c.left + x, sy);
+            if (!plain) {
+                const u32 pa = efbAt(c.left + x, ya), pc = rgba, pb = efbAt(c.left + x, yb);
+                rgba = 0;
+                for (int i = 0; i < 3; ++i) {
+                    u32 v = (((pa >> (8 * i)) & 255) * c.above + ((pc >> (8 * i)) & 255) * c.centre +
+                             ((pb >> (8 * i)) & 255) * c.below + 32) >> 6;
+                    rgba |= std::min<u32>(v, 255) << (8 * i);
+                }
             }
-            continue;
-        }
-        fetchRow(ya, pa);
-        fetchRow(yb, pb);
-        for (int x = 0; x < w; ++x) {
-            u32 rgba = 0;
-            for (int i = 0; i < 3; ++i) {
-                u32 v = (((pa[x] >> (8 * i)) & 255) * above + ((pc[x] >> (8 * i)) & 255) * centre +
-                         ((pb[x] >> (8 * i)) & 255) * below + 32) >> 6;
-                rgba |= std::min<u32>(v, 255) << (8 * i);
-            }
-            u16 px = gxtex::packRGB565(rgba);
+            const u16 px = static_cast<u16>(((rgba & 0xF8) << 8) | ((rgba >> 5) & 0x7E0) | ((rgba >> 19) & 0x1F));
             std::memcpy(dst + 2 * x, &px, 2);
         }
     }
-    hostVideoNoteDisplayBuffer(dest, static_cast<u32>(w), outLines, static_cast<u32>(stride));
-    if (clear) clearRect(left, top, w, h);
+}
+
+struct ClearRows {
+    int left, top, w, h;
+};
+
+void clearRows(void* ctx, int worker, int workers) {
+    const ClearRows& c = *static_cast<const ClearRows*>(ctx);
+    const auto& s = gxi::state();
+    const u32 col = u32(s.clearColor.r) | u32(s.clearColor.g) << 8 | u32(s.clearColor.b) << 16 | u32(s.clearColor.a) << 24;
+    const int x0 = std::max(c.left, 0), x1 = std::min(c.left + c.w, kEfbWidth);
+    if (x0 >= x1) return;
+    for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
+        if (!gxi::ownsRow(y, worker, workers)) continue;
+        std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, col);
+        std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, s.clearZ);
+    }
+}
+
+}  // namespace
+
+void GXCopyDisp(void* dest, GXBool clear) {
+    const auto& s = gxi::state();
+    if (!dest) return;
+    DispCopy c;
+    c.left = s.dispSrcLeft, c.top = s.dispSrcTop, c.w = s.dispSrcW, c.h = s.dispSrcH;
+    c.outLines = static_cast<u32>(c.h * s.dispYScale);
+    c.yscale = s.dispYScale;
+    c.stride = std::max<int>(s.dispDstW, c.w);
+    c.above = 0, c.centre = 64, c.below = 0;
+    if (s.vfEnable) {
+        c.above = s.vfilter[0] + s.vfilter[1];
+        c.centre = s.vfilter[2] + s.vfilter[3] + s.vfilter[4];
+        c.below = s.vfilter[5] + s.vfilter[6];
+    }
+    c.out = static_cast<u8*>(dest);
+    HostVideoRegister();  // whoever makes frames gets them shown
+    // The filter reads neighbouring rows, so every triangle must be in first.
+    if (c.above || c.below) gxi::flushRaster();
+    gxi::runOnRows(copyDispRows, &c);
+    hostVideoNoteDisplayBuffer(dest, static_cast<u32>(c.w), c.outLines, static_cast<u32>(c.stride));
+    if (clear) {
+        ClearRows cr{c.left, c.top, c.w, c.h};
+        gxi::runOnRows(clearRows, &cr);
+    }
 }
 
 void GXCopyTex(void* dest, GXBool clear) {
     const auto& s = gxi::state();
     if (!dest) return;
+    gxi::flushRaster();
     const int left = s.texSrcLeft, top = s.texSrcTop;
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
@@ -136,19 +171,23 @@ void GXCopyTex(void* dest, GXBool clear) {
 }
 
 u32 gxHostEfbPixel(int x, int y) {
+    gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbColor()[size_t(y) * kEfbWidth + x];
 }
 
 u32 gxHostEfbDepth(int x, int y) {
+    gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbDepth()[size_t(y) * kEfbWidth + x];
 }
 
 void gxHostReset() { gxi::resetState(); }
+void gxHostSetRasterThreads(int n) { gxi::setRasterThreads(n); }
 
 void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor,
                     bool clearDepth) {
+    gxi::flushRaster();
     const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
     const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
     for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {

@@ -11,5 +11,8 @@ u32 gxHostEfbPixel(int x, int y);
 u32 gxHostEfbDepth(int x, int y);
 // Back to the state after start-up, with a cleared frame buffer.
 void gxHostReset();
+// Worker threads of the rasterizer (0 or 1: draw on the caller's thread).
+// Pictures are the same for any number.
+void gxHostSetRasterThreads(int n);
 // Fills a rectangle of the frame buffer's colour and/or depth.
 void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor, bool clearDepth);

@@ -4,8 +4,17 @@
 // shaded by one routine chosen per triangle: a specialised one for the common
 // single-stage set-ups, a table-driven one for everything else.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <pthread.h>
+#include <vector>
 
 #include "sdk/gx/gx_state.h"
 
@@ -235,6 +244,7 @@ struct Triangle {
     int numTex, numColors, numStages;
     bool needW, alphaAlways, zTest, zWrite;
     u8 zFunc;
+    u32 flatColor;
     StageProg prog[kMaxStages];
 };
 
@@ -394,10 +404,13 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
 }
 
 enum FastKind { kFastModulate, kFastReplace, kFastPass };
+struct Triangle;
+using SpanFn = void (*)(const Triangle&, int, int, int, u32*, u32*);
 
 // Single-stage set-ups without fog, alpha test or masks; Blend selects source
-// alpha blending, otherwise the colour replaces the frame buffer.
-template <FastKind Kind, bool Blend>
+// alpha blending, otherwise the colour replaces the frame buffer. Flat: the
+// rasterized colour is the same over the whole triangle (T.flatColor).
+template <FastKind Kind, bool Blend, bool Flat = false>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const StageProg& P = T.prog[0];
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
@@ -409,8 +422,11 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
         sw = T.tex[P.coord][0].at(fx0, fy), dsw = T.tex[P.coord][0].dx;
         tw = T.tex[P.coord][1].at(fx0, fy), dtw = T.tex[P.coord][1].dx;
     }
-    if constexpr (Kind != kFastReplace)
+    if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
+    const u32 fc = T.flatColor;
+    const u32 fr = (fc & 255) + ((fc & 255) >> 7), fg = ((fc >> 8) & 255) + (((fc >> 8) & 255) >> 7);
+    const u32 fb = ((fc >> 16) & 255) + (((fc >> 16) & 255) >> 7), fa = (fc >> 24) + ((fc >> 24) >> 7);
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
@@ -418,13 +434,18 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
         const u32 zv = z.value();
         if (!zTest || depthPass(zFunc, zv, drow[px])) {
             u32 color;
-            if constexpr (Kind == kFastPass) {
+            if constexpr (Kind == kFastPass && Flat) {
+                color = fc;
+            } else if constexpr (Kind == kFastPass) {
                 color = c[0].byte() | c[1].byte() << 8 | c[2].byte() << 16 | c[3].byte() << 24;
             } else {
                 const f32 w = iw != 0.0f ? 1.0f / iw : 0.0f;
                 const u32 texel = P.sampler.sample(sw * w, tw * w);
                 if constexpr (Kind == kFastReplace) {
                     color = texel;
+                } else if constexpr (Flat) {
+                    color = (((texel & 255) * fr) >> 8) | ((((texel >> 8) & 255) * fg) >> 8) << 8 |
+                            ((((texel >> 16) & 255) * fb) >> 8) << 16 | (((texel >> 24) * fa) >> 8) << 24;
                 } else {
                     u32 r = c[0].byte(), g = c[1].byte(), b = c[2].byte(), a = c[3].byte();
                     r += r >> 7, g += g >> 7, b += b >> 7, a += a >> 7;
@@ -445,12 +466,22 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
         z.z += z.dz;
         iw += diw;
         if constexpr (Kind != kFastPass) sw += dsw, tw += dtw;
-        if constexpr (Kind != kFastReplace)
+        if constexpr (Kind != kFastReplace && !Flat)
             for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
     }
 }
 
-using SpanFn = void (*)(const Triangle&, int, int, int, u32*, u32*);
+SpanFn fastSpan(FastKind kind, bool blend, bool flat) {
+    switch (kind) {
+        case kFastModulate:
+            return blend ? (flat ? spanFast<kFastModulate, true, true> : spanFast<kFastModulate, true>)
+                         : (flat ? spanFast<kFastModulate, false, true> : spanFast<kFastModulate, false>);
+        case kFastReplace: return blend ? spanFast<kFastReplace, true> : spanFast<kFastReplace, false>;
+        default:
+            return blend ? (flat ? spanFast<kFastPass, true, true> : spanFast<kFastPass, true>)
+                         : (flat ? spanFast<kFastPass, false, true> : spanFast<kFastPass, false>);
+    }
+}
 
 // The span routine for the current state; also fills the stage programs.
 SpanFn prepareStages(Triangle& T) {
@@ -502,8 +533,25 @@ struct ScreenVertex {
     f32 x, y;  // pixels
     f64 z;     // 0..1
     f32 invW;
-    const ClipVertex* src;
+    f32 color[2][4];
     f32 tex[kMaxTexGens][3];  // divided by w
+};
+
+// What rasterizing one triangle reads of the pipeline state, taken when the
+// triangle is submitted so it can be drawn later on another thread.
+struct RasterParams {
+    bool cullable;
+    u8 cull;
+    int scLeft, scTop, scRight, scBottom;
+    int numTex, numColors;
+    bool needW, alphaAlways, zTest, zWrite;
+    u8 zFunc;
+    // The specialised path (else the table-driven one, drawn at once).
+    bool fast;
+    FastKind kind;
+    bool blend;
+    int coord;
+    Sampler sampler;
 };
 
 Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
@@ -519,8 +567,11 @@ inline s64 floorDiv(s64 a, s64 b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
-    State& s = state();
+// Rows are shared out in bands of 16 between the workers; worker w of n draws
+// the bands b with b % n == w.
+constexpr int kBandShift = 4;
+void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
+               int worker, int workers) {
     s64 X[3], Y[3];
     const ScreenVertex* vs[3] = {v0, v1, v2};
     for (int i = 0; i < 3; ++i) {
@@ -529,10 +580,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     }
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
-    if (cullable) {
-        if (s.cull == GX_CULL_ALL) return;
-        if (s.cull == GX_CULL_BACK && area < 0) return;
-        if (s.cull == GX_CULL_FRONT && area > 0) return;
+    if (P.cullable) {
+        if (P.cull == GX_CULL_ALL) return;
+        if (P.cull == GX_CULL_BACK && area < 0) return;
+        if (P.cull == GX_CULL_FRONT && area > 0) return;
     }
     if (area < 0) {
         std::swap(X[1], X[2]);
@@ -541,10 +592,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         area = -area;
     }
 
-    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), s.scLeft));
-    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, s.scRight));
-    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), s.scTop));
-    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, s.scBottom));
+    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), P.scLeft));
+    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, P.scRight));
+    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), P.scTop));
+    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
     // Edge i runs from vertex i to vertex i+1; inside is E >= bias.
@@ -574,29 +625,46 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
-    T.numStages = s.numStages;
-    T.numTex = s.numTexGens;
-    T.numColors = s.numChans;
-    T.alphaAlways = s.alphaAlways;
-    T.needW = T.numTex > 0 || (s.fogType != GX_FOG_NONE && !s.ortho);
-    T.zTest = s.zEnable;
-    T.zWrite = s.zEnable && s.zUpdate;
-    T.zFunc = s.zFunc;
+    T.numStages = P.fast ? 1 : state().numStages;
+    T.numTex = P.numTex;
+    T.numColors = P.numColors;
+    T.alphaAlways = P.alphaAlways;
+    T.needW = P.needW;
+    T.zTest = P.zTest;
+    T.zWrite = P.zWrite;
+    T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
     for (int t = 0; t < T.numTex; ++t)
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < (P.fast ? 2 : 3); ++k)
             T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
     for (int c = 0; c < T.numColors; ++c)
         for (int k = 0; k < 4; ++k)
-            T.col[c][k] = makePlane(vs[0]->src->color[c][k], vs[1]->src->color[c][k], vs[2]->src->color[c][k], dx1,
-                                    dy1, dx2, dy2, invArea);
-    const SpanFn span = prepareStages(T);
+            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
+                                    invArea);
+    SpanFn span;
+    if (P.fast) {
+        T.prog[0].coord = P.coord;
+        T.prog[0].sampler = P.sampler;
+        bool flat = T.numColors > 0;
+        for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
+        if (flat) {
+            T.flatColor = 0;
+            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
+        }
+        span = fastSpan(P.kind, P.blend, flat);
+    } else {
+        span = prepareStages(T);
+    }
 
     u32* color = efbColor();
     u32* depth = efbDepth();
     for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const bool narrow = maxX - minX <= 32;
     for (int py = minY; py < maxY; ++py) {
+        if (workers > 1 && ((py >> kBandShift) % workers) != worker) {
+            for (int i = 0; i < 3; ++i) rowE[i] += stepY[i];
+            continue;
+        }
         // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
         s64 lo = 0, hi = maxX - minX;  // [lo, hi)
         if (narrow) {
@@ -654,12 +722,287 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     f64 zn = 1.0 + static_cast<f64>(v.pos[2]) * iw;
     o.z = s.vpNear + (s.vpFar - s.vpNear) * zn;
     o.invW = iw;
-    o.src = &v;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 4; ++k) o.color[c][k] = v.color[c][k];
     for (int t = 0; t < s.numTexGens; ++t)
         for (int k = 0; k < 3; ++k) o.tex[t][k] = v.tex[t][k] * iw;
 }
 
+// The pipeline state a triangle needs, and whether the specialised path can draw it.
+void captureParams(RasterParams& P, bool cullable) {
+    const State& s = state();
+    P.cullable = cullable;
+    P.cull = s.cull;
+    P.scLeft = s.scLeft, P.scTop = s.scTop, P.scRight = s.scRight, P.scBottom = s.scBottom;
+    P.numTex = s.numTexGens;
+    P.numColors = s.numChans;
+    P.alphaAlways = s.alphaAlways;
+    P.needW = P.numTex > 0 || (s.fogType != GX_FOG_NONE && !s.ortho);
+    P.zTest = s.zEnable;
+    P.zWrite = s.zEnable && s.zUpdate;
+    P.zFunc = s.zFunc;
+    P.fast = false;
+    P.kind = kFastPass;
+    P.blend = false;
+    P.coord = -1;
+    const TevStage& st = s.stage[0];
+    const bool plainWrite = s.fogType == GX_FOG_NONE && s.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
+                            s.alphaUpdate;
+    const bool replace = s.blendType == GX_BM_NONE || (s.blendType == GX_BM_LOGIC && s.logicOp == GX_LO_COPY);
+    const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
+    if (s.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st.preset < 0) return;
+    const bool texOk = st.map < GX_MAX_TEXMAP && st.coord < P.numTex && s.texGen[st.coord].type == GX_TG_MTX2x4 &&
+                       s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty();
+    const bool colOk = (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) && P.numColors > 0;
+    switch (st.preset) {
+        case GX_MODULATE:
+            if (!texOk || !colOk) return;
+            P.kind = kFastModulate;
+            break;
+        case GX_REPLACE:
+            if (!texOk) return;
+            P.kind = kFastReplace;
+            break;
+        case GX_PASSCLR:
+            if (!colOk) return;
+            P.kind = kFastPass;
+            break;
+        default: return;
+    }
+    P.fast = true;
+    P.blend = alphaBlend;
+    if (texOk && P.kind != kFastPass) {
+        P.coord = st.coord;
+        P.sampler.bind(s.texmap[st.map]);
+    }
+}
+
+// Worker threads that draw the specialised-path triangles in submission
+// order, each its own bands of rows, so every pixel sees the same sequence of
+// writes as drawing on one thread would give.
+class RasterPool {
+public:
+    // Never destroyed: worker threads are not joined at exit, when a forked
+    // child (which has none of them) may be the one exiting.
+    static RasterPool& get() {
+        static RasterPool* pool = new RasterPool;
+        return *pool;
+    }
+
+    void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p) {
+        checkFork();
+        if (threads_->empty()) {
+            rasterize(v0, v1, v2, p, 0, 1);
+            return;
+        }
+        u32 n = count_.load(std::memory_order_relaxed);
+        if (n == kJobs) {
+            flush();
+            n = 0;
+        }
+        Job& j = jobs_[n];
+        j.task = nullptr;
+        const ScreenVertex* in[3] = {v0, v1, v2};
+        for (int i = 0; i < 3; ++i) {
+            CompactVertex& c = j.v[i];
+            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
+            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
+            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
+            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
+        }
+        // The queued copy keeps one colour and the one coordinate set the stage uses.
+        j.p = p;
+        j.p.numColors = std::min(p.numColors, 1);
+        j.p.numTex = p.coord >= 0 ? 1 : 0;
+        j.p.coord = p.coord >= 0 ? 0 : -1;
+        count_.store(n + 1, std::memory_order_release);
+        if ((n & 511) == 0 && sleepers_.load(std::memory_order_relaxed) > 0) {
+            { std::lock_guard<std::mutex> g(m_); }
+            work_.notify_all();
+        }
+    }
+
+    // Runs task(ctx, worker, workers) on every worker after what was queued, and waits.
+    void runOnRows(RowTask task, void* ctx) {
+        checkFork();
+        if (threads_->empty()) {
+            task(ctx, 0, 1);
+            return;
+        }
+        u32 n = count_.load(std::memory_order_relaxed);
+        if (n == kJobs) {
+            flush();
+            n = 0;
+        }
+        jobs_[n].task = task;
+        jobs_[n].ctx = ctx;
+        count_.store(n + 1, std::memory_order_release);
+        flush();
+    }
+
+    void flush() {
+        checkFork();
+        if (threads_->empty()) return;
+        std::unique_lock<std::mutex> lk(m_);
+        if (count_.load() == 0) return;
+        flushing_ = true;
+        work_.notify_all();
+        done_.wait(lk, [&] { return doneCount_ == static_cast<int>(threads_->size()); });
+        count_.store(0);
+        doneCount_ = 0;
+        flushing_ = false;
+        ++generation_;
+        work_.notify_all();
+    }
+
+    void setThreads(int n) {
+        stop();
+        n = std::clamp(n, 0, 8);
+        if (n < 2) return;  // one worker gains nothing over drawing at once
+        jobs_.resize(kJobs);
+        for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
+    }
+
+private:
+    static constexpr u32 kJobs = 4096;
+    struct CompactVertex {
+        f32 x, y;
+        f64 z;
+        f32 invW;
+        f32 col[4];
+        f32 s, t;
+    };
+    struct Job {
+        CompactVertex v[3];
+        RasterParams p;
+        RowTask task;  // when set, the job runs this over the worker's rows instead
+        void* ctx;
+    };
+
+    // Draws a queued triangle's rows that fall in this worker's bands.
+    static void drawJob(const Job& j, int id, int n) {
+        const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
+        const int y0 = std::max(floorToInt(ylo), j.p.scTop), y1 = std::min(floorToInt(yhi), j.p.scBottom - 1);
+        if (y0 > y1) return;
+        const int b0 = y0 >> kBandShift, b1 = y1 >> kBandShift;
+        bool mine = b1 - b0 + 1 >= n;
+        for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
+        if (!mine) return;
+        ScreenVertex sv[3];
+        for (int i = 0; i < 3; ++i) {
+            const CompactVertex& c = j.v[i];
+            sv[i].x = c.x, sv[i].y = c.y, sv[i].z = c.z, sv[i].invW = c.invW;
+            for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
+            sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
+        }
+        rasterize(&sv[0], &sv[1], &sv[2], j.p, id, n);
+    }
+
+    RasterPool() {
+        pthread_atfork(nullptr, nullptr, [] { sForked = true; });
+        int n = static_cast<int>(std::min(4u, std::thread::hardware_concurrency()));
+        if (const char* env = std::getenv("GX_RASTER_THREADS")) n = std::atoi(env);
+        setThreads(n);
+    }
+
+    // A forked child has no workers: it forgets them and draws on its own thread.
+    void checkFork() {
+        if (!sForked) return;
+        sForked = false;
+        threads_ = new std::vector<std::thread>;  // the parent's records are left alone
+        count_.store(0);
+        flushing_ = false;
+        doneCount_ = 0;
+        new (&m_) std::mutex;
+        new (&work_) std::condition_variable;
+        new (&done_) std::condition_variable;
+    }
+
+    void stop() {
+        flush();
+        {
+            std::lock_guard<std::mutex> g(m_);
+            quit_ = true;
+        }
+        work_.notify_all();
+        for (auto& t : *threads_) t.join();
+        threads_->clear();
+        quit_ = false;
+    }
+
+    void work(int id, int n) {
+        u32 idx = 0;
+        u32 gen;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            gen = generation_;
+        }
+        for (;;) {
+            const u32 avail = count_.load(std::memory_order_acquire);
+            for (; idx < avail; ++idx) {
+                const Job& j = jobs_[idx];
+                if (j.task) j.task(j.ctx, id, n);
+                else drawJob(j, id, n);
+            }
+            // Spin a little before sleeping: new triangles usually follow at once.
+            bool more = false;
+            for (int spin = 0; spin < 20000 && !more; ++spin) {
+                more = count_.load(std::memory_order_acquire) > idx;
+                if (!more && (spin & 255) == 255) std::this_thread::yield();
+            }
+            if (more) continue;
+            std::unique_lock<std::mutex> lk(m_);
+            if (quit_) return;
+            if (flushing_ && idx == count_.load()) {
+                ++doneCount_;
+                done_.notify_one();
+                work_.wait(lk, [&] { return generation_ != gen || quit_; });
+                if (quit_) return;
+                gen = generation_;
+                idx = 0;
+                continue;
+            }
+            sleepers_.fetch_add(1);
+            work_.wait(lk, [&] { return quit_ || flushing_ || count_.load() > idx; });
+            sleepers_.fetch_sub(1);
+        }
+    }
+
+    std::vector<Job> jobs_;
+    std::atomic<u32> count_{0};
+    std::atomic<int> sleepers_{0};
+    std::mutex m_;
+    std::condition_variable work_, done_;
+    bool flushing_ = false, quit_ = false;
+    int doneCount_ = 0;
+    u32 generation_ = 0;
+    std::vector<std::thread>* threads_ = new std::vector<std::thread>;
+    static inline bool sForked = false;
+};
+
+void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool cullable) {
+    static RasterParams cached[2];
+    static u32 cachedVersion[2] = {~0u, ~0u};
+    RasterParams& p = cached[cullable];
+    if (cachedVersion[cullable] != gStateVersion) {
+        captureParams(p, cullable);
+        cachedVersion[cullable] = gStateVersion;
+    }
+    if (p.fast) {
+        RasterPool::get().submit(&a, &b, &c, p);
+    } else {
+        // The table-driven path reads the live state, so it draws at once.
+        RasterPool::get().flush();
+        rasterize(&a, &b, &c, p, 0, 1);
+    }
+}
+
 }  // namespace
+
+void flushRaster() { RasterPool::get().flush(); }
+void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
+bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
+void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
 bool alphaTest(u8 alpha) {
     const State& s = state();
@@ -672,22 +1015,39 @@ bool alphaTest(u8 alpha) {
     }
 }
 
+namespace {
+unsigned outcode(const ClipVertex& v) {
+    const f32* p = v.pos;
+    const f32 g = kGuard * p[3];
+    return (p[2] + p[3] < 0.0f) | (-p[2] < 0.0f) << 1 | (g - p[0] < 0.0f) << 2 | (g + p[0] < 0.0f) << 3 |
+           (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
+}
+}  // namespace
+
+void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d) {
+    // Corners shared by the two triangles go to the screen once.
+    if (!(outcode(a) | outcode(b) | outcode(c) | outcode(d))) {
+        ScreenVertex sv[4];
+        toScreen(a, sv[0]), toScreen(b, sv[1]), toScreen(c, sv[2]), toScreen(d, sv[3]);
+        submit(sv[0], sv[1], sv[2], true);
+        submit(sv[0], sv[2], sv[3], true);
+        return;
+    }
+    drawTriangle(a, b, c, true);
+    drawTriangle(a, c, d, true);
+}
+
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
     const ClipVertex* in[3] = {&a, &b, &c};
     // Outcodes: bit p set when the vertex is outside plane p.
     unsigned oc[3];
-    for (int v = 0; v < 3; ++v) {
-        const f32* p = in[v]->pos;
-        const f32 g = kGuard * p[3];
-        oc[v] = (p[2] + p[3] < 0.0f) | (-p[2] < 0.0f) << 1 | (g - p[0] < 0.0f) << 2 | (g + p[0] < 0.0f) << 3 |
-                (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
-    }
+    for (int v = 0; v < 3; ++v) oc[v] = outcode(*in[v]);
     if (oc[0] & oc[1] & oc[2]) return;
     const unsigned outMask = oc[0] | oc[1] | oc[2];
     if (!outMask) {
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) toScreen(*in[i], sv[i]);
-        rasterize(&sv[0], &sv[1], &sv[2], cullable);
+        submit(sv[0], sv[1], sv[2], cullable);
         return;
     }
     ClipVertex bufA[12], bufB[12];
@@ -711,7 +1071,7 @@ void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     if (n < 3) return;
     ScreenVertex sv[12];
     for (int i = 0; i < n; ++i) toScreen(src[i], sv[i]);
-    for (int i = 1; i + 1 < n; ++i) rasterize(&sv[0], &sv[i], &sv[i + 1], cullable);
+    for (int i = 1; i + 1 < n; ++i) submit(sv[0], sv[i], sv[i + 1], cullable);
 }
 
 // Lines and points become screen-aligned quads of the set width.

@@ -23,10 +23,13 @@ struct Boot {
 }  // namespace
 
 State& state() { return gState; }
+u32 gStateVersion = 0;
 u32* efbColor() { return gColor.data(); }
 u32* efbDepth() { return gDepth.data(); }
 
 void resetState() {
+    flushRaster();
+    ++gStateVersion;
     gState = State();
     for (auto& m : gState.posMtx) identity34(m);
     for (auto& m : gState.texMtx) identity34(m);
@@ -62,8 +65,10 @@ GXFifoObj* GXInit(void* base, u32 size) {
 }
 
 void GXFlush() {}
-void GXDrawDone() {}
+void GXDrawDone() { gxi::flushRaster(); }
 void GXSetDrawSync(u16 token) {
+    ++gxi::gStateVersion;
+    gxi::flushRaster();
     state().drawSyncToken = token;
     // Drawing is finished when the call returns, so the token is reached at once.
     if (GXDrawSyncCallback cb = GXGetDrawSyncCallback()) cb(token);
@@ -73,25 +78,30 @@ void GXInvalidateVtxCache() {}
 void GXInvalidateTexAll() { gxi::invalidateTextures(); }
 void GXTexModeSync() {}
 
-void GXClearVtxDesc() { std::memset(state().desc, 0, sizeof(state().desc)); }
+void GXClearVtxDesc() {
+    ++gxi::gStateVersion; std::memset(state().desc, 0, sizeof(state().desc)); }
 
 void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
+    ++gxi::gStateVersion;
     if (attr == GX_VA_NBT) attr = GX_VA_NRM;
     if (attr < GX_VA_MAX_ATTR) state().desc[attr] = static_cast<u8>(type);
 }
 
 void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, u8 frac) {
+    ++gxi::gStateVersion;
     if (fmt >= GX_MAX_VTXFMT || attr >= GX_VA_MAX_ATTR) return;
     if (attr == GX_VA_NBT) attr = GX_VA_NRM;
     state().fmt[fmt][attr] = {static_cast<u8>(cnt), static_cast<u8>(type), frac};
 }
 
 void GXSetArray(GXAttr attr, const void* base, u8 stride) {
+    ++gxi::gStateVersion;
     if (attr == GX_VA_NBT) attr = GX_VA_NRM;
     if (attr < GX_VA_MAX_ATTR) state().arrays[attr] = {static_cast<const u8*>(base), stride};
 }
 
 void GXSetProjection(const Mtx44 m, GXProjectionType type) {
+    ++gxi::gStateVersion;
     std::memcpy(state().proj, m, sizeof(Mtx44));
     state().ortho = type == GX_ORTHOGRAPHIC;
 }
@@ -100,11 +110,13 @@ static int pnSlot(u32 id) { return id < 30 ? static_cast<int>(id / 3) : -1; }
 static int texSlot(u32 id) { return id >= 30 && id < 60 ? static_cast<int>((id - 30) / 3) : -1; }
 
 void GXLoadPosMtxImm(const Mtx m, u32 id) {
+    ++gxi::gStateVersion;
     int s = pnSlot(id);
     if (s >= 0) std::memcpy(state().posMtx[s], m, sizeof(Mtx));
 }
 
 void GXLoadNrmMtxImm(const Mtx m, u32 id) {
+    ++gxi::gStateVersion;
     int s = pnSlot(id);
     if (s < 0) return;
     for (int r = 0; r < 3; ++r)
@@ -112,6 +124,7 @@ void GXLoadNrmMtxImm(const Mtx m, u32 id) {
 }
 
 void GXLoadTexMtxImm(const Mtx m, u32 id, GXTexMtxType type) {
+    ++gxi::gStateVersion;
     int s = texSlot(id);
     if (s < 0) return;
     std::memcpy(state().texMtx[s], m, sizeof(f32) * (type == GX_MTX2x4 ? 8 : 12));
@@ -122,9 +135,11 @@ void GXLoadTexMtxImm(const Mtx m, u32 id, GXTexMtxType type) {
     }
 }
 
-void GXSetCurrentMtx(u32 id) { state().currentMtx = id; }
+void GXSetCurrentMtx(u32 id) {
+    ++gxi::gStateVersion; state().currentMtx = id; }
 
 void GXSetViewport(f32 xOrig, f32 yOrig, f32 wd, f32 ht, f32 nearZ, f32 farZ) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.vpX = xOrig;
     s.vpY = yOrig;
@@ -135,6 +150,7 @@ void GXSetViewport(f32 xOrig, f32 yOrig, f32 wd, f32 ht, f32 nearZ, f32 farZ) {
 }
 
 void GXSetScissor(u32 left, u32 top, u32 wd, u32 ht) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.scLeft = static_cast<int>(std::min<u32>(left, gxi::kEfbWidth));
     s.scTop = static_cast<int>(std::min<u32>(top, gxi::kEfbHeight));
@@ -142,24 +158,31 @@ void GXSetScissor(u32 left, u32 top, u32 wd, u32 ht) {
     s.scBottom = static_cast<int>(std::min<u64>(u64(top) + ht, gxi::kEfbHeight));
 }
 
-void GXSetCullMode(GXCullMode mode) { state().cull = static_cast<u8>(mode); }
+void GXSetCullMode(GXCullMode mode) {
+    ++gxi::gStateVersion; state().cull = static_cast<u8>(mode); }
 void GXGetCullMode(GXCullMode* mode) {
     if (mode) *mode = static_cast<GXCullMode>(state().cull);
 }
-void GXSetLineWidth(u8 width, u32) { state().lineWidth = width; }
-void GXSetPointSize(u8 size, u32) { state().pointSize = size; }
+void GXSetLineWidth(u8 width, u32) {
+    ++gxi::gStateVersion; state().lineWidth = width; }
+void GXSetPointSize(u8 size, u32) {
+    ++gxi::gStateVersion; state().pointSize = size; }
 
-void GXSetNumTexGens(u8 n) { state().numTexGens = std::min<int>(n, gxi::kMaxTexGens); }
+void GXSetNumTexGens(u8 n) {
+    ++gxi::gStateVersion; state().numTexGens = std::min<int>(n, gxi::kMaxTexGens); }
 
 void GXSetTexCoordGen(GXTexCoordID dst, GXTexGenType type, GXTexGenSrc src, u32 mtx) {
+    ++gxi::gStateVersion;
     if (dst < GX_MAX_TEXCOORD) state().texGen[dst] = {static_cast<u8>(type), static_cast<u8>(src), mtx};
 }
 
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType type, GXTexGenSrc src, u32 mtx, GXBool, u32) {
+    ++gxi::gStateVersion;
     GXSetTexCoordGen(dst, type, src, mtx);
 }
 
-void GXSetNumChans(u8 n) { state().numChans = std::min<int>(n, 2); }
+void GXSetNumChans(u8 n) {
+    ++gxi::gStateVersion; state().numChans = std::min<int>(n, 2); }
 
 static void forChannels(GXChannelID chan, auto&& fn) {
     auto& c = state().chan;
@@ -176,6 +199,7 @@ static void forChannels(GXChannelID chan, auto&& fn) {
 
 void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSrc matSrc, u32 lightMask,
                    GXDiffuseFn diffFn, GXAttnFn attnFn) {
+    ++gxi::gStateVersion;
     forChannels(chan, [&](gxi::Channel& c) {
         c.enable = enable != 0;
         c.ambSrc = static_cast<u8>(ambSrc);
@@ -187,31 +211,39 @@ void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSr
 }
 
 void GXSetChanAmbColor(GXChannelID chan, GXColor color) {
+    ++gxi::gStateVersion;
     forChannels(chan, [&](gxi::Channel& c) { c.amb = color; });
 }
 void GXSetChanMatColor(GXChannelID chan, GXColor color) {
+    ++gxi::gStateVersion;
     forChannels(chan, [&](gxi::Channel& c) { c.mat = color; });
 }
 
 void GXInitLightPos(GXLightObj* lt, f32 x, f32 y, f32 z) {
+    ++gxi::gStateVersion;
     lt->pos[0] = x;
     lt->pos[1] = y;
     lt->pos[2] = z;
 }
 void GXInitLightDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
+    ++gxi::gStateVersion;
     lt->dir[0] = nx;
     lt->dir[1] = ny;
     lt->dir[2] = nz;
 }
-void GXInitLightColor(GXLightObj* lt, GXColor color) { lt->color = color; }
+void GXInitLightColor(GXLightObj* lt, GXColor color) {
+    ++gxi::gStateVersion; lt->color = color; }
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
+    ++gxi::gStateVersion;
     for (int i = 0; i < 8; ++i)
         if (light == (1u << i)) state().lights[i] = *lt;
 }
 
-void GXSetNumTevStages(u8 n) { state().numStages = std::clamp<int>(n, 1, gxi::kMaxStages); }
+void GXSetNumTevStages(u8 n) {
+    ++gxi::gStateVersion; state().numStages = std::clamp<int>(n, 1, gxi::kMaxStages); }
 
 void GXSetTevOp(GXTevStageID id, GXTevMode mode) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     auto& st = state().stage[id];
     const u8 prevC = id == GX_TEVSTAGE0 ? GX_CC_RASC : GX_CC_CPREV;
@@ -250,6 +282,7 @@ void GXSetTevOp(GXTevStageID id, GXTevMode mode) {
 }
 
 void GXSetTevOrder(GXTevStageID id, GXTexCoordID coord, GXTexMapID map, GXChannelID color) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     auto& st = state().stage[id];
     st.coord = static_cast<u8>(coord);
@@ -258,6 +291,7 @@ void GXSetTevOrder(GXTevStageID id, GXTexCoordID coord, GXTexMapID map, GXChanne
 }
 
 void GXSetTevColorIn(GXTevStageID id, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     state().stage[id].preset = -1;
     auto& in = state().stage[id].colorIn;
@@ -265,6 +299,7 @@ void GXSetTevColorIn(GXTevStageID id, GXTevColorArg a, GXTevColorArg b, GXTevCol
 }
 
 void GXSetTevAlphaIn(GXTevStageID id, GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     state().stage[id].preset = -1;
     auto& in = state().stage[id].alphaIn;
@@ -272,6 +307,7 @@ void GXSetTevAlphaIn(GXTevStageID id, GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlp
 }
 
 void GXSetTevColorOp(GXTevStageID id, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     state().stage[id].preset = -1;
     auto& st = state().stage[id];
@@ -280,6 +316,7 @@ void GXSetTevColorOp(GXTevStageID id, GXTevOp op, GXTevBias bias, GXTevScale sca
 }
 
 void GXSetTevAlphaOp(GXTevStageID id, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp, GXTevRegID out) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEVSTAGE) return;
     state().stage[id].preset = -1;
     auto& st = state().stage[id];
@@ -288,42 +325,53 @@ void GXSetTevAlphaOp(GXTevStageID id, GXTevOp op, GXTevBias bias, GXTevScale sca
 }
 
 void GXSetTevColor(GXTevRegID reg, GXColor c) {
+    ++gxi::gStateVersion;
     if (reg > GX_TEVREG2) return;
     auto& r = state().tevReg[reg];
     r[0] = c.r, r[1] = c.g, r[2] = c.b, r[3] = c.a;
 }
 
 void GXSetTevColorS10(GXTevRegID reg, GXColorS10 c) {
+    ++gxi::gStateVersion;
     if (reg > GX_TEVREG2) return;
     auto& r = state().tevReg[reg];
     r[0] = c.r, r[1] = c.g, r[2] = c.b, r[3] = c.a;
 }
 
 void GXSetTevKColor(GXTevKColorID id, GXColor color) {
+    ++gxi::gStateVersion;
     if (id <= GX_KCOLOR3) state().kcolor[id] = color;
 }
 void GXSetTevKColorSel(GXTevStageID id, GXTevKColorSel sel) {
+    ++gxi::gStateVersion;
     if (id < GX_MAX_TEVSTAGE) state().stage[id].kcsel = static_cast<u8>(sel);
 }
 void GXSetTevKAlphaSel(GXTevStageID id, GXTevKAlphaSel sel) {
+    ++gxi::gStateVersion;
     if (id < GX_MAX_TEVSTAGE) state().stage[id].kasel = static_cast<u8>(sel);
 }
 
 void GXSetZMode(GXBool compareEnable, GXCompare func, GXBool updateEnable) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.zEnable = compareEnable != 0;
     s.zFunc = static_cast<u8>(func);
     s.zUpdate = updateEnable != 0;
 }
-void GXSetZCompLoc(GXBool beforeTex) { state().zBeforeTex = beforeTex != 0; }
-void GXSetColorUpdate(GXBool on) { state().colorUpdate = on != 0; }
-void GXSetAlphaUpdate(GXBool on) { state().alphaUpdate = on != 0; }
+void GXSetZCompLoc(GXBool beforeTex) {
+    ++gxi::gStateVersion; state().zBeforeTex = beforeTex != 0; }
+void GXSetColorUpdate(GXBool on) {
+    ++gxi::gStateVersion; state().colorUpdate = on != 0; }
+void GXSetAlphaUpdate(GXBool on) {
+    ++gxi::gStateVersion; state().alphaUpdate = on != 0; }
 void GXSetDstAlpha(GXBool enable, u8 alpha) {
+    ++gxi::gStateVersion;
     state().dstAlphaEnable = enable != 0;
     state().dstAlpha = alpha;
 }
 
 void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, GXLogicOp op) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.blendType = static_cast<u8>(type);
     s.blendSrc = static_cast<u8>(src);
@@ -332,6 +380,7 @@ void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, GXLo
 }
 
 void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.alphaComp0 = static_cast<u8>(comp0), s.alphaRef0 = ref0, s.alphaOp = static_cast<u8>(op);
     s.alphaComp1 = static_cast<u8>(comp1), s.alphaRef1 = ref1;
@@ -340,42 +389,51 @@ void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, 
 }
 
 void GXSetFog(GXFogType type, f32 startZ, f32 endZ, f32 nearZ, f32 farZ, GXColor color) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.fogType = static_cast<u8>(type);
     s.fogStart = startZ, s.fogEnd = endZ, s.fogNear = nearZ, s.fogFar = farZ;
     s.fogColor = color;
 }
 
-void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16) { state().pixelFmt = static_cast<u8>(pixFmt); }
+void GXSetPixelFmt(GXPixelFmt pixFmt, GXZFmt16) {
+    ++gxi::gStateVersion; state().pixelFmt = static_cast<u8>(pixFmt); }
 
 void GXSetCopyClear(GXColor clearColor, u32 clearZ) {
+    ++gxi::gStateVersion;
     state().clearColor = clearColor;
     state().clearZ = clearZ & gxi::kMaxDepth;
 }
 
 void GXSetCopyFilter(GXBool, const u8[12][2], GXBool vf, const u8 vfilter[7]) {
+    ++gxi::gStateVersion;
     state().vfEnable = vf != 0 && vfilter != nullptr;
     if (vfilter) std::memcpy(state().vfilter, vfilter, 7);
 }
 
 void GXSetDispCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.dispSrcLeft = left, s.dispSrcTop = top, s.dispSrcW = wd, s.dispSrcH = ht;
 }
 void GXSetDispCopyDst(u16 wd, u16 ht) {
+    ++gxi::gStateVersion;
     state().dispDstW = wd;
     state().dispDstH = ht;
 }
 u32 GXSetDispCopyYScale(f32 vscale) {
+    ++gxi::gStateVersion;
     if (!(vscale >= 1.0f)) vscale = 1.0f;
     state().dispYScale = vscale;
     return static_cast<u32>(state().dispSrcH * vscale);
 }
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.texSrcLeft = left, s.texSrcTop = top, s.texSrcW = wd, s.texSrcH = ht;
 }
 void GXSetTexCopyDst(u16 wd, u16 ht, u32 format, GXBool mipmap) {
+    ++gxi::gStateVersion;
     auto& s = state();
     s.texDstW = wd, s.texDstH = ht, s.texDstFmt = format, s.texDstMip = mipmap != 0;
 }

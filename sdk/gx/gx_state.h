@@ -144,6 +144,8 @@ struct State {
 };
 
 State& state();
+// Counts changes of the pipeline state (set-up calls, texture loads, cache changes).
+extern u32 gStateVersion;
 
 // Embedded frame buffer: colour r | g << 8 | b << 16 | a << 24, depth 24-bit.
 u32* efbColor();
@@ -157,9 +159,19 @@ struct ClipVertex {
 };
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
 void drawLine(const ClipVertex& a, const ClipVertex& b);
 void drawPoint(const ClipVertex& a);
 bool alphaTest(u8 alpha);
+// Waits until every submitted triangle is in the frame buffer.
+void flushRaster();
+// Runs task on every rasterizer worker (or once on this thread) after all
+// triangles queued so far and waits for it; each call covers the rows that
+// ownsRow gives that worker.
+using RowTask = void (*)(void* ctx, int worker, int workers);
+void runOnRows(RowTask task, void* ctx);
+bool ownsRow(int y, int worker, int workers);
+void setRasterThreads(int n);
 
 // Texture cache: the decoded form of a bound texture object.
 const DecodedTexture* decodeTexture(const GXTexObj& obj);

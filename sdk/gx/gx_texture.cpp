@@ -24,11 +24,15 @@ size_t texBytes(const DecodedTexture& t) { return gxtex::levelSize(t.format, t.w
 }  // namespace
 
 void invalidateTextures() {
+    flushRaster();
+    ++gStateVersion;  // queued triangles still sample the decoded texels
     cache().clear();
     for (auto& m : state().texmap) m.tex = nullptr;
 }
 
 void invalidateTexturesAt(const void* begin, size_t size) {
+    flushRaster();
+    ++gStateVersion;
     const u8* lo = static_cast<const u8*>(begin);
     const u8* hi = lo + size;
     auto& c = cache();
@@ -70,6 +74,7 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
                        tl ? tl->format : 0, tl ? tl->entries : 0, t.texels.data()))
         return nullptr;
     if (c.size() >= kCacheEntries) {
+        flushRaster();
         const DecodedTexture* victim = &c.back();
         for (auto& m : s.texmap)
             if (m.tex == victim) m.tex = nullptr;
@@ -131,6 +136,7 @@ void GXGetTexObjAll(const GXTexObj* obj, void** image, u16* width, u16* height, 
 }
 
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
+    ++gxi::gStateVersion;
     if (id >= GX_MAX_TEXMAP || !obj) return;
     auto& m = gxi::state().texmap[id];
     m.tex = gxi::decodeTexture(*obj);
@@ -147,6 +153,7 @@ void GXInitTlutObj(GXTlutObj* obj, void* lut, GXTlutFmt format, u16 entries) {
 }
 
 void GXLoadTlut(const GXTlutObj* obj, u32 tlutName) {
+    ++gxi::gStateVersion;
     auto& t = gxi::state().tluts[tlutName & 15];
     t.data = obj->data;
     t.format = obj->format;

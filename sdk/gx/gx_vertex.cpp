@@ -203,15 +203,22 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
     }
 
     f32 nrm[3] = {0, 0, 0};
-    if (s.numChans > 0) {
+    const bool lit = s.numChans > 0 && (s.chan[0].enable || s.chan[2].enable || (s.numChans > 1 && (s.chan[1].enable || s.chan[3].enable)));
+    if (lit) {
         const f32(*nm)[3] = s.nrmMtx[slot];
         for (int i = 0; i < 3; ++i) nrm[i] = nm[i][0] * r.nrm[0] + nm[i][1] * r.nrm[1] + nm[i][2] * r.nrm[2];
         f32 len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
         if (len > 0.0f) nrm[0] /= len, nrm[1] /= len, nrm[2] /= len;
     }
     for (int c = 0; c < 2; ++c) {
-        const f32* vc = s.desc[GX_VA_CLR0 + c] ? r.clr[c] : r.clr[c];
-        if (c < s.numChans) {
+        const f32* vc = r.clr[c];
+        if (c < s.numChans && !s.chan[c].enable && !s.chan[2 + c].enable) {
+            // Unlit: the material colour, from the vertex or the register.
+            const Channel& cc = s.chan[c];
+            const Channel& ca = s.chan[2 + c];
+            for (int i = 0; i < 3; ++i) out.color[c][i] = cc.matSrc == GX_SRC_VTX ? vc[i] : static_cast<f32>((&cc.mat.r)[i]);
+            out.color[c][3] = ca.matSrc == GX_SRC_VTX ? vc[3] : static_cast<f32>(ca.mat.a);
+        } else if (c < s.numChans) {
             lightChannel(s.chan[c], vc, view, nrm, 0, 3, out.color[c]);
             lightChannel(s.chan[2 + c], vc, view, nrm, 3, 1, out.color[c]);
         } else {
@@ -257,22 +264,22 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
 
 void finishVertex() {
     gAsm.cursor = 0;
-    ClipVertex v;
-    transformVertex(gAsm.cur, v);
     u32 n = gAsm.emitted++;
     ClipVertex* ring = gAsm.ring;
+    // Lists transform straight into their slot; the others keep a window.
+    if (gAsm.prim == GX_QUADS) {
+        transformVertex(gAsm.cur, ring[n % 4]);
+        if (n % 4 == 3) drawQuad(ring[0], ring[1], ring[2], ring[3]);
+        return;
+    }
+    if (gAsm.prim == GX_TRIANGLES) {
+        transformVertex(gAsm.cur, ring[n % 3]);
+        if (n % 3 == 2) drawTriangle(ring[0], ring[1], ring[2], true);
+        return;
+    }
+    ClipVertex v;
+    transformVertex(gAsm.cur, v);
     switch (gAsm.prim) {
-        case GX_TRIANGLES:
-            ring[n % 3] = v;
-            if (n % 3 == 2) drawTriangle(ring[0], ring[1], ring[2], true);
-            break;
-        case GX_QUADS:
-            ring[n % 4] = v;
-            if (n % 4 == 3) {
-                drawTriangle(ring[0], ring[1], ring[2], true);
-                drawTriangle(ring[0], ring[2], ring[3], true);
-            }
-            break;
         case GX_TRIANGLESTRIP:
             if (n >= 2) {
                 if (n % 2 == 0) drawTriangle(ring[0], ring[1], v, true);
@@ -298,7 +305,6 @@ void finishVertex() {
             drawPoint(v);
             break;
     }
-    gAsm.cur.texIdx[0] = 0;
 }
 
 }  // namespace

@@ -11,3 +11,4 @@
 #include "sdk/rw/rw_renderstate.h"
 #include "sdk/rw/rw_stream.h"
 #include "sdk/rw/rw_types.h"
+#include "sdk/rw/rp_intersect.h"

@@ -1,5 +1,6 @@
 #include "sdk/vi/vi.h"
 
+#include "sdk/dvd/dvd_async.h"
 #include "sdk/host/host_backend.h"
 #include "sdk/host/host_clock.h"
 
@@ -22,6 +23,9 @@ void VIInit() { HostBackendsOpen(); }
 
 void VIWaitForRetrace() {
     HostClockFrame();
+    // Retrace waits are one of the fixed points where finished disc reads
+    // reach the game thread, as an interrupt would between frames.
+    DVDDeliverCompletions();
     ++sVi.retraces;
     if (sVi.pre) sVi.pre(sVi.retraces);
     HostBackendsRetrace();

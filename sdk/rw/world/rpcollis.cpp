@@ -110,8 +110,10 @@ bool nodeMeets(const RpIntersection* is, const RwBBox& box)
     }
 }
 
+}  // namespace
+
 // Whether the triangle meets the primitive, and the distance handed on.
-bool triangleMeets(const RpIntersection* is, RwV3d* v[3], RwV3d* normal, RwReal* distance)
+bool RpCollisionTriangleMeets(const RpIntersection* is, RwV3d* v[3], RwV3d* normal, RwReal* distance)
 {
     switch (is->type) {
     case rpINTERSECTLINE:
@@ -130,7 +132,7 @@ bool triangleMeets(const RpIntersection* is, RwV3d* v[3], RwV3d* normal, RwReal*
     default: return false;
     }
 }
-}  // namespace
+
 
 RwV3d RpCollisionTriangleNormal(const RwV3d* v0, const RwV3d* v1, const RwV3d* v2)
 {
@@ -221,7 +223,7 @@ RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* int
             RpCollisionTriangle tri;
             for (int k = 0; k < 3; ++k) tri.vertices[k] = &world->vertices[poly.vertIndex[k]];
             RwReal distance = 0;
-            if (!triangleMeets(intersection, tri.vertices, &tri.normal, &distance)) continue;
+            if (!RpCollisionTriangleMeets(intersection, tri.vertices, &tri.normal, &distance)) continue;
             tri.point = *tri.vertices[0];
             tri.index = index;
             if (!callBack(intersection, &world->sector, &tri, distance, data)) return world;

@@ -45,6 +45,10 @@ typedef RpCollisionTriangle* (*RpIntersectionCallBackWorldTriangle)(RpIntersecti
 RpWorld* RpCollisionWorldForAllIntersections(RpWorld* world, RpIntersection* intersection,
                                              RpIntersectionCallBackWorldTriangle callBack, void* data);
 
+// Whether a triangle meets the primitive (line, sphere or box), with its
+// normal and the distance a walk hands on.
+bool RpCollisionTriangleMeets(const RpIntersection* intersection, RwV3d* v[3], RwV3d* normal, RwReal* distance);
+
 // The primitive tests the walks use (also used by the engine's own tree).
 // Line against triangle, one-sided (front faces only); ratio along the line.
 RwBool RpCollisionLineHitsTriangle(const RwLine* line, const RwV3d* v0, const RwV3d* v1, const RwV3d* v2,

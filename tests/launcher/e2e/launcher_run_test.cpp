@@ -127,6 +127,26 @@ TEST_F(LauncherRun, ConfirmBootsTheGameOfTheDiscInTheDrive) {
     EXPECT_TRUE(DriveScreenHistory().empty());
 }
 
+TEST_F(LauncherRun, WrongDiscDuringTheGameFileReadAsksForTheFirstDisc) {
+    frames(3);
+    DVDHostDriveAction("open", "");
+    DVDHostDriveAction("insert", "wrong");
+    DVDHostDriveAction("close", "");
+    const long f = HostInputCurrentFrame();
+    std::string err;
+    ASSERT_TRUE(HostInputLoadScript(std::to_string(f + 4) + " drive open\n" + std::to_string(f + 5) +
+                                        " drive insert disc1\n" + std::to_string(f + 6) + " drive close\n",
+                                    &err));
+    HostInputSetPad(0, HostPadInput{true, PAD_BUTTON_A});
+    OSHostRestart r;
+    ASSERT_TRUE(runUntilRestart(6, &r));
+    EXPECT_TRUE(r.bootGame);
+    ASSERT_FALSE(DriveScreenHistory().empty());
+    EXPECT_EQ(DriveScreenHistory().front(), 3);
+    const char* const* lines = getMultiDiscMessage(0, DISC_FIRST, 3);
+    EXPECT_STREQ(lines[2], "Disc 1 ein.");
+}
+
 TEST_F(LauncherRun, BrokenGameFileStaysOnTheSelection) {
     std::ofstream(set / "disc1" / "Game.dol", std::ios::trunc) << "not a program";
     frames(3);
@@ -142,15 +162,15 @@ TEST_F(LauncherRun, OtherDiscAsksForItThroughEveryDriveMessageThenHotResets) {
     EXPECT_EQ(CStateBase::m_pCurrentState, &StateDiscBSelected);
     const long f = HostInputCurrentFrame();
     std::string script;
-    for (auto [at, line] : std::vector<std::pair<int, const char*>>{{6, "drive open"},
-                                                                  {8, "drive eject"},
-                                                                  {9, "drive close"},
-                                                                  {14, "drive open"},
-                                                                  {18, "drive insert wrong"},
-                                                                  {19, "drive close"},
-                                                                  {24, "drive open"},
-                                                                  {26, "drive insert other"},
-                                                                  {27, "drive close"}})
+    for (auto [at, line] : std::vector<std::pair<int, const char*>>{{3, "drive open"},
+                                                                  {4, "drive eject"},
+                                                                  {5, "drive close"},
+                                                                  {8, "drive open"},
+                                                                  {9, "drive insert wrong"},
+                                                                  {10, "drive close"},
+                                                                  {13, "drive open"},
+                                                                  {14, "drive insert other"},
+                                                                  {15, "drive close"}})
         script += std::to_string(f + at) + " " + line + "\n";
     std::string err;
     ASSERT_TRUE(HostInputLoadScript(script, &err)) << err;
@@ -179,8 +199,11 @@ TEST_F(LauncherRun, ResetButtonRestartsPlainly) {
 TEST_F(LauncherRun, ResetCombinationRestarts) {
     frames(3);
     HostInputSetPad(0, HostPadInput{true, PAD_BUTTON_START | PAD_BUTTON_X | PAD_BUTTON_B});
+    // The sampling alone for the 44 samples the combination must be held,
+    // then a frame, whose controller check acts on the request.
+    for (int i = 0; i < 44; ++i) PADHostSample();
     OSHostRestart r;
-    ASSERT_TRUE(runUntilRestart(60, &r));
+    ASSERT_TRUE(runUntilRestart(2, &r));
     EXPECT_EQ(r.resetCode, 0u);
 }
 

@@ -174,6 +174,49 @@ TEST_F(Gfx, MapSlots) {
     EXPECT_EQ(ctx.CheckTexelVisible(255, 0.0f, 0.0f), 1);
 }
 
+TEST_F(Gfx, CleanCacheKeepsTheUpperSlotsAndBackgroundFlag) {
+    sGCMap* low = gfxCreateNativeMap(0, 64, 0);
+    sGCMap* high = gfxCreateNativeMap(0, 64, 0);
+    s->m_MapSlots[100].m_pMap = low;
+    s->m_MapSlots[101].m_pMap = high;
+    ctx.CleanCache();
+    EXPECT_EQ(s->m_MapSlots[100].m_pMap, nullptr);
+    EXPECT_EQ(s->m_MapSlots[101].m_pMap, high);
+    EXPECT_TRUE(memxOwns(low->m_pTexels, &heap));  // cleared, not freed
+    ctx.SetBackgroundColor(0x10203040);
+    EXPECT_EQ(s->m_BackgroundClear, 1);
+    ctx.SetBackgroundColor(0x10203000);
+    EXPECT_EQ(s->m_BackgroundClear, 0);
+    ctx.SetPlayer(-1);
+    EXPECT_EQ(s->m_Player, 0);
+    sGFXBLURCTRL none{0, 255, 255, 255, 1, 1, 0, 0};
+    EXPECT_EQ(ctx.RTT_RenderBlur(&none), 0);
+    Def_GC_MAPSLOT& slot = s->m_MapSlots[5];
+    slot.m_Width = 128;
+    slot.m_Height = 64;
+    ctx.RTT_PrepForRender(5, nullptr);
+    EXPECT_FLOAT_EQ(s->m_Viewport[2], 128.0f);
+    EXPECT_FLOAT_EQ(s->m_Viewport[3], 64.0f);
+}
+
+TEST_F(Gfx, PlasmaTransitionRunsItsCourse) {
+    static int calls = 0;
+    calls = 0;
+    ctx.RTT_TriggerPlasma(5.0f, 7, 200, [](unsigned long a) { calls += int(a); }, 1);
+    EXPECT_EQ(s->m_TintSuppress[0], 1u);
+    s->m_FramesInStep = 1;
+    int frames = 0;
+    while (s->m_Plasma[0].active && frames < 100) {
+        ctx.RTT_RenderPlasma();
+        ++frames;
+        if (frames == 30) {
+            EXPECT_EQ(s->m_TintSuppress[0], 0u);
+        }
+    }
+    EXPECT_EQ(frames, 42);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(Gfx, VertexBuffers) {
     const Def_VertexBuffer& vb = s->m_VB[0];
     EXPECT_EQ(vb.m_Stride, 20u);

@@ -184,6 +184,7 @@ TEST(GxRaster, LinearFogByDistance) {
     C_MTXFrustum(proj, 1, -1, -1, 1, 1, 100);
     GXSetProjection(proj, GX_PERSPECTIVE);
     GXSetFog(GX_FOG_LIN, 10.0f, 30.0f, 1.0f, 100.0f, GXColor{0, 0, 255, 255});
+    GXSetScissor(316, 236, 8, 8);  // only the middle is looked at
     for (f32 dist : {5.0f, 15.0f, 20.0f, 25.0f, 40.0f}) {
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (auto [x, y] : {std::pair{-1.f, 1.f}, {1.f, 1.f}, {1.f, -1.f}, {-1.f, -1.f}}) {
@@ -245,6 +246,43 @@ TEST(GxRaster, LinesAndPointsDrawThinShapes) {
     GXPosition3f32(100.5f, 100.5f, -1), GXColor4u8(0, 255, 0, 255);
     GXEnd();
     EXPECT_EQ(countPixels(kGreen), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Overlapping blended, textured and depth-tested triangles give the same
+// frame buffer with or without worker threads.
+TEST(GxRaster, WorkerThreadsGiveTheSamePicture) {
+    auto render = [](int threads) {
+        gxHostSetRasterThreads(threads);
+        setup2D();
+        std::vector<u32> img(16 * 16);
+        for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, (i * 3) & 255);
+        std::vector<u8> tex;
+        GXTexObj obj;
+        makeTexture(&obj, tex, img.data(), 16, 16, GX_REPEAT);
+        GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        u32 seed = 12345;
+        auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        for (int i = 0; i < 300; ++i) {
+            f32 x = f32(rnd() % 600), y = f32(rnd() % 440), z = -f32(rnd() % 900 + 1);
+            texturedQuad(&obj, x, y, x + f32(rnd() % 120), y + f32(rnd() % 90), i % 2 ? GX_MODULATE : GX_REPLACE,
+                         0, 0, 2, 2);
+            quad(x + 10, y + 5, x + 40, y + 30, rgba(rnd() & 255, rnd() & 255, 40, rnd() & 255), z);
+        }
+        u64 sum = 0;
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+        return sum;
+    };
+    const u64 single = render(0);
+    EXPECT_EQ(render(4), single);
+    EXPECT_EQ(render(3), single);
+    gxHostSetRasterThreads(4);
 }
 
 }  // namespace

@@ -197,3 +197,46 @@ TEST(RwRender, RenderStatesRoundTripAndRefuseBadValues) {
 }
 
 }  // namespace
+
+namespace {
+
+RpCollisionTriangle* countHit(RpIntersection*, RpWorldSector*, RpCollisionTriangle* t, RwReal, void* data) {
+    static_cast<std::vector<RwInt32>*>(data)->push_back(t->index);
+    return t;
+}
+
+// The walk sees the atomic where its frame puts it.
+TEST(RwIntersect, AtomicTrianglesInWorldSpace) {
+    RpClump* quad = makeQuad(ShapeOptions{});  // unit square in x-y at z = 0, facing +z
+    RpAtomic* a = quad->atomics[0];
+    RwV3d move = {10, 0, 0};
+    RwFrameTranslate(RpAtomicGetFrame(a), &move, rwCOMBINEREPLACE);
+    struct Case {
+        RwLine line;
+        size_t hits;
+    } cases[] = {
+        {{{10.2f, 0.1f, 5}, {10.2f, 0.1f, -5}}, 1},  // from the front through one triangle
+        {{{0.1f, 0.1f, 5}, {0.1f, 0.1f, -5}}, 0},    // where the square was before moving
+        {{{10.1f, 0.1f, -5}, {10.1f, 0.1f, 5}}, 0},  // from behind
+    };
+    for (const auto& c : cases) {
+        RpIntersection is;
+        is.type = rpINTERSECTLINE;
+        is.t.line = c.line;
+        std::vector<RwInt32> hits;
+        ASSERT_EQ(RpAtomicForAllIntersections(a, &is, countHit, &hits), a);
+        EXPECT_EQ(hits.size(), c.hits) << c.line.start.x << "," << c.line.start.z;
+    }
+    RpIntersection sphere;
+    sphere.type = rpINTERSECTSPHERE;
+    sphere.t.sphere = {{10, 0, 0.2f}, 0.3f};
+    std::vector<RwInt32> hits;
+    RpAtomicForAllIntersections(a, &sphere, countHit, &hits);
+    EXPECT_EQ(hits.size(), 2u);
+    RpIntersection point;
+    point.type = rpINTERSECTPOINT;
+    EXPECT_EQ(RpAtomicForAllIntersections(a, &point, countHit, &hits), nullptr);
+    RpClumpDestroy(quad);
+}
+
+}  // namespace
