@@ -2,6 +2,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -320,5 +321,36 @@ TEST(BoxFrom, RayAndLine)
     expectVec(b.lower, {1, -2, 1});
     xBoxFromRay(b, xRay3{{1, 1, 1}, {0, -1, 2}, 5, 9, 0});
     expectVec(b.upper, {1, 1, 3});
+}
+}  // namespace
+
+namespace {
+int32_t recordInOrder(xEnt* ent, void* data)
+{
+    static_cast<std::vector<uint32_t>*>(data)->push_back(ent->base.id);
+    return 1;
+}
+
+TEST_F(GridWalks, PositionSearchVisitsItsCellTheNearestNeighboursAndTheOversizeList)
+{
+    struct Case {
+        const char* name;
+        xVec3 pos;
+        std::vector<std::pair<int, int>> cells;  // in visiting order
+    } const cases[] = {
+        {"lower-left quarter", {-4, 1, 1}, {{1, 2}, {1, 1}, {0, 1}, {0, 2}}},
+        {"upper-right quarter", {-1, 1, 4}, {{1, 2}, {1, 3}, {2, 3}, {2, 2}}},
+        {"corner cell: neighbours outside are left out", {-9, 1, -9}, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> seen;
+        xVec3 pos = c.pos;
+        xGridCheckPosition(&colls_grid, &pos, &everything, recordInOrder, &seen);
+        ASSERT_EQ(seen.size(), c.cells.size() + 1) << c.name;
+        for (size_t i = 0; i < c.cells.size(); ++i)
+            EXPECT_EQ(seen[i], cellId(c.cells[i].first, c.cells[i].second)) << c.name << " " << i;
+        EXPECT_EQ(seen.back(), kOversize) << c.name;
+        EXPECT_EQ(gGridIterActive, 0) << c.name;
+    }
 }
 }  // namespace
