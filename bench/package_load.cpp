@@ -1,6 +1,6 @@
 // Loading a 64 MiB package of many layers through the package reader against
 // reading the same file raw, layer by layer, in the same run. Prints the
-// loader's rate as a share of the raw rate.
+// loader's rate as a share of the raw rate, from the best pass of each.
 #include <benchmark/benchmark.h>
 
 #include "engine/memory/xMemMgr.h"
@@ -62,49 +62,69 @@ void Prepare() {
     gLayerBytes = kAssetsPerLayer * kAssetSize;
 }
 
-// The same file through the disc layer, one layer-sized read after another.
-void BM_RawRead(benchmark::State& state) {
-    Prepare();
-    std::vector<uint8_t> buf(gLayerBytes);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DVDFileInfo fi;
-        DVDOpen(kName, &fi);
-        for (uint64_t off = 0; off < gFileSize; off += gLayerBytes) {
-            const uint32_t n = uint32_t(std::min<uint64_t>(gLayerBytes, gFileSize - off));
-            for (uint32_t k = 0; k < n; k += 32768) DVDRead(&fi, buf.data() + k, int32_t(std::min<uint32_t>(32768, n - k)), int32_t(off + k));
-            benchmark::DoNotOptimize(buf.data());
-        }
-        DVDClose(&fi);
-        gRawBest = std::min(gRawBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+// The same file through the disc layer, one layer-sized read after another,
+// in the file layer's 32 KiB transfers.
+double RawPass(std::vector<uint8_t>& buf) {
+    const auto t0 = std::chrono::steady_clock::now();
+    DVDFileInfo fi;
+    DVDOpen(kName, &fi);
+    for (uint64_t off = 0; off < gFileSize; off += gLayerBytes) {
+        const uint32_t n = uint32_t(std::min<uint64_t>(gLayerBytes, gFileSize - off));
+        for (uint32_t k = 0; k < n; k += 32768)
+            DVDRead(&fi, buf.data() + k, int32_t(std::min<uint32_t>(32768, n - k)), int32_t(off + k));
+        benchmark::DoNotOptimize(buf.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
+    DVDClose(&fi);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_PackageLoad(benchmark::State& state) {
+// Opening the package, loading every layer and closing it again.
+double LoadPass(double* opening) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t mark = xMemGetBase();
+    xMemPushBase();
+    int32_t ver = 0;
+    st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, kName, 0, &ver, nullptr);
+    if (!pr) {
+        xMemPopBase(mark);
+        return -1;
+    }
+    *opening = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    while (PKRLoadStep(0)) iFileAsyncService();
+    PKR_ReadDone(pr);
+    xMemPopBase(mark);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Raw and loader passes take turns (each going first every other time), so
+// whatever else the machine is doing weighs on both alike.
+void BM_LoadAgainstRaw(benchmark::State& state) {
     Prepare();
+    std::vector<uint8_t> buf(gLayerBytes);
+    bool rawFirst = true;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int32_t mark = xMemGetBase();
-        xMemPushBase();
-        int32_t ver = 0;
-        st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, kName, 0, &ver, nullptr);
-        if (!pr) {
+        double opening = 0, load = 0, raw = 0;
+        if (rawFirst) raw = RawPass(buf);
+        load = LoadPass(&opening);
+        if (!rawFirst) raw = RawPass(buf);
+        rawFirst = !rawFirst;
+        if (load < 0) {
             state.SkipWithError("package did not open");
             break;
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        gOpenBest = std::min(gOpenBest, std::chrono::duration<double>(t1 - t0).count());
-        while (PKRLoadStep(0)) iFileAsyncService();
-        PKR_ReadDone(pr);
-        xMemPopBase(mark);
-        gLoadBest = std::min(gLoadBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        gRawBest = std::min(gRawBest, raw);
+        gLoadBest = std::min(gLoadBest, load);
+        gOpenBest = std::min(gOpenBest, opening);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(gFileSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(gFileSize));
+    if (gRawBest < 1e9 && gLoadBest < 1e9) {
+        state.counters["raw_ms"] = gRawBest * 1e3;
+        state.counters["load_ms"] = gLoadBest * 1e3;
+        state.counters["load_share"] = gRawBest / gLoadBest;
+    }
 }
 
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PackageLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadAgainstRaw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -106,7 +106,7 @@ u32 xMemGetBlockInfo(xMemHeap_tag* heap, u32 size, s32 align, xMemBlkInfo_tag* i
     return r.total;
 }
 
-void* xMemAlloc(u32 heapIndex, u32 size, s32 align) {
+void* xMemAllocUncleared(u32 heapIndex, u32 size, s32 align) {
     xMemHeap_tag* heap = Heap(heapIndex);
     if (!heap) return nullptr;
     if (size == 0) return kMemZeroSizeMarker;
@@ -123,8 +123,13 @@ void* xMemAlloc(u32 heapIndex, u32 size, s32 align) {
     }
     st.used += total;
     st.wasted += info.waste;
-    std::memset(reinterpret_cast<void*>(info.block), 0, size);
     return reinterpret_cast<void*>(info.block);
+}
+
+void* xMemAlloc(u32 heapIndex, u32 size, s32 align) {
+    void* data = xMemAllocUncleared(heapIndex, size, align);
+    if (data && data != kMemZeroSizeMarker) std::memset(data, 0, size);
+    return data;
 }
 
 bool xMemGetLastBlock(const xMemHeap_tag* heap, xMemBlock_tag* out) {

@@ -79,6 +79,10 @@ void xMemExit();
 void xMemInitHeap(xMemHeap_tag* heap, uintptr_t base, u32 size, u32 flags);
 
 void* xMemAlloc(u32 heap, u32 size, s32 align);
+// xMemAlloc without the zero fill, for a caller that writes every byte of the
+// block itself before anything reads it (a disc read and the zeroing of what
+// the read did not cover).
+void* xMemAllocUncleared(u32 heap, u32 size, s32 align);
 void* xMemGrowAlloc(u32 heap, u32 size);
 u32 xMemGetBlockInfo(xMemHeap_tag* heap, u32 size, s32 align, xMemBlkInfo_tag* info);
 // The header of the heap's last block, copied out; false when there is none.

@@ -6,6 +6,7 @@
 #include "sdk/os/os.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -48,16 +49,29 @@ bool LayerMemReserve(st_PACKER_LTOC_NODE* layer) {
     switch (LayerDest(layer->laytyp)) {
     case Dest::Mark:
         PKR_push_memmark();
-        layer->laymem = static_cast<char*>(PKR_getmem(xPkrCode("LYR "), layer->laysize, 0, 64));
+        layer->laymem = static_cast<char*>(PKR_getmemUncleared(xPkrCode("LYR "), layer->laysize, 0, 64, 0, nullptr));
         if (!layer->laymem) PKR_pop_memmark();
         break;
     case Dest::Temp:
-        layer->laymem = static_cast<char*>(PKR_getmem(xPkrCode("LYR "), layer->laysize, 0, 64, 1, &layer->rawmem));
+        layer->laymem =
+            static_cast<char*>(PKR_getmemUncleared(xPkrCode("LYR "), layer->laysize, 0, 64, 1, &layer->rawmem));
         break;
-    case Dest::Heap: layer->laymem = static_cast<char*>(PKR_getmem(xPkrCode("LYR "), layer->laysize, 0, 64)); break;
+    case Dest::Heap:
+        layer->laymem = static_cast<char*>(PKR_getmemUncleared(xPkrCode("LYR "), layer->laysize, 0, 64, 0, nullptr));
+        break;
     case Dest::None: break;
     }
     return layer->laymem != nullptr;
+}
+
+// The block is not zeroed when it is reserved: a finished read has filled it
+// up to the end of the file, so only the part past that (the rounding of a
+// last layer, or a layer cut short by a truncated file) is cleared here.
+void ClearUnread(const st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
+    const st_PACKER_ATOC_NODE* base = LayerBase(layer);
+    const int64_t fileLength = pr->pkg ? pr->pkg->fli->length : 0;
+    const int64_t covered = base ? std::clamp<int64_t>(fileLength - base->d_off, 0, layer->laysize) : 0;
+    std::memset(layer->laymem + covered, 0, size_t(layer->laysize - covered));
 }
 
 void PlaceAssets(st_PACKER_LTOC_NODE* layer) {
@@ -192,6 +206,7 @@ int32_t PKR_LoadStep_Async() {
     }
     switch (g_qavrf->pollRead(g_curpkg->pkg)) {
     case QAVL_POLL_DONE:
+        ClearUnread(g_curpkg, g_curlayer);
         PlaceAssets(g_curlayer);
         if (LayerHasCallbacks(g_curlayer->laytyp)) TransformAssets(g_curpkg, g_curlayer);
         if (LayerDest(g_curlayer->laytyp) == Dest::Mark) PKR_LayerMemRelease(g_curpkg, g_curlayer);

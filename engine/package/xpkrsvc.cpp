@@ -254,16 +254,21 @@ void* PKR_getmem(uint32_t tag, int32_t size, uint32_t subtag, int32_t align) {
     return PKR_getmem(tag, size, subtag, align, 0, nullptr);
 }
 
-void* PKR_getmem(uint32_t, int32_t size, uint32_t, int32_t align, int32_t temporary, char** raw) {
+void* PKR_getmem(uint32_t tag, int32_t size, uint32_t subtag, int32_t align, int32_t temporary, char** raw) {
+    void* mem = PKR_getmemUncleared(tag, size, subtag, align, temporary, raw);
+    if (mem) std::memset(mem, 0, size_t(size));
+    return mem;
+}
+
+void* PKR_getmemUncleared(uint32_t, int32_t size, uint32_t, int32_t align, int32_t temporary, char** raw) {
     if (raw) *raw = nullptr;
     if (size <= 0) return nullptr;
     align = std::max(align, 1);
-    if (!temporary) return xMemAlloc(gActiveHeap, uint32_t(size), align);
+    if (!temporary) return xMemAllocUncleared(gActiveHeap, uint32_t(size), align);
     char* mem = static_cast<char*>(xMemPushTemp(uint32_t(size) + uint32_t(align)));
     if (!mem) return nullptr;
     if (raw) *raw = mem;
     uintptr_t p = (reinterpret_cast<uintptr_t>(mem) + uintptr_t(align) - 1) & ~uintptr_t(align - 1);
-    std::memset(reinterpret_cast<void*>(p), 0, size_t(size));
     return reinterpret_cast<void*>(p);
 }
 

@@ -12,3 +12,6 @@ int32_t PKR_typeIndex(const st_PACKER_READ_DATA* pr, const st_PACKER_ATOC_NODE* 
 // The load step forgets a package that is closed under it.
 void PKR_forgetLoading(st_PACKER_READ_DATA* pr);
 void PKR_LayerMemRelease(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer);
+// PKR_getmem without the zero fill, for layer blocks: the disc read fills
+// them and the load step clears whatever the read did not reach.
+void* PKR_getmemUncleared(uint32_t tag, int32_t size, uint32_t subtag, int32_t align, int32_t temporary, char** raw);

@@ -92,6 +92,40 @@ TEST_F(XMemTest, AlignmentAndZeroing) {
     }
 }
 
+// The uncleared form takes the very block xMemAlloc would, and only leaves
+// its bytes as they were; xMemAlloc still clears them.
+TEST_F(XMemTest, UnclearedAllocTakesTheSameBlockWithoutClearing) {
+    EXPECT_EQ(xMemAllocUncleared(0, 0, 16), kMemZeroSizeMarker);
+    const s32 mark = xMemPushBase();
+    auto* dirty = static_cast<u8*>(xMemAlloc(0, 4096, 64));
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, 4096);
+    const xHeapState_tag after = S();
+    xMemPopBase(mark);
+
+    xMemPushBase();
+    auto* p = static_cast<u8*>(xMemAllocUncleared(0, 4096, 64));
+    EXPECT_EQ(p, dirty);
+    EXPECT_EQ(S().curr, after.curr);
+    EXPECT_EQ(S().used, after.used);
+    EXPECT_EQ(S().wasted, after.wasted);
+    EXPECT_EQ(S().blk_ct, after.blk_ct);
+    xMemBlock_tag hdr;
+    ASSERT_TRUE(xMemGetLastBlock(&H(), &hdr));
+    EXPECT_EQ(hdr.addr, reinterpret_cast<uintptr_t>(p));
+    EXPECT_EQ(hdr.size, 4096u);
+    EXPECT_EQ(p[0], 0xA5);
+    EXPECT_EQ(p[4095], 0xA5);
+    xMemPopBase(mark);
+
+    xMemPushBase();
+    auto* z = static_cast<u8*>(xMemAlloc(0, 4096, 64));
+    ASSERT_EQ(z, dirty);
+    for (u32 i = 0; i < 4096; ++i) ASSERT_EQ(z[i], 0) << "byte " << i;
+    xMemPopBase(mark);
+    EXPECT_EQ(xMemAllocUncleared(0, H().size + 1, 16), nullptr);
+}
+
 TEST_F(XMemTest, ExhaustedHeapReturnsNullSilentlyAndSmallerStillFits) {
     ASSERT_NE(xMemAlloc(0, 100, 0), nullptr);
     const u32 left = H().size - S().used;

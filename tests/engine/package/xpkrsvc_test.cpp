@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,11 +27,35 @@ void* ReadInPlace(void*, uint32_t, void* data, uint32_t, uint32_t* out) {
 }
 void NoteUnload(void*, uint32_t aid) { gUnloaded.push_back(aid); }
 
+// What the layer block holding the asset must contain when its read callback
+// runs: the file's bytes as far as the file goes, zeros after that.
+st_PACKER_READ_DATA* gPeekPackage = nullptr;
+std::vector<uint8_t> gPeekExpect;
+int gPeekChecked = 0;
+void* PeekAtBlock(void*, uint32_t aid, void* data, uint32_t size, uint32_t* out) {
+    *out = size;
+    const st_PACKER_ATOC_NODE* node = PKR_findNode(gPeekPackage, aid);
+    EXPECT_NE(node, nullptr);
+    if (!node) return data;
+    const auto* layer = static_cast<st_PACKER_LTOC_NODE*>(gPeekPackage->laylist.list[node->ownlayer]);
+    EXPECT_EQ(size_t(layer->laysize), gPeekExpect.size());
+    const auto* block = reinterpret_cast<const uint8_t*>(layer->laymem);
+    for (size_t i = 0; i < gPeekExpect.size() && i < size_t(layer->laysize); ++i)
+        if (block[i] != gPeekExpect[i]) {
+            ADD_FAILURE() << "block byte " << i << " of " << layer->laysize << " is " << int(block[i]) << ", not "
+                          << int(gPeekExpect[i]);
+            break;
+        }
+    ++gPeekChecked;
+    return data;
+}
+
 st_PACKER_ASSETTYPE gTypes[] = {
     {Code("TEXT"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, NoteUnload, nullptr},
     {Code("MODL"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {Code("XFRM"), 0, 0, ReadInPlace, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {Code("SND "), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {Code("PEEK"), 0, 0, PeekAtBlock, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -241,6 +266,61 @@ TEST_F(PkrTest, FailedLayerReadIsTriedAgain) {
     EXPECT_EQ(xMemGetBase(), before);
     EXPECT_EQ(Bytes(pr, 1), spec.assets[0].data);
     EXPECT_EQ(PKR_IsAssetReady(pr, 2), 1);
+}
+
+// Layer blocks are not cleared before their read: whatever the read does not
+// reach (the rounding past the end of the file, or the rest of a layer whose
+// file was cut short) must still come out as zeros, not as what the memory
+// held before.
+TEST_F(PkrTest, BlockBytesPastTheReadAreZero) {
+    struct Case {
+        const char* what;
+        uint32_t layerType;
+        size_t cutFromEnd; // bytes taken off the end of the file
+    };
+    const Case cases[] = {
+        {"engine heap, rounded past the end", pkrfmt::LAYER_DEFAULT, 0},
+        {"mark, rounded past the end", pkrfmt::LAYER_TEXTURE, 0},
+        {"temporary, rounded past the end", pkrfmt::LAYER_ANIMATION, 0},
+        {"engine heap, file cut inside the layer", pkrfmt::LAYER_DEFAULT, 40},
+        {"mark, file cut inside the layer", pkrfmt::LAYER_MODEL, 40},
+        {"temporary, file cut inside the layer", pkrfmt::LAYER_JSPINFO, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageSpec spec;
+        spec.assets = {Asset(1, "PEEK", 300, 16), Asset(2, "PEEK", 77, 64)};
+        spec.layers = {LayerSpec{c.layerType, {0, 1}}};
+        pkgtool::WriteResult w;
+        std::vector<uint8_t> bytes = testpkg::Build(spec, &w);
+        bytes.resize(bytes.size() - c.cutFromEnd);
+        st_PACKER_READ_DATA* pr = Open(bytes);
+        ASSERT_NE(pr, nullptr);
+        gPeekPackage = pr;
+        const uint32_t base = w.placement[0].offset;
+        gPeekExpect.assign(2048, 0);
+        std::copy(bytes.begin() + base, bytes.end(), gPeekExpect.begin());
+        ASSERT_GT(base + 2048, bytes.size()); // the block runs past the end of the file
+
+        // Leave garbage where the block will be taken from.
+        const int32_t m = xMemPushBase();
+        void* heap = xMemAlloc(gActiveHeap, 1 << 16, 64);
+        ASSERT_NE(heap, nullptr);
+        std::memset(heap, 0xA5, 1 << 16);
+        xMemPopBase(m);
+        void* temp = xMemPushTemp(2048 + 64);
+        ASSERT_NE(temp, nullptr);
+        std::memset(temp, 0xA5, 2048 + 64);
+        xMemPopTemp(temp);
+
+        gPeekChecked = 0;
+        testpkg::LoadAll();
+        // A cut-off asset is left empty but still sees its block.
+        EXPECT_EQ(gPeekChecked, 2);
+        if (c.layerType == pkrfmt::LAYER_DEFAULT) EXPECT_EQ(Bytes(pr, 1), spec.assets[0].data);
+        EXPECT_EQ(PKR_PkgHasAsset(pr, 2), c.cutFromEnd ? 0 : 1);
+        Close(pr);
+    }
 }
 
 TEST_F(PkrTest, SlotsAndFailedOpens) {
