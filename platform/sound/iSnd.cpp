@@ -23,6 +23,11 @@ vinfo* sampleRecord(uint32_t engineVoice) {
 
 int32_t engineIndex(const xSndVoiceInfo* v) { return static_cast<int32_t>(v - gSnd.voice); }
 
+// The platform record behind an engine voice: streams come first.
+vinfo& recordOf(int32_t index) {
+    return index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+}
+
 void releaseSample(vinfo& r) {
     if (r.voice) {
         AXSetVoiceState(r.voice, AX_PB_STATE_STOP);
@@ -315,7 +320,7 @@ void iSndPause(uint32_t handle, uint32_t pause) {
     xSndVoiceInfo* v = iSndVoiceByHandle(handle);
     if (!v) return;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (!r.voice) return;
     const uint32_t bit = index < int32_t(SND_STREAM_RECORDS) ? uint32_t(STRM_PAUSED) : uint32_t(VINFO_PAUSED);
     // A stream still waiting for its data starts by itself once unpaused.
@@ -335,7 +340,7 @@ void iSndSetVol(uint32_t handle, float vol) {
     if (!v) return;
     v->vol = vol;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (!r.voice) return;
     MIXSetFader(r.voice, iVolFromX(vol * gSnd.categoryVolFader[v->category]));
     MIXSetPan(r.voice, 64);
@@ -346,7 +351,7 @@ void iSndSetPitch(uint32_t handle, float semitones) {
     xSndVoiceInfo* v = iSndVoiceByHandle(handle);
     if (!v) return;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (r.voice) AXSetVoiceSrcRatio(r.voice, iSndPitchRatio(semitones, v->sampleRate));
 }
 
