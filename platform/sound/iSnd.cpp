@@ -76,13 +76,7 @@ uint32_t iSndPlaySound(uint32_t index) {
     r.voice = voice;
     AXSetVoiceAddr(voice, &addr);
     AXSetVoiceType(voice, AX_PB_TYPE_NORMAL);
-    AXPBADPCM adpcm{};
-    std::memcpy(adpcm.coef, h.coef, sizeof adpcm.coef);
-    adpcm.gain = h.gain;
-    adpcm.pred_scale = h.ps;
-    adpcm.yn1 = h.yn1;
-    adpcm.yn2 = h.yn2;
-    AXSetVoiceAdpcm(voice, &adpcm);
+    iSndSetVoiceAdpcm(voice, h);
     AXSetVoiceSrcType(voice, AX_SRC_TYPE_LINEAR);
     MIXInitChannel(voice, 0x04, 0, MIX_SILENCE, MIX_SILENCE, 64, 127, MIX_SILENCE);
     iSndVolUpdate(&ev, &r);
@@ -109,6 +103,16 @@ xSndVoiceInfo* iSndVoiceByHandle(uint32_t handle) {
 }
 
 uint32_t iSndVoicePriority(uint32_t priority) { return std::min(priority, 255u) / 8; }
+
+void iSndSetVoiceAdpcm(AXVPB* voice, const DSPADPCM& header) {
+    AXPBADPCM adpcm{};
+    std::memcpy(adpcm.coef, header.coef, sizeof adpcm.coef);
+    adpcm.gain = header.gain;
+    adpcm.pred_scale = header.ps;
+    adpcm.yn1 = header.yn1;
+    adpcm.yn2 = header.yn2;
+    AXSetVoiceAdpcm(voice, &adpcm);
+}
 
 float iSndPitchRatio(float semitones, uint32_t sampleRate) {
     return std::pow(2.0f, semitones / 12.0f) * float(sampleRate) / float(AX_OUTPUT_RATE);
