@@ -166,6 +166,7 @@ void xRayHitsGrid(xGrid* grid, xScene* sc, xRay3* ray, xRayEntCallback cb, xQCDa
         if (step > 0 ? start.z - lo < qz && sz > 0 : hi - start.z < qz && sz < grid->nz - 1) sz -= step;
         cellExtent(grid->minz, grid->csizez, ez, grid->nz, lo, hi);
         if (step > 0 ? hi - end.z < qz && ez < grid->nz - 1 : end.z - lo < qz && ez > 0) ez += step;
+        if ((ez - sz) * step < 0) ez = sz;  // a non-number segment: one row, never a runaway walk
 
         for (int32_t row = sz;; row += step) {
             cellExtent(grid->minz, grid->csizez, row, grid->nz, lo, hi);
@@ -251,7 +252,7 @@ void xGridCheckBound(xGrid* grid, const xBound* bound, const xQCData* qcd, int32
 {
     if (!xGridCheckList(&grid->other, qcd, test, data)) return;
     if (!grid->cells || !grid->nx || !grid->nz) return;
-    xBox box;
+    xBox box = {*xBoundCenter(bound), *xBoundCenter(bound)};  // a bound of no shape: its centre
     xBoundGetBox(box, *bound);
     float qx = 0.25f * grid->csizex;
     float qz = 0.25f * grid->csizez;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -162,6 +163,21 @@ TEST_P(RayQueries, FlagsQuerySelectsEntityKindsAndWorld)
         xRayHitsSceneFlags(&s.scene, &ray, &coll, c.chkby, c.select);
         expectCase(c.expect, coll);
         EXPECT_TRUE(coll.flags & k_HIT_0x100) << c.expect.name;
+    }
+}
+
+TEST_P(RayQueries, NonNumberRayEndsTheWalk)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const xRay3 rays[] = {segment({0, 5, 0}, {nan, nan, nan}, 10), segment({0, 5, -inf}, {0, 0, 1}, inf),
+                          segment({nan, 5, 0}, kDown, 10)};
+    for (xRay3 ray : rays) {
+        xCollis coll = freshCollis(0);
+        xRayHitsScene(&s.scene, &ray, &coll);
+        xCollis flags = freshCollis(0);
+        xRayHitsSceneFlags(&s.scene, &ray, &flags, 0xFF, 0xFF);
+        EXPECT_EQ(gGridIterActive, 0);
     }
 }
 
