@@ -10,6 +10,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_texconv.h"
+#include "tests/sdk/gx/gx_test_util.h"
 
 namespace {
 
@@ -31,20 +32,11 @@ void setupScene() {
     Mtx44 proj;
     C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1000.0f);
     GXSetProjection(proj, GX_PERSPECTIVE);
-    Mtx id;
-    PSMTXIdentity(id);
-    GXLoadPosMtxImm(id, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXSetViewport(0, 0, 640, 480, 0, 1);
-    GXSetScissor(0, 0, 640, 480);
+    gxtest::fullFrameView();
     GXSetCullMode(GX_CULL_BACK);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    gxtest::directPositionColour();
     GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);

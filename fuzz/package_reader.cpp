@@ -22,11 +22,8 @@ namespace {
 
 std::string gDisc;
 
-uint32_t Code(const char* c) {
-    uint32_t v = 0;
-    pkgtool::ParseTypeCode(c, &v);
-    return v;
-}
+using pkgtool::FillAsset;
+using pkgtool::TypeCode;
 
 void* ReadCopy(void*, uint32_t, void* data, uint32_t size, uint32_t* out) {
     *out = size;
@@ -35,27 +32,17 @@ void* ReadCopy(void*, uint32_t, void* data, uint32_t size, uint32_t* out) {
 void Unload(void*, uint32_t) {}
 
 st_PACKER_ASSETTYPE gTypes[] = {
-    {Code("TEXT"), 0, 0, ReadCopy, nullptr, nullptr, nullptr, nullptr, Unload, nullptr},
-    {Code("MODL"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, Unload, nullptr},
-    {Code("SND "), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TypeCode("TEXT"), 0, 0, ReadCopy, nullptr, nullptr, nullptr, nullptr, Unload, nullptr},
+    {TypeCode("MODL"), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, Unload, nullptr},
+    {TypeCode("SND "), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-
-pkgtool::AssetSpec Asset(uint32_t id, const char* type, size_t size, uint32_t align) {
-    pkgtool::AssetSpec a;
-    a.id = id;
-    a.type = Code(type);
-    a.data = pkgtool::FillBytes(id, size);
-    a.align = align;
-    a.name = "a" + std::to_string(id);
-    a.source = "seed";
-    return a;
-}
 
 void WriteSeeds(const std::string& dir) {
     std::vector<pkgtool::PackageSpec> seeds;
     pkgtool::PackageSpec s;
-    s.assets = {Asset(1, "TEXT", 100, 1), Asset(2, "MODL", 50, 128), Asset(3, "TEXT", 0, 1), Asset(4, "SND ", 10, 64)};
+    s.assets = {FillAsset(1, "TEXT", 100, 1), FillAsset(2, "MODL", 50, 128), FillAsset(3, "TEXT", 0, 1),
+                FillAsset(4, "SND ", 10, 64)};
     s.layers = {pkgtool::LayerSpec{0, {0, 1, 2}}, pkgtool::LayerSpec{6, {3}}};
     seeds.push_back(s);
     s.subVersion = 1;
@@ -63,7 +50,7 @@ void WriteSeeds(const std::string& dir) {
     seeds.push_back(s);
     pkgtool::PackageSpec all;
     for (uint32_t t = 0; t <= 11; ++t) {
-        all.assets.push_back(Asset(10 + t, t % 2 ? "TEXT" : "MODL", 40 + t * 33, 4));
+        all.assets.push_back(FillAsset(10 + t, t % 2 ? "TEXT" : "MODL", 40 + t * 33, 4));
         all.layers.push_back(pkgtool::LayerSpec{t, {t}});
     }
     seeds.push_back(all);
@@ -105,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, "in.qav", 0, &ver, gTypes);
     if (pr) {
         for (int steps = 0; PKRLoadStep(0) && steps < 4096; ++steps) iFileAsyncService();
-        for (uint32_t t : {Code("TEXT"), Code("MODL"), 0u}) {
+        for (uint32_t t : {TypeCode("TEXT"), TypeCode("MODL"), 0u}) {
             int32_t n = PKR_AssetCount(pr, t);
             for (int32_t i = 0; i < n && i < 64; ++i) {
                 uint32_t sz = 0;

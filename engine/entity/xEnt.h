@@ -2,6 +2,8 @@
 // The scene entity record. Only the fields the scene and the base object code
 // use are here so far; the entity module proper fills in the rest.
 
+#include "engine/collision/xBound.h"
+#include "engine/grid/xGrid.h"
 #include "engine/objects/xBase.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@ struct xEnt;
 struct xModelInstance;
 struct xLightKit;
 struct xEntFrame;
+struct xEntCollis;
 struct xVec3;
 
 typedef void (*xEntUpdateCallback)(xEnt* ent, xScene* sc, float dt);
@@ -21,6 +24,11 @@ typedef void (*xEntRenderCallback)(xEnt* ent);
 enum : uint8_t {
     XENT_VISIBLE = 0x01,
     XENT_CUTSCENE_HIDDEN = 0x80,
+};
+
+// moreFlags: offers its triangles to the nearest-floor search.
+enum : uint8_t {
+    XENT_MORE_FLOOR_SEARCH = 0x80,
 };
 
 enum : uint8_t {
@@ -57,6 +65,10 @@ struct xEnt {
     xEntBoundUpdateCallback bupdate;
     xEntMoveCallback move;
     xEntRenderCallback render;
+    xEntFrame* frame;
+    xEntCollis* collis;
+    xGridBound gridb;  // the link into the collision grids
+    xBound bound;
 };
 
 void xEntShow(xEnt* ent);

@@ -1,5 +1,6 @@
 #include "engine/scene/xScene.h"
 
+#include "engine/collision/xCollide.h"
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "sdk/os/os.h"
@@ -44,6 +45,8 @@ void xSceneInit(xScene* sc, uint16_t triggerCount, uint16_t staticCount, uint16_
     sc->entities = allocList(sc->entityCapacity);
     sc->inactiveEntities = allocList(sc->entityCapacity);
     sc->resolveId = nullptr;
+    xCollideInit(sc);
+    xCollideFastInit(sc);
 }
 
 void xSceneSetup(xScene*) {}

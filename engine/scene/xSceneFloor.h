@@ -32,3 +32,11 @@ int32_t xSceneNearestFloorTriangle(xNearFloorPoly* p, const xVec3 v[3], const xV
 
 // Separating-axis test of a triangle against an axis-aligned box.
 int32_t Mgc_TriBoxTest(const xVec3 v[3], const xBox& box);
+
+struct xScene;
+
+// The floor triangle nearest to the box's centre among the world (select bit
+// 0x20) and the per-triangle entities that offer floors (0x2, 0x4) whose
+// checked-by mask shares a bit with chkby; 1 when one was found, dist then
+// being the distance. Not re-entrant.
+int32_t xSceneNearestFloorPoly(xScene* sc, xNearFloorPoly* nfpoly, uint8_t chkby, uint8_t select);

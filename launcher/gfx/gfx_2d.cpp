@@ -45,6 +45,16 @@ void quadStep(const sGCCONTEXT* s, const Corner c[4], const u8 col[4]) {
 
 void additive() { GpuWrapper::GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_CLEAR); }
 
+// A region quad: no culling, no depth, added on top when flagged so.
+void regionQuad(const sGCCONTEXT* s, const Corner c[4], s8 flags) {
+    u8 col[4];
+    colour2D(s, col);
+    GpuWrapper::GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_FALSE, GX_LEQUAL, GX_FALSE);
+    if (flags & 0x10) additive();
+    quadStep(s, c, col);
+}
+
 void placement(long pos, long size, long regionSize, long* start, long* extent) {
     switch (size) {
     case -1: *start = pos - (regionSize >> 1), *extent = regionSize; break;
@@ -104,12 +114,7 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long 
         c[k].u = uv.u;
         c[k].v = uv.v;
     }
-    u8 col[4];
-    colour2D(m_pSys, col);
-    GpuWrapper::GXSetCullMode(GX_CULL_NONE);
-    GXSetZMode(GX_FALSE, GX_LEQUAL, GX_FALSE);
-    if (flags & 0x10) additive();
-    quadStep(m_pSys, c, col);
+    regionQuad(m_pSys, c, flags);
 }
 
 void cGFXCONTEXT_DOLPHIN::Draw2DTextRectRegClip(long map, long region, long x, long y, long w, long h) {
@@ -165,12 +170,7 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long 
             k.v = uv.v;
         }
     }
-    u8 col[4];
-    colour2D(m_pSys, col);
-    GpuWrapper::GXSetCullMode(GX_CULL_NONE);
-    GXSetZMode(GX_FALSE, GX_LEQUAL, GX_FALSE);
-    if (flags & 0x10) additive();
-    quadStep(m_pSys, c, col);
+    regionQuad(m_pSys, c, flags);
 }
 
 void cGFXCONTEXT_DOLPHIN::GetRegionSize(long map, unsigned long region, long* w, long* h) {

@@ -23,6 +23,11 @@ vinfo* sampleRecord(uint32_t engineVoice) {
 
 int32_t engineIndex(const xSndVoiceInfo* v) { return static_cast<int32_t>(v - gSnd.voice); }
 
+// The platform record behind an engine voice: streams come first.
+vinfo& recordOf(int32_t index) {
+    return index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+}
+
 void releaseSample(vinfo& r) {
     if (r.voice) {
         AXSetVoiceState(r.voice, AX_PB_STATE_STOP);
@@ -76,13 +81,7 @@ uint32_t iSndPlaySound(uint32_t index) {
     r.voice = voice;
     AXSetVoiceAddr(voice, &addr);
     AXSetVoiceType(voice, AX_PB_TYPE_NORMAL);
-    AXPBADPCM adpcm{};
-    std::memcpy(adpcm.coef, h.coef, sizeof adpcm.coef);
-    adpcm.gain = h.gain;
-    adpcm.pred_scale = h.ps;
-    adpcm.yn1 = h.yn1;
-    adpcm.yn2 = h.yn2;
-    AXSetVoiceAdpcm(voice, &adpcm);
+    iSndSetVoiceAdpcm(voice, h);
     AXSetVoiceSrcType(voice, AX_SRC_TYPE_LINEAR);
     MIXInitChannel(voice, 0x04, 0, MIX_SILENCE, MIX_SILENCE, 64, 127, MIX_SILENCE);
     iSndVolUpdate(&ev, &r);
@@ -109,6 +108,16 @@ xSndVoiceInfo* iSndVoiceByHandle(uint32_t handle) {
 }
 
 uint32_t iSndVoicePriority(uint32_t priority) { return std::min(priority, 255u) / 8; }
+
+void iSndSetVoiceAdpcm(AXVPB* voice, const DSPADPCM& header) {
+    AXPBADPCM adpcm{};
+    std::memcpy(adpcm.coef, header.coef, sizeof adpcm.coef);
+    adpcm.gain = header.gain;
+    adpcm.pred_scale = header.ps;
+    adpcm.yn1 = header.yn1;
+    adpcm.yn2 = header.yn2;
+    AXSetVoiceAdpcm(voice, &adpcm);
+}
 
 float iSndPitchRatio(float semitones, uint32_t sampleRate) {
     return std::pow(2.0f, semitones / 12.0f) * float(sampleRate) / float(AX_OUTPUT_RATE);
@@ -311,7 +320,7 @@ void iSndPause(uint32_t handle, uint32_t pause) {
     xSndVoiceInfo* v = iSndVoiceByHandle(handle);
     if (!v) return;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (!r.voice) return;
     const uint32_t bit = index < int32_t(SND_STREAM_RECORDS) ? uint32_t(STRM_PAUSED) : uint32_t(VINFO_PAUSED);
     // A stream still waiting for its data starts by itself once unpaused.
@@ -331,7 +340,7 @@ void iSndSetVol(uint32_t handle, float vol) {
     if (!v) return;
     v->vol = vol;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (!r.voice) return;
     MIXSetFader(r.voice, iVolFromX(vol * gSnd.categoryVolFader[v->category]));
     MIXSetPan(r.voice, 64);
@@ -342,7 +351,7 @@ void iSndSetPitch(uint32_t handle, float semitones) {
     xSndVoiceInfo* v = iSndVoiceByHandle(handle);
     if (!v) return;
     const int32_t index = engineIndex(v);
-    vinfo& r = index < int32_t(SND_STREAM_RECORDS) ? gISnd.streams[index].v : gISnd.voices[index - SND_STREAM_RECORDS];
+    vinfo& r = recordOf(index);
     if (r.voice) AXSetVoiceSrcRatio(r.voice, iSndPitchRatio(semitones, v->sampleRate));
 }
 

@@ -122,6 +122,8 @@ void iSndVolUpdate(xSndVoiceInfo* voice, vinfo* record);
 void iSndInitStreamChannel(AXVPB* voice);
 void dv_callback(AXVPB* voice);
 float iSndPitchRatio(float semitones, uint32_t sampleRate);
+// Gives a voice the decoder coefficients and start state of a sample header.
+void iSndSetVoiceAdpcm(AXVPB* voice, const DSPADPCM& header);
 
 // Groups.
 std::vector<iSndGroup>& iSndGroups();

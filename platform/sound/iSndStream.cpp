@@ -88,13 +88,7 @@ void setUpRingVoice(streamInfo& s, const xSndVoiceInfo& ev) {
     AXPBADDR addr{1, AX_PB_FORMAT_ADPCM, s.ring * 2 + 2, s.ring * 2 + kRingNibbles - 1, s.ring * 2 + 2};
     AXSetVoiceAddr(s.v.voice, &addr);
     AXSetVoiceType(s.v.voice, AX_PB_TYPE_STREAM);
-    AXPBADPCM adpcm{};
-    std::memcpy(adpcm.coef, h.coef, sizeof adpcm.coef);
-    adpcm.gain = h.gain;
-    adpcm.pred_scale = h.ps;
-    adpcm.yn1 = h.yn1;
-    adpcm.yn2 = h.yn2;
-    AXSetVoiceAdpcm(s.v.voice, &adpcm);
+    iSndSetVoiceAdpcm(s.v.voice, h);
     AXSetVoiceSrcType(s.v.voice, AX_SRC_TYPE_LINEAR);
     AXSetVoiceSrcRatio(s.v.voice, iSndPitchRatio(ev.pitch, h.sample_rate));
     s.v.appliedFader = s.v.appliedPan = SND_APPLIED_INVALID;

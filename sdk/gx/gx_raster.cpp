@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -21,6 +22,7 @@
 namespace gxi {
 bool alphaTest(u8 alpha);
 namespace {
+bool alphaTestWith(const State& s, u8 alpha);
 
 constexpr int kSub = 16;      // sub-pixel steps per pixel
 constexpr f32 kGuard = 8.0f;  // clip x and y at 8 times the view volume
@@ -53,8 +55,7 @@ struct FogTable {
 };
 const FogTable kFog;
 
-int fogFactor256(f32 ze) {
-    const State& s = state();
+int fogFactor256(const State& s, f32 ze) {
     f32 range = s.fogEnd - s.fogStart;
     f32 f = range != 0.0f ? (ze - s.fogStart) / range : (ze >= s.fogEnd ? 1.0f : 0.0f);
     f = !(f > 0.0f) ? 0.0f : f > 1.0f ? 1.0f : f;
@@ -183,11 +184,10 @@ inline u32 blendFactor(u8 f, bool isSrc, int comp, const s32 src[4], const s32 d
 inline u32 pack(const s32 c[4]) { return u32(c[0]) | u32(c[1]) << 8 | u32(c[2]) << 16 | u32(c[3]) << 24; }
 
 // Fog, blending, masks: the general frame-buffer write.
-void writePixel(u32* cp, s32 c[4], f32 eyeW, f64 depth01) {
-    const State& s = state();
+void writePixel(const State& s, u32* cp, s32 c[4], f32 eyeW, f64 depth01) {
     if (s.fogType != GX_FOG_NONE) {
         f32 ze = s.ortho ? s.fogNear + static_cast<f32>(depth01) * (s.fogFar - s.fogNear) : eyeW;
-        int f = fogFactor256(ze);
+        int f = fogFactor256(s, ze);
         const u8* fc = &s.fogColor.r;
         for (int i = 0; i < 3; ++i) c[i] = (c[i] * (256 - f) + fc[i] * f) >> 8;
     }
@@ -245,6 +245,7 @@ struct Triangle {
     bool needW, alphaAlways, zTest, zWrite;
     u8 zFunc;
     u32 flatColor;
+    const State* st;  // the pipeline state the triangle was submitted under
     StageProg prog[kMaxStages];
 };
 
@@ -345,7 +346,7 @@ struct ColorStep {
 
 // Table-driven shading of one span: any stage set-up, fog, blending, masks.
 void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    const State& s = state();
+    const State& s = *T.st;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     DepthStep zs(T, py, xa);
     for (int px = xa; px < xb; ++px, zs.z += zs.dz) {
@@ -397,9 +398,9 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
         }
         s32 out[4];
         for (int i = 0; i < 4; ++i) out[i] = std::clamp(in[kPrev][i], 0, 255);
-        if (!T.alphaAlways && !alphaTest(static_cast<u8>(out[3]))) continue;
+        if (!T.alphaAlways && !alphaTestWith(s, static_cast<u8>(out[3]))) continue;
         if (T.zWrite) drow[px] = z;
-        writePixel(&crow[px], out, w, z01);
+        writePixel(s, &crow[px], out, w, z01);
     }
 }
 
@@ -484,8 +485,7 @@ SpanFn fastSpan(FastKind kind, bool blend, bool flat) {
 }
 
 // The span routine for the current state; also fills the stage programs.
-SpanFn prepareStages(Triangle& T) {
-    const State& s = state();
+SpanFn prepareStages(Triangle& T, const State& s) {
     for (int n = 0; n < T.numStages; ++n) {
         StageProg& P = T.prog[n];
         const TevStage& st = s.stage[n];
@@ -548,6 +548,7 @@ struct RasterParams {
     u8 zFunc;
     // The specialised path (else the table-driven one, drawn at once).
     bool fast;
+    const State* snap;  // table-driven path: the state to draw with
     FastKind kind;
     bool blend;
     int coord;
@@ -625,7 +626,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
-    T.numStages = P.fast ? 1 : state().numStages;
+    T.st = P.snap;
+    T.numStages = P.fast ? 1 : P.snap->numStages;
     T.numTex = P.numTex;
     T.numColors = P.numColors;
     T.alphaAlways = P.alphaAlways;
@@ -653,7 +655,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         }
         span = fastSpan(P.kind, P.blend, flat);
     } else {
-        span = prepareStages(T);
+        span = prepareStages(T, *P.snap);
     }
 
     u32* color = efbColor();
@@ -742,6 +744,7 @@ void captureParams(RasterParams& P, bool cullable) {
     P.zWrite = s.zEnable && s.zUpdate;
     P.zFunc = s.zFunc;
     P.fast = false;
+    P.snap = &s;
     P.kind = kFastPass;
     P.blend = false;
     P.coord = -1;
@@ -802,6 +805,14 @@ public:
         }
         Job& j = jobs_[n];
         j.task = nullptr;
+        j.full = !p.fast;
+        if (j.full) {
+            j.fv[0] = *v0, j.fv[1] = *v1, j.fv[2] = *v2;
+            j.p = p;
+            count_.store(n + 1, std::memory_order_release);
+            wake(n);
+            return;
+        }
         const ScreenVertex* in[3] = {v0, v1, v2};
         for (int i = 0; i < 3; ++i) {
             CompactVertex& c = j.v[i];
@@ -816,10 +827,20 @@ public:
         j.p.numTex = p.coord >= 0 ? 1 : 0;
         j.p.coord = p.coord >= 0 ? 0 : -1;
         count_.store(n + 1, std::memory_order_release);
-        if ((n & 511) == 0 && sleepers_.load(std::memory_order_relaxed) > 0) {
-            { std::lock_guard<std::mutex> g(m_); }
-            work_.notify_all();
+        wake(n);
+    }
+
+    // The state table-driven triangles draw with: a copy kept until the next
+    // flush (the live state when there are no workers).
+    const State* snapshot() {
+        checkFork();
+        if (threads_->empty()) return &state();
+        if (snaps_.empty() || snapVersion_ != gStateVersion) {
+            if (snaps_.size() >= kSnaps) flush();
+            snaps_.push_back(std::make_unique<State>(state()));
+            snapVersion_ = gStateVersion;
         }
+        return snaps_.back().get();
     }
 
     // Runs task(ctx, worker, workers) on every worker after what was queued, and waits.
@@ -852,7 +873,15 @@ public:
         doneCount_ = 0;
         flushing_ = false;
         ++generation_;
+        snaps_.clear();
         work_.notify_all();
+    }
+
+    void wake(u32 n) {
+        if ((n & 511) == 0 && sleepers_.load(std::memory_order_relaxed) > 0) {
+            { std::lock_guard<std::mutex> g(m_); }
+            work_.notify_all();
+        }
     }
 
     void setThreads(int n) {
@@ -865,6 +894,7 @@ public:
 
 private:
     static constexpr u32 kJobs = 4096;
+    static constexpr size_t kSnaps = 64;
     struct CompactVertex {
         f32 x, y;
         f64 z;
@@ -874,6 +904,8 @@ private:
     };
     struct Job {
         CompactVertex v[3];
+        bool full;          // table-driven: the whole vertices below
+        ScreenVertex fv[3];
         RasterParams p;
         RowTask task;  // when set, the job runs this over the worker's rows instead
         void* ctx;
@@ -881,6 +913,10 @@ private:
 
     // Draws a queued triangle's rows that fall in this worker's bands.
     static void drawJob(const Job& j, int id, int n) {
+        if (j.full) {
+            rasterize(&j.fv[0], &j.fv[1], &j.fv[2], j.p, id, n);
+            return;
+        }
         const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
         const int y0 = std::max(floorToInt(ylo), j.p.scTop), y1 = std::min(floorToInt(yhi), j.p.scBottom - 1);
         if (y0 > y1) return;
@@ -900,6 +936,8 @@ private:
 
     RasterPool() {
         pthread_atfork(nullptr, nullptr, [] { sForked = true; });
+        // Workers finish and stop before the frame buffer goes away at exit.
+        std::atexit([] { RasterPool::get().stop(); });
         int n = static_cast<int>(std::min(4u, std::thread::hardware_concurrency()));
         if (const char* env = std::getenv("GX_RASTER_THREADS")) n = std::atoi(env);
         setThreads(n);
@@ -971,6 +1009,8 @@ private:
     std::vector<Job> jobs_;
     std::atomic<u32> count_{0};
     std::atomic<int> sleepers_{0};
+    std::vector<std::unique_ptr<State>> snaps_;
+    u32 snapVersion_ = ~0u;
     std::mutex m_;
     std::condition_variable work_, done_;
     bool flushing_ = false, quit_ = false;
@@ -988,12 +1028,13 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
         captureParams(p, cullable);
         cachedVersion[cullable] = gStateVersion;
     }
+    RasterPool& pool = RasterPool::get();
     if (p.fast) {
-        RasterPool::get().submit(&a, &b, &c, p);
+        pool.submit(&a, &b, &c, p);
     } else {
-        // The table-driven path reads the live state, so it draws at once.
-        RasterPool::get().flush();
-        rasterize(&a, &b, &c, p, 0, 1);
+        RasterParams q = p;
+        q.snap = pool.snapshot();
+        pool.submit(&a, &b, &c, q);
     }
 }
 
@@ -1004,8 +1045,10 @@ void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx)
 bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
-bool alphaTest(u8 alpha) {
-    const State& s = state();
+bool alphaTest(u8 alpha) { return alphaTestWith(state(), alpha); }
+
+namespace {
+bool alphaTestWith(const State& s, u8 alpha) {
     bool t0 = compare(s.alphaComp0, alpha, s.alphaRef0), t1 = compare(s.alphaComp1, alpha, s.alphaRef1);
     switch (s.alphaOp) {
         case GX_AOP_AND: return t0 && t1;
@@ -1015,7 +1058,6 @@ bool alphaTest(u8 alpha) {
     }
 }
 
-namespace {
 unsigned outcode(const ClipVertex& v) {
     const f32* p = v.pos;
     const f32 g = kGuard * p[3];

@@ -14,9 +14,10 @@ namespace {
 
 constexpr size_t kCacheEntries = 64;
 
+// Never destroyed, so rasterizer workers still drawing at exit can read it.
 std::list<DecodedTexture>& cache() {
-    static std::list<DecodedTexture> c;
-    return c;
+    static auto* c = new std::list<DecodedTexture>;
+    return *c;
 }
 
 size_t texBytes(const DecodedTexture& t) { return gxtex::levelSize(t.format, t.width, t.height); }

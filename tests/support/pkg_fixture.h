@@ -26,21 +26,10 @@ inline void InitMemoryOnce() {
     PKRStartup();
 }
 
-inline uint32_t Code(const char* c) {
-    uint32_t v;
-    pkgtool::ParseTypeCode(c, &v);
-    return v;
-}
+inline uint32_t Code(const char* c) { return pkgtool::TypeCode(c); }
 
 inline pkgtool::AssetSpec Asset(uint32_t id, const char* type, size_t size, uint32_t align = 1) {
-    pkgtool::AssetSpec a;
-    a.id = id;
-    a.type = Code(type);
-    a.data = pkgtool::FillBytes(id, size);
-    a.align = align;
-    a.name = "asset" + std::to_string(id);
-    a.source = "fill";
-    return a;
+    return pkgtool::FillAsset(id, type, size, align);
 }
 
 inline std::vector<uint8_t> Build(const pkgtool::PackageSpec& spec, pkgtool::WriteResult* out = nullptr) {

@@ -1,10 +1,9 @@
 #include "tools/common/objasset_scene.h"
 
 #include "tools/common/objasset_writer.h"
+#include "tools/common/text_lines.h"
 
 #include <cstdlib>
-#include <iterator>
-#include <sstream>
 
 namespace objwrite {
 namespace {
@@ -66,19 +65,10 @@ std::vector<uint8_t> finish(const Pending& p) {
 
 bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::string* error) {
     std::vector<Pending> objects;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        std::istringstream ls(line);
-        std::vector<std::string> tok{std::istream_iterator<std::string>(ls), std::istream_iterator<std::string>()};
-        if (tok.empty()) continue;
+    tooltext::TokenLines lines(text);
+    std::vector<std::string> tok;
+    auto fail = [&](const std::string& why) { return lines.Fail(error, why); };
+    while (lines.Next(&tok)) {
         const std::string& key = tok[0];
         uint32_t v = 0;
 

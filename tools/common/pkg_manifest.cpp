@@ -2,12 +2,12 @@
 
 #include "engine/package/xpkrformat.h"
 #include "engine/util/xString.h"
+#include "tools/common/text_lines.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace pkgtool {
@@ -66,6 +66,12 @@ bool ParseTypeCode(const std::string& token, uint32_t* code) {
     return true;
 }
 
+uint32_t TypeCode(const char* name) {
+    uint32_t code = 0;
+    ParseTypeCode(name, &code);
+    return code;
+}
+
 std::vector<uint8_t> FillBytes(uint32_t id, size_t count) {
     std::vector<uint8_t> v(count);
     uint32_t x = id * 2654435761u + 1;
@@ -78,22 +84,24 @@ std::vector<uint8_t> FillBytes(uint32_t id, size_t count) {
     return v;
 }
 
+AssetSpec FillAsset(uint32_t id, const char* type, size_t size, uint32_t align) {
+    AssetSpec a;
+    a.id = id;
+    a.type = TypeCode(type);
+    a.data = FillBytes(id, size);
+    a.align = align;
+    a.name = "asset" + std::to_string(id);
+    a.source = "fill";
+    return a;
+}
+
 bool ParseManifest(const std::string& text, const std::string& baseDir, PackageSpec* out, std::string* error) {
     PackageSpec spec;
     std::map<std::string, uint32_t> layerIndex;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        *error = "line " + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, line)) {
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        std::istringstream ls(line);
-        std::vector<std::string> tok{std::istream_iterator<std::string>(ls), std::istream_iterator<std::string>()};
-        if (tok.empty()) continue;
+    tooltext::TokenLines lines(text);
+    std::vector<std::string> tok;
+    auto fail = [&](const std::string& why) { return lines.Fail(error, why); };
+    while (lines.Next(&tok)) {
         const std::string& key = tok[0];
         auto num = [&](size_t i, uint32_t* v) { return i < tok.size() && ParseU32(tok[i], v); };
         if (key == "subversion" && tok.size() == 2) {

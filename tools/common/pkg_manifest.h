@@ -16,7 +16,13 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, PackageS
 // with blanks. Returns false for an empty or longer token.
 bool ParseTypeCode(const std::string& token, uint32_t* code);
 
+// The code of a type name such as "TEXT"; 0 for a name ParseTypeCode refuses.
+uint32_t TypeCode(const char* name);
+
 // The bytes a "fill:N" source stands for: a pattern that differs per asset id.
 std::vector<uint8_t> FillBytes(uint32_t id, size_t count);
+
+// An asset of size fill bytes, named "asset<id>", as a "fill:N" source gives.
+AssetSpec FillAsset(uint32_t id, const char* type, size_t size, uint32_t align = 1);
 
 } // namespace pkgtool

@@ -9,6 +9,7 @@
 #include "platform/memory/iHeapHooks.h"
 #include "platform/memory/iMemMgr.h"
 #include "sdk/card/card_host.h"
+#include "tests/support/save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,13 @@ protected:
         iMemInit();
         xMemInit();
         mark_ = xMemPushBase();
-        DolphinInitMemorySystem(&MemoryFunctions);
-        CARDHostReset();
-        CardImage img;
-        cardImageForState("card", img);
-        CARDHostInsertImage(0, img);
-        xSGStartup();
-        while (xSerialShutdown() > 0) {
-        }
-        xSerialStartup(8, kTable);
+        testsave::StartOnFormattedCard();
+        testsave::RestartSerializer(8, kTable);
         roomReads = 0;
     }
     void TearDown() override {
-        xSGShutdown();
-        CARDHostReset();
-        while (xSerialShutdown() > 0) {
-        }
+        testsave::StopSaveGame();
+        testsave::StopSerializer();
         xMemPopBase(mark_);
     }
     int32_t run(en_SAVEGAME_MODE mode) {

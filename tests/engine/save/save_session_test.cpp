@@ -4,6 +4,7 @@
 #include "platform/memory/iHeapHooks.h"
 #include "platform/memory/iMemMgr.h"
 #include "sdk/card/card_host.h"
+#include "tests/support/save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,9 @@ class SaveSession : public ::testing::Test {
 protected:
     void SetUp() override {
         iMemInit();
-        DolphinInitMemorySystem(&MemoryFunctions);
-        CARDHostReset();
-        CardImage img;
-        cardImageForState("card", img);
-        CARDHostInsertImage(0, img);
-        xSGStartup();
+        testsave::StartOnFormattedCard();
     }
-    void TearDown() override {
-        xSGAutoSave_GetCache()->Discard();
-        xSGShutdown();
-        CARDHostReset();
-    }
+    void TearDown() override { testsave::StopSaveGame(); }
 
     // Saves the records into a slot; returns xSGWrapup's result (0 when an
     // earlier step failed).

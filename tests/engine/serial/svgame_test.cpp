@@ -4,6 +4,7 @@
 #include "engine/serial/xserializer_svgame.h"
 #include "platform/memory/iHeapHooks.h"
 #include "sdk/card/card_host.h"
+#include "tests/support/save_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,12 @@ class SerialSave : public ::testing::Test {
 protected:
     void SetUp() override {
         mark_ = xMemPushBase();
-        DolphinInitMemorySystem(&MemoryFunctions);
-        CARDHostReset();
-        CardImage img;
-        cardImageForState("card", img);
-        CARDHostInsertImage(0, img);
-        xSGStartup();
-        while (xSerialShutdown() > 0) {
-        }
-        xSerialStartup(8, kTable);
+        testsave::StartOnFormattedCard();
+        testsave::RestartSerializer(8, kTable);
     }
     void TearDown() override {
-        xSGAutoSave_GetCache()->Discard();
-        xSGShutdown();
-        CARDHostReset();
-        while (xSerialShutdown() > 0) {
-        }
+        testsave::StopSaveGame();
+        testsave::StopSerializer();
         xMemPopBase(mark_);
     }
 
@@ -99,9 +90,7 @@ TEST_F(SerialSave, LoadCreatesClientsSeenOnlyInTheFile) {
     ASSERT_EQ(save(), 1);
 
     // A fresh serializer without the scene's client: the load makes it.
-    while (xSerialShutdown() > 0) {
-    }
-    xSerialStartup(8, kTable);
+    testsave::RestartSerializer(8, kTable);
     ASSERT_EQ(xSerialClientsInUse(), 2);
     ASSERT_EQ(load(), 1);
     EXPECT_EQ(xSerialClientsInUse(), 3);

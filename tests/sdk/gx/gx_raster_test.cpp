@@ -270,6 +270,12 @@ TEST(GxRaster, WorkerThreadsGiveTheSamePicture) {
         auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
         for (int i = 0; i < 300; ++i) {
             f32 x = f32(rnd() % 600), y = f32(rnd() % 440), z = -f32(rnd() % 900 + 1);
+            // Some draws need the table-driven path: fog, alpha test, two stages.
+            GXSetFog(i % 7 == 0 ? GX_FOG_LIN : GX_FOG_NONE, 0, 1000, 0, 1000, GXColor{0, 90, 200, 255});
+            GXSetAlphaCompare(i % 5 == 0 ? GX_GREATER : GX_ALWAYS, 60, GX_AOP_AND, GX_ALWAYS, 0);
+            GXSetNumTevStages(i % 11 == 0 ? 2 : 1);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+            GXSetTevOp(GX_TEVSTAGE1, GX_BLEND);
             texturedQuad(&obj, x, y, x + f32(rnd() % 120), y + f32(rnd() % 90), i % 2 ? GX_MODULATE : GX_REPLACE,
                          0, 0, 2, 2);
             quad(x + 10, y + 5, x + 40, y + 30, rgba(rnd() & 255, rnd() & 255, 40, rnd() & 255), z);

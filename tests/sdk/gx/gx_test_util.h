@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up for the graphics processor tests: a 640x480 pixel-space view.
+// Shared set-up for the graphics processor tests and benchmark: a 640x480 view.
 #include <cstdint>
 #include <vector>
 
@@ -12,25 +12,35 @@ namespace gxtest {
 inline u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return r | g << 8 | b << 16 | a << 24; }
 inline int chan(u32 p, int i) { return static_cast<int>((p >> (8 * i)) & 255); }
 
-// Pixel-space 2D view, vertex colour only, no depth test, clear to black.
-inline void setup2D() {
-    gxHostReset();
-    Mtx44 proj;
-    C_MTXOrtho(proj, 0, 480, 0, 640, 0, 1000);
-    GXSetProjection(proj, GX_ORTHOGRAPHIC);
+// Identity model-view, viewport and scissor over the whole 640x480 frame.
+inline void fullFrameView() {
     Mtx id;
     PSMTXIdentity(id);
     GXLoadPosMtxImm(id, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetViewport(0, 0, 640, 480, 0, 1);
     GXSetScissor(0, 0, 640, 480);
-    GXSetCullMode(GX_CULL_NONE);
-    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+}
+
+// Vertices of float positions and RGBA8 colours, both sent directly.
+inline void directPositionColour() {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+}
+
+// Pixel-space 2D view, vertex colour only, no depth test, clear to black.
+inline void setup2D() {
+    gxHostReset();
+    Mtx44 proj;
+    C_MTXOrtho(proj, 0, 480, 0, 640, 0, 1000);
+    GXSetProjection(proj, GX_ORTHOGRAPHIC);
+    fullFrameView();
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    directPositionColour();
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
     GXSetNumTexGens(0);
