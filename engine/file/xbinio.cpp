@@ -229,7 +229,7 @@ int32_t BFD_read(void* dest, int32_t elesize, int32_t count, tag_xFile* file, st
         copied += n;
         ctx->fpos += n;
     }
-    return copied / elesize;
+    return copied == total ? count : copied / elesize;
 }
 
 void BFD_cb_GCP2_readasync(tag_xFile*) {}

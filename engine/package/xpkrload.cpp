@@ -31,6 +31,11 @@ bool LayerHasCallbacks(int32_t type) {
 
 st_PACKER_READ_DATA* g_curpkg = nullptr;
 st_PACKER_LTOC_NODE* g_curlayer = nullptr;
+// Per package slot: every layer before this index is done. A done flag is
+// only ever cleared on a layer that had not finished, so the count only grows
+// until the package is closed, and finding the next layer does not walk the
+// whole list again for every layer.
+int32_t g_layersDone[PKR_PACKAGE_SLOTS];
 
 st_PACKER_ATOC_NODE* Asset(st_PACKER_LTOC_NODE* layer, int32_t i) {
     return static_cast<st_PACKER_ATOC_NODE*>(layer->assref.list[i]);
@@ -116,8 +121,9 @@ void TransformAssets(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
 }
 
 st_PACKER_LTOC_NODE* NextLayer(st_PACKER_READ_DATA* pr) {
-    if (!pr || !pr->pkg) return nullptr;
-    for (int32_t l = 0; l < pr->laylist.cnt; ++l) {
+    if (!pr || !pr->pkg || pr->lockid < 0 || pr->lockid >= PKR_PACKAGE_SLOTS) return nullptr;
+    int32_t& l = g_layersDone[pr->lockid];
+    for (l = std::max(l, 0); l < pr->laylist.cnt; ++l) {
         auto* layer = static_cast<st_PACKER_LTOC_NODE*>(pr->laylist.list[l]);
         if (!(layer->flg_ldstat & PKR_LAYER_DONE)) return layer;
     }
@@ -172,6 +178,7 @@ void PKR_LayerMemRelease(st_PACKER_READ_DATA*, st_PACKER_LTOC_NODE* layer) {
 }
 
 void PKR_forgetLoading(st_PACKER_READ_DATA* pr) {
+    if (pr->lockid >= 0 && pr->lockid < PKR_PACKAGE_SLOTS) g_layersDone[pr->lockid] = 0;
     if (g_curpkg != pr) return;
     if (g_curlayer && (g_curlayer->flg_ldstat & PKR_LAYER_READING)) {
         // The read is abandoned with the file; the layer is loaded afresh if

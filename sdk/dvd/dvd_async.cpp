@@ -158,11 +158,15 @@ private:
         bool mine = false;
         {
             std::lock_guard<std::mutex> g(mu_);
-            for (auto it = work_.begin(); it != work_.end(); ++it) {
+            // Reads are delivered in issue order, so it is nearly always the first.
+            if (!work_.empty() && work_.front() == cmd) {
+                work_.pop_front();
+                mine = true;
+            }
+            for (auto it = work_.begin(); !mine && it != work_.end(); ++it) {
                 if (*it == cmd) {
                     work_.erase(it);
                     mine = true;
-                    break;
                 }
             }
         }

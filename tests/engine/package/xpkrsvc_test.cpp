@@ -317,10 +317,29 @@ TEST_F(PkrTest, BlockBytesPastTheReadAreZero) {
         testpkg::LoadAll();
         // A cut-off asset is left empty but still sees its block.
         EXPECT_EQ(gPeekChecked, 2);
-        if (c.layerType == pkrfmt::LAYER_DEFAULT) EXPECT_EQ(Bytes(pr, 1), spec.assets[0].data);
+        if (c.layerType == pkrfmt::LAYER_DEFAULT) {
+            EXPECT_EQ(Bytes(pr, 1), spec.assets[0].data);
+        }
         EXPECT_EQ(PKR_PkgHasAsset(pr, 2), c.cutFromEnd ? 0 : 1);
         Close(pr);
     }
+}
+
+TEST_F(PkrTest, LayerThatFailsAfterOthersAreDoneIsReadAgain) {
+    PackageSpec spec;
+    spec.assets = {Asset(1, "TEXT", 3000), Asset(2, "TEXT", 100), Asset(3, "TEXT", 700)};
+    spec.layers = {LayerSpec{0, {0}}, LayerSpec{0, {1}}, LayerSpec{0, {2}}};
+    st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+    ASSERT_NE(pr, nullptr);
+    auto* first = static_cast<st_PACKER_LTOC_NODE*>(pr->laylist.list[0]);
+    for (int i = 0; i < 1000 && !(first->flg_ldstat & PKR_LAYER_DONE); ++i) {
+        PKRLoadStep(0);
+        iFileAsyncService();
+    }
+    ASSERT_TRUE(first->flg_ldstat & PKR_LAYER_DONE);
+    DVDHostInjectReadResult(DVD_RESULT_CANCELED, 1);
+    testpkg::LoadAll();
+    for (uint32_t id = 1; id <= 3; ++id) EXPECT_EQ(Bytes(pr, id), spec.assets[id - 1].data) << id;
 }
 
 TEST_F(PkrTest, SlotsAndFailedOpens) {
