@@ -799,7 +799,7 @@ public:
             rasterize(v0, v1, v2, p, 0, 1);
             return;
         }
-        u32 n = count_.load(std::memory_order_relaxed);
+        u32 n = produced_;
         if (n == kJobs) {
             flush();
             n = 0;
@@ -827,8 +827,7 @@ public:
         if (j.full) {
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
-            count_.store(n + 1, std::memory_order_release);
-            wake(n);
+            publish(n + 1);
             return;
         }
         const ScreenVertex* in[3] = {v0, v1, v2};
@@ -839,8 +838,16 @@ public:
             c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
             c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
         }
-        count_.store(n + 1, std::memory_order_release);
-        wake(n);
+        publish(n + 1);
+    }
+
+    // Workers see queued jobs 16 at a time (fewer writes to the shared count).
+    void publish(u32 produced) {
+        produced_ = produced;
+        if ((produced & 15) == 0) {
+            count_.store(produced, std::memory_order_release);
+            wake(produced);
+        }
     }
 
     // The state table-driven triangles draw with: a copy kept until the next
@@ -863,14 +870,14 @@ public:
             task(ctx, 0, 1);
             return;
         }
-        u32 n = count_.load(std::memory_order_relaxed);
+        u32 n = produced_;
         if (n == kJobs) {
             flush();
             n = 0;
         }
         jobs_[n].task = task;
         jobs_[n].ctx = ctx;
-        count_.store(n + 1, std::memory_order_release);
+        produced_ = n + 1;
         flush();
     }
 
@@ -878,11 +885,13 @@ public:
         checkFork();
         if (threads_->empty()) return;
         std::unique_lock<std::mutex> lk(m_);
-        if (count_.load() == 0) return;
+        if (produced_ == 0) return;
+        count_.store(produced_, std::memory_order_release);
         flushing_ = true;
         work_.notify_all();
         done_.wait(lk, [&] { return doneCount_ == static_cast<int>(threads_->size()); });
         count_.store(0);
+        produced_ = 0;
         doneCount_ = 0;
         flushing_ = false;
         ++generation_;
@@ -920,7 +929,7 @@ private:
         f32 col[4];
         f32 s, t;
     };
-    struct Job {
+    struct alignas(64) Job {
         CompactVertex v[3];
         bool full;  // table-driven: the whole vertices are in full_ at the same index
         u16 pi;     // draw state in params_
@@ -968,6 +977,7 @@ private:
         sForked = false;
         threads_ = new std::vector<std::thread>;  // the parent's records are left alone
         count_.store(0);
+        produced_ = 0;
         flushing_ = false;
         doneCount_ = 0;
         new (&m_) std::mutex;
@@ -1031,7 +1041,8 @@ private:
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
-    std::atomic<u32> count_{0};
+    std::atomic<u32> count_{0};  // jobs the workers may take
+    u32 produced_ = 0;            // jobs written (the producer's own count)
     std::atomic<int> sleepers_{0};
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
