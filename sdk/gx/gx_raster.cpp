@@ -4,6 +4,7 @@
 // shaded by one routine chosen per triangle: a specialised one for the common
 // single-stage set-ups, a table-driven one for everything else.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -803,12 +804,29 @@ public:
             flush();
             n = 0;
         }
+        // Draw state is kept once per change, not per triangle.
+        if (params_.empty() || paramsVersion_ != gStateVersion || paramsCull_ != p.cullable || paramsSnap_ != p.snap) {
+            if (params_.size() >= kParams) {
+                flush();
+                n = 0;
+            }
+            RasterParams q = p;
+            if (p.fast) {
+                // The queued copy keeps one colour and the one coordinate set the stage uses.
+                q.numColors = std::min(p.numColors, 1);
+                q.numTex = p.coord >= 0 ? 1 : 0;
+                q.coord = p.coord >= 0 ? 0 : -1;
+            }
+            params_.push_back(q);
+            paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
+        }
         Job& j = jobs_[n];
         j.task = nullptr;
         j.full = !p.fast;
+        j.pi = static_cast<u16>(params_.size() - 1);
         if (j.full) {
-            j.fv[0] = *v0, j.fv[1] = *v1, j.fv[2] = *v2;
-            j.p = p;
+            ScreenVertex* fv = full_[n].data();
+            fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             count_.store(n + 1, std::memory_order_release);
             wake(n);
             return;
@@ -821,11 +839,6 @@ public:
             c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
             c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
         }
-        // The queued copy keeps one colour and the one coordinate set the stage uses.
-        j.p = p;
-        j.p.numColors = std::min(p.numColors, 1);
-        j.p.numTex = p.coord >= 0 ? 1 : 0;
-        j.p.coord = p.coord >= 0 ? 0 : -1;
         count_.store(n + 1, std::memory_order_release);
         wake(n);
     }
@@ -873,7 +886,9 @@ public:
         doneCount_ = 0;
         flushing_ = false;
         ++generation_;
-        snaps_.clear();
+        // The newest copy stays: a triangle about to be queued may use it.
+        if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
+        params_.clear();
         work_.notify_all();
     }
 
@@ -889,12 +904,15 @@ public:
         n = std::clamp(n, 0, 8);
         if (n < 2) return;  // one worker gains nothing over drawing at once
         jobs_.resize(kJobs);
+        full_.resize(kJobs);
+        params_.reserve(kParams);
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
 
 private:
     static constexpr u32 kJobs = 4096;
     static constexpr size_t kSnaps = 64;
+    static constexpr size_t kParams = 1024;
     struct CompactVertex {
         f32 x, y;
         f64 z;
@@ -904,21 +922,22 @@ private:
     };
     struct Job {
         CompactVertex v[3];
-        bool full;          // table-driven: the whole vertices below
-        ScreenVertex fv[3];
-        RasterParams p;
+        bool full;  // table-driven: the whole vertices are in full_ at the same index
+        u16 pi;     // draw state in params_
         RowTask task;  // when set, the job runs this over the worker's rows instead
         void* ctx;
     };
 
     // Draws a queued triangle's rows that fall in this worker's bands.
-    static void drawJob(const Job& j, int id, int n) {
+    void drawJob(const Job& j, u32 index, int id, int n) const {
+        const RasterParams& p = params_[j.pi];
         if (j.full) {
-            rasterize(&j.fv[0], &j.fv[1], &j.fv[2], j.p, id, n);
+            const ScreenVertex* fv = full_[index].data();
+            rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
         const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
-        const int y0 = std::max(floorToInt(ylo), j.p.scTop), y1 = std::min(floorToInt(yhi), j.p.scBottom - 1);
+        const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 >> kBandShift, b1 = y1 >> kBandShift;
         bool mine = b1 - b0 + 1 >= n;
@@ -931,7 +950,7 @@ private:
             for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
             sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
         }
-        rasterize(&sv[0], &sv[1], &sv[2], j.p, id, n);
+        rasterize(&sv[0], &sv[1], &sv[2], p, id, n);
     }
 
     RasterPool() {
@@ -980,7 +999,7 @@ private:
             for (; idx < avail; ++idx) {
                 const Job& j = jobs_[idx];
                 if (j.task) j.task(j.ctx, id, n);
-                else drawJob(j, id, n);
+                else drawJob(j, idx, id, n);
             }
             // Spin a little before sleeping: new triangles usually follow at once.
             bool more = false;
@@ -1007,6 +1026,11 @@ private:
     }
 
     std::vector<Job> jobs_;
+    std::vector<std::array<ScreenVertex, 3>> full_;
+    std::vector<RasterParams> params_;
+    u32 paramsVersion_ = ~0u;
+    bool paramsCull_ = false;
+    const State* paramsSnap_ = nullptr;
     std::atomic<u32> count_{0};
     std::atomic<int> sleepers_{0};
     std::vector<std::unique_ptr<State>> snaps_;

@@ -268,7 +268,8 @@ TEST(GxRaster, WorkerThreadsGiveTheSamePicture) {
         GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
         u32 seed = 12345;
         auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
-        for (int i = 0; i < 300; ++i) {
+        // Enough state changes to fill the workers' tables of draw state more than once.
+        for (int i = 0; i < 700; ++i) {
             f32 x = f32(rnd() % 600), y = f32(rnd() % 440), z = -f32(rnd() % 900 + 1);
             // Some draws need the table-driven path: fog, alpha test, two stages.
             GXSetFog(i % 7 == 0 ? GX_FOG_LIN : GX_FOG_NONE, 0, 1000, 0, 1000, GXColor{0, 90, 200, 255});
