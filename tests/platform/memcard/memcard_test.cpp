@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -73,30 +72,32 @@ protected:
 };
 
 TEST_F(MemCard, MessagesReadExactlyAsWritten) {
-    // Codes through the table's ends and its odd spellings: a message out of
-    // step with its code, or a text retyped, shows here.
-    const struct {
-        en_ASYNC_OPERR code;
-        const char* text;
-    } cases[] = {
-        {ISG_ERR_NONE, "No current error"},
-        {ISG_ERR_NO_CARD, "Access Error - no card ?!? (eg yanked out)"},
-        {ISG_ERR_CORRUPT_FILE, "Access Error - file being loaded appears to be corrupt (I-Level)"},
-        {ISG_ERR_SAVE_INIT, "Save Error - during initalization (async queue)"},
-        {ISG_ERR_SAVE_WRITE, "Save Error - during write"},
-        {ISG_ERR_LOAD_INIT, "Load Error - during initalization (async queue)"},
-        {ISG_ERR_TARGET_NOT_READY, "Target Error - Not ready for I/O (unformatted?)"},
-        {ISG_ERR_UNKNOWN, "Operation encountered unknown error"},
+    const char* expected[] = {
+        "No current error",
+        "No operation in async queue",
+        "Too many async ops queued simultaneously",
+        "Init Failed",
+        "Unable to access Save Game Directory",
+        "Access Error - no card ?!? (eg yanked out)",
+        "Access Error - no room on card (file handles free bytes, etc)",
+        "Access Error - card is damaged or something bad",
+        "Access Error - file being loaded appears to be corrupt (I-Level)",
+        "Access Error - general problem",
+        "Save Error - Not enough free space to save file",
+        "Save Error - during initalization (async queue)",
+        "Save Error - during write",
+        "Save Error - opening file",
+        "Load Error - during initalization (async queue)",
+        "Load Error - during read",
+        "Load Error - opening file",
+        "Target problem (general error)",
+        "Target Error - media removed or changed",
+        "Target Error - Not ready for I/O (unformatted?)",
+        "Operation encountered unknown error",
     };
-    for (const auto& c : cases) EXPECT_STREQ(iSGErrorMessage(c.code), c.text) << c.code;
-    // Every code has a message of its own; codes past the table read as unknown.
-    std::set<std::string> seen;
-    for (int code = ISG_ERR_NONE; code <= ISG_ERR_UNKNOWN; ++code) {
-        ASSERT_NE(iSGErrorMessage(code), nullptr) << code;
-        EXPECT_TRUE(seen.insert(iSGErrorMessage(code)).second) << code;
-    }
-    EXPECT_STREQ(iSGErrorMessage(ISG_ERR_UNKNOWN + 1), "Operation encountered unknown error");
-    EXPECT_STREQ(iSGErrorMessage(-1), "Operation encountered unknown error");
+    for (int code = 0; code <= 20; ++code) EXPECT_STREQ(iSGErrorMessage(code), expected[code]) << code;
+    EXPECT_STREQ(iSGErrorMessage(21), expected[20]);
+    EXPECT_STREQ(iSGErrorMessage(-1), expected[20]);
     st_ISGSESSION* ses = iSGSessionBegin(nullptr, nullptr, 0);
     char text[128];
     ses->lastError = ISG_ERR_SAVE_WRITE;
