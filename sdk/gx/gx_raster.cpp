@@ -569,6 +569,16 @@ inline s64 floorDiv(s64 a, s64 b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// Asks for a cache line in the state for writing, not only reading (the
+// portable prefetch of a plain build reads, and the write then waits again).
+inline void prefetchForWrite(const void* p) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 // Rows are shared out in bands of 16 between the workers; worker w of n draws
 // the bands b with b % n == w.
 constexpr int kBandShift = 4;
@@ -820,6 +830,11 @@ public:
             params_.push_back(q);
             paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
         }
+        // The slots ahead were last read by the workers: claim their lines early.
+        if (n + kAhead < kJobs) {
+            const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
+            for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
+        }
         Job& j = jobs_[n];
         j.task = nullptr;
         j.full = !p.fast;
@@ -920,6 +935,7 @@ public:
 
 private:
     static constexpr u32 kJobs = 4096;
+    static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
     struct CompactVertex {
@@ -1012,9 +1028,11 @@ private:
                 else drawJob(j, idx, id, n);
             }
             // Spin a little before sleeping: new triangles usually follow at once.
+            // A flush ends the spin at once: the producer is waiting for this worker.
             bool more = false;
             for (int spin = 0; spin < 20000 && !more; ++spin) {
                 more = count_.load(std::memory_order_acquire) > idx;
+                if (!more && flushing_.load(std::memory_order_relaxed)) break;
                 if (!more && (spin & 255) == 255) std::this_thread::yield();
             }
             if (more) continue;
@@ -1041,14 +1059,17 @@ private:
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
-    std::atomic<u32> count_{0};  // jobs the workers may take
-    u32 produced_ = 0;            // jobs written (the producer's own count)
+    // The spinning workers read this line all the time: the producer's own
+    // counters live on another, so writing them does not take it from them.
+    alignas(64) std::atomic<u32> count_{0};  // jobs the workers may take
+    std::atomic<bool> flushing_{false};      // set and cleared under m_; read while spinning
+    alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
     std::atomic<int> sleepers_{0};
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
     std::mutex m_;
     std::condition_variable work_, done_;
-    bool flushing_ = false, quit_ = false;
+    bool quit_ = false;
     int doneCount_ = 0;
     u32 generation_ = 0;
     std::vector<std::thread>* threads_ = new std::vector<std::thread>;
