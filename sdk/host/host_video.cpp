@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -80,6 +81,7 @@ void hostVideoConfigure(const HostVideoOptions& options) {
     auto& v = video();
     v.options = options;
     v.frames = 0;
+    if (const char* carried = std::getenv(kHostVideoFrameEnv)) v.frames = std::strtoull(carried, nullptr, 10);
     v.window = options.window && hostSdlWindowOpen(options.programName);
     if (options.window && !v.window) std::fprintf(stderr, "video: no window available, running headless\n");
 }

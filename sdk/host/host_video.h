@@ -33,8 +33,11 @@ void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t
 // The next presented frame is saved to `path` (PNG).
 void hostVideoRequestScreenshot(const std::string& path);
 
-// Number of frames presented since configuration.
+// Number of frames presented since configuration; a program restarted by a
+// reset carries on from the count its predecessor left in kHostVideoFrameEnv,
+// so its saved frames do not overwrite the earlier ones.
 uint64_t hostVideoFrameCount();
+inline constexpr const char* kHostVideoFrameEnv = "HOST_VIDEO_FRAME";
 
 // Last presented frame as RGBA bytes (width * height * 4); empty before the first.
 const std::vector<uint8_t>& hostVideoLastFrame(uint32_t* width, uint32_t* height);

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -49,6 +50,25 @@ TEST(HostVideo, SavesEveryNthFrameAsPng) {
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[3], 255);
+}
+
+// A program restarted by a reset numbers its frames on from its predecessor's
+// count, so the frames it saves do not overwrite the earlier ones.
+TEST(HostVideo, RestartedProgramContinuesFrameNumbers) {
+    auto dir = tempDir("restart");
+    HostVideoOptions o;
+    o.screenshotDir = dir.string();
+    o.screenshotEvery = 1;
+    o.programName = "test";
+    setenv(kHostVideoFrameEnv, "41", 1);
+    hostVideoConfigure(o);
+    unsetenv(kHostVideoFrameEnv);
+    std::vector<uint16_t> xfb(2 * 2, 0xF800);
+    hostVideoPresent(xfb.data(), 2, 2, 2);
+    EXPECT_EQ(hostVideoFrameCount(), 42u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "test-000042.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "test-000001.png"));
+    hostVideoConfigure(HostVideoOptions{});
 }
 
 TEST(HostVideo, ScreenshotOnRequest) {
