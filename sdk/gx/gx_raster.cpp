@@ -934,7 +934,7 @@ public:
     }
 
 private:
-    static constexpr u32 kJobs = 4096;
+    static constexpr u32 kJobs = 16384;
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;

@@ -117,6 +117,18 @@ void storeValues(const f32* v, int n) {
     advance();
 }
 
+// The common direct calls, when the attribute they fill is the one expected
+// next, skip the general dispatch (the stored values are the same).
+inline bool expecting(u8 attr) { return gAsm.open && gAsm.cursor < gAsm.orderCount && gAsm.order[gAsm.cursor] == attr; }
+
+inline bool expectingTex(u8& slot) {
+    if (!gAsm.open || gAsm.cursor >= gAsm.orderCount) return false;
+    const u8 attr = gAsm.order[gAsm.cursor];
+    if (attr < GX_VA_TEX0 || attr > GX_VA_TEX7) return false;
+    slot = static_cast<u8>(attr - GX_VA_TEX0);
+    return true;
+}
+
 void storeInts(const s32* v, int n) {
     u8 attr = currentAttr();
     u8 frac = attr < GX_VA_MAX_ATTR ? state().fmt[gAsm.vtxFmt][attr].frac : 0;
@@ -159,7 +171,7 @@ void storeIndexed(u32 index) {
     storeValues(v, n);
 }
 
-void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
+inline void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
     for (int r = 0; r < 3; ++r) out[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2] + m[r][3] * w;
 }
 
@@ -337,6 +349,12 @@ void GXMatrixIndex1u8(u8 index) {
 }
 
 void GXPosition3f32(f32 x, f32 y, f32 z) {
+    if (gxi::expecting(GX_VA_POS)) {
+        f32* p = gAsm.cur.pos;
+        p[0] = x, p[1] = y, p[2] = z;
+        gxi::advance();
+        return;
+    }
     f32 v[3] = {x, y, z};
     gxi::storeValues(v, 3);
 }
@@ -379,6 +397,12 @@ void GXNormal1x16(u16 index) { gxi::storeIndexed(index); }
 void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    if (gxi::expecting(GX_VA_CLR0)) {
+        f32* c = gAsm.cur.clr[0];
+        c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+        gxi::advance();
+        return;
+    }
     f32 v[4] = {f32(r), f32(g), f32(b), f32(a)};
     gxi::storeValues(v, 4);
 }
@@ -388,6 +412,12 @@ void GXColor1x16(u16 index) { gxi::storeIndexed(index); }
 void GXColor1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXTexCoord2f32(f32 s, f32 t) {
+    if (u8 slot; gxi::expectingTex(slot)) {
+        f32* c = gAsm.cur.tex[slot];
+        c[0] = s, c[1] = t;
+        gxi::advance();
+        return;
+    }
     f32 v[2] = {s, t};
     gxi::storeValues(v, 2);
 }
