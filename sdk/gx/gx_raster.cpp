@@ -673,10 +673,20 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* depth = efbDepth();
     for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const bool narrow = maxX - minX <= 32;
+    int bandEnd = minY;  // ownership is known for the rows above this
+    bool owned = true;
     for (int py = minY; py < maxY; ++py) {
-        if (workers > 1 && ((py >> kBandShift) % workers) != worker) {
-            for (int i = 0; i < 3; ++i) rowE[i] += stepY[i];
-            continue;
+        if (workers > 1) {
+            if (py >= bandEnd) {
+                owned = ((py >> kBandShift) % workers) == worker;
+                bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
+            }
+            if (!owned) {  // step over the rest of another worker's band at once
+                const int skip = std::min(bandEnd, maxY) - py;
+                for (int i = 0; i < 3; ++i) rowE[i] += stepY[i] * skip;
+                py += skip - 1;
+                continue;
+            }
         }
         // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
         s64 lo = 0, hi = maxX - minX;  // [lo, hi)
