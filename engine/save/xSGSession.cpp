@@ -153,6 +153,20 @@ bool deliver(st_XSAVEGAME_DATA* xsg, st_XSAVEGAME_CLIENT* c, uint32_t tag) {
     return c->readCallback(c->userData, xsg, c, tag, c->used) != 0;
 }
 
+std::vector<std::vector<uint8_t>> keepGuarded(const st_XSAVEGAME_DATA* xsg) {
+    std::vector<std::vector<uint8_t>> kept(size_t(xsg->guardCount));
+    for (int32_t i = 0; i < xsg->guardCount; ++i) {
+        const auto* p = static_cast<const uint8_t*>(xsg->guards[i].state);
+        kept[size_t(i)].assign(p, p + xsg->guards[i].bytes);
+    }
+    return kept;
+}
+
+void putBackGuarded(st_XSAVEGAME_DATA* xsg, const std::vector<std::vector<uint8_t>>& kept) {
+    for (int32_t i = 0; i < xsg->guardCount; ++i)
+        std::memcpy(xsg->guards[i].state, kept[size_t(i)].data(), kept[size_t(i)].size());
+}
+
 // Every block is checked and claimed before any client sees one; the version
 // block goes first, so a foreign or damaged file changes nothing.
 int32_t loadWrapup(st_XSAVEGAME_DATA* xsg) {
@@ -186,24 +200,24 @@ int32_t loadWrapup(st_XSAVEGAME_DATA* xsg) {
         failSession(xsg);
         return -1;
     }
-    if (version && !deliver(xsg, version, version->tag)) {
+    // From here on readers change live state: a reader that fails puts every
+    // guarded byte back, so the earlier readers' blocks are undone as well.
+    std::vector<std::vector<uint8_t>> kept = keepGuarded(xsg);
+    auto undo = [&] {
+        putBackGuarded(xsg, kept);
+        OSReport("save file in slot %d was not loaded: a reader failed\n", int(xsg->slot));
         failSession(xsg);
         return 0;
-    }
+    };
+    if (version && !deliver(xsg, version, version->tag)) return undo();
     for (const xSGImageBlock& b : strays) {
         bind(xsg, &xsg->catchAll, b);
-        if (!deliver(xsg, &xsg->catchAll, b.tag)) {
-            failSession(xsg);
-            return 0;
-        }
+        if (!deliver(xsg, &xsg->catchAll, b.tag)) return undo();
     }
     for (int32_t i = 0; i < xsg->clientCount; ++i) {
         st_XSAVEGAME_CLIENT* c = &xsg->clients[i];
         if (c == version || !c->readCallback || !c->found || c->used <= 0) continue;
-        if (!deliver(xsg, c, c->tag)) {
-            failSession(xsg);
-            return 0;
-        }
+        if (!deliver(xsg, c, c->tag)) return undo();
     }
     return 1;
 }
@@ -292,6 +306,16 @@ int32_t xSGAddLoadClient(st_XSAVEGAME_DATA* xsg, uint32_t tag, void* userData, x
     if (!c) return 0;
     c->readCallback = readCallback;
     xsg->flags |= XSG_FLAG_READ_CLIENT;
+    return 1;
+}
+
+int32_t xSGAddLoadGuard(st_XSAVEGAME_DATA* xsg, void* state, int32_t bytes) {
+    if (usable(xsg) && bytes == 0) return 1;
+    if (!usable(xsg) || bytes < 0 || !state || xsg->guardCount >= XSG_MAX_GUARDS) {
+        if (xsg == &sSession) failSession(xsg);
+        return 0;
+    }
+    xsg->guards[xsg->guardCount++] = st_XSAVEGAME_GUARD{state, bytes};
     return 1;
 }
 

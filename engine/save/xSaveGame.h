@@ -32,6 +32,7 @@ constexpr uint32_t XSG_FLAG_PROCESSED = 1u << 4;
 constexpr uint32_t XSG_FLAG_FAILED = 1u << 30;
 
 constexpr int XSG_MAX_CLIENTS = 127;
+constexpr int XSG_MAX_GUARDS = 16;
 constexpr int XSG_LABEL_SIZE = 64;
 constexpr int XSG_HEADER_SIZE = 16;
 constexpr int XSG_BLOCK_HEADER_SIZE = 12;
@@ -80,6 +81,12 @@ struct st_XSAVEGAME_CLIENT {
     int32_t left;
 };
 
+// Live state a load's readers write into (see xSGAddLoadGuard).
+struct st_XSAVEGAME_GUARD {
+    void* state;
+    int32_t bytes;
+};
+
 struct st_XSAVEGAME_DATA {
     uint32_t flags;
     en_SAVEGAME_MODE mode;
@@ -106,6 +113,8 @@ struct st_XSAVEGAME_DATA {
     st_XSAVEGAME_CLIENT clients[XSG_MAX_CLIENTS + 1];
     st_XSAVEGAME_CLIENT catchAll;
     int32_t hasCatchAll;
+    st_XSAVEGAME_GUARD guards[XSG_MAX_GUARDS];
+    int32_t guardCount;
     // Read image.
     uint8_t* readBuffer;
     int32_t readLength;
@@ -144,6 +153,11 @@ en_XSGASYNC_STATUS xSGAsyncStatus(st_XSAVEGAME_DATA* xsg, int32_t wait, en_XSGAS
 int32_t xSGAddSaveClient(st_XSAVEGAME_DATA* xsg, uint32_t tag, void* userData, xSGInfoCallback sizeCallback,
                          xSGWriteCallback writeCallback);
 int32_t xSGAddLoadClient(st_XSAVEGAME_DATA* xsg, uint32_t tag, void* userData, xSGReadCallback readCallback);
+// Marks `bytes` of live state at `state` that a load's readers write into. It
+// is kept before the first block is handed out and put back as it was when
+// any reader fails, so a load applies every block or none. Readers must change
+// nothing outside guarded state. Zero bytes guard nothing.
+int32_t xSGAddLoadGuard(st_XSAVEGAME_DATA* xsg, void* state, int32_t bytes);
 
 // Data access for callbacks. Integers and floats are stored big-endian.
 int32_t xSGWriteData(st_XSAVEGAME_DATA* xsg, st_XSAVEGAME_WRITECONTEXT* ctx, const void* data, int32_t elesize,

@@ -78,6 +78,9 @@ int32_t xSerial_svgame_register(st_XSAVEGAME_DATA* xsg, en_SAVEGAME_MODE mode) {
         }
         xSGAddSaveClient(xsg, kFillTag, nullptr, fillSize, fillWrite);
     } else if (mode == XSG_MODE_LOAD) {
+        // The blocks are read straight into the main buffer: a load that fails
+        // later puts it back.
+        xSGAddLoadGuard(xsg, xSerialBuffer(), xSerialBufferSize());
         xSGAddLoadClient(xsg, kVersionTag, nullptr, versionRead);
         xSGAddLoadClient(xsg, 0, nullptr, clientRead);
         xSGAddLoadClient(xsg, kFillTag, nullptr, fillRead);

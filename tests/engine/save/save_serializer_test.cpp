@@ -25,6 +25,7 @@ int roomReads = 0;
 int32_t roomSize(void*, st_XSAVEGAME_DATA*, int32_t* f, int32_t* b) { return *f = 6, *b = 12, 1; }
 int32_t roomWrite(void*, st_XSAVEGAME_DATA* xsg, st_XSAVEGAME_WRITECONTEXT* c) { return xSGWriteData(xsg, c, "HB01", 4); }
 int32_t roomRead(void*, st_XSAVEGAME_DATA*, st_XSAVEGAME_READCONTEXT*, uint32_t, int32_t) { return ++roomReads, 1; }
+int32_t roomReadFails(void*, st_XSAVEGAME_DATA*, st_XSAVEGAME_READCONTEXT*, uint32_t, int32_t) { return ++roomReads, 0; }
 
 class SaveWithSerializer : public ::testing::Test {
 protected:
@@ -41,12 +42,12 @@ protected:
         testsave::StopSerializer();
         xMemPopBase(mark_);
     }
-    int32_t run(en_SAVEGAME_MODE mode) {
+    int32_t run(en_SAVEGAME_MODE mode, xSGReadCallback room = roomRead) {
         st_XSAVEGAME_DATA* xsg = xSGInit(mode);
         xSGTgtSelect(xsg, 0);
         xSGGameSet(xsg, 0);
         if (mode == XSG_MODE_SAVE) xSGAddSaveClient(xsg, xSGTag("ROOM"), nullptr, roomSize, roomWrite);
-        else xSGAddLoadClient(xsg, xSGTag("ROOM"), nullptr, roomRead);
+        else xSGAddLoadClient(xsg, xSGTag("ROOM"), nullptr, room);
         xSerial_svgame_register(xsg, mode);
         int32_t r = 0;
         bool set = mode == XSG_MODE_SAVE ? xSGSetup(xsg, 0, "x", 0, 0, 0) : xSGSetup(xsg);
@@ -87,6 +88,31 @@ TEST_F(SaveWithSerializer, AnotherVersionLoadsNothing) {
     int32_t v = 0;
     r.Read(&v);
     EXPECT_EQ(v, 0x22222222);
+}
+
+// The world's blocks are handed out before the room's: a room reader that
+// fails puts them back.
+TEST_F(SaveWithSerializer, AFailedLoadLeavesTheWorldAsItWas) {
+    auto setPlayer = [](int32_t v) {
+        xSerial w;
+        w.setClient(kPlyr);
+        w.Write(v);
+    };
+    auto player = [] {
+        xSerial r;
+        r.setClient(kPlyr);
+        int32_t v = 0;
+        r.Read(&v);
+        return v;
+    };
+    setPlayer(0x11111111);
+    ASSERT_EQ(run(XSG_MODE_SAVE), 1);
+    setPlayer(0x22222222);  // the live state since the save
+    EXPECT_EQ(run(XSG_MODE_LOAD, roomReadFails), 0);
+    EXPECT_EQ(roomReads, 1);
+    EXPECT_EQ(player(), 0x22222222);
+    EXPECT_EQ(run(XSG_MODE_LOAD), 1);
+    EXPECT_EQ(player(), 0x11111111);
 }
 
 }  // namespace

@@ -266,6 +266,62 @@ TEST_F(SaveSession, UnclaimedBlocksGoToTheCatchAllOrAreSkipped) {
     EXPECT_EQ(stray.tags, (std::vector<uint32_t>{xSGTag("AAAA"), xSGTag("BBBB")}));
 }
 
+// A reader that keeps its block in guarded live state and may fail after
+// reading it.
+struct LiveReader {
+    std::vector<uint8_t> state;
+    bool fails = false;
+    int reads = 0;
+};
+int32_t liveRead(void* u, st_XSAVEGAME_DATA* xsg, st_XSAVEGAME_READCONTEXT* ctx, uint32_t, int32_t used) {
+    auto* l = static_cast<LiveReader*>(u);
+    ++l->reads;
+    int32_t n = std::min<int32_t>(used, int32_t(l->state.size()));
+    if (xSGReadData(xsg, ctx, l->state.data(), 1, n) != n) return 0;
+    return l->fails ? 0 : 1;
+}
+
+TEST_F(SaveSession, AReaderThatFailsUndoesEveryBlockOfTheLoad) {
+    Record version{XSG_TAG_SVID, {0, 0, 0, 1}};
+    Record room{xSGTag("ROOM"), bytesOf("HB01ROOM")}, pref{xSGTag("PREF"), bytesOf("PREFDATA")};
+    Record world{xSGTag("WRLD"), bytesOf("WORLD!!!")}, extra{xSGTag("XTRA"), bytesOf("CATCHALL")};
+    ASSERT_EQ(save(0, {&version, &room, &pref, &extra, &world}), 1);
+
+    // Readers in the order they are handed their blocks: the version first,
+    // the catch-all's blocks next, then the others as they were added.
+    const std::vector<const Record*> order = {&version, &extra, &room, &pref, &world};
+    const std::vector<uint32_t> tags = {XSG_TAG_SVID, 0, xSGTag("ROOM"), xSGTag("PREF"), xSGTag("WRLD")};
+    for (int failing : {1, 2, 3, 4, 0, -1}) {  // -1: every reader succeeds
+        SCOPED_TRACE(failing);
+        std::vector<LiveReader> live(order.size());
+        for (size_t i = 0; i < live.size(); ++i) live[i].state.assign(order[i]->bytes.size(), 0x5A);
+        const std::vector<LiveReader> before = live;
+        if (failing >= 0) live[size_t(failing)].fails = true;
+
+        st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+        ASSERT_NE(xsg, nullptr);
+        xSGTgtSelect(xsg, 0);
+        xSGGameSet(xsg, 0);
+        for (size_t i = 0; i < live.size(); ++i) {
+            ASSERT_EQ(xSGAddLoadClient(xsg, tags[i], &live[i], liveRead), 1);
+            ASSERT_EQ(xSGAddLoadGuard(xsg, live[i].state.data(), int32_t(live[i].state.size())), 1);
+        }
+        int32_t r = xSGSetup(xsg) && xSGProcess(xsg) ? xSGWrapup(xsg) : -9;
+        xSGDone(xsg);
+
+        if (failing < 0) {
+            EXPECT_EQ(r, 1);
+            for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i].state, order[i]->bytes) << i;
+            continue;
+        }
+        EXPECT_EQ(r, 0);
+        for (size_t i = 0; i < live.size(); ++i) {
+            EXPECT_EQ(live[i].state, before[i].state) << i;
+            EXPECT_EQ(live[i].reads, int(i) <= failing ? 1 : 0) << i;  // nobody is handed a block after the failure
+        }
+    }
+}
+
 TEST_F(SaveSession, AClientWritingPastItsBlockFailsTheSaveAndKeepsTheOldOne) {
     Record room{xSGTag("ROOM"), bytesOf("HB01")};
     ASSERT_EQ(save(0, {&room}), 1);
