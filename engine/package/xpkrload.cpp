@@ -44,7 +44,9 @@ st_PACKER_ATOC_NODE* Asset(st_PACKER_LTOC_NODE* layer, int32_t i) {
 const st_PACKER_ATOC_NODE* LayerBase(st_PACKER_LTOC_NODE* layer) {
     for (int32_t i = 0; i < layer->assref.cnt; ++i) {
         const st_PACKER_ATOC_NODE* a = Asset(layer, i);
-        if (a->d_off > 0 && a->d_size > 0) return a;
+        // An asset already found unusable is not read, so it cannot be the
+        // block's first byte (the layer was measured the same way).
+        if (a->d_off > 0 && a->d_size > 0 && !(a->loadflag & PKR_LFL_EMPTY)) return a;
     }
     return nullptr;
 }
@@ -87,6 +89,13 @@ void PlaceAssets(st_PACKER_LTOC_NODE* layer) {
         if (a->loadflag & PKR_LFL_SHADOWED) continue;
         if (a->loadflag & PKR_LFL_EMPTY) {
             a->memloc = nullptr;
+            continue;
+        }
+        // The block is placed from its base: an asset that does not lie
+        // inside it is left empty rather than pointed outside the block.
+        if (a->d_off < base->d_off || int64_t(a->d_off) - base->d_off + a->d_size > layer->laysize) {
+            a->memloc = nullptr;
+            a->loadflag |= PKR_LFL_EMPTY;
             continue;
         }
         a->memloc = layer->laymem + (a->d_off - base->d_off);

@@ -61,6 +61,8 @@ const Case kCases[] = {
     {"layer names an unknown asset", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 12, 0xBADBAD); }, true, 4, {1, 3, 4}},
     {"layer asset count beyond its record", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 4, 0x40000000); }, true, 4, {1, 2, 3}},
     {"asset offset past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, 0x7FFFFF00); }, true, 4, {1, 2, 4}},
+    {"first asset of a layer past the end of the file",
+     [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 8, 0x7FFFFF00); }, true, 4, {2, 3, 4}},
     {"asset size past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 1) + 12, 0x7FFFFFFF); }, true, 4, {1, 3, 4}},
     {"asset outside its layer's block",
      [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, GetU32(b, Ahdr(b, 3) + 8)); }, true, 4, {1, 2, 4}},
