@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and runs each for the given number
-# of seconds (default 20) over seeds the tools generate.
+# of seconds (default 20) over seeds the tools generate. The seed is fixed so
+# a run explores the same inputs each time and CI stays repeatable.
 set -e
 cd "$(dirname "$0")/.."
 SECS=${1:-20}
@@ -15,6 +16,6 @@ for f in build-fuzz/fuzz/fuzz_*; do
   # A target may write its own seeds when asked (see fuzz/README.md).
   FUZZ_WRITE_SEEDS="$corpus" "$f" -runs=0 >/dev/null 2>&1 || true
   echo "fuzzing $name for ${SECS}s"
-  ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$SECS" -print_final_stats=0 "$corpus" >"build-fuzz/$name.log" 2>&1 || { tail -40 "build-fuzz/$name.log"; exit 1; }
+  ASAN_OPTIONS=detect_leaks=0 "$f" -seed=1 -max_total_time="$SECS" -print_final_stats=0 "$corpus" >"build-fuzz/$name.log" 2>&1 || { tail -40 "build-fuzz/$name.log"; exit 1; }
 done
 echo "fuzz targets clean"
