@@ -44,9 +44,7 @@ st_PACKER_ATOC_NODE* Asset(st_PACKER_LTOC_NODE* layer, int32_t i) {
 const st_PACKER_ATOC_NODE* LayerBase(st_PACKER_LTOC_NODE* layer) {
     for (int32_t i = 0; i < layer->assref.cnt; ++i) {
         const st_PACKER_ATOC_NODE* a = Asset(layer, i);
-        // An asset already found unusable is not read, so it cannot be the
-        // block's first byte (the layer was measured the same way).
-        if (a->d_off > 0 && a->d_size > 0 && !(a->loadflag & PKR_LFL_EMPTY)) return a;
+        if (PKR_assetStartsBlock(a)) return a;
     }
     return nullptr;
 }
@@ -93,7 +91,7 @@ void PlaceAssets(st_PACKER_LTOC_NODE* layer) {
         }
         // The block is placed from its base: an asset that does not lie
         // inside it is left empty rather than pointed outside the block.
-        if (a->d_off < base->d_off || int64_t(a->d_off) - base->d_off + a->d_size > layer->laysize) {
+        if (!PKR_assetInsideBlock(a, base, layer->laysize)) {
             a->memloc = nullptr;
             a->loadflag |= PKR_LFL_EMPTY;
             continue;

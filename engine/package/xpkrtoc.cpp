@@ -163,14 +163,14 @@ void MeasureLayer(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
         // An asset already found unusable adds no bytes to read.
         if (!(a->loadflag & PKR_LFL_EMPTY)) length += a->d_size;
         if (i + 1 < layer->assref.cnt) length += a->d_pad;
-        if (!base && a->d_off > 0 && a->d_size > 0 && !(a->loadflag & PKR_LFL_EMPTY)) base = a;
+        if (!base && PKR_assetStartsBlock(a)) base = a;
     }
     layer->laysize = int32_t(std::min<int64_t>(pkrfmt::LayerRoundUp(uint64_t(length)), INT32_MAX & ~2047));
     if (!base) return;
     for (int32_t i = 0; i < layer->assref.cnt; ++i) {
         auto* a = static_cast<st_PACKER_ATOC_NODE*>(layer->assref.list[i]);
         if (a->loadflag & PKR_LFL_EMPTY) continue;
-        if (a->d_off < base->d_off || int64_t(a->d_off) - base->d_off + a->d_size > layer->laysize) {
+        if (!PKR_assetInsideBlock(a, base, layer->laysize)) {
             OSReport("package %s: asset %08X lies outside its layer's block; left empty\n", pr->packfile, a->aid);
             a->loadflag |= PKR_LFL_EMPTY;
         }
