@@ -34,7 +34,7 @@ void Prepare() {
     if (done) return;
     done = true;
     xMemInit();
-    DolphinInitMemorySystem(psGetMemoryFunctions());
+    ConsoleInitMemorySystem(psGetMemoryFunctions());
     PKRStartup();
     const std::string dir = std::string(TEST_BUILD_DIR) + "/bench_disc";
     std::filesystem::create_directories(dir);

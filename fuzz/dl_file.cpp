@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         .write(reinterpret_cast<const char*>(sData.data()), static_cast<std::streamsize>(sData.size()));
     DVDSetRootDir(base);
     iMemInit();
-    DolphinInitMemorySystem(&MemoryFunctions);
+    ConsoleInitMemorySystem(&MemoryFunctions);
     static RwDeviceConfig cfg{&GXPal528IntDf, 0, 0x40000};
     RwEngineOpenParams params{&cfg};
-    if (!RwEngineInit(&MemoryFunctions, 0, 0) || !DolphinInstallFileSystem() || !RwEngineOpen(&params)) std::abort();
+    if (!RwEngineInit(&MemoryFunctions, 0, 0) || !ConsoleInstallFileSystem() || !RwEngineOpen(&params)) std::abort();
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) WriteSeeds(dir);
     return 0;
 }

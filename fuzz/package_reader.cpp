@@ -68,7 +68,7 @@ void WriteSeeds(const std::string& dir) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     xMemInit();
-    DolphinInitMemorySystem(psGetMemoryFunctions());
+    ConsoleInitMemorySystem(psGetMemoryFunctions());
     PKRStartup();
     gDisc = (std::filesystem::temp_directory_path() / ("fuzz_package_reader." + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(gDisc);

@@ -84,7 +84,7 @@ void writeSeeds(const char* dir) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     iMemInit();
-    DolphinInitMemorySystem(&MemoryFunctions);
+    ConsoleInitMemorySystem(&MemoryFunctions);
     CARDHostReset();
     xSGStartup();
     if (const char* dir = std::getenv("FUZZ_WRITE_SEEDS")) writeSeeds(dir);

@@ -59,7 +59,7 @@ void watchResetButton() {
 
 void inpPadResetModule() { gInpPad = sINPPADSTATE{}; }
 
-int cINPCONTEXT_DOLPHIN::Initialize(long, long) {
+int cINPCONTEXT_CONSOLE::Initialize(long, long) {
     m_Stack.Reset();
     if (!gInpPad.Installed) {
         gInpPad.Installed = true;
@@ -69,7 +69,7 @@ int cINPCONTEXT_DOLPHIN::Initialize(long, long) {
         gInpPad.CurrentChan = 0;
         m_LastSampleTime = OSGetTime();
         SISetSamplingRate(10);
-        PADSetSamplingCallback(&cINPCONTEXT_DOLPHIN::PADSamplingCallback);
+        PADSetSamplingCallback(&cINPCONTEXT_CONSOLE::PADSamplingCallback);
         gInpPad.RestartGame = 0;
         gInpPad.PadRestartGameCounter = 0;
         gInpPad.ResetButtonState = 0;
@@ -77,7 +77,7 @@ int cINPCONTEXT_DOLPHIN::Initialize(long, long) {
     return 1;
 }
 
-int cINPCONTEXT_DOLPHIN::Release() {
+int cINPCONTEXT_CONSOLE::Release() {
     CInp2ControllerStateStack::m_gpCurrent = nullptr;
     m_Stack.Reset();
     PADSetSamplingCallback(nullptr);
@@ -86,17 +86,17 @@ int cINPCONTEXT_DOLPHIN::Release() {
     return 1;
 }
 
-int cINPCONTEXT_DOLPHIN::SetRumble(int, INP_RUMBLE_MOTOR motor, float) {
+int cINPCONTEXT_CONSOLE::SetRumble(int, INP_RUMBLE_MOTOR motor, float) {
     if (motor != INP_RUMBLE_BIG && motor != INP_RUMBLE_SMALL) return 0;
     PADControlMotor(gInpPad.CurrentChan, PAD_MOTOR_STOP);
     return 0;
 }
 
-void cINPCONTEXT_DOLPHIN::PADSamplingCallback() {
+void cINPCONTEXT_CONSOLE::PADSamplingCallback() {
     if (gInpPad.gpContext) gInpPad.gpContext->PADSampling();
 }
 
-void cINPCONTEXT_DOLPHIN::PADSampling() {
+void cINPCONTEXT_CONSOLE::PADSampling() {
     const s64 t = OSGetTime();
     PADStatus pads[PAD_MAX_CONTROLLERS], raw[PAD_MAX_CONTROLLERS];
     PADRead(pads);
@@ -137,7 +137,7 @@ void cINPCONTEXT_DOLPHIN::PADSampling() {
     m_LastSampleTime = t;
 }
 
-void cINPCONTEXT_DOLPHIN::UpdateController(CInp2ControllerState* s, const PADStatus* pad) {
+void cINPCONTEXT_CONSOLE::UpdateController(CInp2ControllerState* s, const PADStatus* pad) {
     s->m_StickX = pad->stickX / 60.0f;
     s->m_StickY = pad->stickY / 60.0f;
     CircleToSquare(s->m_StickX, s->m_StickY);
@@ -175,7 +175,7 @@ void CircleToSquare(float& x, float& y) {
     y = std::clamp(y * s, -1.0f, 1.0f);
 }
 
-void cINPCONTEXT_DOLPHIN::CheckPADS() {
+void cINPCONTEXT_CONSOLE::CheckPADS() {
     PADStatus copy[PAD_MAX_CONTROLLERS];
     std::memcpy(copy, gInpPad.Pads, sizeof copy);
     u32 mask = 0;

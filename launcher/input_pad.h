@@ -5,7 +5,7 @@
 #include "launcher/input.h"
 #include "sdk/pad/pad.h"
 
-class cINPCONTEXT_DOLPHIN : public cINPCONTEXT {
+class cINPCONTEXT_CONSOLE : public cINPCONTEXT {
 public:
     s64 m_LastSampleTime = 0;
 
@@ -26,7 +26,7 @@ void CheckForReset();
 
 // Module state, visible for tests.
 struct sINPPADSTATE {
-    cINPCONTEXT_DOLPHIN* gpContext;
+    cINPCONTEXT_CONSOLE* gpContext;
     int CurrentChan;
     int RestartGame;  // 0 none, 1 just detected, 2 requested
     int PadRestartGameCounter;

@@ -88,7 +88,7 @@ void LauncherFrame() {
     CQLVR& app = QLVR;
     app.m_Input.BeginFrameUpdate();
     app.m_Input.m_Stack.UpdateControllers(0, &app.m_Input);
-    cINPCONTEXT_DOLPHIN::CheckPADS();
+    cINPCONTEXT_CONSOLE::CheckPADS();
     const u64 now = mscGetTickMicro();
     const float dt = mscFrameStep(app.m_PrevMicro, now);
     app.m_PrevMicro = now;

@@ -8,8 +8,8 @@
 class CQLVR {
 public:
     sMEMX m_Memx;
-    cINPCONTEXT_DOLPHIN m_Input;
-    cGFXCONTEXT_DOLPHIN m_Gfx;
+    cINPCONTEXT_CONSOLE m_Input;
+    cGFXCONTEXT_CONSOLE m_Gfx;
     void* m_pHeapBlock = nullptr;
     int m_HeapHandle = 0;
     u64 m_PrevMicro = 0;

@@ -66,7 +66,7 @@ void placement(long pos, long size, long regionSize, long* start, long* extent) 
 
 }  // namespace
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTextRect(long map, long x, long y, long w, long h, s8 flags, float u, float v) {
+void cGFXCONTEXT_CONSOLE::Draw2DTextRect(long map, long x, long y, long w, long h, s8 flags, float u, float v) {
     SetRenderModel(GFX_RM_ALPHA);
     SetMap(map);
     if (flags & 0x0C) std::swap(w, h);
@@ -84,11 +84,11 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTextRect(long map, long x, long y, long w, long 
     quadStep(m_pSys, c, col);
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTextRectClip(long map, long x, long y, long w, long h) {
+void cGFXCONTEXT_CONSOLE::Draw2DTextRectClip(long map, long x, long y, long w, long h) {
     Draw2DTextRect(map, x, y, w, h, 0x01, 1.0f, 1.0f);
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long y, long w, long h, s8 flags,
+void cGFXCONTEXT_CONSOLE::Draw2DTextRectReg(long map, long region, long x, long y, long w, long h, s8 flags,
                                             float inset) {
     const Def_GC_MAPSLOT& slot = m_pSys->m_MapSlots[map];
     if (slot.m_Width == 0) return;
@@ -117,11 +117,11 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long 
     regionQuad(m_pSys, c, flags);
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTextRectRegClip(long map, long region, long x, long y, long w, long h) {
+void cGFXCONTEXT_CONSOLE::Draw2DTextRectRegClip(long map, long region, long x, long y, long w, long h) {
     Draw2DTextRectReg(map, region, x, y, w, h, 0, 0.0f);
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long y, sMTHMATRIX32* m,
+void cGFXCONTEXT_CONSOLE::Draw2DTextRectReg(long map, long region, long x, long y, sMTHMATRIX32* m,
                                             MTH_VECTOR2* uRange, MTH_VECTOR2* vRange, float scale, s8 flags) {
     const Def_GC_MAPSLOT& slot = m_pSys->m_MapSlots[map];
     SetRenderModel(GFX_RM_ALPHA);
@@ -173,7 +173,7 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTextRectReg(long map, long region, long x, long 
     regionQuad(m_pSys, c, flags);
 }
 
-void cGFXCONTEXT_DOLPHIN::GetRegionSize(long map, unsigned long region, long* w, long* h) {
+void cGFXCONTEXT_CONSOLE::GetRegionSize(long map, unsigned long region, long* w, long* h) {
     const Def_GC_MAPSLOT& slot = m_pSys->m_MapSlots[map];
     if (region >= slot.m_NumRegions || !slot.m_pRegions) return;
     const s16* r = slot.m_pRegions + region * 4;
@@ -181,7 +181,7 @@ void cGFXCONTEXT_DOLPHIN::GetRegionSize(long map, unsigned long region, long* w,
     if (h) *h = r[3] - r[1];
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTriangle(long map, long region, sGFXVECTORex* v) {
+void cGFXCONTEXT_CONSOLE::Draw2DTriangle(long map, long region, sGFXVECTORex* v) {
     SetMap(map);
     if (m_pSys->m_FogMode != 0) gc_sys_DisableFog();
     gc_sys_SetVertexType(4);
@@ -197,9 +197,9 @@ void cGFXCONTEXT_DOLPHIN::Draw2DTriangle(long map, long region, sGFXVECTORex* v)
     if (m_pSys->m_FogMode != 0) gc_sys_EnableFog();
 }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DTriangle(long map, sGFXVECTORex* v) { Draw2DTriangle(map, -1, v); }
+void cGFXCONTEXT_CONSOLE::Draw2DTriangle(long map, sGFXVECTORex* v) { Draw2DTriangle(map, -1, v); }
 
-void cGFXCONTEXT_DOLPHIN::Draw2DLine(sGFXVECTORex* a, sGFXVECTORex* b, float) {
+void cGFXCONTEXT_CONSOLE::Draw2DLine(sGFXVECTORex* a, sGFXVECTORex* b, float) {
     SetMode2D(1);
     GpuWrapper::GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
     GXSetNumChans(1);

@@ -39,7 +39,7 @@ sGFXVECTORex vtx(const MTH_VECTOR3& p, float u, float v, u32 colour) {
 
 }  // namespace
 
-void cGFXCONTEXT_DOLPHIN::PushAlphaFace(sGFXVECTORex* v, long count, u8 slot, u8 region, s16 flags) {
+void cGFXCONTEXT_CONSOLE::PushAlphaFace(sGFXVECTORex* v, long count, u8 slot, u8 region, s16 flags) {
     sGCCONTEXT* s = m_pSys;
     Def_VertexBuffer& vb = s->m_VB[0];
     u8* data = nullptr;
@@ -141,7 +141,7 @@ void inlineRenderCachedAlphaFaces(unsigned long r, unsigned long b) {
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::PushAlphaFace2D(MTH_VECTOR3* centre, float size, unsigned long colour, sMTHMATRIX32* m,
+void cGFXCONTEXT_CONSOLE::PushAlphaFace2D(MTH_VECTOR3* centre, float size, unsigned long colour, sMTHMATRIX32* m,
                                           u8 slot, u8 region, s16 flags) {
     sGCCONTEXT* s = m_pSys;
     const MTH_VECTOR3 c = viewPoint(s->m_View, *centre);
@@ -163,7 +163,7 @@ void cGFXCONTEXT_DOLPHIN::PushAlphaFace2D(MTH_VECTOR3* centre, float size, unsig
     PushAlphaFace(v, 4, slot, region, flags);
 }
 
-void cGFXCONTEXT_DOLPHIN::PushSnake(u16 count, MTH_VECTOR3* p, float width, u8 slot) {
+void cGFXCONTEXT_CONSOLE::PushSnake(u16 count, MTH_VECTOR3* p, float width, u8 slot) {
     SetMap(slot);
     sMTHMATRIX43 id;
     mthMat43_Identity(&id);
@@ -194,7 +194,7 @@ void cGFXCONTEXT_DOLPHIN::PushSnake(u16 count, MTH_VECTOR3* p, float width, u8 s
     }
 }
 
-void cGFXCONTEXT_DOLPHIN::PushAlphaSnake(u16 count, MTH_VECTOR3* p, float width, unsigned long colour, u8 slot,
+void cGFXCONTEXT_CONSOLE::PushAlphaSnake(u16 count, MTH_VECTOR3* p, float width, unsigned long colour, u8 slot,
                                          u8 region, s16 flags) {
     int n = count & ~1;
     if (n < 3) return;

@@ -83,7 +83,7 @@ void gc_sys_DH_SetZBias(u8 bias) {
     GXSetProjection(s->m_Proj[which], GX_PERSPECTIVE);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float roll, float fov) {
+void cGFXCONTEXT_CONSOLE::SetCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float roll, float fov) {
     sGCCONTEXT* s = m_pSys;
     s->m_CameraSet = 1;
     s->m_CamFrom = *from;
@@ -103,25 +103,25 @@ void cGFXCONTEXT_DOLPHIN::SetCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float ro
     gc_sys_DH_BuildProjections();
 }
 
-void cGFXCONTEXT_DOLPHIN::GetCameraFrom(MTH_VECTOR3* p) {
+void cGFXCONTEXT_CONSOLE::GetCameraFrom(MTH_VECTOR3* p) {
     if (p) *p = m_pSys->m_CamFrom;
 }
-void cGFXCONTEXT_DOLPHIN::GetCameraAt(MTH_VECTOR3* p) {
+void cGFXCONTEXT_CONSOLE::GetCameraAt(MTH_VECTOR3* p) {
     if (p) *p = m_pSys->m_CamTo;
 }
-float cGFXCONTEXT_DOLPHIN::GetCameraFov() { return m_pSys->m_Fov; }
-void cGFXCONTEXT_DOLPHIN::GetViewMatrix(sMTHMATRIX43* m) {
+float cGFXCONTEXT_CONSOLE::GetCameraFov() { return m_pSys->m_Fov; }
+void cGFXCONTEXT_CONSOLE::GetViewMatrix(sMTHMATRIX43* m) {
     if (m) mthMat44_To43(&m_pSys->m_View, m);
 }
-void cGFXCONTEXT_DOLPHIN::SetNearFarClipping(float n, float f) {
+void cGFXCONTEXT_CONSOLE::SetNearFarClipping(float n, float f) {
     m_pSys->m_Near = n == -1.0f ? 1.0f : n;
     m_pSys->m_Far = f == -1.0f ? 8192.0f : f;
 }
-u32 cGFXCONTEXT_DOLPHIN::IsPlayerCamera() { return m_pSys->m_CameraSet; }
-void cGFXCONTEXT_DOLPHIN::SetDevCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float, float) {
+u32 cGFXCONTEXT_CONSOLE::IsPlayerCamera() { return m_pSys->m_CameraSet; }
+void cGFXCONTEXT_CONSOLE::SetDevCamera(MTH_VECTOR3* from, MTH_VECTOR3* to, float, float) {
     m_pSys->m_DevCamera = 1;
     if (from) m_pSys->m_DevFrom = *from;
     if (to) m_pSys->m_DevTo = *to;
 }
-void cGFXCONTEXT_DOLPHIN::ClearDevCamera() { m_pSys->m_DevCamera = 0; }
-u32 cGFXCONTEXT_DOLPHIN::IsRenderInMirror() { return m_pSys->m_RenderInMirror; }
+void cGFXCONTEXT_CONSOLE::ClearDevCamera() { m_pSys->m_DevCamera = 0; }
+u32 cGFXCONTEXT_CONSOLE::IsRenderInMirror() { return m_pSys->m_RenderInMirror; }

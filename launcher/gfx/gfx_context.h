@@ -255,7 +255,7 @@ public:
     virtual long comTextPredictLastLineWidth(const char* text, long wrap);
 };
 
-class cGFXCONTEXT_DOLPHIN : public cGFXCONTEXT {
+class cGFXCONTEXT_CONSOLE : public cGFXCONTEXT {
 public:
     sMEMX* m_pHeap = nullptr;
     sMEMX* m_pHeap2 = nullptr;

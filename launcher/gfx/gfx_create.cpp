@@ -73,7 +73,7 @@ void setFormats(int type) {
 
 // The screen copy has a block of its own: the image loaders convert through
 // the scratch area and must not overwrite the last copy (nor the other way).
-void setUpScreenCopy(cGFXCONTEXT_DOLPHIN* ctx) {
+void setUpScreenCopy(cGFXCONTEXT_CONSOLE* ctx) {
     sGCCONTEXT* s = ctx->m_pSys;
     s->m_CopyWidth = s->m_pRenderMode->fbWidth;
     s->m_CopyHeight = s->m_pRenderMode->efbHeight;
@@ -157,9 +157,9 @@ void gc_sys_ChangeVideoMode(GXRenderModeObj* mode) {
     VIWaitForRetrace();
 }
 
-void cGFXCONTEXT_DOLPHIN::SetCurrent(cGFXCONTEXT* ctx) { pGfxContext = ctx; }
+void cGFXCONTEXT_CONSOLE::SetCurrent(cGFXCONTEXT* ctx) { pGfxContext = ctx; }
 
-int cGFXCONTEXT_DOLPHIN::Create(sMEMX* heap, long, long, long, long, long, unsigned long) {
+int cGFXCONTEXT_CONSOLE::Create(sMEMX* heap, long, long, long, long, long, unsigned long) {
     m_pHeap = m_pHeap2 = heap;
     m_pSys = static_cast<sGCCONTEXT*>(memxAllocate(sizeof(sGCCONTEXT), __FILE__, "gc", __LINE__, heap));
     if (!m_pSys) return 0;
@@ -238,11 +238,11 @@ int cGFXCONTEXT_DOLPHIN::Create(sMEMX* heap, long, long, long, long, long, unsig
     resetMatrices(s);
     SetWT_Override(nullptr);
     VIWaitForRetrace();
-    static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext)->SetScreenScale(1.15f, 1.0f);
+    static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext)->SetScreenScale(1.15f, 1.0f);
     return 1;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetActiveVideoMode(int hz60, int progressive) {
+void cGFXCONTEXT_CONSOLE::SetActiveVideoMode(int hz60, int progressive) {
     sGCCONTEXT* s = m_pSys;
     s->m_pRenderMode = &s->m_RenderMode;
     const u32 tv = VIGetTvFormat();
@@ -276,9 +276,9 @@ void cGFXCONTEXT_DOLPHIN::SetActiveVideoMode(int hz60, int progressive) {
     setUpScreenCopy(this);
 }
 
-s32 cGFXCONTEXT_DOLPHIN::GetVideoMode() { return m_pSys->m_VideoMode; }
+s32 cGFXCONTEXT_CONSOLE::GetVideoMode() { return m_pSys->m_VideoMode; }
 
-void cGFXCONTEXT_DOLPHIN::DestroyGfxContext() {
+void cGFXCONTEXT_CONSOLE::DestroyGfxContext() {
     sGCCONTEXT* s = m_pSys;
     if (!s) return;
     for (long p : {0, 1, 2, 3, 0}) SetPlayer(p);
@@ -301,7 +301,7 @@ void cGFXCONTEXT_DOLPHIN::DestroyGfxContext() {
     SetCurrent(nullptr);
 }
 
-void cGFXCONTEXT_DOLPHIN::CleanCache() {
+void cGFXCONTEXT_CONSOLE::CleanCache() {
     sGCCONTEXT* s = m_pSys;
     s->m_Sorter[0].FreeMemory(1);
     s->m_Sorter[1].FreeMemory(1);

@@ -16,7 +16,7 @@ u32 advance(const sGFXFONT* f, u8 c, u8 spacing, float scale) {
     return u32(scale * float(g->width + spacing));
 }
 
-void releaseFont(cGFXCONTEXT_DOLPHIN* ctx, sGFXFONT& f) {
+void releaseFont(cGFXCONTEXT_CONSOLE* ctx, sGFXFONT& f) {
     if (f.m_NumPages) {
         for (u32 i = 0; i < f.m_NumPages && f.m_pPages; ++i) gc_sys_FreeMapSlot(&f.m_pPages[i]);
         if (f.m_pPages) {
@@ -65,7 +65,7 @@ void drawchar(long x, long y, u8 c) {
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::textout(const char* text, long count, long x, long y) {
+void cGFXCONTEXT_CONSOLE::textout(const char* text, long count, long x, long y) {
     sGCCONTEXT* s = m_pSys;
     GpuWrapper::GXSetCullMode(GX_CULL_NONE);
     if (s->m_FogMode != 0) gc_sys_DisableFog();
@@ -79,7 +79,7 @@ void cGFXCONTEXT_DOLPHIN::textout(const char* text, long count, long x, long y) 
     if (s->m_FogMode != 0) gc_sys_EnableFog();
 }
 
-u32 cGFXCONTEXT_DOLPHIN::GetWidth(const u8* text, unsigned long count) {
+u32 cGFXCONTEXT_CONSOLE::GetWidth(const u8* text, unsigned long count) {
     sGCCONTEXT* s = m_pSys;
     if (!s->m_pFont || !text) return 0;
     u32 w = 0;
@@ -88,7 +88,7 @@ u32 cGFXCONTEXT_DOLPHIN::GetWidth(const u8* text, unsigned long count) {
     return w;
 }
 
-u32 cGFXCONTEXT_DOLPHIN::TextRectangleFormat(const u8* src, u8* buf, unsigned long W) {
+u32 cGFXCONTEXT_CONSOLE::TextRectangleFormat(const u8* src, u8* buf, unsigned long W) {
     const sGFXFONT* f = m_pSys->m_pFont;
     if (!f || !src || !buf) return 0;
     u32 lines = 1;
@@ -133,7 +133,7 @@ u32 cGFXCONTEXT_DOLPHIN::TextRectangleFormat(const u8* src, u8* buf, unsigned lo
     return lines;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetFontSlot(sGDBMAP* d, long k) {
+void cGFXCONTEXT_CONSOLE::SetFontSlot(sGDBMAP* d, long k) {
     if (k < 0 || k >= kGfxFonts) return;
     sGFXFONT& f = m_pSys->m_Fonts[k];
     releaseFont(this, f);
@@ -143,19 +143,19 @@ void cGFXCONTEXT_DOLPHIN::SetFontSlot(sGDBMAP* d, long k) {
 void gc_sys_FntInit() { std::memset(sys()->m_Fonts, 0, sizeof sys()->m_Fonts); }
 
 void gc_sys_FntFree() {
-    auto* ctx = static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext);
+    auto* ctx = static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext);
     for (int k = kGfxFonts - 1; k >= 0; --k) releaseFont(ctx, sys()->m_Fonts[k]);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetFont(long k) {
+void cGFXCONTEXT_CONSOLE::SetFont(long k) {
     if (k >= 0 && k < kGfxFonts) m_pSys->m_pFont = &m_pSys->m_Fonts[k];
 }
-void cGFXCONTEXT_DOLPHIN::SetFontHeight(long k, u16 h) {
+void cGFXCONTEXT_CONSOLE::SetFontHeight(long k, u16 h) {
     if (k >= 0 && k < kGfxFonts) m_pSys->m_Fonts[k].m_Height = h;
 }
-long cGFXCONTEXT_DOLPHIN::TextGetHeight(long k) { return (k >= 0 && k < kGfxFonts) ? m_pSys->m_Fonts[k].m_Height : 0; }
+long cGFXCONTEXT_CONSOLE::TextGetHeight(long k) { return (k >= 0 && k < kGfxFonts) ? m_pSys->m_Fonts[k].m_Height : 0; }
 
-long cGFXCONTEXT_DOLPHIN::TextGetWidth(long k, const char* text) {
+long cGFXCONTEXT_CONSOLE::TextGetWidth(long k, const char* text) {
     if (k < 0 || k >= kGfxFonts || !text) return 0;
     sGFXFONT* saved = m_pSys->m_pFont;
     m_pSys->m_pFont = &m_pSys->m_Fonts[k];
@@ -164,7 +164,7 @@ long cGFXCONTEXT_DOLPHIN::TextGetWidth(long k, const char* text) {
     return w;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetTextWindow(long x0, long y0, long x1, long y1) {
+void cGFXCONTEXT_CONSOLE::SetTextWindow(long x0, long y0, long x1, long y1) {
     m_pSys->m_TextPos = 0;
     m_pSys->m_TextWindow[0] = s32(x0);
     m_pSys->m_TextWindow[1] = s32(y0);
@@ -172,34 +172,34 @@ void cGFXCONTEXT_DOLPHIN::SetTextWindow(long x0, long y0, long x1, long y1) {
     m_pSys->m_TextWindow[3] = s32(y1);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetFontParams(sGFXFONTPARAM* p) {
+void cGFXCONTEXT_CONSOLE::SetFontParams(sGFXFONTPARAM* p) {
     if (!p) return ResetFontParams();
     m_pSys->m_FontSpacing = p->spacing;
     m_pSys->m_FontScale = p->scale;
 }
 
-void cGFXCONTEXT_DOLPHIN::ResetFontParams() {
+void cGFXCONTEXT_CONSOLE::ResetFontParams() {
     m_pSys->m_FontSpacing = 1;
     m_pSys->m_FontScale = 1.0f;
 }
 
-void cGFXCONTEXT_DOLPHIN::CharOut(char c, long x, long y) { textout(&c, 1, x, y); }
+void cGFXCONTEXT_CONSOLE::CharOut(char c, long x, long y) { textout(&c, 1, x, y); }
 
-void cGFXCONTEXT_DOLPHIN::TextOutG(const char* text, long x, long y, GFX_TEXT_JUSTIF h, GFX_TEXT_JUSTIF v) {
+void cGFXCONTEXT_CONSOLE::TextOutG(const char* text, long x, long y, GFX_TEXT_JUSTIF h, GFX_TEXT_JUSTIF v) {
     const long height = m_pSys->m_pFont ? m_pSys->m_pFont->m_Height : 0;
     comTextOutG(text, x, y, h, v, height, m_pSys->m_FontSpacing, m_pSys->m_FontScale);
 }
 
-long cGFXCONTEXT_DOLPHIN::TextOutJ(const char* text, long x, long y, GFX_TEXT_JUSTIF j, long wrap) {
+long cGFXCONTEXT_CONSOLE::TextOutJ(const char* text, long x, long y, GFX_TEXT_JUSTIF j, long wrap) {
     const long height = m_pSys->m_pFont ? m_pSys->m_pFont->m_Height : 0;
     return comTextOutJ(text, x, y, j, wrap, height);
 }
 
-long cGFXCONTEXT_DOLPHIN::TextPredictLastLineWidth(const char* text, long wrap) {
+long cGFXCONTEXT_CONSOLE::TextPredictLastLineWidth(const char* text, long wrap) {
     return comTextPredictLastLineWidth(text, wrap);
 }
 
-long cGFXCONTEXT_DOLPHIN::TextPredictHeight(const char* text, long wrap) {
+long cGFXCONTEXT_CONSOLE::TextPredictHeight(const char* text, long wrap) {
     if (!text || std::strlen(text) > sizeof comBuff / 2 - 2) return 0;
     const long height = m_pSys->m_pFont ? m_pSys->m_pFont->m_Height : 0;
     return long(TextRectangleFormat(reinterpret_cast<const u8*>(text), comBuff, u32(wrap))) * (height + 1);

@@ -12,7 +12,7 @@ float sLastMeasure = 0.0f;
 u32 sFramesSinceMeasure = 0;
 }  // namespace
 
-void cGFXCONTEXT_DOLPHIN::BeginGfxTask() {
+void cGFXCONTEXT_CONSOLE::BeginGfxTask() {
     sGCCONTEXT* s = m_pSys;
     sFirstToken = gpME ? gpME->m_Token : 0;
     SetCullMode(1);
@@ -55,7 +55,7 @@ void cGFXCONTEXT_DOLPHIN::BeginGfxTask() {
     }
 }
 
-void cGFXCONTEXT_DOLPHIN::EndGfxTask() {
+void cGFXCONTEXT_CONSOLE::EndGfxTask() {
     sGCCONTEXT* s = m_pSys;
     const float seconds = float(OSGetTick() / OS_TIMER_CLOCK);
     s->m_LastTick = OSGetTick();
@@ -80,7 +80,7 @@ void cGFXCONTEXT_DOLPHIN::EndGfxTask() {
     SetMode2D(0);
 }
 
-void cGFXCONTEXT_DOLPHIN::BlitAndFlip() {
+void cGFXCONTEXT_CONSOLE::BlitAndFlip() {
     sGCCONTEXT* s = m_pSys;
     FlushTransparency();
     RTT_RenderPlasma();
@@ -111,7 +111,7 @@ void cGFXCONTEXT_DOLPHIN::BlitAndFlip() {
 namespace {
 
 // The current player's screen tint, at most once a frame.
-void drawTintOnce(cGFXCONTEXT_DOLPHIN* ctx, sGCCONTEXT* s) {
+void drawTintOnce(cGFXCONTEXT_CONSOLE* ctx, sGCCONTEXT* s) {
     const int p = s->m_Player;
     if (!s->m_TintDone[p] && !s->m_TintSuppress[p]) {
         ctx->RTT_RenderBlur(&s->m_Tint[p]);
@@ -122,7 +122,7 @@ void drawTintOnce(cGFXCONTEXT_DOLPHIN* ctx, sGCCONTEXT* s) {
 
 }  // namespace
 
-void cGFXCONTEXT_DOLPHIN::FlushTransparency() {
+void cGFXCONTEXT_CONSOLE::FlushTransparency() {
     sGCCONTEXT* s = m_pSys;
     const GFX_RENDERMODEL model = s->m_RenderModel;
     sMTHMATRIX43 saved = s->m_Override;
@@ -136,7 +136,7 @@ void cGFXCONTEXT_DOLPHIN::FlushTransparency() {
     gc_sys_DH_SetZBias(0);
 }
 
-void cGFXCONTEXT_DOLPHIN::FlushWarp() {
+void cGFXCONTEXT_CONSOLE::FlushWarp() {
     sGCCONTEXT* s = m_pSys;
     const GFX_RENDERMODEL model = s->m_RenderModel;
     sMTHMATRIX43 saved = s->m_Override;
@@ -150,7 +150,7 @@ void cGFXCONTEXT_DOLPHIN::FlushWarp() {
     gc_sys_DH_SetZBias(0);
 }
 
-void cGFXCONTEXT_DOLPHIN::ClearZBuffer() {
+void cGFXCONTEXT_CONSOLE::ClearZBuffer() {
     sGCCONTEXT* s = m_pSys;
     SetMode2D(1);
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
@@ -175,22 +175,22 @@ void cGFXCONTEXT_DOLPHIN::ClearZBuffer() {
     else if (s->m_RenderInMirror && meMirror) GpuWrapper::GXSetCullMode(GX_CULL_FRONT);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetBackgroundColor(u32 colour) {
+void cGFXCONTEXT_CONSOLE::SetBackgroundColor(u32 colour) {
     m_pSys->m_BackgroundColor = colour;
     m_pSys->m_BackgroundClear = gfxAlpha(colour) != 0;
     GXSetCopyClear(GXColor{gfxRed(colour), gfxGreen(colour), gfxBlue(colour), gfxAlpha(colour)}, 0xFFFFFF);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetScreenScale(float x, float y) {
+void cGFXCONTEXT_CONSOLE::SetScreenScale(float x, float y) {
     m_pSys->m_ScreenScaleX = x;
     m_pSys->m_ScreenScaleY = y;
 }
 
-void cGFXCONTEXT_DOLPHIN::ResetScreenScale() { SetScreenScale(1.0f, 1.0f); }
+void cGFXCONTEXT_CONSOLE::ResetScreenScale() { SetScreenScale(1.0f, 1.0f); }
 
-void cGFXCONTEXT_DOLPHIN::SetRenderTarget(unsigned long) {}
+void cGFXCONTEXT_CONSOLE::SetRenderTarget(unsigned long) {}
 
-void cGFXCONTEXT_DOLPHIN::SetTimeElapsed(float seconds) {
+void cGFXCONTEXT_CONSOLE::SetTimeElapsed(float seconds) {
     sGCCONTEXT* s = m_pSys;
     if (seconds < s->m_FramePeriod) {
         s->m_Elapsed = s->m_FramePeriod;
@@ -202,10 +202,10 @@ void cGFXCONTEXT_DOLPHIN::SetTimeElapsed(float seconds) {
     s->m_TotalFrames += s->m_FramesInStep;
 }
 
-void cGFXCONTEXT_DOLPHIN::GetTimeElapsed(float* seconds, u32* frames, u32* total) {
+void cGFXCONTEXT_CONSOLE::GetTimeElapsed(float* seconds, u32* frames, u32* total) {
     if (seconds) *seconds = m_pSys->m_Elapsed;
     if (frames) *frames = m_pSys->m_FramesInStep;
     if (total) *total = m_pSys->m_TotalFrames;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetPlayer(long n) { m_pSys->m_Player = (n > 0 && n < 4) ? s32(n) : 0; }
+void cGFXCONTEXT_CONSOLE::SetPlayer(long n) { m_pSys->m_Player = (n > 0 && n < 4) ? s32(n) : 0; }

@@ -8,7 +8,7 @@
 
 namespace {
 
-cGFXCONTEXT_DOLPHIN* ctx() { return static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext); }
+cGFXCONTEXT_CONSOLE* ctx() { return static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext); }
 
 void bind(Def_GC_MAPSLOT* slot) {
     // A slot without a map binds no texture.
@@ -59,9 +59,9 @@ void gc_sys_FreeMapSlot(Def_GC_MAPSLOT* slot) {
     std::memset(slot, 0, sizeof *slot);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetMap(long slot) { bind(slot == 255 ? nullptr : &m_pSys->m_MapSlots[slot]); }
+void cGFXCONTEXT_CONSOLE::SetMap(long slot) { bind(slot == 255 ? nullptr : &m_pSys->m_MapSlots[slot]); }
 
-void cGFXCONTEXT_DOLPHIN::SetMapSlot(sGDBMAP* d, long n) {
+void cGFXCONTEXT_CONSOLE::SetMapSlot(sGDBMAP* d, long n) {
     Def_GC_MAPSLOT& s = m_pSys->m_MapSlots[n];
     if (!d) {
         s.m_pMap = nullptr;
@@ -91,22 +91,22 @@ void cGFXCONTEXT_DOLPHIN::SetMapSlot(sGDBMAP* d, long n) {
     if (s.m_pMap && s.m_pMap->m_pAlphaTexels) s.m_Flags |= 0x04;
 }
 
-void cGFXCONTEXT_DOLPHIN::ResetMapSlots() {
+void cGFXCONTEXT_CONSOLE::ResetMapSlots() {
     for (Def_GC_MAPSLOT& s : m_pSys->m_MapSlots) gc_sys_FreeMapSlot(&s);
 }
 
-int cGFXCONTEXT_DOLPHIN::GetNumRegion(long slot) { return m_pSys->m_MapSlots[slot].m_NumRegions; }
+int cGFXCONTEXT_CONSOLE::GetNumRegion(long slot) { return m_pSys->m_MapSlots[slot].m_NumRegions; }
 
-void cGFXCONTEXT_DOLPHIN::GetMapSlotSize(long slot, long* w, long* h) {
+void cGFXCONTEXT_CONSOLE::GetMapSlotSize(long slot, long* w, long* h) {
     if (w) *w = m_pSys->m_MapSlots[slot].m_Width;
     if (h) *h = m_pSys->m_MapSlots[slot].m_Height;
 }
 
-u8 cGFXCONTEXT_DOLPHIN::GetMapSlotFlags(long slot) { return m_pSys->m_MapSlots[slot].m_Flags2; }
-u8 cGFXCONTEXT_DOLPHIN::GetMapSlotSurfaceType(long slot) { return m_pSys->m_MapSlots[slot].m_SurfaceType; }
-u32 cGFXCONTEXT_DOLPHIN::GetMapSlotAverageColor(long slot) { return m_pSys->m_MapSlots[slot].m_AverageColor; }
+u8 cGFXCONTEXT_CONSOLE::GetMapSlotFlags(long slot) { return m_pSys->m_MapSlots[slot].m_Flags2; }
+u8 cGFXCONTEXT_CONSOLE::GetMapSlotSurfaceType(long slot) { return m_pSys->m_MapSlots[slot].m_SurfaceType; }
+u32 cGFXCONTEXT_CONSOLE::GetMapSlotAverageColor(long slot) { return m_pSys->m_MapSlots[slot].m_AverageColor; }
 
-void cGFXCONTEXT_DOLPHIN::Region2UV(long n, long region, sGFXUV* uv, long count) {
+void cGFXCONTEXT_CONSOLE::Region2UV(long n, long region, sGFXUV* uv, long count) {
     const Def_GC_MAPSLOT& s = m_pSys->m_MapSlots[n];
     if (count == 0 || region < 0 || region >= s.m_NumRegions || !s.m_pRegions) return;
     const s16* r = s.m_pRegions + region * 4;
@@ -117,17 +117,17 @@ void cGFXCONTEXT_DOLPHIN::Region2UV(long n, long region, sGFXUV* uv, long count)
     }
 }
 
-int cGFXCONTEXT_DOLPHIN::GetFreeMapSlot() {
+int cGFXCONTEXT_CONSOLE::GetFreeMapSlot() {
     for (int i = 0; i < kGfxMapSlots; ++i)
         if (!m_pSys->m_MapSlots[i].m_pMap) return i;
     return -1;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetFxMaps(sGFXFXMAPID* ids) {
+void cGFXCONTEXT_CONSOLE::SetFxMaps(sGFXFXMAPID* ids) {
     if (ids) std::memcpy(m_pSys->m_FxMapIds, ids->id, 4);
 }
 
-void cGFXCONTEXT_DOLPHIN::GetMapSlotPtr(long slot, long kind, void** out, long* size) {
+void cGFXCONTEXT_CONSOLE::GetMapSlotPtr(long slot, long kind, void** out, long* size) {
     if (out) {
         if (kind == 1) {
             if (slot >= 0 && slot < kGfxFontSlots) *out = &m_pSys->m_FontSlots[slot];
@@ -140,7 +140,7 @@ void cGFXCONTEXT_DOLPHIN::GetMapSlotPtr(long slot, long kind, void** out, long* 
     if (size) *size = 32;
 }
 
-int cGFXCONTEXT_DOLPHIN::CheckTexelVisible(long n, float u, float v) {
+int cGFXCONTEXT_CONSOLE::CheckTexelVisible(long n, float u, float v) {
     if (n == 255) return 1;
     const Def_GC_MAPSLOT& s = m_pSys->m_MapSlots[n];
     if (!s.m_pVisMask || s.m_Width <= 0 || s.m_Height <= 0) return 1;
@@ -153,7 +153,7 @@ int cGFXCONTEXT_DOLPHIN::CheckTexelVisible(long n, float u, float v) {
     return s.m_pVisMask[index >> 3] & (1 << (7 - index % 8));
 }
 
-void cGFXCONTEXT_DOLPHIN::RebuildDynMap(long n, sGFXDYNMAP* src) {
+void cGFXCONTEXT_CONSOLE::RebuildDynMap(long n, sGFXDYNMAP* src) {
     if (!src || !src->m_pPalette || !src->m_pAlpha || !src->m_pIndices) return;
     Def_GC_MAPSLOT& s = m_pSys->m_MapSlots[n];
     if (!s.m_pMap) return;

@@ -138,7 +138,7 @@ void gc_sys_AllocPlasma() {
                        GX_FALSE, 0);
         GXInitTexObjLOD(&slot.m_pMap->m_TexObj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     }
-    auto* ctx = static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext);
+    auto* ctx = static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext);
     for (int t = 0; t < 2; ++t)
         s->m_pTlut[t] = static_cast<u16*>(memxAllocate(512, __FILE__, "tlut", __LINE__, ctx->m_pHeap));
     loadTluts(s);
@@ -155,7 +155,7 @@ void gc_sys_AllocPlasma() {
 
 void gc_sys_FreePlasma() {
     sGCCONTEXT* s = pGCContext;
-    auto* ctx = static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext);
+    auto* ctx = static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext);
     if (s->m_PlasmaSlot.m_pMap) {
         void* p = s->m_PlasmaSlot.m_pMap->m_pTexels;
         memxFree(p, ctx->m_pHeap);

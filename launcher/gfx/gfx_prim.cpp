@@ -32,14 +32,14 @@ sGFXVECTORex lineEnd(const MTH_VECTOR3& p, u32 c) {
 
 }  // namespace
 
-void cGFXCONTEXT_DOLPHIN::DrawTriangleEx(sGFXVECTORex* v, long i0, long i1, long i2, char) {
+void cGFXCONTEXT_CONSOLE::DrawTriangleEx(sGFXVECTORex* v, long i0, long i1, long i2, char) {
     gc_sys_SetVertexType(4);
     GXBegin(GX_TRIANGLES, GX_VTXFMT4, 3);
     for (long i : {i0, i1, i2}) vertex(v[i], u8(255 - v[i].a), v[i].u, v[i].v);
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::DrawTriangle(sGFXVECTOR* v, long i0, long i1, long i2) {
+void cGFXCONTEXT_CONSOLE::DrawTriangle(sGFXVECTOR* v, long i0, long i1, long i2) {
     gc_sys_SetVertexType(4);
     GXBegin(GX_TRIANGLES, GX_VTXFMT4, 3);
     for (long i : {i0, i1, i2}) {
@@ -51,7 +51,7 @@ void cGFXCONTEXT_DOLPHIN::DrawTriangle(sGFXVECTOR* v, long i0, long i1, long i2)
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::DrawLineEx(sGFXVECTORex* a, sGFXVECTORex* b) {
+void cGFXCONTEXT_CONSOLE::DrawLineEx(sGFXVECTORex* a, sGFXVECTORex* b) {
     gc_sys_SetVertexType(4);
     GXBegin(GX_LINES, GX_VTXFMT4, 2);
     vertex(*a, a->a, 0.0f, 0.0f);
@@ -59,7 +59,7 @@ void cGFXCONTEXT_DOLPHIN::DrawLineEx(sGFXVECTORex* a, sGFXVECTORex* b) {
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::DrawLine(sGFXVECTOR* a, sGFXVECTOR* b) {
+void cGFXCONTEXT_CONSOLE::DrawLine(sGFXVECTOR* a, sGFXVECTOR* b) {
     gc_sys_SetVertexType(4);
     GXBegin(GX_LINES, GX_VTXFMT4, 2);
     int k = 0;
@@ -73,12 +73,12 @@ void cGFXCONTEXT_DOLPHIN::DrawLine(sGFXVECTOR* a, sGFXVECTOR* b) {
     GXEnd();
 }
 
-void cGFXCONTEXT_DOLPHIN::MapCacheAdd(const MTH_VECTOR3& p0, unsigned long c0, const MTH_VECTOR3& p1,
+void cGFXCONTEXT_CONSOLE::MapCacheAdd(const MTH_VECTOR3& p0, unsigned long c0, const MTH_VECTOR3& p1,
                                       unsigned long c1, float, unsigned char) {
     tcAddLine(p0, u32(c0), p1, u32(c1));
 }
 
-void cGFXCONTEXT_DOLPHIN::MapCacheFlush() { tcFlushLine(); }
+void cGFXCONTEXT_CONSOLE::MapCacheFlush() { tcFlushLine(); }
 
 void tcAddLine(const MTH_VECTOR3& p0, u32 c0, const MTH_VECTOR3& p1, u32 c1) {
     TC.start[TC.count] = lineEnd(p0, c0);

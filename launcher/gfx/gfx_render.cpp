@@ -67,7 +67,7 @@ void gc_sys_DisableFog() {
     sys()->m_FogOn = 0;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetRenderModel(GFX_RENDERMODEL model) {
+void cGFXCONTEXT_CONSOLE::SetRenderModel(GFX_RENDERMODEL model) {
     sGCCONTEXT* s = m_pSys;
     s->m_RenderModel = model;
     GXSetChanAmbColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
@@ -96,7 +96,7 @@ void cGFXCONTEXT_DOLPHIN::SetRenderModel(GFX_RENDERMODEL model) {
     else gc_sys_DisableFog();
 }
 
-void cGFXCONTEXT_DOLPHIN::SetColorTable(const u32* table) {
+void cGFXCONTEXT_CONSOLE::SetColorTable(const u32* table) {
     if (!table) return;
     for (int i = 0; i < 256; ++i) {
         float* e = m_pSys->m_ColorTable[i];
@@ -107,7 +107,7 @@ void cGFXCONTEXT_DOLPHIN::SetColorTable(const u32* table) {
     }
 }
 
-void cGFXCONTEXT_DOLPHIN::SetFogState(int mode, float start, float end, u32 colour) {
+void cGFXCONTEXT_CONSOLE::SetFogState(int mode, float start, float end, u32 colour) {
     sGCCONTEXT* s = m_pSys;
     s->m_FogMode = mode;
     s->m_FogStart = std::max(10.0f * start, 1.0f);
@@ -118,7 +118,7 @@ void cGFXCONTEXT_DOLPHIN::SetFogState(int mode, float start, float end, u32 colo
     s->m_FogColor[3] = gfxAlpha(colour);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetCullMode(int m) {
+void cGFXCONTEXT_CONSOLE::SetCullMode(int m) {
     sGCCONTEXT* s = m_pSys;
     u32 mirror;
     int cull;
@@ -131,28 +131,28 @@ void cGFXCONTEXT_DOLPHIN::SetCullMode(int m) {
     GpuWrapper::GXSetCullMode(cull);
 }
 
-GFX_RENDER_ENVIRO cGFXCONTEXT_DOLPHIN::SetRenderEnviro(GFX_RENDER_ENVIRO e) {
+GFX_RENDER_ENVIRO cGFXCONTEXT_CONSOLE::SetRenderEnviro(GFX_RENDER_ENVIRO e) {
     const GFX_RENDER_ENVIRO old = m_pSys->m_RenderEnviro;
     m_pSys->m_RenderEnviro = e;
     return old;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetZClipScale(float scale) {
+void cGFXCONTEXT_CONSOLE::SetZClipScale(float scale) {
     sGCCONTEXT* s = m_pSys;
     s->m_ZClipScale = scale;
     gc_sys_DH_BuildProjections();
 }
 
-void cGFXCONTEXT_DOLPHIN::SetWideScreen(u32 on) { m_pSys->m_WideScreen = on; }
-u32 cGFXCONTEXT_DOLPHIN::GetWideScreen() { return m_pSys->m_WideScreen; }
-void cGFXCONTEXT_DOLPHIN::SetSplitScreen(u32 on) { m_pSys->m_SplitScreen = on; }
-u32 cGFXCONTEXT_DOLPHIN::GetSplitScreen() { return m_pSys->m_SplitScreen; }
-void cGFXCONTEXT_DOLPHIN::SetDeathFade(u8 fade) { m_pSys->m_DeathFade[m_pSys->m_Player] = fade; }
-void cGFXCONTEXT_DOLPHIN::SetUnderWater(int on) { m_pSys->m_UnderWater[m_pSys->m_Player] = u32(on); }
-void cGFXCONTEXT_DOLPHIN::SetNightVision(int on) { m_pSys->m_NightVision[m_pSys->m_Player] = u32(on); }
-int cGFXCONTEXT_DOLPHIN::GetNightVision() { return int(m_pSys->m_NightVision[m_pSys->m_Player]); }
-void cGFXCONTEXT_DOLPHIN::SetHeroMode(int on) { m_pSys->m_HeroMode[m_pSys->m_Player] = u32(on); }
-int cGFXCONTEXT_DOLPHIN::GetHeroMode() { return int(m_pSys->m_HeroMode[m_pSys->m_Player]); }
-void cGFXCONTEXT_DOLPHIN::SetBrightness(float f) { m_pSys->m_Brightness = f <= 0.0f ? 0.0f : (f >= 2.0f ? 2.0f : f); }
-float cGFXCONTEXT_DOLPHIN::GetBrightness() { return m_pSys->m_Brightness; }
-void cGFXCONTEXT_DOLPHIN::EnableRealTimeReflection(int on) { meUseRealReflection(on); }
+void cGFXCONTEXT_CONSOLE::SetWideScreen(u32 on) { m_pSys->m_WideScreen = on; }
+u32 cGFXCONTEXT_CONSOLE::GetWideScreen() { return m_pSys->m_WideScreen; }
+void cGFXCONTEXT_CONSOLE::SetSplitScreen(u32 on) { m_pSys->m_SplitScreen = on; }
+u32 cGFXCONTEXT_CONSOLE::GetSplitScreen() { return m_pSys->m_SplitScreen; }
+void cGFXCONTEXT_CONSOLE::SetDeathFade(u8 fade) { m_pSys->m_DeathFade[m_pSys->m_Player] = fade; }
+void cGFXCONTEXT_CONSOLE::SetUnderWater(int on) { m_pSys->m_UnderWater[m_pSys->m_Player] = u32(on); }
+void cGFXCONTEXT_CONSOLE::SetNightVision(int on) { m_pSys->m_NightVision[m_pSys->m_Player] = u32(on); }
+int cGFXCONTEXT_CONSOLE::GetNightVision() { return int(m_pSys->m_NightVision[m_pSys->m_Player]); }
+void cGFXCONTEXT_CONSOLE::SetHeroMode(int on) { m_pSys->m_HeroMode[m_pSys->m_Player] = u32(on); }
+int cGFXCONTEXT_CONSOLE::GetHeroMode() { return int(m_pSys->m_HeroMode[m_pSys->m_Player]); }
+void cGFXCONTEXT_CONSOLE::SetBrightness(float f) { m_pSys->m_Brightness = f <= 0.0f ? 0.0f : (f >= 2.0f ? 2.0f : f); }
+float cGFXCONTEXT_CONSOLE::GetBrightness() { return m_pSys->m_Brightness; }
+void cGFXCONTEXT_CONSOLE::EnableRealTimeReflection(int on) { meUseRealReflection(on); }

@@ -43,7 +43,7 @@ void copySetUp(const sGCCONTEXT* s) {
 
 }  // namespace
 
-int cGFXCONTEXT_DOLPHIN::RTT_RenderBlur(sGFXBLURCTRL* rec) {
+int cGFXCONTEXT_CONSOLE::RTT_RenderBlur(sGFXBLURCTRL* rec) {
     sGCCONTEXT* s = m_pSys;
     if (rec && rec->alpha == 0) return 0;
     if (!s->m_pCopyTexels) return 0;
@@ -73,7 +73,7 @@ int cGFXCONTEXT_DOLPHIN::RTT_RenderBlur(sGFXBLURCTRL* rec) {
     return 1;
 }
 
-int cGFXCONTEXT_DOLPHIN::RTT_CopyBlur() {
+int cGFXCONTEXT_CONSOLE::RTT_CopyBlur() {
     sGCCONTEXT* s = m_pSys;
     if (!s->m_pCopyTexels) return 1;
     void* texels = nullptr;
@@ -95,7 +95,7 @@ int cGFXCONTEXT_DOLPHIN::RTT_CopyBlur() {
     return 1;
 }
 
-int cGFXCONTEXT_DOLPHIN::RTT_EndRender(long n, sGFXDYNMAP*) {
+int cGFXCONTEXT_CONSOLE::RTT_EndRender(long n, sGFXDYNMAP*) {
     sGCCONTEXT* s = m_pSys;
     Def_GC_MAPSLOT& slot = s->m_MapSlots[n];
     if (!slot.m_pMap) return 1;
@@ -118,17 +118,17 @@ int cGFXCONTEXT_DOLPHIN::RTT_EndRender(long n, sGFXDYNMAP*) {
     return 1;
 }
 
-int cGFXCONTEXT_DOLPHIN::RTT_PrepForRender(long n, sGFXDYNMAP*) {
+int cGFXCONTEXT_CONSOLE::RTT_PrepForRender(long n, sGFXDYNMAP*) {
     const Def_GC_MAPSLOT& slot = m_pSys->m_MapSlots[n];
     SetViewport(0, 0, slot.m_Width, slot.m_Height, 0);
     return 1;
 }
 
-void cGFXCONTEXT_DOLPHIN::RTT_HaltBlur(int on) { m_pSys->m_TintSuppress[m_pSys->m_Player] = u32(on); }
+void cGFXCONTEXT_CONSOLE::RTT_HaltBlur(int on) { m_pSys->m_TintSuppress[m_pSys->m_Player] = u32(on); }
 
-void cGFXCONTEXT_DOLPHIN::RTT_EndGfxTask() { static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext)->FlushTransparency(); }
+void cGFXCONTEXT_CONSOLE::RTT_EndGfxTask() { static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext)->FlushTransparency(); }
 
-void cGFXCONTEXT_DOLPHIN::RTT_TriggerPlasma(float, long seed, u16 roughness, GFXPLASMACALLBACK cb,
+void cGFXCONTEXT_CONSOLE::RTT_TriggerPlasma(float, long seed, u16 roughness, GFXPLASMACALLBACK cb,
                                             unsigned long arg) {
     sGCCONTEXT* s = m_pSys;
     sGFXPLASMASTATE& p = s->m_Plasma[s->m_Player];
@@ -149,7 +149,7 @@ void cGFXCONTEXT_DOLPHIN::RTT_TriggerPlasma(float, long seed, u16 roughness, GFX
     RTT_CopyBlur();
 }
 
-void cGFXCONTEXT_DOLPHIN::RTT_RenderPlasma() {
+void cGFXCONTEXT_CONSOLE::RTT_RenderPlasma() {
     sGCCONTEXT* s = m_pSys;
     sGFXPLASMASTATE& p = s->m_Plasma[s->m_Player];
     if (!p.active) return;

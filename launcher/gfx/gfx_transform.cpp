@@ -1,7 +1,7 @@
 #include <initializer_list>
 #include "launcher/gfx/gfx_context.h"
 
-void cGFXCONTEXT_DOLPHIN::SetWorldTransform(sMTHMATRIX43* m) {
+void cGFXCONTEXT_CONSOLE::SetWorldTransform(sMTHMATRIX43* m) {
     sGCCONTEXT* s = m_pSys;
     if (m) s->m_World = *m;
     else mthMat43_Identity(&s->m_World);
@@ -27,7 +27,7 @@ void cGFXCONTEXT_DOLPHIN::SetWorldTransform(sMTHMATRIX43* m) {
     GXLoadTexMtxImm(s->m_EnvTex, GX_TEXMTX9, GX_MTX2x4);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetWT_Override(sMTHMATRIX43* m) {
+void cGFXCONTEXT_CONSOLE::SetWT_Override(sMTHMATRIX43* m) {
     sGCCONTEXT* s = m_pSys;
     if (m) s->m_Override = *m;
     else mthMat43_Identity(&s->m_Override);
@@ -35,7 +35,7 @@ void cGFXCONTEXT_DOLPHIN::SetWT_Override(sMTHMATRIX43* m) {
     SetWorldTransform(&world);
 }
 
-void cGFXCONTEXT_DOLPHIN::TrsVector(MTH_VECTOR3* p) {
+void cGFXCONTEXT_CONSOLE::TrsVector(MTH_VECTOR3* p) {
     sGCCONTEXT* s = m_pSys;
     const MTH_VECTOR3 w1 = mthMat43_Apply(&s->m_Combined, *p);
     const sMTHMATRIX44& V = s->m_View;
@@ -53,7 +53,7 @@ void cGFXCONTEXT_DOLPHIN::TrsVector(MTH_VECTOR3* p) {
     p->z = v.z;
 }
 
-void cGFXCONTEXT_DOLPHIN::ITrsVector(MTH_VECTOR3* p) {
+void cGFXCONTEXT_CONSOLE::ITrsVector(MTH_VECTOR3* p) {
     sGCCONTEXT* s = m_pSys;
     const float W = s->m_Viewport[2], H = s->m_Viewport[3], Cw = s->m_ClipWindow[2], Ch = s->m_ClipWindow[3];
     const float z = s->m_Focal;

@@ -3,7 +3,7 @@
 
 #include "launcher/gfx/gfx_context.h"
 
-void cGFXCONTEXT_DOLPHIN::SetViewport(long x, long y, long w, long h, long) {
+void cGFXCONTEXT_CONSOLE::SetViewport(long x, long y, long w, long h, long) {
     sGCCONTEXT* s = m_pSys;
     w = std::min<long>(w, s->m_DisplayWidth);
     h = std::min<long>(h, s->m_DisplayHeight);
@@ -27,7 +27,7 @@ void cGFXCONTEXT_DOLPHIN::SetViewport(long x, long y, long w, long h, long) {
     s->m_ViewportNorm[3] = fh / rm->efbHeight;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetClipRect(long x0, long y0, long x1, long y1) {
+void cGFXCONTEXT_CONSOLE::SetClipRect(long x0, long y0, long x1, long y1) {
     sGCCONTEXT* s = m_pSys;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
@@ -46,7 +46,7 @@ void cGFXCONTEXT_DOLPHIN::SetClipRect(long x0, long y0, long x1, long y1) {
     GXSetScissor(u32(x0), u32(y0), u32(w), u32(h));
 }
 
-void cGFXCONTEXT_DOLPHIN::ResetClipRect() {
+void cGFXCONTEXT_CONSOLE::ResetClipRect() {
     sGCCONTEXT* s = m_pSys;
     for (int i = 0; i < 4; ++i) s->m_Clip[i] = s32(s->m_Viewport[i]);
     const float W = s->m_Viewport[2], H = s->m_Viewport[3];
@@ -56,24 +56,24 @@ void cGFXCONTEXT_DOLPHIN::ResetClipRect() {
     GXSetScissor(u32(s->m_Clip[0]), u32(s->m_Clip[1]), u32(s->m_Clip[2]), u32(s->m_Clip[3]));
 }
 
-void cGFXCONTEXT_DOLPHIN::GetViewport(sGFXVIEWPORT* vp) {
+void cGFXCONTEXT_CONSOLE::GetViewport(sGFXVIEWPORT* vp) {
     if (!vp) return;
     sGCCONTEXT* s = m_pSys;
     *vp = sGFXVIEWPORT{s32(s->m_Viewport[0]), s32(s->m_Viewport[1]), s->m_Clip[2],           s->m_Clip[3],
                        s->m_DisplayWidth,     s->m_DisplayHeight,     s32(s->m_Viewport[2]), s32(s->m_Viewport[3])};
 }
 
-void cGFXCONTEXT_DOLPHIN::GetDisplaySize(long* w, long* h) {
+void cGFXCONTEXT_CONSOLE::GetDisplaySize(long* w, long* h) {
     if (w) *w = m_pSys->m_pRenderMode->fbWidth;
     if (h) *h = m_pSys->m_pRenderMode->efbHeight;
 }
 
-void cGFXCONTEXT_DOLPHIN::SetSurfaceSize(long w, long h, long) {
+void cGFXCONTEXT_CONSOLE::SetSurfaceSize(long w, long h, long) {
     m_pSys->m_SurfaceW = float(w);
     m_pSys->m_SurfaceH = float(h);
 }
 
-void cGFXCONTEXT_DOLPHIN::SetAspectMode(unsigned long mode) {
+void cGFXCONTEXT_CONSOLE::SetAspectMode(unsigned long mode) {
     sGCCONTEXT* s = m_pSys;
     s->m_AspectMode = u32(mode & 0xFF);
     s->m_AspectFlags = u32(mode & 0xFF00);
@@ -103,9 +103,9 @@ void cGFXCONTEXT_DOLPHIN::SetAspectMode(unsigned long mode) {
     s->m_AspectY = y;
 }
 
-u32 cGFXCONTEXT_DOLPHIN::GetAspectMode() { return m_pSys->m_AspectFlags | m_pSys->m_AspectMode; }
+u32 cGFXCONTEXT_CONSOLE::GetAspectMode() { return m_pSys->m_AspectFlags | m_pSys->m_AspectMode; }
 
-void cGFXCONTEXT_DOLPHIN::SetMode2D(short on) {
+void cGFXCONTEXT_CONSOLE::SetMode2D(short on) {
     sGCCONTEXT* s = m_pSys;
     if (on) {
         Mtx44 ortho;
@@ -127,7 +127,7 @@ void cGFXCONTEXT_DOLPHIN::SetMode2D(short on) {
     }
 }
 
-void cGFXCONTEXT_DOLPHIN::Set2DColor(u32 c) {
+void cGFXCONTEXT_CONSOLE::Set2DColor(u32 c) {
     float* col = m_pSys->m_Color2D;
     col[0] = float(c >> 24);
     col[1] = float((c >> 16) & 255);

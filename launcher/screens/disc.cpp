@@ -33,7 +33,7 @@ void readDone(s32 result, DVDFileInfo*) {
     sRead.result = result;
 }
 
-cGFXCONTEXT_DOLPHIN* gfx() { return static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext); }
+cGFXCONTEXT_CONSOLE* gfx() { return static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext); }
 
 void fillInfo(sDISCINFO& info, const DVDDiskID& id, u8 number) {
     std::memset(&info, 0, sizeof info);
@@ -51,7 +51,7 @@ void goBlack() {
 
 // One frame of a modal screen: the given lines centred over the background.
 void drawModalFrame(const char* const* lines) {
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     g->BeginGfxTask();
     CStateBase::DrawBackground();
     PADControlMotor(gInpPad.CurrentChan, PAD_MOTOR_STOP_HARD);
@@ -71,7 +71,7 @@ void modalInput() {
     in->EndFrameUpdate();
     in->BeginFrameUpdate();
     in->m_Stack.UpdateControllers(0, in);
-    cINPCONTEXT_DOLPHIN::CheckPADS();
+    cINPCONTEXT_CONSOLE::CheckPADS();
 }
 
 // Reads the first bytes of Game.dol and checks its program header.
@@ -182,7 +182,7 @@ const u8* getDisc2Cover(u8, u32* size) {
 const std::vector<int>& DriveScreenHistory() { return sScreenHistory; }
 
 int DisplayErrorMessage(long) {
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     const int type = DriveStatusToMessage(DVDGetDriveStatus());
     if (sScreenHistory.empty() || sScreenHistory.back() != type) sScreenHistory.push_back(type);
     if (!g || !g->m_pSys) return 0;
@@ -206,7 +206,7 @@ int DisplayErrorMessage(long) {
 void DisplayLicenceScreen(int frames) {
     static const char* const kNotice[] = {"Dieses Startprogramm ist ein eigenes Werk.",
                                           "Bilder und Schrift wurden eigens erstellt.", "", ""};
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     for (int f = 0; f < frames && g && g->m_pSys; ++f) {
         CheckForReset();
         g->BeginGfxTask();

@@ -10,7 +10,7 @@ namespace {
 constexpr int kStickSequence[16] = {0, 1, 2, 3, 3, 2, 1, 0, 0, 1, 4, 5, 5, 4, 1, 0};
 constexpr int kStickOffset[6] = {0, 0, 5, 10, -5, -10};
 
-cGFXCONTEXT_DOLPHIN* gfx() { return static_cast<cGFXCONTEXT_DOLPHIN*>(pGfxContext); }
+cGFXCONTEXT_CONSOLE* gfx() { return static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext); }
 
 sGFXVECTORex corner(float x, float y, float u, float v, u8 transparency) {
     return sGFXVECTORex{x, y, 1.0f, u, v, 255, 255, 255, transparency};
@@ -63,7 +63,7 @@ void CStateKVRSplash::Draw() {
 
 void CStateBase::DrawBackground() {
     if (!m_pBGMap) return;
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     g->SetMode2D(1);
     gc_sys_KVR_SetCurrentMapSlot(m_pBGMap);
     sGFXVECTORex left[4] = {corner(0, 0, 0, 1, 0), corner(320, 0, 1, 1, 0), corner(320, 480, 1, 0, 0),
@@ -79,7 +79,7 @@ void CStateBase::DrawBackground() {
 
 void CStateBase::DrawSelectionScreen() {
     DrawBackground();
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     g->SetMode2D(1);
     const float weights[2] = {1.0f - m_SelectionSide, m_SelectionSide};
     sGCMap* colour[2] = {m_pDisc1_RGB_Map, m_pDisc2_RGB_Map};
@@ -132,7 +132,7 @@ int CStateBase::GetStringWidth(const char* text) {
 }
 
 void CStateBase::SetFontPipeline() {
-    cGFXCONTEXT_DOLPHIN* g = gfx();
+    cGFXCONTEXT_CONSOLE* g = gfx();
     sGCCONTEXT* s = g->m_pSys;
     Mtx44 ortho;
     C_MTXOrtho(ortho, 0.0f, s->m_Viewport[3], 0.0f, s->m_Viewport[2], 0.0f, -100.0f);

@@ -22,7 +22,7 @@ bool IsGuarded(const void* p) {
 
 }  // namespace
 
-void* _rwDolphinHeapAlloc(size_t size) {
+void* _rwConsoleHeapAlloc(size_t size) {
     if (size > 0x7FFFFFFFu - kHeaderBytes) return nullptr;
     auto* words = static_cast<uint32_t*>(heap::malloc(static_cast<long>(size + kHeaderBytes)));
     if (!words) return nullptr;
@@ -32,40 +32,40 @@ void* _rwDolphinHeapAlloc(size_t size) {
     return words + kHeaderWords;
 }
 
-void* _rwDolphinHeapCalloc(size_t count, size_t size) {
+void* _rwConsoleHeapCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    void* p = _rwDolphinHeapAlloc(count * size);
+    void* p = _rwConsoleHeapAlloc(count * size);
     if (p) std::memset(p, 0, count * size);
     return p;
 }
 
-void* _rwDolphinHeapRealloc(void* block, size_t size) {
+void* _rwConsoleHeapRealloc(void* block, size_t size) {
     size_t oldSize = 0;
     if (block) {
         if (!IsGuarded(block)) return nullptr;
         oldSize = static_cast<uint32_t*>(block)[-static_cast<ptrdiff_t>(kHeaderWords)];
     }
     if (size < oldSize) return block;
-    void* fresh = _rwDolphinHeapAlloc(size);
+    void* fresh = _rwConsoleHeapAlloc(size);
     if (!fresh) return nullptr;
     if (block) {
         std::memcpy(fresh, block, oldSize);
-        _rwDolphinHeapFree(block);
+        _rwConsoleHeapFree(block);
     }
     return fresh;
 }
 
-void _rwDolphinHeapFree(void* block) {
+void _rwConsoleHeapFree(void* block) {
     if (!block || !IsGuarded(block)) return;
     heap::free(static_cast<unsigned char*>(block) - kHeaderBytes);
 }
 
-int DolphinInitMemorySystem(RwMemoryFunctions* memFuncs) {
+int ConsoleInitMemorySystem(RwMemoryFunctions* memFuncs) {
     if (!memFuncs) return 0;
-    memFuncs->rwmalloc = _rwDolphinHeapAlloc;
-    memFuncs->rwfree = _rwDolphinHeapFree;
-    memFuncs->rwrealloc = _rwDolphinHeapRealloc;
-    memFuncs->rwcalloc = _rwDolphinHeapCalloc;
+    memFuncs->rwmalloc = _rwConsoleHeapAlloc;
+    memFuncs->rwfree = _rwConsoleHeapFree;
+    memFuncs->rwrealloc = _rwConsoleHeapRealloc;
+    memFuncs->rwcalloc = _rwConsoleHeapCalloc;
     return 1;
 }
 

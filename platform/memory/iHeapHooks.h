@@ -8,16 +8,16 @@
 
 inline constexpr unsigned kHeapGuardWord = 0xDEADBEEFu;
 
-void* _rwDolphinHeapAlloc(size_t size);
-void* _rwDolphinHeapCalloc(size_t count, size_t size);
+void* _rwConsoleHeapAlloc(size_t size);
+void* _rwConsoleHeapCalloc(size_t count, size_t size);
 // Never shrinks: a smaller size returns the block as it is. A pointer that
 // is not a guarded block is refused (null) and left alone.
-void* _rwDolphinHeapRealloc(void* block, size_t size);
+void* _rwConsoleHeapRealloc(void* block, size_t size);
 // Frees only guarded blocks; anything else is left alone.
-void _rwDolphinHeapFree(void* block);
+void _rwConsoleHeapFree(void* block);
 
 // Fills the record with the four functions above; 0 only for a null record.
-int DolphinInitMemorySystem(RwMemoryFunctions* memFuncs);
+int ConsoleInitMemorySystem(RwMemoryFunctions* memFuncs);
 // The record installed into the middleware at start-up.
 extern RwMemoryFunctions MemoryFunctions;
 RwMemoryFunctions* psGetMemoryFunctions();

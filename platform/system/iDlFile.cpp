@@ -37,12 +37,12 @@ bool BufferHolds(const DlFile* f, u64 pos) { return f->bufValid && pos >= f->buf
 
 }  // namespace
 
-bool DolphinInstallFileSystem() {
+bool ConsoleInstallFileSystem() {
     DVDInit();
-    return RwEngineRegisterPlugin(sizeof(FsPluginData), rwID_DEVICEMODULE, _rwDolphinFSOpen, _rwDolphinFSClose) >= 0;
+    return RwEngineRegisterPlugin(sizeof(FsPluginData), rwID_DEVICEMODULE, _rwConsoleFSOpen, _rwConsoleFSClose) >= 0;
 }
 
-void* _rwDolphinFSOpen(void* object, RwInt32 offset, RwInt32) {
+void* _rwConsoleFSOpen(void* object, RwInt32 offset, RwInt32) {
     auto* data = reinterpret_cast<FsPluginData*>(static_cast<u8*>(object) + offset);
     data->records = RwFreeListCreate(sizeof(DlFile), 5, 32, 0);
     if (!data->records) return nullptr;
@@ -54,7 +54,7 @@ void* _rwDolphinFSOpen(void* object, RwInt32 offset, RwInt32) {
     return object;
 }
 
-void* _rwDolphinFSClose(void* object, RwInt32 offset, RwInt32) {
+void* _rwConsoleFSClose(void* object, RwInt32 offset, RwInt32) {
     auto* data = reinterpret_cast<FsPluginData*>(static_cast<u8*>(object) + offset);
     *RwEngineGetFileFunctions() = data->saved;
     RwFreeListDestroy(data->records);

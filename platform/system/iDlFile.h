@@ -21,9 +21,9 @@ struct DlFile {
 
 // Registers the disc file system as an engine plug-in: while the engine is
 // open, its files are the functions below. False when registering fails.
-bool DolphinInstallFileSystem();
-void* _rwDolphinFSOpen(void* object, RwInt32 offset, RwInt32 size);
-void* _rwDolphinFSClose(void* object, RwInt32 offset, RwInt32 size);
+bool ConsoleInstallFileSystem();
+void* _rwConsoleFSOpen(void* object, RwInt32 offset, RwInt32 size);
+void* _rwConsoleFSClose(void* object, RwInt32 offset, RwInt32 size);
 // Files open through the plug-in (0 while it is not running).
 int dlOpenFileCount();
 

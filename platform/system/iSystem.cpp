@@ -48,7 +48,7 @@ void TRCInit() {
 }  // namespace
 
 void iSystemInitMemory(RwMemoryFunctions* record) {
-    if (!DolphinInitMemorySystem(record)) OSPanic("iSystem", __LINE__, "Unable to initialize memory system.\n");
+    if (!ConsoleInitMemorySystem(record)) OSPanic("iSystem", __LINE__, "Unable to initialize memory system.\n");
 }
 
 void iSystemInit(u32) {
@@ -69,7 +69,7 @@ void iSystemInit(u32) {
     xPadInit();
     xSndInit();
     TRCInit();
-    RenderWareInit();  // the game goes on without the renderer
+    MiddlewareInit();  // the game goes on without the renderer
     xMathInit();
     xMath3Init();
     old_dsc = GXSetDrawSyncCallback(EmptyDrawSync);
@@ -78,7 +78,7 @@ void iSystemInit(u32) {
 void iSystemExit() {
     xDebugExit();
     xMathExit();
-    RenderWareExit();
+    MiddlewareExit();
     xSndExit();
     xPadKill();
     iFileExit();
@@ -96,10 +96,10 @@ int RWAttachPlugins() {
     return 0;
 }
 
-int RenderWareInit() {
+int MiddlewareInit() {
     if (!RwEngineInit(&MemoryFunctions, 0, kResourceArenaSize)) return 1;
     RwResourcesSetArenaSize(kResourceArenaSize);
-    if (!DolphinInstallFileSystem()) return 1;
+    if (!ConsoleInstallFileSystem()) return 1;
     if (RWAttachPlugins()) return 1;
     RwEngineOpenParams params{&deviceConfig};
     if (!RwEngineOpen(&params)) {
@@ -121,7 +121,7 @@ int RenderWareInit() {
     return 0;
 }
 
-void RenderWareExit() {
+void MiddlewareExit() {
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();

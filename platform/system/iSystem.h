@@ -21,8 +21,8 @@ void iSystemInit(u32 flags);
 void iSystemInitMemory(RwMemoryFunctions* record);
 
 // 0 on success, 1 on failure.
-int RenderWareInit();
-void RenderWareExit();
+int MiddlewareInit();
+void MiddlewareExit();
 int RWAttachPlugins();
 
 // Waits for the next vertical retrace.

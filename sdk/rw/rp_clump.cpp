@@ -222,7 +222,7 @@ RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* a) {
 }
 RwBool RpMatFXAtomicQueryEffects(const RpAtomic* a) { return a->matFXEnabled; }
 
-RxPipeline* RpMatFXGetGameCubePipeline(RwInt32 type) {
+RxPipeline* RpMatFXGetConsolePipeline(RwInt32 type) {
     static RxPipeline pipes[3] = {{0}, {1}, {2}};
     return type >= 0 && type < 3 ? &pipes[type] : nullptr;
 }

@@ -123,4 +123,4 @@ RpAtomic* RpSkinAtomicSetType(RpAtomic* atomic, RpSkinType type);
 // Material effects.
 RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* atomic);
 RwBool RpMatFXAtomicQueryEffects(const RpAtomic* atomic);
-RxPipeline* RpMatFXGetGameCubePipeline(RwInt32 type);
+RxPipeline* RpMatFXGetConsolePipeline(RwInt32 type);

@@ -241,7 +241,7 @@ RwFrustumTestResult RwCameraFrustumTestSphere(const RwCamera* c, const RwSphere*
     return result;
 }
 
-RwBool RwGameCubeCameraTextureFlush(RwRaster* r, RwBool mipmap) {
+RwBool RwConsoleCameraTextureFlush(RwRaster* r, RwBool mipmap) {
     if (!r || r->type != rwRASTERTYPECAMERATEXTURE || r->texels.empty()) return 0;
     GXSetTexCopySrc(static_cast<u16>(r->originX), static_cast<u16>(r->originY), static_cast<u16>(r->width),
                     static_cast<u16>(r->height));

@@ -62,4 +62,4 @@ void rwCameraLoadModelMatrix(const RwMatrix* ltm);
 void rwCameraReloadProjection();
 
 // Copies what a camera drew into its camera-texture raster's texels.
-RwBool RwGameCubeCameraTextureFlush(RwRaster* raster, RwBool mipmap);
+RwBool RwConsoleCameraTextureFlush(RwRaster* raster, RwBool mipmap);

@@ -161,7 +161,7 @@ RwBool RwRenderStateGet(RwRenderState state, void* value) {
     return 1;
 }
 
-void RwGameCubeSetAlphaCompare(RwInt32 comp0, RwInt32 ref0, RwInt32 op, RwInt32 comp1, RwInt32 ref1) {
+void RwConsoleSetAlphaCompare(RwInt32 comp0, RwInt32 ref0, RwInt32 op, RwInt32 comp1, RwInt32 ref1) {
     sGxAlphaOverride = true;
     sGxComp0 = static_cast<GXCompare>(comp0 & 7);
     sGxRef0 = static_cast<u8>(ref0);

@@ -65,7 +65,7 @@ RwBool RwRenderStateGet(RwRenderState state, void* value);
 
 // Graphics-processor alpha test of later draws (GX compare and logic codes);
 // it replaces the one the alpha-test states give until those are set again.
-void RwGameCubeSetAlphaCompare(RwInt32 comp0, RwInt32 ref0, RwInt32 op, RwInt32 comp1, RwInt32 ref1);
+void RwConsoleSetAlphaCompare(RwInt32 comp0, RwInt32 ref0, RwInt32 op, RwInt32 comp1, RwInt32 ref1);
 // Depth test before (true) or after texturing.
 void _rwDlRenderStateSetZCompLoc(RwBool beforeTex);
 

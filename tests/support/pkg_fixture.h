@@ -22,7 +22,7 @@ inline void InitMemoryOnce() {
     if (done) return;
     done = true;
     xMemInit();
-    DolphinInitMemorySystem(psGetMemoryFunctions());
+    ConsoleInitMemorySystem(psGetMemoryFunctions());
     PKRStartup();
 }
 

@@ -11,7 +11,7 @@
 namespace testsave {
 
 inline void StartOnFormattedCard() {
-    DolphinInitMemorySystem(&MemoryFunctions);
+    ConsoleInitMemorySystem(&MemoryFunctions);
     CARDHostReset();
     CardImage img;
     cardImageForState("card", img);

@@ -306,7 +306,7 @@ TEST_F(XMemTest, PoolInUseListRefusesElementsNotHandedOut) {
 }
 
 TEST_F(XMemTest, TempBuffersComeFromThePlatformHeapOutsideTheEngineBlock) {
-    ASSERT_EQ(DolphinInitMemorySystem(&MemoryFunctions), 1);
+    ASSERT_EQ(ConsoleInitMemorySystem(&MemoryFunctions), 1);
     const long freeBefore = OSCheckHeap(the_heap);
     const xHeapState_tag before = S();
     auto* p = static_cast<u8*>(xMemPushTemp(5000));

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         xMemInit();
-        ASSERT_EQ(DolphinInitMemorySystem(&MemoryFunctions), 1);
+        ASSERT_EQ(ConsoleInitMemorySystem(&MemoryFunctions), 1);
     }
 };
 

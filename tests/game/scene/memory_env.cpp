@@ -11,7 +11,7 @@ class SceneServices : public ::testing::Environment {
 public:
     void SetUp() override {
         xMemInit();
-        DolphinInitMemorySystem(psGetMemoryFunctions());
+        ConsoleInitMemorySystem(psGetMemoryFunctions());
         zAssetStartup();
     }
 };

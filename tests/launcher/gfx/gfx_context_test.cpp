@@ -19,7 +19,7 @@ protected:
     std::vector<u8> area;
     sMEMX heap{};
     std::vector<u8> scratch;
-    cGFXCONTEXT_DOLPHIN ctx;
+    cGFXCONTEXT_CONSOLE ctx;
     sGCCONTEXT* s = nullptr;
     void SetUp() override {
         area.resize(8u << 20);
@@ -327,7 +327,7 @@ TEST_F(Gfx, Widths) {
 }
 
 // Records what the layout asks the context to draw.
-class RecordingContext : public cGFXCONTEXT_DOLPHIN {
+class RecordingContext : public cGFXCONTEXT_CONSOLE {
 public:
     struct Call {
         std::string text;

@@ -19,7 +19,7 @@ void throwingRestart(const OSHostRestart& r) { throw Restarted{r}; }
 
 class PadInput : public ::testing::Test {
 protected:
-    cINPCONTEXT_DOLPHIN ctx;
+    cINPCONTEXT_CONSOLE ctx;
     void SetUp() override {
         HostInputReset();
         inpPadResetModule();
@@ -110,7 +110,7 @@ TEST_F(PadInput, CombinationNeedsReleaseThen44Samples) {
     EXPECT_EQ(gInpPad.RestartGame, 0);
     frame(1);  // the 44th sample
     EXPECT_EQ(gInpPad.RestartGame, 2);
-    EXPECT_THROW(cINPCONTEXT_DOLPHIN::CheckPADS(), Restarted);
+    EXPECT_THROW(cINPCONTEXT_CONSOLE::CheckPADS(), Restarted);
 }
 
 TEST_F(PadInput, ResetButtonWorksWithoutAController) {
@@ -144,11 +144,11 @@ TEST_F(PadInput, FullStackDropsSamplesAndKeepsReadPosition) {
 
 TEST_F(PadInput, HotPlugResetsANewControllerOnceAndHandsOver) {
     HostInputSetPad(1, HostPadInput{});
-    cINPCONTEXT_DOLPHIN::CheckPADS();  // port 1 empty: error becomes -1
+    cINPCONTEXT_CONSOLE::CheckPADS();  // port 1 empty: error becomes -1
     setPad(1, PAD_BUTTON_Y);
-    cINPCONTEXT_DOLPHIN::CheckPADS();
+    cINPCONTEXT_CONSOLE::CheckPADS();
     EXPECT_EQ(gInpPad.Pads[1].err, PAD_ERR_NOT_READY);
-    cINPCONTEXT_DOLPHIN::CheckPADS();
+    cINPCONTEXT_CONSOLE::CheckPADS();
     EXPECT_EQ(gInpPad.Pads[1].err, PAD_ERR_NOT_READY);  // reset once only
     HostInputSetPad(0, HostPadInput{});                // unplug pad 0
     frame(2);                                          // first read after the reset is "not ready"

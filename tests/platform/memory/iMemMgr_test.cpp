@@ -14,7 +14,7 @@ class IMemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         iMemInit();
-        ASSERT_EQ(DolphinInitMemorySystem(&MemoryFunctions), 1);
+        ASSERT_EQ(ConsoleInitMemorySystem(&MemoryFunctions), 1);
     }
 };
 
@@ -37,42 +37,42 @@ TEST_F(IMemTest, MallocRefusesNonPositiveSizes) {
 }
 
 TEST_F(IMemTest, GuardedBlockHeader) {
-    auto* a = static_cast<uint32_t*>(_rwDolphinHeapAlloc(24));
-    auto* b = static_cast<uint32_t*>(_rwDolphinHeapAlloc(8));
+    auto* a = static_cast<uint32_t*>(_rwConsoleHeapAlloc(24));
+    auto* b = static_cast<uint32_t*>(_rwConsoleHeapAlloc(8));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a[-8], 24u);
     EXPECT_EQ(b[-8], 8u);
     EXPECT_EQ(b[-7], a[-7] + 1);  // serial numbers count up
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(a[-i], kHeapGuardWord);
-    _rwDolphinHeapFree(a);
-    _rwDolphinHeapFree(b);
+    _rwConsoleHeapFree(a);
+    _rwConsoleHeapFree(b);
 }
 
 TEST_F(IMemTest, ReallocNeverShrinksAndCopiesTheOldSize) {
-    auto* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(64));
+    auto* p = static_cast<unsigned char*>(_rwConsoleHeapAlloc(64));
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i + 1);
-    EXPECT_EQ(_rwDolphinHeapRealloc(p, 10), p);
-    EXPECT_EQ(_rwDolphinHeapRealloc(p, 63), p);
-    auto* q = static_cast<unsigned char*>(_rwDolphinHeapRealloc(p, 200));
+    EXPECT_EQ(_rwConsoleHeapRealloc(p, 10), p);
+    EXPECT_EQ(_rwConsoleHeapRealloc(p, 63), p);
+    auto* q = static_cast<unsigned char*>(_rwConsoleHeapRealloc(p, 200));
     ASSERT_NE(q, nullptr);
     EXPECT_NE(q, p);
     EXPECT_EQ(reinterpret_cast<uint32_t*>(q)[-8], 200u);
     for (int i = 0; i < 64; ++i) ASSERT_EQ(q[i], i + 1) << i;
-    void* fresh = _rwDolphinHeapRealloc(nullptr, 16);
+    void* fresh = _rwConsoleHeapRealloc(nullptr, 16);
     EXPECT_NE(fresh, nullptr);
-    _rwDolphinHeapFree(fresh);
-    _rwDolphinHeapFree(q);
+    _rwConsoleHeapFree(fresh);
+    _rwConsoleHeapFree(q);
 }
 
 TEST_F(IMemTest, ReallocFailureLeavesTheBlock) {
-    auto* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(16));
+    auto* p = static_cast<unsigned char*>(_rwConsoleHeapAlloc(16));
     std::memset(p, 0x5A, 16);
-    EXPECT_EQ(_rwDolphinHeapRealloc(p, 0x7FFFFFF0u), nullptr);
+    EXPECT_EQ(_rwConsoleHeapRealloc(p, 0x7FFFFFF0u), nullptr);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0x5A);
     EXPECT_EQ(reinterpret_cast<uint32_t*>(p)[-1], kHeapGuardWord);
-    _rwDolphinHeapFree(p);
+    _rwConsoleHeapFree(p);
 }
 
 TEST_F(IMemTest, ForeignPointersAreNotFreedOrReallocated) {
@@ -94,8 +94,8 @@ TEST_F(IMemTest, ForeignPointersAreNotFreedOrReallocated) {
                           {"engine block", reinterpret_cast<void*>(gMemInfo.DRAM.addr + 64)}};
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        _rwDolphinHeapFree(c.p);
-        EXPECT_EQ(_rwDolphinHeapRealloc(c.p, 128), nullptr) << c.what;
+        _rwConsoleHeapFree(c.p);
+        EXPECT_EQ(_rwConsoleHeapRealloc(c.p, 128), nullptr) << c.what;
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(OSCheckHeap(the_heap), freeWithPlain) << c.what;
     }
@@ -105,19 +105,19 @@ TEST_F(IMemTest, ForeignPointersAreNotFreedOrReallocated) {
 }
 
 TEST_F(IMemTest, CallocZeroesAndRefusesOverflow) {
-    auto* dirty = static_cast<unsigned char*>(_rwDolphinHeapAlloc(400));
+    auto* dirty = static_cast<unsigned char*>(_rwConsoleHeapAlloc(400));
     std::memset(dirty, 0xEE, 400);
-    _rwDolphinHeapFree(dirty);
-    auto* p = static_cast<unsigned char*>(_rwDolphinHeapCalloc(10, 40));
+    _rwConsoleHeapFree(dirty);
+    auto* p = static_cast<unsigned char*>(_rwConsoleHeapCalloc(10, 40));
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < 400; ++i) ASSERT_EQ(p[i], 0);
-    _rwDolphinHeapFree(p);
-    EXPECT_EQ(_rwDolphinHeapCalloc(SIZE_MAX / 2, 4), nullptr);
+    _rwConsoleHeapFree(p);
+    EXPECT_EQ(_rwConsoleHeapCalloc(SIZE_MAX / 2, 4), nullptr);
 }
 
 TEST_F(IMemTest, ExhaustedHeapReturnsNullSilently) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(_rwDolphinHeapAlloc(kOSArenaSize), nullptr);
+    EXPECT_EQ(_rwConsoleHeapAlloc(kOSArenaSize), nullptr);
     EXPECT_EQ(heap::malloc(kOSArenaSize), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
@@ -125,11 +125,11 @@ TEST_F(IMemTest, ExhaustedHeapReturnsNullSilently) {
 TEST_F(IMemTest, MemoryFunctionRecord) {
     RwMemoryFunctions* mf = psGetMemoryFunctions();
     EXPECT_EQ(mf, &MemoryFunctions);
-    EXPECT_EQ(mf->rwmalloc, &_rwDolphinHeapAlloc);
-    EXPECT_EQ(mf->rwfree, &_rwDolphinHeapFree);
-    EXPECT_EQ(mf->rwrealloc, &_rwDolphinHeapRealloc);
-    EXPECT_EQ(mf->rwcalloc, &_rwDolphinHeapCalloc);
-    EXPECT_EQ(DolphinInitMemorySystem(nullptr), 0);
+    EXPECT_EQ(mf->rwmalloc, &_rwConsoleHeapAlloc);
+    EXPECT_EQ(mf->rwfree, &_rwConsoleHeapFree);
+    EXPECT_EQ(mf->rwrealloc, &_rwConsoleHeapRealloc);
+    EXPECT_EQ(mf->rwcalloc, &_rwConsoleHeapCalloc);
+    EXPECT_EQ(ConsoleInitMemorySystem(nullptr), 0);
 }
 
 }  // namespace

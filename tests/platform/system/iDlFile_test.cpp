@@ -36,10 +36,10 @@ protected:
         DVDSetRootDir(disc.c_str());
 
         iMemInit();
-        DolphinInitMemorySystem(&MemoryFunctions);
+        ConsoleInitMemorySystem(&MemoryFunctions);
         ASSERT_TRUE(RwEngineInit(&MemoryFunctions, 0, 0x60000));
         previous_ = *RwEngineGetFileFunctions();
-        ASSERT_TRUE(DolphinInstallFileSystem());
+        ASSERT_TRUE(ConsoleInstallFileSystem());
         static RwDeviceConfig cfg{&GXPal528IntDf, 0, 0x40000};
         RwEngineOpenParams params{&cfg};
         ASSERT_TRUE(RwEngineOpen(&params));

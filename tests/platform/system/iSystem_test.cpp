@@ -31,7 +31,7 @@ int StartUpChecks() {
         OSSetErrorHandler(OS_ERROR_PROTECTION, nullptr) != MemoryProtectionErrorHandler)
         return step;
     ++step;
-    if (psGetMemoryFunctions()->rwmalloc != _rwDolphinHeapAlloc) return step;
+    if (psGetMemoryFunctions()->rwmalloc != _rwConsoleHeapAlloc) return step;
     ++step;
     if (xMemAlloc(gActiveHeap, 16, 0) == nullptr || xMemGetBase() != 0) return step;
     ++step;
@@ -51,10 +51,10 @@ int StartUpChecks() {
     if (old_dsc != nullptr || GXGetDrawSyncCallback() == nullptr) return step;
     ++step;
     // A second start of the renderer fails and says so; shutting it down lets it start again.
-    if (RenderWareInit() != 1) return step;
+    if (MiddlewareInit() != 1) return step;
     ++step;
-    RenderWareExit();
-    if (RwEngineGetStatus() != rwENGINESTATUSIDLE || RenderWareInit() != 0) return step;
+    MiddlewareExit();
+    if (RwEngineGetStatus() != rwENGINESTATUSIDLE || MiddlewareInit() != 0) return step;
     ++step;
     HostClockSetFast(true);
     const u32 r = VIGetRetraceCount();

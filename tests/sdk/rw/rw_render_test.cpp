@@ -160,7 +160,7 @@ TEST(RwRender, Im3DRenderToTexture) {
     ASSERT_TRUE(RwIm3DRenderPrimitive(rwPRIMTYPETRILIST));
     RwIm3DEnd();
     RwCameraEndUpdate(s.cam);
-    ASSERT_TRUE(RwGameCubeCameraTextureFlush(target, 0));
+    ASSERT_TRUE(RwConsoleCameraTextureFlush(target, 0));
     std::vector<u32> texels(32 * 32);
     ASSERT_TRUE(gxtex::decode(target->texels.data(), 32, 32, target->ext.gxFormat, nullptr, 0, 0, texels.data()));
     EXPECT_EQ(texels[16 * 32 + 16] & 0xFFFFFF, 0x00FF00u);
