@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kUnbounded = uint32_t(1) << 30;
 
 // The layout being computed, for the room its tags may take.
 const xtextbox::layout* s_active = nullptr;
