@@ -9,12 +9,12 @@ constexpr size_t kUnbounded = size_t(1) << 30;
 // One cached layout, so a box drawn every frame is laid out only when it changes.
 xtextbox::layout& cache() {
     alignas(xtextbox::layout) static unsigned char storage[sizeof(xtextbox::layout)];
-    static xtextbox::layout* l = [] {
+    static xtextbox::layout* tl_cache = [] {
         auto* p = new (storage) xtextbox::layout;
         p->clear();
         return p;
     }();
-    return *l;
+    return *tl_cache;
 }
 
 uint32_t segmentHash(const char* t, size_t size) { return xStrHash(t, size); }

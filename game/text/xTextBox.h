@@ -146,6 +146,13 @@ struct xtextbox {
     static size_t read_list(const tag_entry& e, float* v, size_t max);
     static size_t read_list(const tag_entry& e, int32_t* v, size_t max);
 
+    // Splits a tag at text (which starts with an opening brace); false when
+    // the text does not hold a tag there.
+    static bool parse_split_tag(split_tag& ti, const substr& text);
+    // Cuts the next jot from the text at `s` (`size` characters left);
+    // returns the characters it took.
+    static size_t parse_next_jot(jot& a, const xtextbox& tb, const xtextbox& ctb, const char* s, size_t size);
+
     // The segment i as a range (NUL-terminated segments run to 2^30).
     substr segment(size_t i) const;
 };
@@ -198,11 +205,5 @@ struct xtextbox::layout {
 // context to the end of the layout's context buffer (0 outside a layout).
 size_t xtextbox_context_room(const xtextbox::jot& j);
 
-// Splits a tag at text (which starts with an opening brace); false when the
-// text does not hold a tag there.
-bool xtextbox_parse_split_tag(xtextbox::split_tag& ti, const substr& text);
-// Cuts the next jot from the text at `s` (`size` characters left); returns
-// the characters it took.
-size_t xtextbox_parse_next_jot(xtextbox::jot& a, const xtextbox& tb, const xtextbox& ctb, const char* s, size_t size);
 // Resets the markup's per-layout defaults (textures and models).
 void xtextbox_reset_tag_defaults();

@@ -29,10 +29,10 @@ size_t xtextbox_context_room(const xtextbox::jot& j) {
     return static_cast<size_t>(end - p);
 }
 
-size_t xtextbox_parse_next_jot(xtextbox::jot& a, const xtextbox& tb, const xtextbox& ctb, const char* s, size_t size) {
+size_t xtextbox::parse_next_jot(xtextbox::jot& a, const xtextbox& tb, const xtextbox& ctb, const char* s, size_t size) {
     xtextbox::split_tag ti;
     size_t used = 1;
-    if (*s == '{' && xtextbox_parse_split_tag(ti, substr{s, static_cast<uint32_t>(size)})) {
+    if (*s == '{' && xtextbox::parse_split_tag(ti, substr{s, static_cast<uint32_t>(size)})) {
         a.s = ti.tag;
         used = ti.tag.size;
         a.flags |= XJOT_ETHEREAL | XJOT_INVISIBLE;
@@ -224,7 +224,7 @@ void xtextbox::layout::calc(const xtextbox& ctb, size_t start_text) {
         a = jot{};
         a.context = context_buffer + context_buffer_size;
         if (range.size > 0 && range.text && *range.text) {
-            const size_t used = xtextbox_parse_next_jot(a, tb, ctb, range.text, range.size);
+            const size_t used = xtextbox::parse_next_jot(a, tb, ctb, range.text, range.size);
             if (a.context == context_buffer + context_buffer_size) {
                 const uint32_t room = XTL_CONTEXT_BYTES - context_buffer_size;
                 const uint32_t used = round4(a.context_size);
@@ -309,7 +309,7 @@ bool xtextbox::layout::changed(const xtextbox& box) {
         jot& j = _jots[dynamics[k - 1]];
         if (!j.tag || !j.tag->parse_tag) continue;
         split_tag ti;
-        if (!xtextbox_parse_split_tag(ti, j.s)) continue;
+        if (!xtextbox::parse_split_tag(ti, j.s)) continue;
         const uint32_t before = xStrHash(static_cast<const char*>(j.context), j.context_size);
         j.tag->parse_tag(j, work, box, ti);
         const uint32_t after = xStrHash(static_cast<const char*>(j.context), j.context_size);

@@ -10,14 +10,9 @@
 namespace {
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDelim(char c) {
-    switch (c) {
-        case ' ': case '\t': case '\n': case '{': case '}': case '=': case '*': case '+': case ':': case ';': case ',':
-            return true;
-        default:
-            return false;
-    }
-}
+// What ends a tag's name.
+const char text_delims[] = " \t\n{}=*+:;,";
+bool isDelim(char c) { return c != 0 && std::strchr(text_delims, c) != nullptr; }
 
 substr trim(substr s) {
     while (s.size > 0 && isWhite(*s.text)) ++s.text, --s.size;
@@ -44,7 +39,7 @@ substr value_buffer[kMaxValues];
 
 }  // namespace
 
-bool xtextbox_parse_split_tag(xtextbox::split_tag& ti, const substr& text) {
+bool xtextbox::parse_split_tag(xtextbox::split_tag& ti, const substr& text) {
     if (!text.text || text.size == 0 || *text.text != '{') return false;
     const char* s = text.text;
     const char* end = text.text + text.size;

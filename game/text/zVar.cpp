@@ -281,38 +281,38 @@ const char* sceneIdText() {
     const zScene* s = zSceneGetCurrent();
     return xUtil_idtag2string(s ? s->id : 0, 0);
 }
-uint32_t cbSndMode(void*) { return gSnd.stereo; }
-uint32_t cbMusicVol(void*) { return soundVolume(SND_CAT_MUSIC); }
-uint32_t cbFXVol(void*) { return soundVolume(SND_CAT_GAME); }
-uint32_t cbMCAvailable(void*) {
+uint32_t zVarEntryCB_SndMode(void*) { return gSnd.stereo; }
+uint32_t zVarEntryCB_SndMusicVol(void*) { return soundVolume(SND_CAT_MUSIC); }
+uint32_t zVarEntryCB_SndFXVol(void*) { return soundVolume(SND_CAT_GAME); }
+uint32_t zVarEntryCB_MCAvailable(void*) {
     uint32_t v = 0;
     if (!xSGGameIsEmpty(nullptr, 0)) v |= 1;
     if (!xSGGameIsEmpty(nullptr, 1)) v |= 2;
     return v;
 }
-uint32_t cbVibration(void*) { return globals.rumbleOn & 1; }
-uint32_t cbSceneLetter(void*) { return letterValue(sceneIdText()[0]); }
-uint32_t cbRoom(void*) {
+uint32_t zVarEntryCB_VibrationOn(void*) { return globals.rumbleOn & 1; }
+uint32_t zVarEntryCB_CurrentSceneLetter(void*) { return letterValue(sceneIdText()[0]); }
+uint32_t zVarEntryCB_CurrentRoom(void*) {
     const char* id = sceneIdText();
     return letterValue(id[0]) * 100 + static_cast<uint32_t>(id[2] - '0') * 10 + static_cast<uint32_t>(id[3] - '0');
 }
-uint32_t cbLevelPickup(void*) { return static_cast<uint32_t>(globals.currentLevelPickups); }
-uint32_t cbLevelSocks(void*) { return static_cast<uint32_t>(globals.currentLevelSocks); }
-uint32_t cbTotalSocks(void*) { return static_cast<uint32_t>(globals.sockCount); }
-uint32_t cbShinies(void*) { return static_cast<uint32_t>(globals.shinyCount); }
-uint32_t cbSpatulas(void*) { return static_cast<uint32_t>(globals.spatulaCount); }
-uint32_t cbDate(void*) { return static_cast<uint32_t>(iGetMonth() * 100 + iGetDay()); }
-uint32_t cbHour(void*) { return static_cast<uint32_t>(iGetHour()); }
-uint32_t cbMinute(void*) { return static_cast<uint32_t>(iGetMinute()); }
-uint32_t cbCounter(void* context) {
+uint32_t zVarEntryCB_CurrentLevelPickup(void*) { return static_cast<uint32_t>(globals.currentLevelPickups); }
+uint32_t zVarEntryCB_CurrentLevelOSocks(void*) { return static_cast<uint32_t>(globals.currentLevelSocks); }
+uint32_t zVarEntryCB_TotalOSocks(void*) { return static_cast<uint32_t>(globals.sockCount); }
+uint32_t zVarEntryCB_Shinies(void*) { return static_cast<uint32_t>(globals.shinyCount); }
+uint32_t zVarEntryCB_Spatulas(void*) { return static_cast<uint32_t>(globals.spatulaCount); }
+uint32_t zVarEntryCB_Date(void*) { return static_cast<uint32_t>(iGetMonth() * 100 + iGetDay()); }
+uint32_t zVarEntryCB_Hour(void*) { return static_cast<uint32_t>(iGetHour()); }
+uint32_t zVarEntryCB_Minute(void*) { return static_cast<uint32_t>(iGetMinute()); }
+uint32_t zVarEntryCB_CounterValue(void* context) {
     const _xCounter* c = static_cast<const _xCounter*>(context);
     return c ? static_cast<uint32_t>(static_cast<int32_t>(c->count)) : 0;
 }
-uint32_t cbEnabled(void* context) {
+uint32_t zVarEntryCB_IsEnabled(void* context) {
     const xBase* b = static_cast<const xBase*>(context);
     return b && xBaseIsEnabled(b) ? 1 : 0;
 }
-uint32_t cbVisible(void* context) {
+uint32_t zVarEntryCB_IsVisible(void* context) {
     const xEnt* e = static_cast<const xEnt*>(context);
     return e && xEntIsVisible(e) ? 1 : 0;
 }
@@ -320,24 +320,24 @@ uint32_t cbVisible(void* context) {
 }  // namespace
 
 zVarEntry zVarEntryTable[ZVAR_ENTRY_COUNT + 1] = {
-    {0, 0, "Sound mode", cbSndMode},
-    {1, 0, "Music Volume", cbMusicVol},
-    {2, 0, "SFX Volume", cbFXVol},
-    {3, 0, "Memory Card Available", cbMCAvailable},
-    {4, 0, "Vibration is on", cbVibration},
-    {5, 0, "Letter of scene", cbSceneLetter},
-    {6, 0, "Room", cbRoom},
-    {7, 0, "Current Level Collectable", cbLevelPickup},
-    {8, 0, "Orl's Socks", cbLevelSocks},
-    {9, 0, "Total Orl's Socks", cbTotalSocks},
-    {10, 0, "Shiny Objects", cbShinies},
-    {11, 0, "Golden Spatulas", cbSpatulas},
-    {12, 0, "Current Date", cbDate},
-    {13, 0, "Current Hour", cbHour},
-    {14, 0, "Current Minute", cbMinute},
-    {15, 0, "Counter Value", cbCounter},
-    {16, 0, "Is Enabled (0=No, 1=Yes)", cbEnabled},
-    {17, 0, "Is Visible (0=No, 1=Yes)", cbVisible},
+    {0, 0, "Sound mode", zVarEntryCB_SndMode},
+    {1, 0, "Music Volume", zVarEntryCB_SndMusicVol},
+    {2, 0, "SFX Volume", zVarEntryCB_SndFXVol},
+    {3, 0, "Memory Card Available", zVarEntryCB_MCAvailable},
+    {4, 0, "Vibration is on", zVarEntryCB_VibrationOn},
+    {5, 0, "Letter of scene", zVarEntryCB_CurrentSceneLetter},
+    {6, 0, "Room", zVarEntryCB_CurrentRoom},
+    {7, 0, "Current Level Collectable", zVarEntryCB_CurrentLevelPickup},
+    {8, 0, "Orl's Socks", zVarEntryCB_CurrentLevelOSocks},
+    {9, 0, "Total Orl's Socks", zVarEntryCB_TotalOSocks},
+    {10, 0, "Shiny Objects", zVarEntryCB_Shinies},
+    {11, 0, "Golden Spatulas", zVarEntryCB_Spatulas},
+    {12, 0, "Current Date", zVarEntryCB_Date},
+    {13, 0, "Current Hour", zVarEntryCB_Hour},
+    {14, 0, "Current Minute", zVarEntryCB_Minute},
+    {15, 0, "Counter Value", zVarEntryCB_CounterValue},
+    {16, 0, "Is Enabled (0=No, 1=Yes)", zVarEntryCB_IsEnabled},
+    {17, 0, "Is Visible (0=No, 1=Yes)", zVarEntryCB_IsVisible},
     {0, 0, nullptr, nullptr},
 };
 

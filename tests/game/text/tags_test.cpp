@@ -67,7 +67,7 @@ TEST_F(Tags, SplittingTags) {
     };
     for (const Case& c : cases) {
         xtextbox::split_tag ti{};
-        const bool ok = xtextbox_parse_split_tag(ti, substr{c.text, uint32_t(std::strlen(c.text))});
+        const bool ok = xtextbox::parse_split_tag(ti, substr{c.text, uint32_t(std::strlen(c.text))});
         ASSERT_EQ(ok, c.tag) << c.text;
         if (!ok) continue;
         EXPECT_EQ(std::string(ti.name.text, ti.name.size), c.name) << c.text;
