@@ -8,7 +8,7 @@
 #include "engine/pad/xPad.h"
 #include "engine/shadow/xShadow.h"
 #include "engine/sound/xSnd.h"
-#include "game/fmv/iFMV.h"
+#include "platform/fmv/iFMV.h"
 #include "platform/file/iFile.h"
 #include "platform/memory/iHeapHooks.h"
 #include "platform/pad/iPad.h"
