@@ -15,6 +15,7 @@
 
 #include "game/font/xFont.h"
 #include "sdk/gx/gx_types.h"
+#include "sdk/host/option_parser.h"
 #include "tools/common/rw_shapes.h"
 #include "tools/common/ttf.h"
 
@@ -55,30 +56,19 @@ bool writeFile(const std::filesystem::path& p, const std::vector<RwUInt8>& bytes
     return bool(out);
 }
 
-int usage(FILE* to, int status) {
-    std::fputs("usage: fontsheet OUTDIR REGULAR.ttf BOLD.ttf\n"
-               "Renders the font textures font_wx, font1_wx and font_numbers into OUTDIR\n"
-               "with FONT.manifest, the package manifest for pkgbuild.\n",
-               to);
-    return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) return usage(stdout, 0);
-        if (argv[i][0] == '-' && argv[i][1] == '-') {
-            std::fprintf(stderr, "fontsheet: unknown option %s\n", argv[i]);
-            return usage(stderr, 2);
-        }
-    }
-    if (argc != 4) return usage(stderr, 2);
-    const std::filesystem::path out = argv[1];
+    OptionParser parser("fontsheet", "OUTDIR REGULAR.ttf BOLD.ttf",
+                        "renders the font textures font_wx, font1_wx and font_numbers into OUTDIR, with "
+                        "FONT.manifest, the package manifest for pkgbuild");
+    if (int status = parser.parse(argc, argv, 3, 3); status >= 0) return status;
+    const std::vector<std::string>& args = parser.arguments();
+    const std::filesystem::path out = args[0];
     TrueTypeFont faces[2];
     for (int f = 0; f < 2; ++f) {
         std::string err;
-        if (!faces[f].load(argv[2 + f], &err)) {
+        if (!faces[f].load(args[1 + f], &err)) {
             std::fprintf(stderr, "fontsheet: %s\n", err.c_str());
             return 1;
         }

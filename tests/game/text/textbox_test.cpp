@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGlobals.h"
 #include "game/text/ztextbox.h"
