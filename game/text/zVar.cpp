@@ -84,14 +84,14 @@ const char* var_CurrentDate() {
     static char b[32];
     char full[64] = {};
     iGetCurrFormattedDate(full);
-    std::snprintf(b, sizeof b, "%s", full);
+    std::snprintf(b, sizeof b, "%.31s", full);
     return b;
 }
 const char* var_CurrentTime() {
     static char b[32];
     char full[64] = {};
     iGetCurrFormattedTime(full);
-    std::snprintf(b, sizeof b, "%s", full);
+    std::snprintf(b, sizeof b, "%.31s", full);
     return b;
 }
 const char* var_CurrentLevelCollectable() {
