@@ -12,3 +12,12 @@ void zEntPlayer_UnloadSounds();
 // Before and after the shadow pass: the player's simplified shadow parts.
 void zEntPlayer_ShadowModelEnable();
 void zEntPlayer_ShadowModelDisable();
+
+struct xAnimTable;
+// The characters' animation-table builders; null until the characters are built.
+xAnimTable* zEntPlayer_AnimTable();
+xAnimTable* zOrlup_AnimTable();
+xAnimTable* zKessra_AnimTable();
+xAnimTable* zWexleyTongue_AnimTable();
+xAnimTable* zEntPlayer_BoulderVehicleAnimTable();
+xAnimTable* zEntPlayer_AirholtWXAnimTable();
