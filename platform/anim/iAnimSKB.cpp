@@ -177,42 +177,50 @@ bool iAnimSKBPrepare(void* raw, uint32_t size) {
     return false;
 }
 
-void iAnimEvalBones(void* raw, float time, uint32_t flags, xVec3* tran, xQuat* quat, uint32_t count) {
+namespace {
+
+// Up to `count` bones of the data at time t; returns how many were written.
+uint32_t iAnimEvalSKB(const SKBView& v, float time, uint32_t flags, xVec3* tran, xQuat* quat, uint32_t count) {
     uint32_t written = 0;
-    SKBView v;
-    if (ianim::View(raw, &v)) {
-        const uint32_t begin = (flags & kAnimEvalSkipRoot) ? 1 : 0;
-        const uint32_t end = (flags & kAnimEvalRootOnly) ? 1 : v.bones;
-        const float last = v.Time(v.times - 1);
-        float t = time > 0.0f ? time : 0.0f;  // also takes NaN to 0
-        if (t > last) t = last;
-        const uint32_t seg = v.times > 1 ? Segment(v, t) : 0;
-        for (uint32_t b = begin; b < end && written < count; ++b, ++written) {
-            xVec3* to = tran ? tran + written : nullptr;
-            xQuat* qo = quat ? quat + written : nullptr;
-            if (v.times == 1) {
-                if (qo) v.KeyQuat(2 * b, qo);
-                if (to) v.KeyTran(2 * b, to);
-                continue;
-            }
-            const uint32_t k = v.Index(seg, b);
-            const float a = v.Time(v.KeyTime(k)), c = v.Time(v.KeyTime(k + 1));
-            float u = (t - a) / (c - a);
-            u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-            if (qo) {
-                xQuat q0, q1;
-                v.KeyQuat(k, &q0);
-                v.KeyQuat(k + 1, &q1);
-                iAnimSlerp(&q0, &q1, u, qo);
-            }
-            if (to) {
-                xVec3 t0, t1;
-                v.KeyTran(k, &t0);
-                v.KeyTran(k + 1, &t1);
-                *to = xVec3{t0.x + u * (t1.x - t0.x), t0.y + u * (t1.y - t0.y), t0.z + u * (t1.z - t0.z)};
-            }
+    const uint32_t begin = (flags & kAnimEvalSkipRoot) ? 1 : 0;
+    const uint32_t end = (flags & kAnimEvalRootOnly) ? 1 : v.bones;
+    const float last = v.Time(v.times - 1);
+    float t = time > 0.0f ? time : 0.0f;  // also takes NaN to 0
+    if (t > last) t = last;
+    const uint32_t seg = v.times > 1 ? Segment(v, t) : 0;
+    for (uint32_t b = begin; b < end && written < count; ++b, ++written) {
+        xVec3* to = tran ? tran + written : nullptr;
+        xQuat* qo = quat ? quat + written : nullptr;
+        if (v.times == 1) {
+            if (qo) v.KeyQuat(2 * b, qo);
+            if (to) v.KeyTran(2 * b, to);
+            continue;
+        }
+        const uint32_t k = v.Index(seg, b);
+        const float a = v.Time(v.KeyTime(k)), c = v.Time(v.KeyTime(k + 1));
+        float u = (t - a) / (c - a);
+        u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+        if (qo) {
+            xQuat q0, q1;
+            v.KeyQuat(k, &q0);
+            v.KeyQuat(k + 1, &q1);
+            iAnimSlerp(&q0, &q1, u, qo);
+        }
+        if (to) {
+            xVec3 t0, t1;
+            v.KeyTran(k, &t0);
+            v.KeyTran(k + 1, &t1);
+            *to = xVec3{t0.x + u * (t1.x - t0.x), t0.y + u * (t1.y - t0.y), t0.z + u * (t1.z - t0.z)};
         }
     }
+    return written;
+}
+
+} // namespace
+
+void iAnimEvalBones(void* raw, float time, uint32_t flags, xVec3* tran, xQuat* quat, uint32_t count) {
+    SKBView v;
+    uint32_t written = ianim::View(raw, &v) ? iAnimEvalSKB(v, time, flags, tran, quat, count) : 0;
     for (; written < count; ++written)
         Identity(tran ? tran + written : nullptr, quat ? quat + written : nullptr);
 }
