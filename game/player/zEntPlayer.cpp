@@ -6,6 +6,10 @@ xEnt sPlayer;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
+uint32_t sCurrentStreamSndID = 0;
+
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }
+
 void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}
 void zEntPlayer_ShadowModelEnable() {}
