@@ -2,7 +2,9 @@
 #include "sdk/card/card.h"
 #include "sdk/card/card_host.h"
 #include "sdk/card/card_internal.h"
+#include "sdk/host/host_data_dir.h"
 #include "sdk/host/host_options.h"
+#include "sdk/host/host_quit.h"
 #include "sdk/os/os.h"
 
 #include <cstdio>
@@ -264,24 +266,21 @@ bool CARDHostConfigure(int chan, const std::string& choice, std::string& why) {
 
 namespace {
 
-// Cards of a program run without --card-a/--card-b live in the user's data
-// folder, one image per slot.
-std::string defaultImagePath(int chan) {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
-    else return {};
-    std::error_code ec;
-    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
-    if (ec || program.empty()) program = "game";
-    return (base / program / (chan == 0 ? "card-a.img" : "card-b.img")).string();
+// A card write under way (a transfer the caller still polls) finishes
+// before the program's clean end.
+bool transferUnderWay() {
+    for (const Slot& s : lib().slots)
+        if (s.xfer.active) return true;
+    return false;
 }
 
 void configureFromOptions() {
     const HostOptions& o = HostGetOptions();
     const std::string* choices[CARD_SLOTS] = {&o.cardA, &o.cardB};
     for (int chan = 0; chan < CARD_SLOTS; ++chan) {
-        std::string choice = choices[chan]->empty() ? defaultImagePath(chan) : *choices[chan];
+        // Slot A defaults to the image in the user's data folder; slot B is
+        // empty unless a card is named.
+        std::string choice = !choices[chan]->empty() ? *choices[chan] : chan == 0 ? HostDefaultCardImage() : "";
         std::string why;
         if (!choice.empty() && !CARDHostConfigure(chan, choice, why))
             OSReport("card slot %c: %s\n", 'A' + chan, why.c_str());
@@ -291,6 +290,7 @@ void configureFromOptions() {
 }  // namespace
 
 void CARDInit() {
+    HostAddQuitGuard(transferUnderWay);
     if (!lib().configured) configureFromOptions();
     lib().configured = true;
     for (Slot& s : lib().slots) {
