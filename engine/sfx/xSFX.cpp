@@ -2,15 +2,13 @@
 
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
+#include "engine/game_services.h"
 #include "engine/math/xMath.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
 #include "engine/package/xpkrformat.h"
 #include "engine/sound/xSnd.h"
-#include "game/player/zEntPlayer.h"
-#include "game/scene/zScene.h"
 
 #include <bit>
 

@@ -2,17 +2,16 @@
 // on a disc folder as NAME (SOURCE's own file name unless given). NAME may
 // name sub-folders but never leads out of DISCDIR.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
 
+#include "sdk/host/option_parser.h"
+
 namespace {
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage = "usage: discfile DISCDIR SOURCE [NAME]\n";
 
 // A relative path of plain components: no root, no "." or "..", no empty part.
 bool insideName(const std::string& name) {
@@ -41,36 +40,26 @@ bool staysInside(const fs::path& root, const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf(
-            "%s"
-            "  copies SOURCE onto the disc folder DISCDIR as NAME (default: SOURCE's file name);\n"
-            "  NAME may hold sub-folders ('/'), never '..' or an absolute path\n",
-            kUsage);
-        return 0;
-    }
-    if (argc != 3 && argc != 4) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const fs::path disc = argv[1], source = argv[2];
-    const std::string name = argc == 4 ? argv[3] : source.filename().string();
-    if (!insideName(name)) {
-        std::fprintf(stderr, "discfile: '%s' is not a name inside the disc\n", name.c_str());
-        return 2;
-    }
+    OptionParser options("discfile", "DISCDIR SOURCE [NAME]",
+                         "copies SOURCE onto the disc folder DISCDIR as NAME (default: SOURCE's file name);\n"
+                         "NAME may hold sub-folders ('/'), never '..' or an absolute path");
+    if (int status = options.parse(argc, argv, 2, 3); status >= 0) return status;
+    const std::vector<std::string>& args = options.arguments();
+    const fs::path disc = args[0], source = args[1];
+    const std::string name = args.size() == 3 ? args[2] : source.filename().string();
+    if (!insideName(name)) return options.misuse("'" + name + "' is not a name inside the disc");
     std::error_code ec;
     if (!fs::is_directory(disc, ec)) {
-        std::fprintf(stderr, "discfile: %s is not a folder\n", argv[1]);
+        std::fprintf(stderr, "discfile: %s is not a folder\n", args[0].c_str());
         return 1;
     }
     if (!fs::is_regular_file(source, ec)) {
-        std::fprintf(stderr, "discfile: %s is not a plain file\n", argv[2]);
+        std::fprintf(stderr, "discfile: %s is not a plain file\n", args[1].c_str());
         return 1;
     }
     const fs::path target = disc / name;
     if (!staysInside(disc, target)) {
-        std::fprintf(stderr, "discfile: %s leads out of %s\n", name.c_str(), argv[1]);
+        std::fprintf(stderr, "discfile: %s leads out of %s\n", name.c_str(), args[0].c_str());
         return 1;
     }
     fs::create_directories(target.parent_path(), ec);
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (in.bad() || !out) {
-        std::fprintf(stderr, "discfile: cannot copy %s to %s\n", argv[2], target.c_str());
+        std::fprintf(stderr, "discfile: cannot copy %s to %s\n", args[1].c_str(), target.c_str());
         return 1;
     }
     return 0;

@@ -3,11 +3,11 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
 #include "game/asset/zAssetTypes.h"
+#include "game/event/zEntEvent.h"
 #include "game/player/zEntPlayer.h"
-#include "tests/engine/objects/scene_fixture.h"
 #include "tests/engine/sound/sound_fixture.h"
+#include "tests/support/event_scene_fixture.h"
 #include "tests/support/pkg_fixture.h"
 #include "tools/common/objasset_writer.h"
 
