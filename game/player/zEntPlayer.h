@@ -24,3 +24,9 @@ xAnimTable* zKessra_AnimTable();
 xAnimTable* zWexleyTongue_AnimTable();
 xAnimTable* zEntPlayer_BoulderVehicleAnimTable();
 xAnimTable* zEntPlayer_AirholtWXAnimTable();
+
+// The handle of the voice line the player is speaking (0 for none); the
+// player's own lines wait until it has stopped.
+extern uint32_t sCurrentStreamSndID;
+// A sound effect speaking for the player makes its handle the current line.
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle);
