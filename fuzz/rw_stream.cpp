@@ -13,6 +13,7 @@
 #include "engine/math/xMath3.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/morph/xMorph.h"
+#include "engine/package/xpkrformat.h"
 #include "engine/util/xString.h"
 #include "platform/memory/iHeapHooks.h"
 #include "platform/model/iModel.h"
@@ -144,10 +145,12 @@ void exercisePlatformModel(const uint8_t* data, size_t size) {
 }
 
 void* resolveMorph(unsigned int id, char*) {
-    return id == xStrHash("quad") ? parts().model : id == xStrHash("quad.mph") ? parts().block.data() : nullptr;
+    if (id == xStrHash("quad")) return parts().model;
+    return id == xStrHash("quad.mph") ? parts().block.data() : nullptr;
 }
 
-uint32_t morphSize(unsigned int, const void* data) {
+uint32_t morphInfo(unsigned int, const void* data, uint32_t* type) {
+    *type = data == parts().model ? xPkrCode("MODL") : xPkrCode("MPHT");
     return data == parts().block.data() ? uint32_t(parts().block.size()) : 0;
 }
 
@@ -168,7 +171,7 @@ void exerciseMorph(const uint8_t* data, size_t size) {
         seq = p.sequence;
         p.block.assign(data, data + size);
     }
-    xMorphSeqSetup(seq.data(), uint32_t(seq.size()), resolveMorph, morphSize);
+    xMorphSeqSetup(seq.data(), uint32_t(seq.size()), resolveMorph, morphInfo);
     RwMatrix mat;
     RwMatrixSetIdentity(&mat);
     for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 5.0f})

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/asset/xstransvc.h"
+#include "engine/package/xpkrformat.h"
 #include "engine/package/xpkrsvc.h"
 #include "platform/model/iModel.h"
 #include "platform/model/iMorph.h"
@@ -17,6 +18,7 @@ constexpr uint32_t kHeaderSize = 16;
 constexpr uint32_t kKeySize = 48;
 constexpr uint32_t kBlockHeaderSize = 32;
 constexpr uint32_t kUnknownSize = 0xFFFFFFFFu;
+constexpr uint32_t kModelType = xPkrCode("MODL");
 
 uint32_t be32(const uint8_t* p)
 {
@@ -68,10 +70,16 @@ const Sequence* find(const void* seq)
     return it == sequences().end() ? nullptr : it->second.get();
 }
 
-uint32_t serviceSize(unsigned int id, const void* data)
+uint32_t serviceInfo(unsigned int id, const void* data, uint32_t* type)
 {
+    *type = 0;
     uint32_t size = 0;
-    return id && data && xSTFindAsset(id, &size) == data ? size : 0;
+    if (!id || !data || xSTFindAsset(id, &size) != data)
+        return 0;
+    st_PKR_ASSET_TOCINFO toc;
+    if (xSTGetAssetInfo(id, &toc) && toc.typeref)
+        *type = toc.typeref->typetag;
+    return size;
 }
 
 struct Model
@@ -146,12 +154,12 @@ bool xMorphSeqIsSequence(const void* raw)
 
 void xMorphSeqSetup(void* seq, void* (*resolve)(unsigned int id, char* name))
 {
-    uint32_t size = serviceSize(seq ? PKRAssetIDFromInst(seq) : 0, seq);
-    xMorphSeqSetup(seq, size ? size : kUnknownSize, resolve, serviceSize);
+    uint32_t type;
+    uint32_t size = serviceInfo(seq ? PKRAssetIDFromInst(seq) : 0, seq, &type);
+    xMorphSeqSetup(seq, size ? size : kUnknownSize, resolve, serviceInfo);
 }
 
-void xMorphSeqSetup(void* seqData, uint32_t size, void* (*resolve)(unsigned int id, char* name),
-                    uint32_t (*sizeOf)(unsigned int id, const void* data))
+void xMorphSeqSetup(void* seqData, uint32_t size, void* (*resolve)(unsigned int id, char* name), xMorphAssetInfo info)
 {
     auto* seq = static_cast<uint8_t*>(seqData);
     if (!seq || size < kHeaderSize)
@@ -192,9 +200,19 @@ void xMorphSeqSetup(void* seqData, uint32_t size, void* (*resolve)(unsigned int 
             const uint32_t id = be32(words + 8 * m + 4 * w);
             if (id && resolve)
                 found[w] = resolve(id, names.empty() ? nullptr : names[2 * m + w]);
-            if (w == 1 && found[1])
+            if (!found[w])
+                continue;
+            uint32_t type = 0;
+            const uint32_t known = info ? info(id, found[w], &type) : 0;
+            // A model word naming anything but a model (or a block word naming
+            // a model) would be read as the wrong thing.
+            if (type != 0 && (type == kModelType) != (w == 0))
             {
-                const uint32_t known = sizeOf ? sizeOf(id, found[1]) : 0;
+                OSReport("xMorph: model table word %u of the wrong asset type\n", 2 * m + w);
+                found[w] = nullptr;
+            }
+            else if (w == 1)
+            {
                 table[m].blockSize = known ? known : kUnknownSize;
             }
         }

@@ -31,14 +31,18 @@ struct xMorphSeqFile
 // (big-endian) word is the marker once the set-up bit is masked off.
 bool xMorphSeqIsSequence(const void* raw);
 
+// What set-up may learn of a resolved asset: its size in bytes and its type
+// code (each 0 when not known; what is not known is taken as it is).
+typedef uint32_t (*xMorphAssetInfo)(unsigned int id, const void* data, uint32_t* type);
+
 // One-time fix-up (a second call does nothing). Models and target blocks are
-// resolved through `resolve`; sizes come from the asset service where it
-// holds the data (data it does not hold is taken as it is).
+// resolved through `resolve`; sizes and types come from the asset service
+// where it holds the data.
 void xMorphSeqSetup(void* seq, void* (*resolve)(unsigned int id, char* name));
-// The same for a sequence of `size` bytes whose resolved assets' sizes are
-// given by `sizeOf` (0: not known, taken as it is).
-void xMorphSeqSetup(void* seq, uint32_t size, void* (*resolve)(unsigned int id, char* name),
-                    uint32_t (*sizeOf)(unsigned int id, const void* data));
+// The same for a sequence of `size` bytes whose resolved assets are
+// described by `info`: a model word must name a "MODL" asset, a block word
+// anything else.
+void xMorphSeqSetup(void* seq, uint32_t size, void* (*resolve)(unsigned int id, char* name), xMorphAssetInfo info);
 // The last key time.
 float xMorphSeqDuration(xMorphSeqFile* seq);
 // Draws the sequence's model at a time (clamped to the sequence).

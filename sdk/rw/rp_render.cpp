@@ -12,7 +12,11 @@
 
 namespace {
 
-u8 toByte(RwReal v) { return static_cast<u8>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
+// A colour factor as a byte; not a number counts as 0.
+u8 toByte(RwReal v) {
+    const RwReal x = v * 255.0f + 0.5f;
+    return x >= 0.0f ? static_cast<u8>(std::min(x, 255.0f)) : 0;
+}
 
 // Lights of the world for the current camera; returns the light mask.
 u32 loadLights(const RpWorld* world, RwRGBAReal* ambient) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/morph/xMorph.h"
+#include "engine/package/xpkrformat.h"
 #include "engine/util/xString.h"
 #include "platform/model/iModel.h"
 #include "platform/model/iMorph.h"
@@ -94,7 +95,8 @@ inline morphtool::Target shifted(const Model& m, float dx, float dy, float dz)
     return t;
 }
 
-// Asset ids to data, for resolving sequences, with the sizes the assets have.
+// Asset ids to data, for resolving sequences, with the sizes the assets have
+// (kModel for a model).
 struct Assets
 {
     static std::map<uint32_t, std::pair<void*, uint32_t>>& table()
@@ -115,16 +117,19 @@ struct Assets
         auto it = table().find(id);
         return it == table().end() ? nullptr : it->second.first;
     }
-    static uint32_t sizeOf(unsigned int id, const void*)
+    // Models are "MODL" assets, the rest target blocks.
+    static uint32_t info(unsigned int id, const void*, uint32_t* type)
     {
         auto it = table().find(id);
-        return it == table().end() ? 0 : it->second.second;
+        *type = it == table().end() ? 0 : it->second.second == kModel ? xPkrCode("MODL") : xPkrCode("MPHT");
+        return it == table().end() || it->second.second == kModel ? 0 : it->second.second;
     }
+    static constexpr uint32_t kModel = 0xFFFFFFFFu;
 };
 
 inline void setup(std::vector<uint8_t>& seq)
 {
-    xMorphSeqSetup(seq.data(), uint32_t(seq.size()), Assets::resolve, Assets::sizeOf);
+    xMorphSeqSetup(seq.data(), uint32_t(seq.size()), Assets::resolve, Assets::info);
 }
 
 inline xMorphSeqFile* file(std::vector<uint8_t>& seq)

@@ -30,7 +30,7 @@ TEST(MorphRender, HalfWayBetweenTargets)
         stretch.normals.push_back(n);
     }
     std::vector<uint8_t> block = morphtool::WriteTargetBlock({squash, stretch});
-    assets.add("ball", ball.atomic, 112);
+    assets.add("ball", ball.atomic, Assets::kModel);
     assets.add("ball.mph", block.data(), uint32_t(block.size()));
     morphtool::SeqKey k0, k1;
     k0.time = 0, k0.targets[0] = 0, k0.targets[1] = 1, k0.start[0] = 1, k0.end[1] = 1;

@@ -20,7 +20,7 @@ struct Sequence : ::testing::Test
     {
         draws().clear();
         block = morphtool::WriteTargetBlock({shifted(m, 0, 1, 0), shifted(m, 2, 0, 0)}, &blockScale);
-        assets.add("face", m.atomic, 112);
+        assets.add("face", m.atomic, Assets::kModel);
         assets.add("face.mph", block.data(), uint32_t(block.size()));
     }
     static morphtool::SeqKey key(float time, std::vector<int> targets, std::vector<float> start, std::vector<float> end,
@@ -134,7 +134,8 @@ TEST_F(Sequence, UnmorphedKeysAndNames)
     EXPECT_EQ(d->verts[0].x, m.own()[0].x);
 }
 
-// Damaged sequences: a model index past the table draws nothing; targets
+// Damaged sequences: a model index past the table, or a model word naming
+// something else than a model, draws nothing; targets
 // past the block or a block made for another vertex count draw the model
 // unmorphed; counts past the sequence's bytes leave it without keys.
 TEST_F(Sequence, DamagedSequencesAreCheckedAtSetUp)
@@ -142,6 +143,10 @@ TEST_F(Sequence, DamagedSequencesAreCheckedAtSetUp)
     std::vector<uint8_t> badModel = sequence({key(0, {0}, {1}, {1}, 5), key(1, {0}, {1}, {1})});
     setup(badModel);
     EXPECT_EQ(drawAt(badModel, 0.5f), nullptr);
+    // A table whose words name the wrong kinds of asset.
+    std::vector<uint8_t> swapped = morphtool::WriteSequence({{"face.mph", "face"}}, {key(0, {0}, {1}, {1})});
+    setup(swapped);
+    EXPECT_EQ(drawAt(swapped, 0.5f), nullptr);
 
     std::vector<uint8_t> badTarget = sequence({key(0, {0, 2}, {1, 1}, {1, 1}), key(1, {0}, {1}, {1})});
     setup(badTarget);

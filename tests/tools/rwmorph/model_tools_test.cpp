@@ -92,7 +92,8 @@ TEST(ModelTools, CharacterAndMorphAssetsLoad)
     auto resolve = [](unsigned int id, char*) -> void* {
         return id == xStrHash("hero") ? static_cast<void*>(model) : id == xStrHash("hero.mph") ? block.data() : nullptr;
     };
-    auto size = [](unsigned int, const void* p) -> uint32_t {
+    auto size = [](unsigned int, const void* p, uint32_t* type) -> uint32_t {
+        *type = 0;
         return p == block.data() ? uint32_t(block.size()) : 0;
     };
     xMorphSeqSetup(seq.data(), uint32_t(seq.size()), resolve, size);
