@@ -1,6 +1,5 @@
 // Writes morph assets: a target block made from a model's own vertices, or a
 // morph sequence of keys over one model and its block.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,30 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "sdk/host/option_parser.h"
 #include "sdk/rw/rw.h"
 #include "tools/common/morph_writer.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: rwmorph targets MODEL OUT [--normals] TARGET...\n"
-    "       rwmorph sequence OUT MODELNAME BLOCKNAME KEY...\n"
-    "  TARGET  the model's first atomic's vertices: base, scale:X,Y,Z or offset:X,Y,Z\n"
-    "  KEY     TIME/TARGETS/START/END, lists of up to four separated by commas:\n"
-    "          target indices (-1 none) and weights (1 = the whole target)\n"
-    "  --normals  the block carries the model's normals with each target\n";
+const OptionParser* sParser;
 
-int misuse(const std::string& what) {
-    std::fprintf(stderr, "rwmorph: %s\n%s", what.c_str(), kUsage);
-    return 2;
-}
+int misuse(const std::string& what) { return sParser->misuse(what); }
 
 bool wholeFloat(const std::string& s, float* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    *out = std::strtof(s.c_str(), &end);
-    return errno == 0 && *end == '\0';
+    double v;
+    if (!OptionParser::ParseReal(s, -1e6, 1e6, &v).empty()) return false;
+    *out = float(v);
+    return true;
 }
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -143,22 +133,19 @@ int sequence(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
     bool normals = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--normals") normals = true;
-        else if (a.rfind("--", 0) == 0) return misuse("unknown option " + a);
-        else args.push_back(a);
-    }
-    if (args.empty()) return misuse("a command is needed");
+    OptionParser p("rwmorph", "targets MODEL OUT TARGET...", "writes morph target blocks and morph sequences");
+    p.usage("sequence OUT MODELNAME BLOCKNAME KEY...");
+    p.flag("--normals", &normals, "the block carries the model's normals with each target");
+    p.epilog("  TARGET  the model's first atomic's vertices: base, scale:X,Y,Z or offset:X,Y,Z\n"
+             "  KEY     TIME/TARGETS/START/END, lists of up to four separated by commas:\n"
+             "          target indices (-1 none) and weights (1 = the whole target)\n");
+    sParser = &p;
+    if (int status = p.parse(argc, argv, 1, OptionParser::kAny); status >= 0) return status;
+    std::vector<std::string> args = p.arguments();
     const std::string cmd = args[0];
     args.erase(args.begin());
     if (cmd == "targets") return targets(args, normals);
     if (cmd == "sequence") return sequence(args);
-    return misuse("unknown command " + cmd);
+    return misuse("unknown command '" + cmd + "'");
 }
