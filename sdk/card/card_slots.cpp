@@ -124,6 +124,13 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
     if (!validChan(chan) || path.empty()) return false;
     Card c;
     c.path = path;
+    std::error_code ec;
+    const auto kind = std::filesystem::status(path, ec).type();
+    if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular) {
+        // Saving renames a new image over the name: never over a folder or a device.
+        OSReport("card image %s is not a file\n", path.c_str());
+        return false;
+    }
     if (::access(path.c_str(), F_OK) != 0) {
         if (!cardImageForState(state, c.image)) return false;
     } else {

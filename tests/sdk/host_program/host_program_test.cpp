@@ -193,6 +193,7 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
         {{"--wav", (dir / "missing" / "x.wav").string()},
          "--wav " + (dir / "missing" / "x.wav").string() + ": No such file or directory"},
         {{"--wav", (dir / "a-folder").string()}, "--wav " + (dir / "a-folder").string() + ": Is a directory"},
+        {{"--wav", "/dev/full"}, "--wav /dev/full: No space left on device"},
     };
     for (const char* program : {"game", "launcher"})
         for (const auto& c : cases) {
