@@ -7,13 +7,29 @@
 #include "sdk/host/host_quit.h"
 #include "sdk/os/os.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace card_detail {
+
+ImageLock& ImageLock::operator=(ImageLock&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+ImageLock::~ImageLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 Library& lib() {
     static Library l;
@@ -93,6 +109,45 @@ int32_t presence(const Slot& s) {
     return CARD_READY;
 }
 
+// The image is replaced by a rename at every write, so the lock lives on a
+// companion file beside it that stays put.
+enum class LockResult { Held, InUse, Failed };
+LockResult lockImage(const std::string& path, ImageLock& lock) {
+    const std::string name = path + ".lock";
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return LockResult::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? LockResult::InUse : LockResult::Failed;
+    }
+    lock = ImageLock(fd);
+    return LockResult::Held;
+}
+
+// Keeps the image a format is about to overwrite when it may hold files:
+// FILE.bak, else FILE.bak2, FILE.bak3 ... so no earlier copy is replaced.
+void backUpBeforeFormat(const Card& c) {
+    if (c.path.empty() || ::access(c.path.c_str(), F_OK) != 0) return;
+    bool heldFiles = c.broken;
+    for (const auto& f : c.image.files) heldFiles = heldFiles || f.has_value();
+    if (!heldFiles) return;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string copy = c.path + ".bak" + (n == 1 ? std::string() : std::to_string(n));
+        if (std::filesystem::exists(copy, ec)) continue;
+        if (std::filesystem::copy_file(c.path, copy, ec)) {
+            OSReport("card image %s: kept as %s before the format\n", c.path.c_str(), copy.c_str());
+            return;
+        }
+        break;
+    }
+    OSReport("card image %s: no backup copy could be made before the format\n", c.path.c_str());
+}
+
 void place(int chan, Card card) {
     CARDHostRemove(chan);
     lib().configured = true;
@@ -127,9 +182,22 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
     std::error_code ec;
     const auto kind = std::filesystem::status(path, ec).type();
     if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular) {
-        // Saving renames a new image over the name: never over a folder or a device.
+        // Saving renames a new image over the name: never over a folder or a
+        // device (nor is a lock file made beside one).
         OSReport("card image %s is not a file\n", path.c_str());
         return false;
+    }
+    switch (lockImage(path, c.lock)) {
+    case LockResult::Held: break;
+    case LockResult::InUse:
+        // Another program has this card: this one neither reads nor writes it.
+        OSReport("card image %s: in use by another program; the slot holds no card\n", path.c_str());
+        CARDHostRemove(chan);
+        lib().configured = true;
+        return true;
+    case LockResult::Failed:
+        OSReport("card image %s: cannot be locked (%s)\n", path.c_str(), std::strerror(errno));
+        break;
     }
     if (::access(path.c_str(), F_OK) != 0) {
         if (!cardImageForState(state, c.image)) return false;
@@ -140,6 +208,9 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
             c.image = CardImage{};
             c.broken = true;
         }
+        for (int n : c.image.damagedFiles)
+            OSReport("card image %s: file \"%s\" is damaged; the other files are kept\n", path.c_str(),
+                     c.image.files[n]->stat.fileName);
     }
     place(chan, std::move(c));
     return true;
@@ -167,6 +238,7 @@ void CARDHostRemove(int chan) {
     if (s.kind == SlotKind::Card) {
         commit(s);
         s.pulled = std::move(s.card);
+        s.pulled.lock = ImageLock{};  // out of the slot, the card is free for others
         s.hasPulled = true;
         s.card = Card{};
     }
@@ -184,6 +256,12 @@ bool CARDHostReinsert(int chan) {
     if (!s.hasPulled) return false;
     Card c = std::move(s.pulled);
     s.hasPulled = false;
+    // Another program may have used the card meanwhile: read it again.
+    if (!c.path.empty() && ::access(c.path.c_str(), F_OK) == 0) return CARDHostInsertFile(chan, c.path);
+    if (!c.path.empty() && lockImage(c.path, c.lock) == LockResult::InUse) {
+        OSReport("card image %s: in use by another program; the slot holds no card\n", c.path.c_str());
+        return true;
+    }
     place(chan, std::move(c));
     return true;
 }
@@ -392,6 +470,7 @@ int32_t CARDFormat(int32_t chan) {
     if (!s.mounted) return CARD_NO_CARD;
     if (s.card.image.failing) return CARD_IO_ERROR;
     abortTransfer(s, CARD_READY);
+    backUpBeforeFormat(s.card);
     CardImage fresh;
     fresh.sectorSize = s.card.image.sectorSize;
     fresh.blockCount = s.card.image.blockCount;

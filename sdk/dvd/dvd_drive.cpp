@@ -59,6 +59,9 @@ bool sameSet(const DVDDiskID& a, const DVDDiskID& b) {
 }
 
 DriveState& drive() {
+    // Without a disc folder (one that does not exist was reported when it was
+    // chosen) the drive holds no disc.
+    if (!sDrive.started && DVDGetRootDir().empty()) sDrive.tray = Tray::Empty;
     if (!sDrive.started && !DVDGetRootDir().empty()) {
         sDrive.started = true;
         sDrive.folder = DVDGetRootDir();

@@ -146,11 +146,11 @@ std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern patte
 
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
                        RwRGBA color) {
-    return makeTextureFromTexels(name, gxFormat, width, height, patternTexels(width, height, pattern, color));
+    return makeTexture(name, gxFormat, width, height, patternTexels(width, height, pattern, color));
 }
 
-RwTexture* makeTextureFromTexels(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
-                                 const std::vector<RwUInt32>& img) {
+RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
+                       const std::vector<RwUInt32>& img) {
     if (width <= 0 || height <= 0 || img.size() != size_t(width) * size_t(height)) return nullptr;
     RwRaster* r = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE);
     if (!r) return nullptr;

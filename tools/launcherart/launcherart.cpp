@@ -14,7 +14,7 @@
 
 #include "sdk/host/option_parser.h"
 #include "tools/common/tool_files.h"
-#include "tools/launcherart/ttf.h"
+#include "tools/common/ttf.h"
 
 namespace {
 

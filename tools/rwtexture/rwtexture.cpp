@@ -68,7 +68,7 @@ bool addTexture(const std::string& spec, RwTexDictionary* dict, std::string* why
         uint32_t w = 0, h = 0;
         std::vector<RwUInt32> texels;
         if (!toolpng::ReadRgba(rest, kMaxSide, &w, &h, &texels, why)) return false;
-        t = rwshapes::makeTextureFromTexels(name, fmt, RwInt32(w), RwInt32(h), texels);
+        t = rwshapes::makeTexture(name, fmt, RwInt32(w), RwInt32(h), texels);
     } else {
         const size_t third = rest.find(':'), fourth = third == std::string::npos ? third : rest.find(':', third + 1);
         int w = 0, h = 0;

@@ -125,4 +125,44 @@ TEST_F(Disc, ChangeWaitsForItsCommandWhenTheDriveShowsReadyEarly) {
     EXPECT_EQ(DVDGetCurrentDiskID()->diskNumber, 1);
 }
 
+TEST_F(Disc, FailedBootReadStaysOnTheSelection) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The read ends in the fatal state while the drive itself shows ready.
+    EXPECT_EXIT(
+        {
+            alarm(10);  // the error screen for ever would never return
+            SetDriveScreensReady(true);
+            DVDHostInjectReadResult(DVD_RESULT_FATAL_ERROR, 1);
+            const int result = RunDol(DISC_FIRST);
+            std::exit(result == 0 && restarts().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "launcher: Game.dol could not be read \\(0 bytes\\)");
+}
+
+TEST_F(Disc, ReadRefusedBeforeTheScreensLeavesNoReadBehind) {
+    DVDFileInfo onStack{};
+    ASSERT_TRUE(DVDOpen("Game.dol", &onStack));
+    alignas(32) static u8 buf[32];
+    DVDHostDriveAction("open", "");
+    EXPECT_EQ(DVDReadWithErrorChecking(&onStack, buf, 32, 0, 2), 0);
+    // Nothing is left to write into the record once the caller's frame is gone.
+    EXPECT_EQ(DVDPendingReads(), 0);
+    EXPECT_EQ(DVDGetCommandBlockStatus(&onStack.cb), DVD_STATE_CANCELED);
+    DVDClose(&onStack);
+}
+
+TEST_F(Disc, ImageWithASectionOutsideTheFileIsNotBooted) {
+    DVDClose(&fi);
+    std::vector<u8> image = readFile(set / "disc1" / "Game.dol");
+    image[32 + 4 + 2] = 0xFF;  // the first section's file offset now lies past the end
+    std::ofstream(set / "disc1" / "Game.dol", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    ASSERT_TRUE(DVDOpen("Game.dol", &fi));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunDol(DISC_FIRST), 0);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("launcher: Game.dol is not a program image ("), std::string::npos) << report;
+    EXPECT_TRUE(restarts().empty());
+}
+
 }  // namespace
