@@ -163,28 +163,27 @@ bool copyValue(const substr& v, char (&out)[64]) {
 }
 }  // namespace
 
-size_t xtextbox::read_list(const tag_entry& e, float* v, size_t max) {
+namespace {
+// Converts values until one is not a number; returns how many were taken.
+template <typename T, typename Convert>
+size_t readValues(const xtextbox::tag_entry& e, T* v, size_t max, Convert convert) {
     size_t n = 0;
     for (size_t i = 0; i < e.args_size && n < max; ++i) {
         char buf[64];
         if (!copyValue(e.args[i], buf)) break;
         char* stop = nullptr;
-        const float f = std::strtof(buf, &stop);
+        const T value = convert(buf, &stop);
         if (stop == buf) break;
-        v[n++] = f;
+        v[n++] = value;
     }
     return n;
 }
+}  // namespace
+
+size_t xtextbox::read_list(const tag_entry& e, float* v, size_t max) {
+    return readValues(e, v, max, [](const char* b, char** stop) { return std::strtof(b, stop); });
+}
 
 size_t xtextbox::read_list(const tag_entry& e, int32_t* v, size_t max) {
-    size_t n = 0;
-    for (size_t i = 0; i < e.args_size && n < max; ++i) {
-        char buf[64];
-        if (!copyValue(e.args[i], buf)) break;
-        char* stop = nullptr;
-        const long l = std::strtol(buf, &stop, 10);
-        if (stop == buf) break;
-        v[n++] = static_cast<int32_t>(l);
-    }
-    return n;
+    return readValues(e, v, max, [](const char* b, char** stop) { return static_cast<int32_t>(std::strtol(b, stop, 10)); });
 }

@@ -80,19 +80,20 @@ const char* var_CurrentArea() {
     const zScene* s = zSceneGetCurrent();
     return zSceneGetAreaname(s ? s->id : 0);
 }
-const char* var_CurrentDate() {
-    static char b[32];
+// The platform's date or time text, cut to the variable's 32 characters.
+const char* clockText(char (&b)[32], int (*write)(char*)) {
     char full[64] = {};
-    iGetCurrFormattedDate(full);
+    write(full);
     std::snprintf(b, sizeof b, "%.31s", full);
     return b;
 }
+const char* var_CurrentDate() {
+    static char b[32];
+    return clockText(b, iGetCurrFormattedDate);
+}
 const char* var_CurrentTime() {
     static char b[32];
-    char full[64] = {};
-    iGetCurrFormattedTime(full);
-    std::snprintf(b, sizeof b, "%.31s", full);
-    return b;
+    return clockText(b, iGetCurrFormattedTime);
 }
 const char* var_CurrentLevelCollectable() {
     static char b[12];

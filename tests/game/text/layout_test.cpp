@@ -170,6 +170,11 @@ TEST_F(Layout, LongTextsAreCutAtTheLayoutCapacities) {
     for (int i = 0; i < 300; ++i) lines += "a\n";
     xtextbox tl = Box(lines.c_str(), 1.0f);
     EXPECT_EQ(tl.temp_layout(false).lines_size(), XTL_MAX_LINES);
+    // More dynamic tags than it follows.
+    std::string vars;
+    for (int i = 0; i < 70; ++i) vars += "{var:ShinyCount}";
+    xtextbox tv = Box(vars.c_str(), 100.0f);
+    EXPECT_EQ(tv.temp_layout(false).dynamics_size, XTL_MAX_DYNAMICS);
 }
 
 }  // namespace

@@ -203,6 +203,30 @@ TEST_F(Tags, RegisteringANameOfTheTableReplacesIt) {
     EXPECT_EQ(index, -1);
 }
 
+TEST_F(Tags, TheTagTableHoldsAtMostHalfItsBuffer) {
+    // Names sorting after every built-in one: what does not fit is dropped.
+    static std::vector<std::string> names;
+    static std::vector<xtextbox::tag_type> many;
+    for (int i = 0; i < 200; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "zz%03d", i);
+        names.push_back(n);
+    }
+    for (const std::string& n : names) many.push_back({substr{n.c_str(), uint32_t(n.size())}, nullptr, nullptr, nullptr});
+    xtextbox::register_tags(many.data(), many.size());
+    int32_t last = -1, index = -1;
+    ASSERT_NE(xtextbox::find_format_tag(substr{"yspace", 6}, last), nullptr);  // the last built-in name
+    EXPECT_NE(xtextbox::find_format_tag(substr{"zz000", 5}, index), nullptr);
+    EXPECT_EQ(index, last + 1);
+    const int kept = 128 - (last + 1);
+    char n[16];
+    std::snprintf(n, sizeof n, "zz%03d", kept - 1);
+    EXPECT_NE(xtextbox::find_format_tag(substr{n, 5}, index), nullptr);
+    EXPECT_EQ(index, 127);
+    std::snprintf(n, sizeof n, "zz%03d", kept);
+    EXPECT_EQ(xtextbox::find_format_tag(substr{n, 5}, index), nullptr);
+}
+
 TEST_F(Tags, ReadingTagArguments) {
     const char* s = "{tex: name ; src = 0.1, 0.2 ,0.3,0.4; off=1;;=;scale=screen}";
     const xtextbox::tag_entry_list list = xtextbox::read_tag(substr{s, uint32_t(std::strlen(s))});
