@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 
 #include "sdk/host/option_parser.h"
@@ -115,6 +118,26 @@ TEST(ToolOptions, MisuseIsAMessageAndStatusTwo) {
             EXPECT_NE(err.out.find("usage: " + std::string(p.name)), std::string::npos) << err.out;
         }
     }
+}
+
+// Tools added later keep the same manners: every program in the tools folder.
+TEST(ToolOptions, EveryBuiltToolKeepsTheStyle) {
+    int tools = 0;
+    for (const auto& e : std::filesystem::directory_iterator(TEST_TOOLS_DIR)) {
+        if (!e.is_regular_file() || access(e.path().c_str(), X_OK) != 0) continue;
+        const std::string name = e.path().filename().string(), path = e.path().string();
+        ++tools;
+        Result r = RunCommand(path + " --help 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out.rfind("usage: " + name + " ", 0), 0u) << name << "\n" << r.out;
+        r = RunCommand(path + " --version 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, name + " (" + HostProjectName() + ") " + HostProjectVersion() + "\n");
+        r = RunCommand(path + " --bogus 2>&1 >/dev/null");
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_EQ(FirstLine(r.out), name + ": unknown option '--bogus'") << name;
+    }
+    EXPECT_GT(tools, 0) << "no tools in " << TEST_TOOLS_DIR;
 }
 
 }  // namespace
