@@ -2,8 +2,6 @@
 // morph sequence of keys over one model and its block.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "sdk/host/option_parser.h"
 #include "sdk/rw/rw.h"
 #include "tools/common/morph_writer.h"
+#include "tools/common/tool_files.h"
 
 namespace {
 
@@ -45,27 +44,34 @@ bool floats(const std::string& s, std::vector<float>* out, size_t most) {
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) std::fprintf(stderr, "rwmorph: cannot write %s\n", path.c_str());
-    return bool(out);
+    std::string why;
+    if (toolfiles::WriteOutput(path, bytes, &why)) return true;
+    std::fprintf(stderr, "rwmorph: %s\n", why.c_str());
+    return false;
 }
 
+// A model file's clump; null with the reason printed.
 RpClump* readModel(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<RwUInt8> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!toolfiles::ReadInput(path, 64u << 20, &bytes, &why)) {
+        std::fprintf(stderr, "rwmorph: %s\n", why.c_str());
+        return nullptr;
+    }
     RwMemory mem{bytes.data(), RwUInt32(bytes.size())};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
     RpClump* c = s && RwStreamFindChunk(s, rwID_CLUMP, nullptr, nullptr) ? RpClumpStreamRead(s) : nullptr;
     RwStreamClose(s, nullptr);
+    if (!c) std::fprintf(stderr, "rwmorph: %s is not a readable model\n", path.c_str());
     return c;
 }
 
 int targets(const std::vector<std::string>& args, bool normals) {
     if (args.size() < 3) return misuse("a model, an output file and targets are needed");
     RpClump* clump = readModel(args[0]);
-    if (!clump || clump->atomics.empty()) {
-        std::fprintf(stderr, "rwmorph: %s is not a readable model\n", args[0].c_str());
+    if (!clump) return 1;
+    if (clump->atomics.empty()) {
+        std::fprintf(stderr, "rwmorph: %s holds no atomic\n", args[0].c_str());
         RpClumpDestroy(clump);
         return 1;
     }
