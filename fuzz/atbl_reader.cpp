@@ -24,12 +24,14 @@
 #include "sdk/audio/audio_host.h"
 #include "sdk/dvd/dvd.h"
 #include "tools/common/anim_writer.h"
+#include "tools/common/morph_writer.h"
 #include "tools/common/pkg_manifest.h"
 #include "tools/common/pkg_writer.h"
 
 namespace {
 
 constexpr uint32_t kRaws[] = {0x1001, 0x1002, 0x1003};
+constexpr uint32_t kSequence = 0x1004;
 std::string gDisc;
 
 std::vector<uint8_t> Animation(int bones, float length, float to) {
@@ -54,7 +56,18 @@ void LoadScene() {
         s.align = 16;
         spec.assets.push_back(s);
     }
-    spec.layers = {pkgtool::LayerSpec{4, {0, 1, 2}}};
+    // A morph sequence whose model is not in the scene.
+    morphtool::SeqKey k0, k1;
+    k0.targets[0] = 0;
+    k0.start[0] = 1;
+    k1.time = 0.75f;
+    pkgtool::AssetSpec seq;
+    seq.id = kSequence;
+    seq.type = pkgtool::TypeCode("MPHT");
+    seq.data = morphtool::WriteSequence({{"absent_model", "absent_block"}}, {k0, k1});
+    seq.align = 16;
+    spec.assets.push_back(seq);
+    spec.layers = {pkgtool::LayerSpec{4, {0, 1, 2, 3}}};
     const pkgtool::WriteResult r = pkgtool::WritePackage(spec);
     std::filesystem::create_directories(gDisc + "/FZ");
     pkgtool::WriteFileBytes(gDisc + "/FZ/FZ01.QAV", r.bytes, nullptr);
@@ -71,14 +84,15 @@ animwrite::Atbl Seed(uint32_t selector) {
     using namespace animwrite;
     Atbl a;
     a.selector = selector;
-    a.raws = {kRaws[0], kRaws[1], 0x7777, kRaws[2]};
+    a.raws = {kRaws[0], kRaws[1], 0x7777, kRaws[2], kSequence};
     a.files = {AtblFile{0, 0, -1, 1, 1, {0}}, AtblFile{0x2000, 0.4f, 0.1f, 1, 1, {1}},
-               AtblFile{0, 0, -1, 2, 2, {0, 1, 2, 3}}};
+               AtblFile{0, 0, -1, 2, 2, {0, 1, 2, 3}}, AtblFile{0, 0, -1, 1, 1, {4}}};
     a.states = {AtblState{xStrHash("Idle01"), 0, 1.0f, 0, 0, {AtblEffect{0.1f, 0.3f, 3, 0, {1, 2}}}},
                 AtblState{xStrHash("Anim02"), 1, 1.5f, xStrHash("Alt"), 2,
                           {AtblEffect{0.0f, 0.2f, 0x23, 1, soundEffectWords(0x42B584CB, 1, 0, 1, 0, 5)}}},
                 AtblState{xStrHash("Anim02"), 2, 1.0f, xStrHash("Alt2"), 2, {}},
-                AtblState{0xBAD, 2, 0.5f, 0, 0, {AtblEffect{0.2f, 0.25f, 0xF, 1, {}}}}};
+                AtblState{0xBAD, 2, 0.5f, 0, 0, {AtblEffect{0.2f, 0.25f, 0xF, 1, {}}}},
+                AtblState{xStrHash("Anim03"), 3, 1.0f, 0, 0, {}}};
     return a;
 }
 

@@ -14,6 +14,7 @@
 #include "game/asset/zAssetTypes.h"
 #include "tests/support/pkg_fixture.h"
 #include "tools/common/anim_writer.h"
+#include "tools/common/morph_writer.h"
 
 namespace {
 
@@ -176,6 +177,31 @@ TEST_F(Atbls, DamagedAnimationPlaysAsNone) {
     xVec3 tran[70];
     xQuat quat[70];
     xAnimFileEval(f, 0.5f, nullptr, 0, tran, quat, nullptr);  // evaluates nothing
+}
+
+TEST_F(Atbls, MorphSequencesAreSetUpAndStayMorphFiles) {
+    constexpr uint32_t kSeq = 0x2001;
+    morphtool::SeqKey k0, k1;
+    k1.time = 0.5f;
+    LoadScene({Data(kWalk, "ANIM", Slide(1)), Data(kSeq, "MPHT", morphtool::WriteSequence({{"m", "b"}}, {k0, k1}))});
+    Atbl a = Basic();
+    a.raws = {kWalk, kSeq};
+    a.files = {AtblFile{0, 0, -1, 1, 1, {0}}, AtblFile{0, 0, -1, 1, 1, {1}}};
+    const auto* seq = static_cast<const uint8_t*>(xSTFindAsset(kSeq, nullptr));
+    ASSERT_NE(seq, nullptr);
+    // Read twice: the second time the sequence carries its set-up bit and is
+    // still a morph sequence.
+    for (int pass = 0; pass < 2; ++pass) {
+        xAnimTable* t = Read(animwrite::atblAsset(a));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(seq[0] & 0x80, 0x80);
+        xAnimFile* f = xAnimTableGetState(t, "Anim02")->data;
+        EXPECT_EQ(f->flags & kAnimFileMorph, kAnimFileMorph) << pass;
+        EXPECT_EQ(f->boneCount, 0);
+        EXPECT_FLOAT_EQ(f->duration, 0.5f);
+        EXPECT_EQ(t->morphMask, 1u);
+        EXPECT_EQ(t->skelMask, 1u);
+    }
 }
 
 TEST_F(Atbls, EffectsWithTheirCallbacksAndData) {
