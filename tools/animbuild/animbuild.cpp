@@ -2,12 +2,11 @@
 // or an animation-table asset ("ATBL") from a text description
 // (docs/animation-assets.md).
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "sdk/host/option_parser.h"
 #include "tools/common/anim_desc.h"
+#include "tools/common/tool_files.h"
 
 int main(int argc, char** argv) {
     OptionParser options("animbuild", "skb|atbl DESCRIPTION OUTPUT",
@@ -21,30 +20,25 @@ int main(int argc, char** argv) {
     if (kind != "skb" && kind != "atbl") return options.misuse("unknown kind '" + kind + "'");
     const char* description = args[1].c_str();
     const char* output = args[2].c_str();
-    std::ifstream in(description);
-    if (!in) {
-        std::fprintf(stderr, "animbuild: cannot read %s\n", description);
+    std::string text, error;
+    if (!toolfiles::ReadInputText(description, toolfiles::kMaxTextBytes, &text, &error)) {
+        std::fprintf(stderr, "animbuild: %s\n", error.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
     std::vector<uint8_t> bytes;
     if (kind == "skb") {
         animwrite::SkbAnim anim;
-        if (animwrite::ParseSkb(text.str(), &anim, &error)) bytes = animwrite::skbAnimation(anim, &error);
+        if (animwrite::ParseSkb(text, &anim, &error)) bytes = animwrite::skbAnimation(anim, &error);
     } else {
         animwrite::Atbl table;
-        if (animwrite::ParseAtbl(text.str(), &table, &error)) bytes = animwrite::atblAsset(table);
+        if (animwrite::ParseAtbl(text, &table, &error)) bytes = animwrite::atblAsset(table);
     }
     if (bytes.empty()) {
         std::fprintf(stderr, "animbuild: %s: %s\n", description, error.c_str());
         return 1;
     }
-    std::ofstream out(output, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "animbuild: cannot write %s\n", output);
+    if (!toolfiles::WriteOutput(output, bytes, &error)) {
+        std::fprintf(stderr, "animbuild: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +9,7 @@
 
 #include "engine/util/xString.h"
 #include "platform/anim/iAnim.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/anim_desc.h"
 
 namespace {
@@ -18,9 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::string& args) {
-    const std::string cmd = std::string(TEST_TOOLS_DIR) + "/animbuild " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tooltest::RunCommand(std::string(TEST_TOOLS_DIR) + "/animbuild " + args + " 2>/dev/null").status;
 }
 
 // A folder of this process's own, removed at the end.
