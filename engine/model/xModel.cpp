@@ -240,11 +240,9 @@ void xModelInstanceUpgradeBrotherShared(xModelInstance* model, uint32_t flags)
     model->flags = uint16_t(flags);
 }
 
-void xModelUpdate(xModelInstance* model, float dt)
+// The animation player is not built yet: there is nothing to advance.
+void xModelUpdate(xModelInstance*, float)
 {
-    for (xModelInstance* m = model; m; m = m->next)
-        if (m->anim && (m->flags & kModelAnimate))
-            (void)dt;
 }
 
 void xModelEval(xModelInstance* model)
