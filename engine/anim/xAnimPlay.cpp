@@ -14,11 +14,6 @@ xMemPool sxAnimTempTranPool;
 
 namespace {
 
-// Model instance flags the player sets.
-constexpr uint16_t kModelAnimate = 0x4;
-constexpr uint16_t kModelMorph = 0x80;
-constexpr uint16_t kModelAutoTransitions = 0x100;
-
 // Singles a state can name (four bits of its flags).
 constexpr uint32_t kMaxSingles = 16;
 
