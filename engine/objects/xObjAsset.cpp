@@ -4,6 +4,7 @@
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
+#include "engine/objects/xMovePoint.h"
 #include "engine/sfx/xSFX.h"
 #include "sdk/os/os.h"
 
@@ -48,6 +49,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("MVPT"), xMovePointAssetLayout},
 };
 
 struct Prepared {
