@@ -5,6 +5,9 @@
 
 struct zEntDestructObj {
     xEnt ent;
+    // Called with the object and the data when it is destroyed.
+    void (*destroy_notify)(zEntDestructObj& obj, void* context);
+    void* notify_context;
 };
 
 void zEntDestructObj_Init(void* object, void* asset);
