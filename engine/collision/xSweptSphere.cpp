@@ -444,11 +444,11 @@ int32_t xSweptSphereToBox(xSweptSphere* s, xBox* box, xMat4x3* mat)
     const xVec3& F2 = face == 2 ? E[1] : E[2];
     if (std::fabs(N.z) > 0.001f) {
         float t = N.dot(O) / N.z - std::fabs(r / N.z);
-        if (t >= s->nearest || t <= -r) return 0;
+        if (t >= s->nearest) return 0;
         xVec3 Q = {0.0f, 0.0f, t};
         float u1 = (Q - O).dot(F1);
         float u2 = (Q - O).dot(F2);
-        if (u1 >= 0.0f && u1 <= F1.length2() && u2 >= 0.0f && u2 <= F2.length2()) {
+        if (t > -r && u1 >= 0.0f && u1 <= F1.length2() && u2 >= 0.0f && u2 <= F2.length2()) {
             s->nearest = t;
             s->localContact = Q - N * r;
             s->localPolyNormal = N;

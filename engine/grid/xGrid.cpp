@@ -258,6 +258,8 @@ xGridBound* xGridIterFirstCell(xGrid* grid, float x, float y, float z, int32_t& 
 xGridBound* xGridIterNextCell(xGridIterator& it)
 {
     if (!it.listhead) return nullptr;
+    // The current link may have been removed while the walk stood on it.
+    if (it.curcell && it.curcell->deleted) it.delfound = 1;
     xGridBound* b = firstLive(it.curcell ? it.curcell->next : nullptr, it);
     it.curcell = b;
     if (!b) xGridIterClose(it);

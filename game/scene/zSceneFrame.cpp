@@ -153,6 +153,7 @@ void zSceneUpdate(float dt) {
         zEntPickup_SceneUpdate(dt);
         zEntButton_SceneUpdate(dt);
     }
+    xEntSetTimePassed(dt);
 
     zUIMgr ui;
     ui.PreUpdate(s, dt);
