@@ -114,6 +114,23 @@ public:
             if (block && &cmd->info->cb != block) continue;
             WaitDone(cmd);
         }
+        // Then they end here and now: the file record may be gone by the next
+        // delivery, and nothing may write into it after the cancel.
+        std::vector<std::shared_ptr<Command>> ended;
+        for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+            if ((*it)->canceled) {
+                ended.push_back(*it);
+                it = inFlight_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& cmd : ended) {
+            DVDFileInfo* info = cmd->info;
+            info->cb.state = DVD_STATE_CANCELED;
+            info->cb.userData = cmd->userData;
+            if (cmd->callback) cmd->callback(DVD_RESULT_CANCELED, info);
+        }
     }
 
     int Pending() const { return int(inFlight_.size()); }
