@@ -10,8 +10,8 @@
 #include "engine/scene/xScene.h"
 #include "engine/serial/xserializer.h"
 #include "engine/util/xString.h"
-#include "game/collision/zCollGeom.h"
-#include "game/worldobj/zSurface.h"
+#include "engine/game_services.h"
+#include "engine/surface/xSurface.h"
 #include "platform/collision/iCollideModel.h"
 #include "sdk/rw/rp_clump.h"
 

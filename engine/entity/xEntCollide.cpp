@@ -8,7 +8,7 @@
 #include "engine/grid/xGrid.h"
 #include "engine/model/xModel.h"
 #include "engine/scene/xSceneQuery.h"
-#include "game/worldobj/zEntDestructObj.h"
+#include "engine/game_services.h"
 #include "platform/collision/iCollideEnv.h"
 #include "platform/collision/iCollideModel.h"
 
@@ -426,21 +426,13 @@ void mount_stacked_entity(xEnt& ent, xEnt& other)
     if (ent.driver) --ent.driver->drivingCount;
     ent.driver = &other;
     ++other.drivingCount;
-    if (other.base.baseType == kBaseDestructObj) {
-        zEntDestructObj& d = reinterpret_cast<zEntDestructObj&>(other);
-        d.destroy_notify = stacked_owner_destroyed;
-        d.notify_context = &ent;
-    }
+    if (other.base.baseType == kBaseDestructObj) zEntDestructObj_SetDestroyNotify(&other, stacked_owner_destroyed, &ent);
 }
 
 void dismount_stacked_entity(xEnt& ent)
 {
     if (!ent.driver) return;
-    if (ent.driver->base.baseType == kBaseDestructObj) {
-        zEntDestructObj& d = reinterpret_cast<zEntDestructObj&>(*ent.driver);
-        d.destroy_notify = nullptr;
-        d.notify_context = nullptr;
-    }
+    if (ent.driver->base.baseType == kBaseDestructObj) zEntDestructObj_SetDestroyNotify(ent.driver, nullptr, nullptr);
     ent.driver = nullptr;
 }
 

@@ -9,7 +9,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/entity/xEntModelPending.h"
-#include "game/grid/zGrid.h"
+#include "engine/game_services.h"
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/rw_types.h"
 

@@ -8,9 +8,8 @@
 #include "engine/entity/xEntModelPending.h"
 #include "engine/objects/xGroup.h"
 #include "engine/shadow/xShadow.h"
-#include "game/scene/zScene.h"
-#include "game/worldobj/zLight.h"
-#include "game/worldobj/zSurface.h"
+#include "engine/game_services.h"
+#include "engine/surface/xSurface.h"
 #include "sdk/rw/rp_clump.h"
 
 namespace {

@@ -2,11 +2,12 @@
 // Scene-created object; so far it only carries its base record.
 
 #include "engine/entity/xEnt.h"
+#include "engine/game_services.h"
 
 struct zEntDestructObj {
     xEnt ent;
     // Called with the object and the data when it is destroyed.
-    void (*destroy_notify)(zEntDestructObj& obj, void* context);
+    zEntDestructObjNotify destroy_notify;
     void* notify_context;
 };
 
