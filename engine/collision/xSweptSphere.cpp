@@ -186,9 +186,10 @@ void sweepGeometryTriangle(xSweptSphere* s, RwUInt32 index)
 {
     RpGeometry* g = sGeometry;
     if (index >= g->triangles.size()) return;
-    const std::vector<RwV3d>& v = g->morphTargets[0].verts;
+    const RwV3d* v = RpMorphTargetGetVertices(&g->morphTargets[0]);
+    const size_t numVerts = v ? size_t(std::max(g->numVertices, 0)) : 0;
     const RpTriangle& t = g->triangles[index];
-    if (t.vertIndex[0] >= v.size() || t.vertIndex[1] >= v.size() || t.vertIndex[2] >= v.size()) return;
+    if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts) return;
     xVec3 c[3];
     for (int k = 0; k < 3; ++k) c[k] = {v[t.vertIndex[k]].x, v[t.vertIndex[k]].y, v[t.vertIndex[k]].z};
     if (xSweptSphereToTriangle(s, &c[0], &c[1], &c[2])) sSweptSphereHitFound = 1;

@@ -56,10 +56,11 @@ struct AtomicWalk {
 // One triangle against the model-space primitive; false once the callback stopped.
 bool visitTriangle(AtomicWalk& w, RwUInt32 i)
 {
-    std::vector<RwV3d>& verts = w.geometry->morphTargets[0].verts;
+    RwV3d* verts = RpMorphTargetGetVertices(&w.geometry->morphTargets[0]);
+    const size_t numVerts = verts ? size_t(std::max(w.geometry->numVertices, 0)) : 0;
     if (i >= w.geometry->triangles.size()) return true;
     const RpTriangle& t = w.geometry->triangles[i];
-    if (t.vertIndex[0] >= verts.size() || t.vertIndex[1] >= verts.size() || t.vertIndex[2] >= verts.size())
+    if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts)
         return true;
     RpCollisionTriangle tri;
     for (int k = 0; k < 3; ++k) tri.vertices[k] = &verts[t.vertIndex[k]];

@@ -142,13 +142,14 @@ RpGeometry* RpCollisionGeometryBuildData(RpGeometry* geometry, void*)
 {
     if (!geometry || geometry->morphTargets.empty()) return nullptr;
     RpCollisionGeometryDestroyData(geometry);
-    const std::vector<RwV3d>& v = geometry->morphTargets[0].verts;
+    const RwV3d* v = RpMorphTargetGetVertices(&geometry->morphTargets[0]);
+    const size_t numVerts = v ? size_t(std::max(geometry->numVertices, 0)) : 0;
     std::vector<TriBox> boxes(geometry->triangles.size());
     CollisionStore* store = new (std::nothrow) CollisionStore();
     if (!store) return nullptr;
     for (size_t i = 0; i < geometry->triangles.size(); ++i) {
         const RpTriangle& t = geometry->triangles[i];
-        if (t.vertIndex[0] >= v.size() || t.vertIndex[1] >= v.size() || t.vertIndex[2] >= v.size()) continue;
+        if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts) continue;
         const RwV3d& a = v[t.vertIndex[0]];
         const RwV3d& b = v[t.vertIndex[1]];
         const RwV3d& c = v[t.vertIndex[2]];

@@ -126,7 +126,8 @@ TEST(CollisionTree, FollowsChangedVertices)
     RpGeometry* g = c->atomics[0]->geometry;
     ASSERT_TRUE(RpCollisionGeometryBuildData(g, nullptr));
     RpGeometryLock(g, rpGEOMETRYLOCKVERTICES);
-    for (RwV3d& v : g->morphTargets[0].verts) v.x += 10;
+    RwV3d* v = RpMorphTargetGetVertices(&g->morphTargets[0]);
+    for (RwInt32 i = 0; i < g->numVertices; ++i) v[i].x += 10;
     RpGeometryUnlock(g);
     RpIntersection is;
     is.type = rpINTERSECTSPHERE;
