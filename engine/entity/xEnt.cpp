@@ -367,6 +367,3 @@ xBox* xEntGetAllEntsBox() { return &all_ents_box; }
 void xEntSceneInit() { all_ents_box_empty = true; }
 void xEntSceneExit() {}
 void xEntSetTimePassed(float sc) { sEntTimePassed = sc; }
-
-void xModelSetFrame(xModelInstance* model, const xMat4x3* frame) { *model->mat = *frame; }
-xMat4x3* xModelGetFrame(xModelInstance* model) { return model->mat; }

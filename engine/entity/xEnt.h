@@ -178,7 +178,3 @@ void xEntSceneInit();
 void xEntSceneExit();
 // Keeps the frame's time step, which the scene update hands over.
 void xEntSetTimePassed(float sc);
-
-// The frame of a model instance (its matrix 0).
-void xModelSetFrame(xModelInstance* model, const xMat4x3* frame);
-xMat4x3* xModelGetFrame(xModelInstance* model);

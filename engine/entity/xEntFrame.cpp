@@ -8,7 +8,6 @@
 #include "engine/entity/xFFX.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
-#include "engine/entity/xEntModelPending.h"
 #include "engine/game_services.h"
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/rw_types.h"

@@ -65,7 +65,7 @@ void xEntRender(xEnt* ent)
     if (castsShadow(ent)) {
         xVec3 shadowPoint = m->mat->pos;
         shadowPoint.y -= 10.0f;
-        int32_t shadowOutside = 0;
+        int shadowOutside = 0;
         if (iModelCullPlusShadow(m->data, mat, &shadowPoint, &shadowOutside)) {
             if (shadowOutside) {
                 ent->isCulled = 1;

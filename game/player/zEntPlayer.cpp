@@ -4,7 +4,13 @@ namespace {
 xEnt sPlayer;
 }  // namespace
 
+int32_t gCurrentPlayer = 0;
+
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
+
+uint32_t sCurrentStreamSndID = 0;
+
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }
 
 void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}

@@ -6,9 +6,18 @@
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
 
+// The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
+extern int32_t gCurrentPlayer;
+
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();
 void zEntPlayer_UnloadSounds();
 // Before and after the shadow pass: the player's simplified shadow parts.
 void zEntPlayer_ShadowModelEnable();
 void zEntPlayer_ShadowModelDisable();
+
+// The handle of the voice line the player is speaking (0 for none); the
+// player's own lines wait until it has stopped.
+extern uint32_t sCurrentStreamSndID;
+// A sound effect speaking for the player makes its handle the current line.
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle);

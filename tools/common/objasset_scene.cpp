@@ -26,6 +26,7 @@ struct Pending {
     EntityHeader header;
     std::vector<CollEntry> coll;
     int64_t collCount = -1;
+    SfxFields sfx;
 };
 
 bool number(const std::string& s, uint32_t* v) {
@@ -34,6 +35,39 @@ bool number(const std::string& s, uint32_t* v) {
     long long n = std::strtoll(s.c_str(), &end, 0);
     if (*end != '\0' || n < -2147483648LL || n > 0xFFFFFFFFLL) return false;
     *v = uint32_t(n);
+    return true;
+}
+
+// The words of a text line joined by single blanks, with the escapes \n,
+// \t, \s (a blank), \\ and \xHH; false for a malformed escape.
+bool textValue(const std::vector<std::string>& tok, size_t first, std::string* out) {
+    std::string joined;
+    for (size_t i = first; i < tok.size(); ++i) joined += (i > first ? " " : "") + tok[i];
+    out->clear();
+    for (size_t i = 0; i < joined.size(); ++i) {
+        if (joined[i] != '\\') {
+            out->push_back(joined[i]);
+            continue;
+        }
+        if (++i >= joined.size()) return false;
+        switch (joined[i]) {
+            case 'n': out->push_back('\n'); break;
+            case 't': out->push_back('\t'); break;
+            case 's': out->push_back(' '); break;
+            case '\\': out->push_back('\\'); break;
+            case 'x': {
+                if (i + 2 >= joined.size() + 1) return false;
+                char* end = nullptr;
+                const std::string hex = joined.substr(i + 1, 2);
+                const long v = std::strtol(hex.c_str(), &end, 16);
+                if (hex.size() != 2 || *end != '\0' || v == 0) return false;
+                out->push_back(char(v));
+                i += 2;
+                break;
+            }
+            default: return false;
+        }
+    }
     return true;
 }
 
@@ -106,6 +140,47 @@ bool headerField(const std::string& f, EntityHeader* h, bool* bad) {
     return true;
 }
 
+// One KEY=VALUE field of a sound object; false when `f` is not one (or its
+// value is bad, which `bad` then says).
+bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
+    const size_t eq = f.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = f.substr(0, eq), value = f.substr(eq + 1);
+    uint32_t v = 0;
+    *bad = false;
+    if (key == "sfxflags") {
+        *bad = !number(value, &v) || v > 0xFFFF;
+        sfx->sfxFlags = uint16_t(v);
+    } else if (key == "freq") {
+        *bad = !number(value, &v) || v > 0xFFFF;
+        sfx->freq = uint16_t(v);
+    } else if (key == "freqm") {
+        *bad = !floatValue(value, &sfx->freqm);
+    } else if (key == "attach") {
+        *bad = value.empty();
+        sfx->attachId = idOf(value);
+    } else if (key == "priority") {
+        *bad = !number(value, &v) || v > 255;
+        sfx->priority = uint8_t(v);
+    } else if (key == "volume") {
+        *bad = !number(value, &v) || v > 255;
+        sfx->volume = uint8_t(v);
+    } else if (key == "inner") {
+        *bad = !floatValue(value, &sfx->innerRadius);
+    } else if (key == "outer") {
+        *bad = !floatValue(value, &sfx->outerRadius);
+    } else if (key == "pos") {  // X,Y,Z
+        std::string rest = value + ",";
+        int n = 0;
+        for (size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1, ++n)
+            *bad = *bad || n >= 3 || !floatValue(rest.substr(at, comma - at), &sfx->pos[n]);
+        *bad = *bad || n != 3;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> finish(const Pending& p) {
     std::vector<uint8_t> out;
     if (p.kind == "coll") {
@@ -123,6 +198,10 @@ std::vector<uint8_t> finish(const Pending& p) {
         std::vector<uint8_t> body = entityHeader(p.header);
         body.insert(body.end(), p.body.begin(), p.body.end());
         out = objectAsset(p.id, p.baseType, p.flags, body, p.links);
+    } else if (p.kind == "sfx") {
+        out = sfxAsset(p.id, p.flags, p.sfx, p.links);
+    } else if (p.kind == "text") {
+        out = p.body;
     } else {
         out = objectAsset(p.id, p.baseType, p.flags, p.body, p.links);
     }
@@ -165,6 +244,27 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
                 }
             }
             objects.back().links.push_back(l);
+            continue;
+        }
+
+        if (key == "text") {
+            // A text asset: its length in the first word, then the characters and a NUL.
+            if (tok.size() < 2) return fail("text needs NAME [WORD...]");
+            std::string t;
+            if (!textValue(tok, 2, &t)) return fail("bad escape in text");
+            Pending p;
+            p.kind = key;
+            p.asset.name = tok[1];
+            p.asset.type = "TEXT";
+            p.id = idOf(tok[1]);
+            Bytes b;
+            b.u32(uint32_t(t.size()));
+            for (char c : t) b.u8(uint8_t(c));
+            b.u8(0);
+            p.body = b.data();
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
             continue;
         }
 
@@ -227,6 +327,13 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.flags = uint16_t(v);
             p.dynaType = tok[3];
             next = 4;
+        } else if (key == "sfx") {
+            if (tok.size() < 4) return fail("sfx needs NAME FLAGS SOUND");
+            p.asset.type = "SFX";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            p.sfx.soundId = idOf(tok[3]);
+            next = 4;
         } else {
             return fail("cannot read '" + key + "' line");
         }
@@ -240,12 +347,16 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             std::string value = colon == std::string::npos ? "" : f.substr(colon + 1);
             Bytes b;
             float fv = 0;
-            bool badHeader = false;
-            if (p.entity && headerField(f, &p.header, &badHeader)) {
-                if (badHeader) return fail("bad entity field '" + f + "'");
+            bool bad = false;
+            if (p.entity && headerField(f, &p.header, &bad)) {
+                if (bad) return fail("bad entity field '" + f + "'");
                 continue;
             }
-            if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
+            if (p.kind == "sfx" && sfxField(f, &p.sfx, &bad)) {
+                if (bad) return fail("bad field '" + f + "'");
+            } else if (p.kind == "sfx" && colon != std::string::npos) {
+                return fail("a sound object takes KEY=VALUE fields, not '" + f + "'");
+            } else if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
                 p.linkCountOverride = int(v);
             } else if (f.rfind("size=", 0) == 0 && number(f.substr(5), &v)) {
                 p.sizeOverride = long(v);

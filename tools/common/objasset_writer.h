@@ -75,6 +75,21 @@ struct CollEntry {
 // The entry count (the entries' number unless countOverride is given), then the entries.
 std::vector<uint8_t> collTable(const std::vector<CollEntry>& entries, int64_t countOverride = -1);
 
+// The fields of a sound object ('SFX ', base type 19) after its header.
+struct SfxFields {
+    uint16_t sfxFlags = 0;  // 0x2 positional, 0x4 loop, 0x8 attached, 0x200 environmental stream, 0x400 player speech
+    uint16_t freq = 0;      // pitch in semitones: freq * freqm
+    float freqm = 1.0f;
+    uint32_t soundId = 0;
+    uint32_t attachId = 0;
+    uint8_t priority = 0;
+    uint8_t volume = 100;   // percent
+    float pos[3] = {0, 0, 0};
+    float innerRadius = 0;
+    float outerRadius = 0;
+};
+std::vector<uint8_t> sfxAsset(uint32_t id, uint16_t flags, const SfxFields& fields, const std::vector<Link>& links);
+
 // The name hash the packages use for ids.
 uint32_t nameId(const std::string& name);
 
