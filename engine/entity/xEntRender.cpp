@@ -5,7 +5,7 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/fx/xFX.h"
 #include "engine/model/xModel.h"
-#include "engine/entity/xEntModelPending.h"
+#include "platform/model/iModel.h"
 #include "engine/objects/xGroup.h"
 #include "engine/shadow/xShadow.h"
 #include "engine/game_services.h"

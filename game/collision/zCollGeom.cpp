@@ -5,7 +5,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/package/xpkrformat.h"
-#include "engine/entity/xEntModelPending.h"
+#include "platform/model/iModel.h"
 #include "sdk/os/os.h"
 
 #include <cstring>

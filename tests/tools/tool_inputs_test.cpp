@@ -111,6 +111,7 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
     Write("up.txt", "counter ../../x 1 0\n");
     Write("slash.txt", "counter a/b 1 0\n");
     Write("dots.txt", "counter .. 1 0\n");
+    Write("text.txt", "text ../t hello\n");
     std::ofstream(dir / "beep.wav", std::ios::binary) << std::string(
         reinterpret_cast<const char*>(writeWav({1, 2, 3}, 8000).data()), writeWav({1, 2, 3}, 8000).size());
     Write("sounds.txt", "sample ../x beep.wav\n");
@@ -118,6 +119,7 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
         {"objwrite " + P("up.txt") + " " + P("out"), 1, "line 1: object name '../../x' holds a path separator"},
         {"objwrite " + P("slash.txt") + " " + P("out"), 1, "line 1: object name 'a/b' holds a path separator"},
         {"objwrite " + P("dots.txt") + " " + P("out"), 1, "line 1: object name '..' holds '..'"},
+        {"objwrite " + P("text.txt") + " " + P("out"), 1, "line 1: text name '../t' holds a path separator"},
         {"sndbuild " + P("sounds.txt") + " " + P("out") + " S", 1, "line 1: sound name '../x' holds a path separator"},
         {"sndbuild " + P("sounds.txt") + " " + P("out") + " ../S", 2, "SNDINAME: name '../S' holds a path separator"},
     });

@@ -254,6 +254,8 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             if (tok.size() < 2) return fail("text needs NAME [WORD...]");
             std::string t;
             if (!textValue(tok, 2, &t)) return fail("bad escape in text");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail("text " + why);
             Pending p;
             p.kind = key;
             p.asset.name = tok[1];
