@@ -367,3 +367,5 @@ xBox* xEntGetAllEntsBox() { return &all_ents_box; }
 void xEntSceneInit() { all_ents_box_empty = true; }
 void xEntSceneExit() {}
 void xEntSetTimePassed(float sc) { sEntTimePassed = sc; }
+
+xMat4x3* xModelGetFrame(xModelInstance* model) { return model->mat; }

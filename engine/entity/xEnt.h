@@ -178,3 +178,6 @@ void xEntSceneInit();
 void xEntSceneExit();
 // Keeps the frame's time step, which the scene update hands over.
 void xEntSetTimePassed(float sc);
+
+// The frame of a model instance (its matrix 0).
+xMat4x3* xModelGetFrame(xModelInstance* model);

@@ -15,8 +15,6 @@
 namespace {
 constexpr uint8_t kBasePlayer = 3;
 constexpr uint8_t kBaseNPC = 43;
-constexpr uint16_t kModelCopyParent = 0x08;
-constexpr uint16_t kModelHidden = 0x400;
 // The surface keeps its rotations in degrees; they are handed on scaled by
 // this factor (1 / (180 pi)).
 constexpr float kSurfaceAngleScale = 0.0017683882f;

@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t kCollType = xPkrCode("COLL");
 constexpr uint32_t kModelType = xPkrCode("MODL");
 constexpr uint8_t kBaseSimple = 11;
-constexpr uint16_t kShareParentMatrices = 0x2000;
 constexpr uint32_t kEntryBytes = 12;
 
 uint32_t sTableCount = 0;
@@ -40,11 +39,11 @@ RpAtomic* modelAtomic(uint32_t id)
 // world matrix array.
 xModelInstance* shareModel(xEnt* ent, RpAtomic* atomic)
 {
-    xModelInstance* first = xModelInstanceAlloc(atomic, ent, kShareParentMatrices, 0, nullptr);
+    xModelInstance* first = xModelInstanceAlloc(atomic, ent, kModelShareParent, 0, nullptr);
     if (!first) return nullptr;
     first->mat = ent->model->mat;
     for (RpAtomic* a = iModelFile_RWMultiAtomic(atomic); a; a = iModelFile_RWMultiAtomic(a)) {
-        xModelInstance* more = xModelInstanceAlloc(a, ent, kShareParentMatrices, 0, nullptr);
+        xModelInstance* more = xModelInstanceAlloc(a, ent, kModelShareParent, 0, nullptr);
         if (!more) break;
         xModelInstanceAttach(more, first);
     }

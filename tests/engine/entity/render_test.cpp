@@ -84,3 +84,40 @@ TEST(EntityRender, CullingAndShadows)
 }
 
 }  // namespace
+
+namespace {
+
+// Every atomic of a model gets an instance; those after the first copy the
+// first one's matrices.
+TEST(EntityModel, LoadModelBuildsTheChain)
+{
+    rwshapes::ShapeOptions o;
+    RpClump* c = rwshapes::makeBox(o);
+    RpClump* other = rwshapes::makeBox(o);
+    RpAtomic* second = other->atomics[0];
+    RpClumpRemoveAtomic(other, second);
+    RpClumpAddAtomic(c, second);
+    xModelInstStaticAlloc = 1;
+    xEnt e = {};
+    xModelInstance* m = xEntLoadModel(&e, c->atomics[0]);
+    xModelInstStaticAlloc = 0;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(e.model, m);
+    EXPECT_EQ(m->data, c->atomics[0]);
+    EXPECT_EQ(m->object, &e.base);
+    ASSERT_NE(m->next, nullptr);
+    EXPECT_EQ(m->next->data, second);
+    EXPECT_EQ(m->next->parent, m);
+    EXPECT_TRUE(m->next->flags & 0x08);
+    EXPECT_EQ(m->next->next, nullptr);
+    // Without an entity only the chain comes back.
+    xModelInstStaticAlloc = 1;
+    xModelInstance* bare = xEntLoadModel(nullptr, second);
+    xModelInstStaticAlloc = 0;
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->next, nullptr);
+    RpClumpDestroy(c);
+    RpClumpDestroy(other);
+}
+
+}  // namespace

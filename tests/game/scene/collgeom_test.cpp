@@ -10,6 +10,7 @@
 #include "engine/grid/xGrid.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
+#include "sdk/rw/rp_clump.h"
 #include "engine/util/xString.h"
 #include "game/grid/zGrid.h"
 #include "game/scene/zScene.h"
@@ -120,6 +121,36 @@ TEST_F(CollGeomScene, EntitySetUp)
     EXPECT_EQ(e.camcollModel, &other);
     zCollGeom_CamDisable(&e);
     EXPECT_EQ(e.camcollModel, nullptr);
+}
+
+// A table's collision or camera model becomes an instance sharing the
+// visible model's matrices.
+TEST_F(CollGeomScene, CollisionModelsShareTheVisibleMatrices)
+{
+    xModelInstStaticAlloc = 1;
+    xMat4x3 mats[2] = {};
+    xModelInstance visible = {};
+    visible.mat = mats;
+    visible.data = model("MODEL_A");
+    xEnt e = {};
+    e.base.baseType = 11;
+    e.model = &visible;
+    ASSERT_EQ(zCollGeom_EntSetup(&e), 1u);
+    ASSERT_NE(e.collModel, nullptr);
+    EXPECT_NE(e.collModel, &visible);
+    EXPECT_EQ(e.collModel->data, model("MODEL_B"));
+    EXPECT_EQ(e.collModel->mat, mats);
+    EXPECT_EQ(e.collModel->object, &e.base);
+    // A later entry for the same model without either turns the camera off.
+    EXPECT_EQ(e.camcollModel, nullptr);
+
+    visible.data = model("MODEL_C");
+    EXPECT_EQ(zCollGeom_EntSetup(&e), 0u);
+    EXPECT_EQ(e.collModel, &visible);
+    ASSERT_NE(e.camcollModel, nullptr);
+    EXPECT_EQ(e.camcollModel->data, model("MODEL_B"));
+    EXPECT_EQ(e.camcollModel->mat, mats);
+    xModelInstStaticAlloc = 0;
 }
 
 // The stand-on hook asks the surface of the model a contact was made with.
