@@ -27,6 +27,16 @@ xSweptSphere sweep(xVec3 a, xVec3 b, float r)
 
 int32_t triangle(xSweptSphere& s, xVec3 a, xVec3 b, xVec3 c) { return xSweptSphereToTriangle(&s, &a, &b, &c); }
 
+// A fixed sequence of numbers in [lo, hi).
+struct Rand {
+    uint32_t seed;
+    float operator()(float lo, float hi)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    }
+};
+
 TEST(SweptSphere, TooShortToTest)
 {
     xSweptSphere s = sweep({1, 1, 1}, {1, 1, 1.00005f}, 1);
@@ -120,11 +130,7 @@ TEST(SweptSphere, ResultsOnAFloor)
 // contact, also where the sphere overlaps a face's plane at the start.
 TEST(SweptSphere, BoxAgreesWithItsTriangles)
 {
-    uint32_t seed = 7;
-    auto rnd = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
-    };
+    Rand rnd{7u};
     int hits = 0;
     for (int n = 0; n < 400; ++n) {
         xMat4x3 m;
@@ -179,11 +185,7 @@ TEST(SweptSphere, ModelTreeMatchesTheFullWalk)
     xMat4x3Identity(&m);
     xMat3x3SMul(&m, &m, 1.5f);
     m.pos = {0, 0, 8};
-    uint32_t seed = 3;
-    auto rnd = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
-    };
+    Rand rnd{3u};
     int hits = 0;
     for (int n = 0; n < 200; ++n) {
         xVec3 start = {rnd(-4, 4), rnd(-4, 4), 0};
@@ -209,11 +211,7 @@ TEST(SweptSphere, WorldAndTreeLevelAgree)
     worldtool::addHeightfield(mesh, 12, 1.0f, 1.0f, 3);
     for (auto& t : mesh.tris) t.flags = 0x4;
     WorldEnv world(mesh, false), tree(mesh, true);
-    uint32_t seed = 11;
-    auto rnd = [&seed](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
-    };
+    Rand rnd{11u};
     int hits = 0;
     for (int n = 0; n < 100; ++n) {
         xVec3 start = {rnd(1, 11), 4, rnd(1, 11)};
