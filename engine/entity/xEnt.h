@@ -181,3 +181,8 @@ void xEntSetTimePassed(float sc);
 
 // The frame of a model instance (its matrix 0).
 xMat4x3* xModelGetFrame(xModelInstance* model);
+
+struct xAnimTable;
+// The automatic animation table: "Idle01" looping, "Anim02" to "Anim05" played
+// once and back to "Idle01".
+xAnimTable* xEnt_AnimTable_AutoEventSmall();
