@@ -239,7 +239,11 @@ xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent,
             if (root && i > 0) {
                 root->flags |= flags;
                 root->boneIndex = bone;
+                // Attaching ends the instance's chain: the sub-tree's own
+                // instances follow it again.
+                xModelInstance* rest = root->next;
                 xModelInstanceAttach(root, under);
+                root->next = rest;
             }
             inst[i] = root;
             continue;
