@@ -58,6 +58,13 @@ bool HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& err
                 return false;
             }
             (arg == "--frames" ? opts.frames : opts.screenshotEvery) = n;
+        } else if (arg == "--clock-start") {
+            if (!value(v)) return false;
+            opts.clockStart = HostClockParseTime(v);
+            if (!opts.clockStart) {
+                err = arg + " needs a date and time written YYYY-MM-DDTHH:MM:SS, not '" + v + "'";
+                return false;
+            }
         } else if (std::string HostOptions::*field = TextOption(arg)) {
             if (!value(v)) return false;
             opts.*field = v;
@@ -84,6 +91,8 @@ std::string HostUsage(const char* program) {
          "  --card-a CARD          memory card slot A: none, device, FILE or STATE:FILE (STATE for a new\n"
          "                         FILE: card, unformatted, damaged, foreign, full, bigsector)\n"
          "  --card-b CARD          memory card slot B, the same way\n"
+         "  --clock-start TIME     the console clock's time at start, YYYY-MM-DDTHH:MM:SS (else the local\n"
+         "                         time, or with --fast " + std::string(kHostClockFastStart) + ")\n"
          "  --help                 print this text\n"
          "Runs headless unless --window is given; exits with a non-zero status on a panic.\n";
     return u;
@@ -105,6 +114,6 @@ int HostStartProgram(const char* program, int argc, char** argv) {
         return 0;
     }
     HostSetOptions(opts);
-    HostClockSetFast(opts.fast);
+    HostClockStart(opts.fast, opts.clockStart);
     return -1;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Program options shared by the game and the launcher. Parsed once in main;
 // every back-end reads them through HostGetOptions().
+#include <cstdint>
+#include <optional>
 #include <string>
 
 struct HostOptions {
@@ -14,6 +16,7 @@ struct HostOptions {
     std::string wav;             // audio sink file; empty: none
     std::string cardA;           // memory card image of slot A
     std::string cardB;           // memory card image of slot B
+    std::optional<int64_t> clockStart;  // clock ticks at start; none: the default
     bool help = false;           // --help was given
 };
 
