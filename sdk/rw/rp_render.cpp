@@ -12,7 +12,11 @@
 
 namespace {
 
-u8 toByte(RwReal v) { return static_cast<u8>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
+// Stored surface properties and light colours may be anything, not a number too (that reads as 0).
+u8 toByte(RwReal v) {
+    const RwReal b = v * 255.0f + 0.5f;
+    return b > 0.0f ? static_cast<u8>(std::min(b, 255.0f)) : 0;
+}
 
 // Lights of the world for the current camera; returns the light mask.
 u32 loadLights(const RpWorld* world, RwRGBAReal* ambient) {
