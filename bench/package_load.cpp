@@ -26,7 +26,8 @@ constexpr const char* kName = "bench.qav";
 
 uint64_t gFileSize = 0;
 uint32_t gLayerBytes = 0;
-// Best iteration of each: other work on the machine only ever adds time.
+// Best iteration of each in the latest run, for the summary line: other work
+// on the machine only ever adds time.
 double gRawBest = 1e9, gLoadBest = 1e9, gOpenBest = 1e9;
 
 void Prepare() {
@@ -101,6 +102,8 @@ double LoadPass(double* opening) {
 void BM_LoadAgainstRaw(benchmark::State& state) {
     Prepare();
     std::vector<uint8_t> buf(gLayerBytes);
+    // Each run (and each repetition) measures afresh.
+    double rawBest = 1e9, loadBest = 1e9, openBest = 1e9;
     bool rawFirst = true;
     for (auto _ : state) {
         double opening = 0, load = 0, raw = 0;
@@ -112,15 +115,18 @@ void BM_LoadAgainstRaw(benchmark::State& state) {
             state.SkipWithError("package did not open");
             break;
         }
-        gRawBest = std::min(gRawBest, raw);
-        gLoadBest = std::min(gLoadBest, load);
-        gOpenBest = std::min(gOpenBest, opening);
+        rawBest = std::min(rawBest, raw);
+        loadBest = std::min(loadBest, load);
+        openBest = std::min(openBest, opening);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(gFileSize));
-    if (gRawBest < 1e9 && gLoadBest < 1e9) {
-        state.counters["raw_ms"] = gRawBest * 1e3;
-        state.counters["load_ms"] = gLoadBest * 1e3;
-        state.counters["load_share"] = gRawBest / gLoadBest;
+    gRawBest = rawBest;
+    gLoadBest = loadBest;
+    gOpenBest = openBest;
+    if (rawBest < 1e9 && loadBest < 1e9) {
+        state.counters["raw_ms"] = rawBest * 1e3;
+        state.counters["load_ms"] = loadBest * 1e3;
+        state.counters["load_share"] = rawBest / loadBest;
     }
 }
 

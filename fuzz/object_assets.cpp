@@ -13,7 +13,7 @@
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 #include "tools/common/objasset_writer.h"
 
 namespace {

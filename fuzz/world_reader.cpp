@@ -1,5 +1,6 @@
 // World chunks and tree-level parts over arbitrary bytes, then a few queries
-// over whatever was accepted: levels come from disc data.
+// over whatever was accepted: levels come from disc data. Bit 1 of the first
+// byte adds the same world again as the level's extra collision world.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,12 @@ void query(const xEnv* env)
         xCollis colls[6] = {};
         colls[0].flags = 0x1F00;
         iSphereHitsEnv3(&s, env, colls, 6, 0);
+        // Fewer records than contacts: the query must stop at the count.
+        for (uint8_t n : {uint8_t(1), uint8_t(2)}) {
+            std::vector<xCollis> few(n);
+            few[0].flags = 0x1F00;
+            iSphereHitsEnv3(&s, env, few.data(), n, 0);
+        }
         xMat3x3 frame;
         xMat3x3Identity(&frame);
         for (xCollis& k : colls) k.dist = 1e38f;
@@ -65,6 +72,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     writeSeed(dir, "world_demo", 0, worldtool::writeWorld(worldtool::demoLevel()));
     writeSeed(dir, "tree_box", 1, worldtool::writeTreePart(box));
     writeSeed(dir, "tree_field", 1, worldtool::writeTreePart(field));
+    writeSeed(dir, "world_box_twice", 2, worldtool::writeWorld(box));
+    writeSeed(dir, "world_demo_twice", 2, worldtool::writeWorld(worldtool::demoLevel()));
     return 0;
 }
 
@@ -82,7 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         xJSP_Destroy(env.ienv.jsp);
     } else {
         env.ienv.world = RpWorldStreamReadMemory(words.data(), uint32_t(size - 1));
+        std::vector<uint32_t> again;
+        if (data[0] & 2) {
+            again = words;
+            env.ienv.collision = RpWorldStreamReadMemory(again.data(), uint32_t(size - 1));
+        }
         query(&env);
+        if (env.ienv.collision) RpWorldDestroy(env.ienv.collision);
         if (env.ienv.world) RpWorldDestroy(env.ienv.world);
     }
     return 0;

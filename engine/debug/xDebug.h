@@ -2,6 +2,8 @@
 // Debug and screen helpers. The debug facilities do nothing in this game;
 // callers may still call them.
 
+#include "engine/math/basic_rect.h"
+
 void xDebugInit();
 void xDebugUpdate();
 void xDebugExit();
@@ -14,18 +16,3 @@ void xprintf(const char* format, ...);
 // Pixels of a 640 x 480 screen to normalised screen units.
 inline float NSCREENX(float x) { return x / 640.0f; }
 inline float NSCREENY(float y) { return y / 480.0f; }
-
-template <class T>
-struct basic_rect {
-    T x, y, w, h;
-
-    // Moves the corner out by the left and top margins and grows the size by both margins of each axis.
-    basic_rect& expand(T left, T top, T right, T bottom) {
-        x -= left;
-        y -= top;
-        w += left + right;
-        h += top + bottom;
-        return *this;
-    }
-    basic_rect& contract(T left, T top, T right, T bottom) { return expand(-left, -top, -right, -bottom); }
-};

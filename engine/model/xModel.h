@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/math/basic_rect.h"
 #include "engine/math/xMath3.h"
 
 struct RpAtomic;
@@ -50,3 +51,15 @@ struct xModelInstance
 // Swap the animated collision positions in for a query, and back.
 void xModelAnimCollApply(const xModelInstance& model);
 void xModelAnimCollRestore(const xModelInstance& model);
+
+// Model instances from the pools; null when no pool has room.
+xModelInstance* xModelInstanceAlloc(RpAtomic* data, void* object, uint16_t flags, uint8_t boneIndex,
+                                    uint8_t* boneRemap);
+void xModelInstanceFree(xModelInstance* model);
+void xModelSetFrame(xModelInstance* model, const xMat4x3* frame);
+void xModelSetMaterialAlpha(xModelInstance* model, uint8_t alpha);
+// Draws the model into a screen rectangle (fractions of the screen), seen
+// from `from` towards `to`.
+void xModelRender2D(const xModelInstance& model, const basic_rect<float>& rect, const xVec3& from, const xVec3& to);
+// The model's bounding sphere in its own space.
+xSphere xModelGetLocalSBound(const xModelInstance* model);

@@ -1,9 +1,9 @@
 #include "engine/objects/xCounter.h"
 
+#include "engine/game_services.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
 #include "engine/serial/xserializer.h"
 
 int32_t xCounterAssetLayout(uint8_t* data, uint32_t size) {

@@ -1,13 +1,12 @@
 #include "engine/objects/xGroup.h"
 
 #include "engine/entity/xEnt.h"
+#include "engine/game_services.h"
 #include "engine/math/xMath.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
-#include "game/scene/zScene.h"
 #include "sdk/os/os.h"
 
 #include <cstring>

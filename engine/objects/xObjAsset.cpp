@@ -20,9 +20,20 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
            uint32_t(uint8_t(s[3]));
 }
 
+struct DynaLayoutRow {
+    uint32_t typeHash;
+    xObjAssetLayout layout;
+};
+DynaLayoutRow sDynaLayouts[32];
+uint32_t sDynaLayoutCount = 0;
+
 int32_t dynaLayout(uint8_t* data, uint32_t size) {
     static const xSwapField fields[] = {{4, 1}};  // the type hash
     if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
+    uint32_t hash;
+    std::memcpy(&hash, data + sizeof(xBaseAsset), sizeof hash);
+    for (uint32_t i = 0; i < sDynaLayoutCount; ++i)
+        if (sDynaLayouts[i].typeHash == hash) return sDynaLayouts[i].layout(data, size);
     return 0;  // each dynamic type's own part is its owner's
 }
 
@@ -117,6 +128,16 @@ int32_t xObjAssetPrepare(uint32_t type, void* data, uint32_t size) {
     }
     prepared()[data] = Prepared{fingerprint(data), usable};
     return usable;
+}
+
+void xObjAssetSetDynaLayout(uint32_t typeHash, xObjAssetLayout layout) {
+    for (uint32_t i = 0; i < sDynaLayoutCount; ++i)
+        if (sDynaLayouts[i].typeHash == typeHash) {
+            sDynaLayouts[i].layout = layout;
+            return;
+        }
+    if (sDynaLayoutCount < sizeof(sDynaLayouts) / sizeof(sDynaLayouts[0]))
+        sDynaLayouts[sDynaLayoutCount++] = DynaLayoutRow{typeHash, layout};
 }
 
 void xObjAssetForgetAll() { prepared().clear(); }

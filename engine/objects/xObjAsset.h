@@ -29,5 +29,9 @@ typedef int32_t (*xObjAssetLayout)(uint8_t* data, uint32_t size);
 // against its size. Returns 0 when the asset must not be used.
 int32_t xObjAssetPrepare(uint32_t type, void* data, uint32_t size);
 
+// Gives one dynamic type (by the hash of its type name) the layout of its own
+// part; a dynamic asset of a type without one gets only its header swapped.
+void xObjAssetSetDynaLayout(uint32_t typeHash, xObjAssetLayout layout);
+
 // Forgets which assets were prepared (for tests that reuse memory).
 void xObjAssetForgetAll();

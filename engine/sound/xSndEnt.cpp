@@ -1,9 +1,7 @@
 #include "engine/sound/xSndEnt.h"
 
 #include "engine/entity/xEnt.h"
-
-// Set by the game loop.
-extern float sTimeElapsed;
+#include "engine/game_services.h"
 
 bool xSndEntEnabled(const xEnt* ent) { return xBaseIsEnabled(&ent->base) != 0; }
 

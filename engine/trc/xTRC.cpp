@@ -7,6 +7,9 @@ struct {
 } gTrcDisk;
 } // namespace
 
+int32_t bad_card_needed = 0;
+int32_t bad_card_available = 0;
+
 void xTRCDisk(int32_t state) {
     gTrcDisk.state = state;
     gTrcDisk.second = state == 5 ? 5 : 6;

@@ -9,6 +9,7 @@
 
 #define ROW(code) {xPkrCode(code), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 #define READ_ROW(code, read) {xPkrCode(code), 0, 0, read, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define READ_UNLOAD_ROW(code, read, unload) {xPkrCode(code), 0, 0, read, nullptr, nullptr, nullptr, nullptr, unload, nullptr}
 
 namespace {
 // The sound layer keeps the copy (and its sounds) until its group goes.
@@ -28,7 +29,7 @@ void* SndInfoRead(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outs
 // The types' read and unload callbacks are bound as their modules arrive; a
 // row without callbacks is used straight from the package bytes.
 st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
-    ROW("BSP "), ROW("JSP "), ROW("TXD "), ROW("MODL"), ROW("ANIM"), ROW("RWTX"), ROW("LKIT"), ROW("CAM "),
+    ROW("BSP "), ROW("JSP "), ROW("TXD "), ROW("MODL"), ROW("ANIM"), READ_UNLOAD_ROW("RWTX", RWTX_Read, TextureRW3_Unload), ROW("LKIT"), ROW("CAM "),
     ROW("PLYR"), ROW("NPC "), ROW("ITEM"), ROW("PKUP"), ROW("TRIG"), ROW("SDF "), ROW("TEX "), ROW("TXT "),
     ROW("ENV "), ROW("ATBL"), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
     ROW("TIMR"), ROW("CNTR"), ROW("PORT"), ROW("SND "), ROW("SNDS"), ROW("GRUP"), ROW("MPHT"), ROW("SFX "),
@@ -42,6 +43,7 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
 
 #undef ROW
 #undef READ_ROW
+#undef READ_UNLOAD_ROW
 
 void zAssetStartup() { xSTStartup(assetTypeHandlers); }
 

@@ -10,3 +10,8 @@ extern st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1];
 // Hands the table to the asset service.
 void zAssetStartup();
 void zAssetShutdown();
+
+// Texture assets ("RWTX"): the first texture of the asset's dictionary stream,
+// filtered trilinear; null when the bytes hold none.
+void* RWTX_Read(void* userdata, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize);
+void TextureRW3_Unload(void* indata, uint32_t aid);

@@ -4,6 +4,8 @@ namespace {
 xEnt sPlayer;
 }  // namespace
 
+int32_t gCurrentPlayer = 0;
+
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
 void zEntPlayer_LoadSounds() {}

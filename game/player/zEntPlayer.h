@@ -6,6 +6,9 @@
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
 
+// The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
+extern int32_t gCurrentPlayer;
+
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();
 void zEntPlayer_UnloadSounds();

@@ -261,3 +261,5 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zEntPickup_SceneEnter();
     xFXSceneInit();
 }
+
+const char* zSceneGetAreaname(uint32_t) { return "Temp"; }

@@ -64,6 +64,8 @@ void zSceneSetCurrent(zScene* s);
 xBase* zSceneFindObject(uint32_t id);
 xBase* zSceneGetObject(int32_t type, int32_t idx);
 const char* zSceneGetName(uint32_t id);
+// The area name of a scene.
+const char* zSceneGetAreaname(uint32_t id);
 const char* zSceneGetName(xBase* b);
 
 typedef xBase* (*zSceneForAllBaseCallback)(xBase* b, zScene* s, void* data);

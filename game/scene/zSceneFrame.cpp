@@ -2,6 +2,7 @@
 
 #include "engine/entity/xEnt.h"
 #include "engine/fx/xFog.h"
+#include "engine/pad/xPad.h"
 #include "engine/particles/xPar.h"
 #include "engine/objects/xBase.h"
 #include "game/camera/zCameraFly.h"
@@ -10,6 +11,7 @@
 #include "game/npc/zNPCMgr.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGame.h"
+#include "game/shell/zGlobals.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "engine/fx/xDecal.h"
@@ -152,6 +154,11 @@ void zSceneUpdate(float dt) {
     if (!paused) {
         zEntPickup_SceneUpdate(dt);
         zEntButton_SceneUpdate(dt);
+    }
+
+    if (enableScreenAdj && globals.activePad) {
+        const _tagxPad& pad = *globals.activePad;
+        zSceneScreenAdjustStep(pad.pressed, pad.stickX, pad.stickY);
     }
 
     zUIMgr ui;

@@ -15,6 +15,12 @@ struct zGlobals {
     char startScene[5];   // first game scene, four characters and a terminator
     void* pickupTable;    // the pickup table asset
     zScene* sceneCur;     // current scene
+    // Collectibles of the player block.
+    int32_t shinyCount;
+    int32_t spatulaCount;
+    int32_t currentLevelSocks;
+    int32_t currentLevelPickups;
+    int32_t sockCount;
 };
 
 extern zGlobals globals;

@@ -6,6 +6,7 @@
 struct xTimer {
     xBase base;
     uint8_t runsInPause;  // the timer also counts while the game is paused
+    float secondsLeft;    // remaining time, shown by the timer text tag
 };
 
 void xTimerInit(void* object, void* asset);

@@ -1,6 +1,8 @@
 #include "launcher/screens/disc.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "launcher/qlvr.h"
@@ -31,6 +33,14 @@ ReadState sRead;
 void readDone(s32 result, DVDFileInfo*) {
     sRead.done = true;
     sRead.result = result;
+}
+
+// The file record may live on the caller's stack: once this returns no read
+// of it is left to write into it.
+void cancelAndWait(DVDFileInfo* fi) {
+    DVDCancelAsync(&fi->cb, nullptr);
+    for (s32 st = DVDGetCommandBlockStatus(&fi->cb); st == 1 || st == 2; st = DVDGetCommandBlockStatus(&fi->cb))
+        CheckForReset();
 }
 
 cGFXCONTEXT_CONSOLE* gfx() { return static_cast<cGFXCONTEXT_CONSOLE*>(pGfxContext); }
@@ -74,7 +84,10 @@ void modalInput() {
     cINPCONTEXT_CONSOLE::CheckPADS();
 }
 
-// Reads the first bytes of Game.dol and checks its program header.
+constexpr s32 kMaxBootImage = 24 << 20;
+
+// Reads Game.dol and checks the whole program image: one the boot would
+// refuse must leave the player on the selection screen.
 bool bootFileLooksRight(DVDFileInfo* fi) {
     alignas(32) static u8 header[32];
     std::memset(header, 0, sizeof header);
@@ -85,6 +98,22 @@ bool bootFileLooksRight(DVDFileInfo* fi) {
     }
     if (!OSParseBootHeader(header, 32, DVDGetLength(fi), nullptr)) {
         OSReport("launcher: Game.dol is not a program image\n");
+        return false;
+    }
+    const s32 length = s32(DVDGetLength(fi));
+    if (length > kMaxBootImage) {
+        OSReport("launcher: Game.dol is larger than the console's memory\n");
+        return false;
+    }
+    std::vector<u8> image(size_t(length) + 31);
+    u8* at = image.data() + ((32 - reinterpret_cast<uintptr_t>(image.data()) % 32) % 32);
+    if (DVDReadWithErrorChecking(fi, at, length, 0, 2) != length) {
+        OSReport("launcher: Game.dol could not be read\n");
+        return false;
+    }
+    std::string why;
+    if (!OSCheckBootImage(at, size_t(length), &why)) {
+        OSReport("launcher: Game.dol is not a program image (%s)\n", why.c_str());
         return false;
     }
     return true;
@@ -225,9 +254,7 @@ s32 DVDReadWithErrorChecking(DVDFileInfo* fi, void* buffer, s32 length, s32 offs
     for (;;) {
         CheckForReset();
         if (!issued && fi) {
-            DVDCancelAsync(&fi->cb, nullptr);
-            for (s32 st = DVDGetCommandBlockStatus(&fi->cb); st == 1 || st == 2; st = DVDGetCommandBlockStatus(&fi->cb))
-                CheckForReset();
+            cancelAndWait(fi);
             sRead = ReadState{false, 0};
             if (!DVDReadAsyncPrio(fi, buffer, length, offset, readDone, 2)) {
                 OSReport("launcher: disc read refused\n");
@@ -236,19 +263,21 @@ s32 DVDReadWithErrorChecking(DVDFileInfo* fi, void* buffer, s32 length, s32 offs
             issued = true;
         }
         const s32 drive = DVDGetDriveStatus();
+        // A read that has ended is over, even when it ended in failure while
+        // the drive shows ready: no screen could bring it back.
+        if (fi && sRead.done) return sRead.result > 0 ? sRead.result : 0;
         const s32 block = fi ? DVDGetCommandBlockStatus(&fi->cb) : drive;
         const int type = DriveStatusToMessage(drive) ? DriveStatusToMessage(drive) : DriveStatusToMessage(block);
         if (type != 0) {
             // Before the screens exist a drive problem means the read cannot be done now.
             if (!sScreensReady) {
-                if (fi) DVDCancelAsync(&fi->cb, nullptr);
+                if (fi) cancelAndWait(fi);
                 return 0;
             }
             DisplayErrorMessage(0);
             continue;
         }
         if (!fi) return drive == 0 ? length : 0;
-        if (sRead.done) return sRead.result > 0 ? sRead.result : 0;
         if (block == DVD_STATE_CANCELED) return 0;
     }
 }

@@ -53,6 +53,8 @@ void CStateBase::CoverCorners(int cover, float t, float out[4][2]) {
             out[i][k] = kSmall[cover][i][k] + (kLarge[cover][i][k] - kSmall[cover][i][k]) * t;
 }
 
+int CStateBase::GreyCoverTransparency(float t) { return int(255.0f * t); }
+
 void CStateKVRSplash::Draw() {
     if (!m_pBGMap) return;
     gfx()->SetMode2D(1);
@@ -88,7 +90,7 @@ void CStateBase::DrawSelectionScreen() {
         float pos[4][2];
         CoverCorners(c, weights[c], pos);
         quad(colour[c], pos, kFullUV, 0);
-        quad(grey[c], pos, kFullUV, u8(int(255.0f * weights[c])));
+        quad(grey[c], pos, kFullUV, u8(GreyCoverTransparency(weights[c])));
     }
     g->SetMode2D(0);
     DrawAButton();

@@ -54,6 +54,7 @@ public:
     static int AButtonFlashTransparency(float phase);
     static int StickFrame(float pos);
     static void CoverCorners(int cover, float t, float out[4][2]);
+    static int GreyCoverTransparency(float t);
 };
 
 class CStateController : public CStateBase {

@@ -255,6 +255,9 @@ uint8_t iCollideSlotsCount()
 bool iCollideSphereSlotTri(const xVec3& center, float r, const RpCollisionTriangle* tri, uint32_t material,
                            xCollis* colls)
 {
+    // Full: the caller has no record left, whichever world this triangle is in.
+    if (cbnumcs >= cbmaxcs)
+        return false;
     uint32_t requests = colls[0].flags;
     xVec3 v;
     float d = properSphereIsectTri(&center, r, tri, 1e38f, &v);

@@ -6,15 +6,13 @@
 #include <strings.h>
 
 #include "engine/asset/xstransvc.h"
+#include "engine/game_services.h"
 #include "engine/util/xString.h"
 #include "platform/sound/iSndInternal.h"
 #include "platform/trc/iTRCDisk.h"
 #include "sdk/audio/ar.h"
 #include "sdk/audio/audio_host.h"
 #include "sdk/os/os.h"
-
-// The loading screen, kept alive while a sound bank is read.
-void zGameScreenTransitionUpdate(float progress, const char* message, const uint8_t* colour);
 
 namespace {
 bool endsWith(const char* path, const char* tail) {

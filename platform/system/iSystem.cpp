@@ -8,7 +8,7 @@
 #include "engine/pad/xPad.h"
 #include "engine/shadow/xShadow.h"
 #include "engine/sound/xSnd.h"
-#include "game/fmv/iFMV.h"
+#include "platform/fmv/iFMV.h"
 #include "platform/file/iFile.h"
 #include "platform/memory/iHeapHooks.h"
 #include "platform/pad/iPad.h"
@@ -34,6 +34,12 @@ constexpr u32 kTransformFlushValue = 8;
 
 void EmptyDrawSync(u16) {}
 
+void (*sStartUpObserver)(const char* step) = nullptr;
+
+void StartUpStep(const char* name) {
+    if (sStartUpObserver) sStartUpObserver(name);
+}
+
 void TRCInit() {
     iTRCDisk::Init();
     iTRCDisk::SetPadStopRumblingFunction(iPadStopRumble);
@@ -51,27 +57,47 @@ void iSystemInitMemory(RwMemoryFunctions* record) {
     if (!ConsoleInitMemorySystem(record)) OSPanic("iSystem", __LINE__, "Unable to initialize memory system.\n");
 }
 
+void iSystemObserveStartUp(void (*observer)(const char* step)) { sStartUpObserver = observer; }
+
 void iSystemInit(u32) {
+    StartUpStep("deviceConfig");
     deviceConfig = {&GXPal528IntDf, 0, kGraphicsFifoSize};
+    StartUpStep("GXSetMisc");
     GXSetMisc(GX_MT_XF_FLUSH, kTransformFlushValue);
+    StartUpStep("OSInit");
     OSInit();
+    StartUpStep("DVDInit");
     DVDInit();
+    StartUpStep("VIInit");
     VIInit();
     // Only division by zero traps.
+    StartUpStep("floating-point traps");
     OSSetFPSCR((OSGetFPSCR() & ~(FPSCR_VE | FPSCR_OE | FPSCR_UE | FPSCR_ZE | FPSCR_XE)) | FPSCR_ZE);
     OSSetErrorHandler(OS_ERROR_FPE, FloatingPointErrorHandler);
     OSSetErrorHandler(OS_ERROR_PROTECTION, MemoryProtectionErrorHandler);
+    StartUpStep("ConsoleInitMemorySystem");
     iSystemInitMemory(&MemoryFunctions);
+    StartUpStep("xDebugInit");
     xDebugInit();
+    StartUpStep("xMemInit");
     xMemInit();
+    StartUpStep("iFileInit");
     iFileInit();
+    StartUpStep("iTimeInit");
     iTimeInit();
+    StartUpStep("xPadInit");
     xPadInit();
+    StartUpStep("xSndInit");
     xSndInit();
+    StartUpStep("TRCInit");
     TRCInit();
+    StartUpStep("MiddlewareInit");
     MiddlewareInit();  // the game goes on without the renderer
+    StartUpStep("xMathInit");
     xMathInit();
+    StartUpStep("xMath3Init");
     xMath3Init();
+    StartUpStep("GXSetDrawSyncCallback");
     old_dsc = GXSetDrawSyncCallback(EmptyDrawSync);
 }
 

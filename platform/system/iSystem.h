@@ -13,6 +13,9 @@ extern GXDrawSyncCallback old_dsc;
 // Brings the platform and the engine foundation up in their fixed order.
 // The argument is ignored.
 void iSystemInit(u32 flags);
+// Calls `observer` with each start-up step's name just before the step runs;
+// null stops it. Lets a check see the order, not only the end state.
+void iSystemObserveStartUp(void (*observer)(const char* step));
 // Shuts down in reverse and halts (the program ends with a non-zero status).
 [[noreturn]] void iSystemExit();
 

@@ -8,7 +8,10 @@
 namespace {
 
 constexpr char kMagic[8] = {'M', 'C', 'A', 'R', 'D', 'I', 'M', 'G'};
-constexpr uint32_t kVersion = 1;
+// Version 2 checks the directory and each file apart, so damage stays in the
+// file it hits; version 1 (one checksum over everything) is still read.
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersionWholeChecksum = 1;
 constexpr size_t kHeaderSize = 64;
 constexpr size_t kEntrySize = 64;
 constexpr size_t kDirectorySize = kEntrySize * CARD_MAX_FILES;
@@ -62,7 +65,8 @@ bool cardImageGeometryValid(uint32_t sectorSize, uint32_t blockCount) {
 bool cardImageParse(const uint8_t* data, size_t size, CardImage& out, std::string& why) {
     if (!data || size < kHeaderSize) return fail(why, "image shorter than its header");
     if (std::memcmp(data, kMagic, sizeof kMagic) != 0) return fail(why, "not a card image");
-    if (get32(data + 8) != kVersion) return fail(why, "unknown image version");
+    const uint32_t version = get32(data + 8);
+    if (version != kVersion && version != kVersionWholeChecksum) return fail(why, "unknown image version");
     CardImage img;
     img.sectorSize = get32(data + 12);
     img.blockCount = get32(data + 16);
@@ -76,7 +80,11 @@ bool cardImageParse(const uint8_t* data, size_t size, CardImage& out, std::strin
         return true;
     }
     if (size < kHeaderSize + kDirectorySize) return fail(why, "directory cut short");
-    if (checksum(data + kHeaderSize, size - kHeaderSize) != get32(data + 24)) return fail(why, "checksum mismatch");
+    if (version == kVersionWholeChecksum) {
+        if (checksum(data + kHeaderSize, size - kHeaderSize) != get32(data + 24)) return fail(why, "checksum mismatch");
+    } else if (checksum(data + kHeaderSize, kDirectorySize) != get32(data + 24)) {
+        return fail(why, "directory checksum mismatch");
+    }
 
     uint64_t blocks = 0;
     size_t pos = kHeaderSize + kDirectorySize;
@@ -104,6 +112,10 @@ bool cardImageParse(const uint8_t* data, size_t size, CardImage& out, std::strin
         f.stat.commentOffset = get32(e + 56);
         f.stat.length = uint32_t(bytes);
         f.data.assign(data + pos, data + pos + bytes);
+        if (version == kVersion && checksum(f.data.data(), f.data.size()) != get32(e + 60)) {
+            f.damaged = true;
+            img.damagedFiles.push_back(i);
+        }
         pos += bytes;
         img.files[i] = std::move(f);
     }
@@ -145,15 +157,35 @@ std::vector<uint8_t> cardImageSerialize(const CardImage& image) {
         put16(e + 52, f.stat.iconFormats);
         put16(e + 54, f.stat.iconSpeeds);
         put32(e + 56, f.stat.commentOffset);
+        // A file found damaged keeps its wrong check, so it stays damaged.
+        const uint32_t sum = checksum(f.data.data(), f.data.size());
+        put32(e + 60, f.damaged ? ~sum : sum);
         std::memcpy(d + pos, f.data.data(), f.data.size());
         pos += f.data.size();
     }
-    put32(d + 24, checksum(d + kHeaderSize, total - kHeaderSize));
+    put32(d + 24, checksum(d + kHeaderSize, kDirectorySize));
     return out;
 }
 
 void cardImageReseal(std::vector<uint8_t>& bytes) {
-    if (bytes.size() >= kHeaderSize) put32(bytes.data() + 24, checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize));
+    if (bytes.size() < kHeaderSize) return;
+    uint8_t* d = bytes.data();
+    if (get32(d + 8) == kVersionWholeChecksum) {
+        put32(d + 24, checksum(d + kHeaderSize, bytes.size() - kHeaderSize));
+        return;
+    }
+    if (bytes.size() < kHeaderSize + kDirectorySize) return;
+    const uint32_t sectorSize = get32(d + 12);
+    size_t pos = kHeaderSize + kDirectorySize;
+    for (int i = 0; i < CARD_MAX_FILES && sectorSize; ++i) {
+        uint8_t* e = d + kHeaderSize + i * kEntrySize;
+        if (e[0] == 0) continue;
+        const uint64_t n = uint64_t(get32(e + 40)) * sectorSize;
+        if (n > bytes.size() - pos) break;
+        put32(e + 60, checksum(d + pos, size_t(n)));
+        pos += size_t(n);
+    }
+    put32(d + 24, checksum(d + kHeaderSize, kDirectorySize));
 }
 
 bool cardImageLoadFile(const std::string& path, CardImage& out, std::string& why) {

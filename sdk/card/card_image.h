@@ -16,6 +16,7 @@
 struct CardImageFile {
     CARDStat stat{};                // stat.length mirrors data.size()
     std::vector<uint8_t> data;      // whole sectors
+    bool damaged = false;           // its bytes did not match their check; kept as they are, and reported
 };
 
 struct CardImage {
@@ -28,6 +29,7 @@ struct CardImage {
     bool formatted = true;
     bool failing = false;                  // every access reports an input/output error
     std::array<std::optional<CardImageFile>, CARD_MAX_FILES> files;
+    std::vector<int> damagedFiles;         // file numbers found damaged when parsed
 
     uint32_t blocksUsed() const;
     uint32_t blocksFree() const { return blockCount - blocksUsed(); }
@@ -41,7 +43,7 @@ bool cardImageGeometryValid(uint32_t sectorSize, uint32_t blockCount);
 // Parses an image; on failure `why` says what was wrong.
 bool cardImageParse(const uint8_t* data, size_t size, CardImage& out, std::string& why);
 std::vector<uint8_t> cardImageSerialize(const CardImage& image);
-// Recomputes the stored checksum of serialized image bytes in place (tools
+// Recomputes the stored checksums of serialized image bytes in place (tools
 // and tests that edit an image by hand).
 void cardImageReseal(std::vector<uint8_t>& bytes);
 

@@ -22,11 +22,29 @@ struct Transfer {
     CARDCallback callback = nullptr;
 };
 
+// The advisory lock a program holds on a card image while the card is in
+// one of its slots; moving it moves the lock, destroying it releases it.
+class ImageLock {
+public:
+    ImageLock() = default;
+    explicit ImageLock(int fd) : fd_(fd) {}
+    ImageLock(ImageLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    ImageLock& operator=(ImageLock&& o) noexcept;
+    ImageLock(const ImageLock&) = delete;
+    ImageLock& operator=(const ImageLock&) = delete;
+    ~ImageLock();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 struct Card {
     CardImage image;
     bool broken = false;  // image missing its format or unreadable
     std::string path;     // empty: held in memory only
     bool dirty = false;
+    ImageLock lock;       // held while the card is in a slot
 };
 
 struct Slot {

@@ -2,16 +2,34 @@
 #include "sdk/card/card.h"
 #include "sdk/card/card_host.h"
 #include "sdk/card/card_internal.h"
+#include "sdk/host/host_data_dir.h"
 #include "sdk/host/host_options.h"
+#include "sdk/host/host_quit.h"
 #include "sdk/os/os.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace card_detail {
+
+ImageLock& ImageLock::operator=(ImageLock&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+ImageLock::~ImageLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 Library& lib() {
     static Library l;
@@ -91,6 +109,45 @@ int32_t presence(const Slot& s) {
     return CARD_READY;
 }
 
+// The image is replaced by a rename at every write, so the lock lives on a
+// companion file beside it that stays put.
+enum class LockResult { Held, InUse, Failed };
+LockResult lockImage(const std::string& path, ImageLock& lock) {
+    const std::string name = path + ".lock";
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return LockResult::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? LockResult::InUse : LockResult::Failed;
+    }
+    lock = ImageLock(fd);
+    return LockResult::Held;
+}
+
+// Keeps the image a format is about to overwrite when it may hold files:
+// FILE.bak, else FILE.bak2, FILE.bak3 ... so no earlier copy is replaced.
+void backUpBeforeFormat(const Card& c) {
+    if (c.path.empty() || ::access(c.path.c_str(), F_OK) != 0) return;
+    bool heldFiles = c.broken;
+    for (const auto& f : c.image.files) heldFiles = heldFiles || f.has_value();
+    if (!heldFiles) return;
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string copy = c.path + ".bak" + (n == 1 ? std::string() : std::to_string(n));
+        if (std::filesystem::exists(copy, ec)) continue;
+        if (std::filesystem::copy_file(c.path, copy, ec)) {
+            OSReport("card image %s: kept as %s before the format\n", c.path.c_str(), copy.c_str());
+            return;
+        }
+        break;
+    }
+    OSReport("card image %s: no backup copy could be made before the format\n", c.path.c_str());
+}
+
 void place(int chan, Card card) {
     CARDHostRemove(chan);
     lib().configured = true;
@@ -122,6 +179,18 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
     if (!validChan(chan) || path.empty()) return false;
     Card c;
     c.path = path;
+    switch (lockImage(path, c.lock)) {
+    case LockResult::Held: break;
+    case LockResult::InUse:
+        // Another program has this card: this one neither reads nor writes it.
+        OSReport("card image %s: in use by another program; the slot holds no card\n", path.c_str());
+        CARDHostRemove(chan);
+        lib().configured = true;
+        return true;
+    case LockResult::Failed:
+        OSReport("card image %s: cannot be locked (%s)\n", path.c_str(), std::strerror(errno));
+        break;
+    }
     if (::access(path.c_str(), F_OK) != 0) {
         if (!cardImageForState(state, c.image)) return false;
     } else {
@@ -131,6 +200,9 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
             c.image = CardImage{};
             c.broken = true;
         }
+        for (int n : c.image.damagedFiles)
+            OSReport("card image %s: file \"%s\" is damaged; the other files are kept\n", path.c_str(),
+                     c.image.files[n]->stat.fileName);
     }
     place(chan, std::move(c));
     return true;
@@ -158,6 +230,7 @@ void CARDHostRemove(int chan) {
     if (s.kind == SlotKind::Card) {
         commit(s);
         s.pulled = std::move(s.card);
+        s.pulled.lock = ImageLock{};  // out of the slot, the card is free for others
         s.hasPulled = true;
         s.card = Card{};
     }
@@ -175,6 +248,12 @@ bool CARDHostReinsert(int chan) {
     if (!s.hasPulled) return false;
     Card c = std::move(s.pulled);
     s.hasPulled = false;
+    // Another program may have used the card meanwhile: read it again.
+    if (!c.path.empty() && ::access(c.path.c_str(), F_OK) == 0) return CARDHostInsertFile(chan, c.path);
+    if (!c.path.empty() && lockImage(c.path, c.lock) == LockResult::InUse) {
+        OSReport("card image %s: in use by another program; the slot holds no card\n", c.path.c_str());
+        return true;
+    }
     place(chan, std::move(c));
     return true;
 }
@@ -264,24 +343,21 @@ bool CARDHostConfigure(int chan, const std::string& choice, std::string& why) {
 
 namespace {
 
-// Cards of a program run without --card-a/--card-b live in the user's data
-// folder, one image per slot.
-std::string defaultImagePath(int chan) {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::filesystem::path(home) / ".local/share";
-    else return {};
-    std::error_code ec;
-    std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
-    if (ec || program.empty()) program = "game";
-    return (base / program / (chan == 0 ? "card-a.img" : "card-b.img")).string();
+// A card write under way (a transfer the caller still polls) finishes
+// before the program's clean end.
+bool transferUnderWay() {
+    for (const Slot& s : lib().slots)
+        if (s.xfer.active) return true;
+    return false;
 }
 
 void configureFromOptions() {
     const HostOptions& o = HostGetOptions();
     const std::string* choices[CARD_SLOTS] = {&o.cardA, &o.cardB};
     for (int chan = 0; chan < CARD_SLOTS; ++chan) {
-        std::string choice = choices[chan]->empty() ? defaultImagePath(chan) : *choices[chan];
+        // Slot A defaults to the image in the user's data folder; slot B is
+        // empty unless a card is named.
+        std::string choice = !choices[chan]->empty() ? *choices[chan] : chan == 0 ? HostDefaultCardImage() : "";
         std::string why;
         if (!choice.empty() && !CARDHostConfigure(chan, choice, why))
             OSReport("card slot %c: %s\n", 'A' + chan, why.c_str());
@@ -291,6 +367,7 @@ void configureFromOptions() {
 }  // namespace
 
 void CARDInit() {
+    HostAddQuitGuard(transferUnderWay);
     if (!lib().configured) configureFromOptions();
     lib().configured = true;
     for (Slot& s : lib().slots) {
@@ -385,6 +462,7 @@ int32_t CARDFormat(int32_t chan) {
     if (!s.mounted) return CARD_NO_CARD;
     if (s.card.image.failing) return CARD_IO_ERROR;
     abortTransfer(s, CARD_READY);
+    backUpBeforeFormat(s.card);
     CardImage fresh;
     fresh.sectorSize = s.card.image.sectorSize;
     fresh.blockCount = s.card.image.blockCount;

@@ -141,16 +141,32 @@ std::string DVDGetHostPathOfStartAddr(u32 startAddr) {
 
 BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo) {
     if (!fileInfo) return FALSE;
-    std::lock_guard<std::mutex> g(Lock());
     std::string host;
-    if (!ResolveLocked(fileName, &host)) return FALSE;
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FALSE;
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        if (!ResolveLocked(fileName, &host)) return FALSE;
+    }
+    // Opening a pipe or a device can wait for ever: only regular files are
+    // opened, without blocking, and never with the disc lock held.
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFFF) {
+    if (::stat(host.c_str(), &st) != 0) return FALSE;
+    int fd = -1;
+    if (S_ISREG(st.st_mode)) fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        OSReport("DVD: %s is not a regular file; not opened\n", fileName);
+        return FALSE;
+    }
+    if (fd < 0) return FALSE;
+    if (st.st_size > 0x7FFFFFFF) {
+        OSReport("DVD: %s is larger than a disc file can be; not opened\n", fileName);
         ::close(fd);
         return FALSE;
     }
+    std::lock_guard<std::mutex> g(Lock());
     auto& starts = Disc().starts;
     u32 start = 0;
     for (size_t i = 0; i < starts.size() && !start; ++i)

@@ -91,24 +91,46 @@ public:
             std::shared_ptr<Command> cmd = inFlight_.front();
             WaitDone(cmd);
             inFlight_.pop_front();
-            Complete(std::move(cmd));
+            const s32 result = cmd->canceled ? DVD_RESULT_CANCELED : cmd->result;
+            DVDFileInfo* info = cmd->info;
+            info->cb.state = result >= 0 ? DVD_STATE_END : (result == DVD_RESULT_CANCELED ? DVD_STATE_CANCELED : DVD_STATE_FATAL_ERROR);
+            if (result >= 0) info->cb.transferredSize = u32(result);
+            // Several reads of one file may be under way; each callback sees
+            // the user data its own read was issued with.
+            info->cb.userData = cmd->userData;
+            if (cmd->callback) cmd->callback(result, info);
+            if (spare_.size() < kSpareCommands) spare_.push_back(std::move(cmd));
         }
     }
 
     void Cancel(const DVDCommandBlock* block) {
-        std::vector<std::shared_ptr<Command>> canceled;
         for (auto& cmd : inFlight_) {
             if (block && &cmd->info->cb != block) continue;
             cmd->canceled = true;
-            canceled.push_back(cmd);
         }
         // The worker skips canceled reads it has not started; wait out the one
         // it may be in the middle of.
-        for (auto& cmd : canceled) WaitDone(cmd);
-        // They complete now, not at the next delivery: once the cancel is done
-        // the caller may close and free the file the reads were issued on.
-        std::erase_if(inFlight_, [](const std::shared_ptr<Command>& c) { return c->canceled.load(); });
-        for (auto& cmd : canceled) Complete(std::move(cmd));
+        for (auto& cmd : inFlight_) {
+            if (block && &cmd->info->cb != block) continue;
+            WaitDone(cmd);
+        }
+        // Then they end here and now: the file record may be gone by the next
+        // delivery, and nothing may write into it after the cancel.
+        std::vector<std::shared_ptr<Command>> ended;
+        for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+            if ((*it)->canceled) {
+                ended.push_back(*it);
+                it = inFlight_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& cmd : ended) {
+            DVDFileInfo* info = cmd->info;
+            info->cb.state = DVD_STATE_CANCELED;
+            info->cb.userData = cmd->userData;
+            if (cmd->callback) cmd->callback(DVD_RESULT_CANCELED, info);
+        }
     }
 
     int Pending() const { return int(inFlight_.size()); }
@@ -146,19 +168,6 @@ private:
     }
     s32 injectResult_ = 0;
     int injectCount_ = 0;
-
-    // Hands a finished read to its block and callback.
-    void Complete(std::shared_ptr<Command> cmd) {
-        const s32 result = cmd->canceled ? DVD_RESULT_CANCELED : cmd->result;
-        DVDFileInfo* info = cmd->info;
-        info->cb.state = result >= 0 ? DVD_STATE_END : (result == DVD_RESULT_CANCELED ? DVD_STATE_CANCELED : DVD_STATE_FATAL_ERROR);
-        if (result >= 0) info->cb.transferredSize = u32(result);
-        // Several reads of one file may be under way; each callback sees
-        // the user data its own read was issued with.
-        info->cb.userData = cmd->userData;
-        if (cmd->callback) cmd->callback(result, info);
-        if (spare_.size() < kSpareCommands) spare_.push_back(std::move(cmd));
-    }
 
     // The game thread has nothing to do but wait: a read the worker has not
     // started yet is done here rather than waiting for the worker to wake.

@@ -18,10 +18,11 @@ BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo);
 // for a read that starts at or past the end) or a negative result. FALSE when the request is refused outright.
 BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32 prio);
 
-// Cancels reads not yet delivered: they complete with DVD_RESULT_CANCELED
-// (their callbacks run) before these return. A transfer already under way is
-// waited for, so no read touches its buffer or its block once these return.
-// The callback (when given) is called once with 0 before returning.
+// Cancels reads not yet delivered: each ends before these return, its block
+// in DVD_STATE_CANCELED and its callback called with DVD_RESULT_CANCELED. A
+// transfer already under way is waited for, so no read touches its buffer or
+// its file record once these return. The callback (when given) is called once
+// with 0 before returning.
 BOOL DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback);
 BOOL DVDCancelAllAsync(DVDCBCallback callback);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "sdk/dvd/dvd_async.h"
 #include "sdk/os/os.h"
@@ -32,6 +33,17 @@ struct DriveState {
     DVDDiskID wanted{};
     DVDCBCallback changeCallback = nullptr;
     bool changeOpened = false;
+    // A lagging drive reports ready while its commands are still running and
+    // finishes them one poll later.
+    bool lag = false;
+    bool lagDue = false;
+    // A loose drive takes any disc of the set for a change.
+    bool loose = false;
+    struct Queued {
+        int polls;
+        std::string verb, arg;
+    };
+    std::vector<Queued> queued;
 };
 
 DriveState sDrive;
@@ -47,6 +59,9 @@ bool sameSet(const DVDDiskID& a, const DVDDiskID& b) {
 }
 
 DriveState& drive() {
+    // Without a disc folder (one that does not exist was reported when it was
+    // chosen) the drive holds no disc.
+    if (!sDrive.started && DVDGetRootDir().empty()) sDrive.tray = Tray::Empty;
     if (!sDrive.started && !DVDGetRootDir().empty()) {
         sDrive.started = true;
         sDrive.folder = DVDGetRootDir();
@@ -57,7 +72,32 @@ DriveState& drive() {
     return sDrive;
 }
 
-bool trayMatches(const DVDDiskID& id) { return sDrive.tray == Tray::Folder && sameDisc(sDrive.trayId, id); }
+bool trayMatches(const DVDDiskID& id) {
+    if (sDrive.tray != Tray::Folder) return false;
+    return sDrive.loose ? sameSet(sDrive.trayId, id) : sameDisc(sDrive.trayId, id);
+}
+
+// Runs the queued actions whose poll has come, in the order they were queued.
+void runQueued() {
+    std::vector<DriveState::Queued> due;
+    auto& q = sDrive.queued;
+    for (auto it = q.begin(); it != q.end();) {
+        if (--it->polls <= 0) {
+            due.push_back(*it);
+            it = q.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& a : due) DVDHostDriveAction(a.verb, a.arg);
+}
+
+// One poll of a lagging drive: true when it reports ready and does nothing more.
+bool lagging() {
+    if (!sDrive.lag) return false;
+    sDrive.lagDue = !sDrive.lagDue;
+    return sDrive.lagDue;
+}
 
 void finishChange() {
     DriveState& d = sDrive;
@@ -77,6 +117,7 @@ DVDDiskID* DVDGetCurrentDiskID() { return &drive().currentId; }
 
 s32 DVDGetDriveStatus() {
     DriveState& d = drive();
+    if (!d.queued.empty()) runQueued();
     if (d.fatal) {
         if (d.autoFatal && !d.fatalReported) {
             d.fatalReported = true;
@@ -94,6 +135,7 @@ s32 DVDGetDriveStatus() {
         if (!d.changeOpened) return DVD_STATE_MOTOR_STOPPED;
         if (d.tray == Tray::Empty) return DVD_STATE_NO_DISK;
         if (!trayMatches(d.wanted)) return DVD_STATE_WRONG_DISK;
+        if (lagging()) return 0;
         finishChange();
         return 0;
     }
@@ -102,8 +144,9 @@ s32 DVDGetDriveStatus() {
     // Busy while reads are queued or running; this poll hands the finished
     // ones to their callbacks, so polling always moves on.
     if (DVDPendingReads() > 0) {
+        if (lagging()) return 0;
         DVDDeliverCompletions();
-        return DVD_STATE_BUSY;
+        return d.lag ? 0 : DVD_STATE_BUSY;
     }
     return 0;
 }
@@ -210,11 +253,20 @@ void DVDHostDriveAction(const std::string& verb, const std::string& arg) {
         d.retry = false;
     } else if (verb == "fatal") {
         d.fatal = true;
+    } else if (verb == "lag") {
+        d.lag = true;
+        d.lagDue = false;
+    } else if (verb == "loose") {
+        d.loose = true;
     } else {
         OSReport("disc drive: unknown action \"%s\"\n", verb.c_str());
     }
 }
 
 void DVDHostDriveReset() { sDrive = DriveState{}; }
+
+void DVDHostDriveActionAfterPolls(int polls, const std::string& verb, const std::string& arg) {
+    drive().queued.push_back({polls, verb, arg});
+}
 
 bool DVDHostCoverOpen() { return drive().coverOpen; }

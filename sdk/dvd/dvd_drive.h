@@ -50,7 +50,13 @@ void DVDSetAutoFatalMessaging(BOOL enable);
 
 // --- host side -------------------------------------------------------------
 // open, close, eject, insert <disc>, retry, ready, fatal (see host_input.h).
+// Two more show how a drive may behave (tests): lag (the drive reports ready
+// while a read or a disc change is still under way and finishes it one poll
+// later) and loose (a disc change takes any disc of the same set).
 void DVDHostDriveAction(const std::string& verb, const std::string& arg);
+// Does that action when the drive status has been asked `polls` more times
+// (tests: what the player does while a screen waits).
+void DVDHostDriveActionAfterPolls(int polls, const std::string& verb, const std::string& arg);
 // Reads a folder's identity file; false when it is missing or short.
 bool DVDHostReadDiskID(const std::string& folder, DVDDiskID* id);
 // The disc folder beside the given one whose identity is that of the same

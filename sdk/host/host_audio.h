@@ -15,6 +15,15 @@ public:
 // A WAV file of 16-bit stereo at `rate`; null (with a message) when the file
 // cannot be created.
 std::unique_ptr<HostAudioSink> hostOpenWavSink(const std::string& path, uint32_t rate);
+// Opens --wav's file at start-up, so a file that cannot be written stops the
+// program before it runs; false with the reason. The first program of a run
+// makes a new file; a program that a reset or a booted disc started in the
+// same run (kHostWavAppendEnv names the file) appends to it, so one file holds
+// the whole run's sound.
+bool hostAudioStartWav(const std::string& path, std::string* why);
+inline constexpr const char* kHostWavAppendEnv = "HOST_WAV_APPEND";
+// The sink hostAudioStartWav opened for `path` (once), else null.
+std::unique_ptr<HostAudioSink> hostAudioTakeWav(const std::string& path);
 // The sound card; null when no window back-end or no device is available.
 std::unique_ptr<HostAudioSink> hostOpenSoundCardSink(uint32_t rate);
 

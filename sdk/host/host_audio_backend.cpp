@@ -22,8 +22,11 @@ uint64_t sRetraces = 0;
 
 bool audioOpen(const HostOptions& opts) {
     sOut = new FanOutSink;
-    if (!opts.wav.empty())
-        if (auto wav = hostOpenWavSink(opts.wav, AX_OUTPUT_RATE)) sOut->sinks.push_back(std::move(wav));
+    if (!opts.wav.empty()) {
+        auto wav = hostAudioTakeWav(opts.wav);
+        if (!wav) wav = hostOpenWavSink(opts.wav, AX_OUTPUT_RATE);
+        if (wav) sOut->sinks.push_back(std::move(wav));
+    }
     if (opts.window)
         if (auto card = hostOpenSoundCardSink(AX_OUTPUT_RATE)) sOut->sinks.push_back(std::move(card));
     AXHostSetSink(sOut);

@@ -1,5 +1,7 @@
 #include "sdk/host/host_backend.h"
 
+#include "sdk/host/host_quit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@ struct Registry {
     std::vector<Entry> entries;
     bool opened = false;
     long frames = 0;
+    bool restarting = false;
 };
 
 Registry& Reg() {
@@ -67,11 +70,20 @@ void HostBackendsClose() {
     r.opened = false;
 }
 
+void HostBackendsCloseForRestart() {
+    Reg().restarting = true;
+    HostBackendsClose();
+    Reg().restarting = false;
+}
+
+bool HostBackendsRestarting() { return Reg().restarting; }
+
 void HostFrameDone() {
     Registry& r = Reg();
     ++r.frames;
     const long limit = HostGetOptions().frames;
     if (limit >= 0 && r.frames >= limit) HostExit(0);
+    HostQuitPoll();
 }
 
 long HostFrameCount() { return Reg().frames; }

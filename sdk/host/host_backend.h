@@ -22,9 +22,14 @@ void HostBackendsOpen();
 void HostBackendsRetrace();
 // Closes every open back-end (also run at exit).
 void HostBackendsClose();
+// Closes every open back-end for a program that restarts (a reset or a boot):
+// its close hooks see HostBackendsRestarting() and hand on what the next
+// program continues (the WAV file, the frame numbers) instead of ending it.
+void HostBackendsCloseForRestart();
+bool HostBackendsRestarting();
 
-// Counts a finished frame; once --frames frames are done, ends the program
-// with status 0.
+// Counts a finished frame; once --frames frames are done, or a clean end was
+// asked for (host_quit.h), ends the program with status 0.
 void HostFrameDone();
 // Closes the back-ends and ends the program at once with the status. Worker
 // threads of the stand-in may still run, so no static destructors run.

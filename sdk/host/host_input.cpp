@@ -8,7 +8,6 @@
 
 #include "sdk/dvd/dvd_drive.h"
 #include "sdk/host/host_options.h"
-#include "sdk/host/sdl/sdl_window.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
 
@@ -115,71 +114,129 @@ void apply(const ScriptLine& line) {
     }
 }
 
-// Window keys (scancodes in the window library's numbering) for port 0 and
-// the drive: arrows d-pad, Space A, K B, L X, I Y, Z Z, Q L, E R, Return
-// START; F1 opens or closes the cover, F2 inserts the other disc of the set,
-// F3 a wrong disc, F4 takes the disc out; F5 is the reset button.
-void windowKey(int scancode, bool down) {
-    static const struct {
-        int scancode;
-        u16 bit;
-    } kKeys[] = {{79, PAD_BUTTON_RIGHT}, {80, PAD_BUTTON_LEFT}, {81, PAD_BUTTON_DOWN}, {82, PAD_BUTTON_UP},
-                 {44, PAD_BUTTON_A},     {14, PAD_BUTTON_B},    {15, PAD_BUTTON_X},    {12, PAD_BUTTON_Y},
-                 {29, PAD_TRIGGER_Z},    {20, PAD_TRIGGER_L},   {8, PAD_TRIGGER_R},    {40, PAD_BUTTON_START}};
-    HostPadInput& pad = state().pads[0];
-    for (const auto& k : kKeys)
-        if (k.scancode == scancode) {
-            pad.connected = true;
-            pad.buttons = down ? u16(pad.buttons | k.bit) : u16(pad.buttons & ~k.bit);
-            return;
+// ---- window input ----
+
+enum class KeyAction { Button, MainStick, CStick, HalfTilt, TriggerL, TriggerR, Cover, OtherDisc, WrongDisc, Eject, Reset };
+
+struct KeyBinding {
+    int scancode;     // the window library's numbering (USB usage codes)
+    const char* key;  // as a US keyboard labels it
+    KeyAction action;
+    int a, b;         // button bit; stick direction x, y; trigger value
+    const char* what;
+};
+
+constexpr int kTriggerHalf = 128;
+
+// The default layout: the whole pad on port 0, and the drive and reset button.
+const KeyBinding kKeys[] = {
+    {26, "W", KeyAction::MainStick, 0, 1, "main stick up"},
+    {4, "A", KeyAction::MainStick, -1, 0, "main stick left"},
+    {22, "S", KeyAction::MainStick, 0, -1, "main stick down"},
+    {7, "D", KeyAction::MainStick, 1, 0, "main stick right"},
+    {225, "Left Shift", KeyAction::HalfTilt, 0, 0, "held: main stick tilted half way"},
+    {12, "I", KeyAction::CStick, 0, 1, "C-stick up"},
+    {13, "J", KeyAction::CStick, -1, 0, "C-stick left"},
+    {14, "K", KeyAction::CStick, 0, -1, "C-stick down"},
+    {15, "L", KeyAction::CStick, 1, 0, "C-stick right"},
+    {82, "Up", KeyAction::Button, PAD_BUTTON_UP, 0, "D-pad up"},
+    {81, "Down", KeyAction::Button, PAD_BUTTON_DOWN, 0, "D-pad down"},
+    {80, "Left", KeyAction::Button, PAD_BUTTON_LEFT, 0, "D-pad left"},
+    {79, "Right", KeyAction::Button, PAD_BUTTON_RIGHT, 0, "D-pad right"},
+    {44, "Space", KeyAction::Button, PAD_BUTTON_A, 0, "A"},
+    {9, "F", KeyAction::Button, PAD_BUTTON_B, 0, "B"},
+    {21, "R", KeyAction::Button, PAD_BUTTON_X, 0, "X"},
+    {23, "T", KeyAction::Button, PAD_BUTTON_Y, 0, "Y"},
+    {6, "C", KeyAction::Button, PAD_TRIGGER_Z, 0, "Z"},
+    {40, "Return", KeyAction::Button, PAD_BUTTON_START, 0, "Start"},
+    {20, "Q", KeyAction::TriggerL, 255, 0, "L trigger pressed fully (analog 255 and the digital L click)"},
+    {30, "1", KeyAction::TriggerL, kTriggerHalf, 0, "L trigger half way (analog 128, no click)"},
+    {8, "E", KeyAction::TriggerR, 255, 0, "R trigger pressed fully (analog 255 and the digital R click)"},
+    {32, "3", KeyAction::TriggerR, kTriggerHalf, 0, "R trigger half way (analog 128, no click)"},
+    {58, "F1", KeyAction::Cover, 0, 0, "open or close the drive's cover"},
+    {59, "F2", KeyAction::OtherDisc, 0, 0, "insert the other disc of the set"},
+    {60, "F3", KeyAction::WrongDisc, 0, 0, "insert a wrong disc"},
+    {61, "F4", KeyAction::Eject, 0, 0, "take the disc out"},
+    {62, "F5", KeyAction::Reset, 0, 0, "the reset button (held)"},
+};
+
+constexpr int kScancodes = 512;
+
+struct WindowInput {
+    bool held[kScancodes] = {};
+    HostPadInput keyboard;                        // port 0's keys
+    HostPadInput controller[PAD_MAX_CONTROLLERS];  // each port's game controller
+    bool present[PAD_MAX_CONTROLLERS] = {};
+};
+
+WindowInput& window() {
+    static WindowInput w;
+    return w;
+}
+
+s8 clampStick(int v) { return s8(std::max(-127, std::min(127, v))); }
+
+// Digital L and R follow the analog triggers.
+u16 withTriggerClicks(u16 buttons, u8 left, u8 right) {
+    buttons = u16(buttons & ~(PAD_TRIGGER_L | PAD_TRIGGER_R));
+    if (left >= kHostTriggerClick) buttons |= PAD_TRIGGER_L;
+    if (right >= kHostTriggerClick) buttons |= PAD_TRIGGER_R;
+    return buttons;
+}
+
+// What the held keys say of the pad.
+void readKeyboard() {
+    WindowInput& w = window();
+    HostPadInput k;
+    k.connected = true;
+    int mx = 0, my = 0, cx = 0, cy = 0, tl = 0, tr = 0;
+    bool half = false;
+    for (const KeyBinding& b : kKeys) {
+        if (!w.held[b.scancode]) continue;
+        switch (b.action) {
+        case KeyAction::Button: k.buttons |= u16(b.a); break;
+        case KeyAction::MainStick: mx += b.a, my += b.b; break;
+        case KeyAction::CStick: cx += b.a, cy += b.b; break;
+        case KeyAction::HalfTilt: half = true; break;
+        case KeyAction::TriggerL: tl = std::max(tl, b.a); break;
+        case KeyAction::TriggerR: tr = std::max(tr, b.a); break;
+        default: break;
         }
-    if (scancode == 62) {
-        state().resetButton = down;
-        return;
     }
-    if (!down) return;
-    switch (scancode) {
-    case 58: DVDHostDriveAction(DVDHostCoverOpen() ? "close" : "open", ""); break;
-    case 59: DVDHostDriveAction("insert", "other"); break;
-    case 60: DVDHostDriveAction("insert", "wrong"); break;
-    case 61: DVDHostDriveAction("eject", ""); break;
-    default: break;
-    }
+    const int tilt = half ? 64 : 127;
+    k.stickX = clampStick(mx * tilt), k.stickY = clampStick(my * tilt);
+    k.substickX = clampStick(cx * 127), k.substickY = clampStick(cy * 127);
+    k.triggerLeft = u8(tl), k.triggerRight = u8(tr);
+    k.buttons = withTriggerClicks(k.buttons, k.triggerLeft, k.triggerRight);
+    w.keyboard = k;
 }
 
-// Game controllers of the window library, one per port.
-void windowPadButton(int index, int button, bool down) {
-    static const u16 kButtons[15] = {PAD_BUTTON_A, PAD_BUTTON_B,    PAD_BUTTON_X,     PAD_BUTTON_Y,    0,
-                                     0,            PAD_BUTTON_START, 0,               0,               PAD_TRIGGER_L,
-                                     PAD_TRIGGER_R, PAD_BUTTON_UP,  PAD_BUTTON_DOWN,  PAD_BUTTON_LEFT, PAD_BUTTON_RIGHT};
-    if (index < 0 || index >= PAD_MAX_CONTROLLERS || button < 0 || button >= 15 || !kButtons[button]) return;
-    HostPadInput& pad = state().pads[index];
-    pad.connected = true;
-    pad.buttons = down ? u16(pad.buttons | kButtons[button]) : u16(pad.buttons & ~kButtons[button]);
+// Port state from the window's sources: port 0 has the keyboard and may
+// have a controller as well; the other ports have a controller or nothing.
+void composePort(int port) {
+    WindowInput& w = window();
+    const HostPadInput& c = w.controller[port];
+    HostPadInput out = port == 0 ? w.keyboard : HostPadInput{};
+    if (port == 0) out.connected = true;
+    if (w.present[port]) {
+        out.connected = true;
+        out.buttons |= c.buttons;
+        auto pick = [](s8 a, s8 b) { return b != 0 ? b : a; };
+        out.stickX = pick(out.stickX, c.stickX), out.stickY = pick(out.stickY, c.stickY);
+        out.substickX = pick(out.substickX, c.substickX), out.substickY = pick(out.substickY, c.substickY);
+        out.triggerLeft = std::max(out.triggerLeft, c.triggerLeft);
+        out.triggerRight = std::max(out.triggerRight, c.triggerRight);
+        out.buttons = withTriggerClicks(out.buttons, out.triggerLeft, out.triggerRight);
+    }
+    state().pads[port] = out;
 }
 
-void windowPadAxis(int index, int axis, int value) {
-    if (index < 0 || index >= PAD_MAX_CONTROLLERS) return;
-    HostPadInput& pad = state().pads[index];
-    pad.connected = true;
-    const s8 stick = s8(std::max(-127, std::min(127, value / 256)));
-    const u8 trigger = u8(std::max(0, std::min(255, value / 128)));
-    switch (axis) {
-    case 0: pad.stickX = stick; break;
-    case 1: pad.stickY = s8(-stick); break;
-    case 2: pad.substickX = stick; break;
-    case 3: pad.substickY = s8(-stick); break;
-    case 4: pad.triggerLeft = trigger; break;
-    case 5: pad.triggerRight = trigger; break;
-    default: break;
-    }
-}
+bool validPort(int port) { return port >= 0 && port < PAD_MAX_CONTROLLERS; }
 
 void startOnce() {
     InputState& s = state();
     if (s.started) return;
     s.started = true;
-    hostSdlSetInputHooks(windowKey, windowPadButton, windowPadAxis);
     if (const char* base = std::getenv(kHostInputFrameEnv)) {
         long v = 0;
         if (parseInt(base, 0, 1L << 40, &v)) s.frame = v;
@@ -268,8 +325,102 @@ long HostInputCurrentFrame() {
     return state().frame;
 }
 
+void HostInputKey(int scancode, bool down) {
+    if (scancode < 0 || scancode >= kScancodes) return;
+    WindowInput& w = window();
+    const bool was = w.held[scancode];
+    w.held[scancode] = down;
+    for (const KeyBinding& b : kKeys) {
+        if (b.scancode != scancode) continue;
+        switch (b.action) {
+        case KeyAction::Reset: state().resetButton = down; return;
+        case KeyAction::Cover:
+            if (down && !was) DVDHostDriveAction(DVDHostCoverOpen() ? "close" : "open", "");
+            return;
+        case KeyAction::OtherDisc:
+            if (down && !was) DVDHostDriveAction("insert", "other");
+            return;
+        case KeyAction::WrongDisc:
+            if (down && !was) DVDHostDriveAction("insert", "wrong");
+            return;
+        case KeyAction::Eject:
+            if (down && !was) DVDHostDriveAction("eject", "");
+            return;
+        default:
+            readKeyboard();
+            composePort(0);
+            return;
+        }
+    }
+}
+
+std::string HostInputKeyboardHelp() {
+    std::string h = "keys in the window (port 0, US layout positions):\n";
+    for (const KeyBinding& b : kKeys) {
+        std::string line = std::string("  ") + b.key;
+        line.resize(16, ' ');
+        h += line + b.what + "\n";
+    }
+    h += "game controllers take ports 0 to 3 in the order they are plugged in: face buttons A B X Y,\n"
+         "Start, D-pad, both sticks, analog triggers (clicking L or R at " + std::to_string(kHostTriggerClick) +
+         " of 255), Z on the right shoulder\n";
+    return h;
+}
+
+int HostInputControllerAdded() {
+    WindowInput& w = window();
+    for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
+        if (!w.present[port]) {
+            w.present[port] = true;
+            w.controller[port] = HostPadInput{};
+            w.controller[port].connected = true;
+            composePort(port);
+            return port;
+        }
+    return -1;
+}
+
+void HostInputControllerRemoved(int port) {
+    if (!validPort(port)) return;
+    WindowInput& w = window();
+    w.present[port] = false;
+    w.controller[port] = HostPadInput{};
+    composePort(port);
+}
+
+void HostInputControllerButton(int port, int button, bool down) {
+    static const u16 kButtons[kHostPadButtonCount] = {
+        PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_X, PAD_BUTTON_Y, 0, 0, PAD_BUTTON_START, 0, 0,
+        0, PAD_TRIGGER_Z, PAD_BUTTON_UP, PAD_BUTTON_DOWN, PAD_BUTTON_LEFT, PAD_BUTTON_RIGHT};
+    if (!validPort(port) || !window().present[port] || button < 0 || button >= kHostPadButtonCount) return;
+    const u16 bit = kButtons[button];
+    if (!bit) return;
+    HostPadInput& c = window().controller[port];
+    c.buttons = down ? u16(c.buttons | bit) : u16(c.buttons & ~bit);
+    composePort(port);
+}
+
+void HostInputControllerAxis(int port, int axis, int value) {
+    if (!validPort(port) || !window().present[port]) return;
+    HostPadInput& c = window().controller[port];
+    value = std::max(-32768, std::min(32767, value));
+    const s8 stick = clampStick(value / 256);
+    const u8 trigger = u8(std::max(0, value) * 255 / 32767);
+    switch (axis) {
+    case kHostAxisLeftX: c.stickX = stick; break;
+    case kHostAxisLeftY: c.stickY = clampStick(-value / 256); break;
+    case kHostAxisRightX: c.substickX = stick; break;
+    case kHostAxisRightY: c.substickY = clampStick(-value / 256); break;
+    case kHostAxisTriggerLeft: c.triggerLeft = trigger; break;
+    case kHostAxisTriggerRight: c.triggerRight = trigger; break;
+    default: return;
+    }
+    composePort(port);
+}
+
 void HostInputReset() {
     InputState& s = state();
+    window() = WindowInput{};
     s = InputState{};
     s.pads[0].connected = true;
     s.started = true;

@@ -12,8 +12,8 @@
 //   <f> drive open | close | eject | insert <disc> | retry | fatal | ready
 //        <disc>: "other" (the other disc of the set), "wrong" (a foreign disc)
 //        or a folder name beside the disc in the drive
-// With a window, keys and game controllers feed the same state (see
-// host_input.cpp for the keys).
+// With a window, the keyboard (port 0) and game controllers (one port each,
+// port 0 first) feed the same state; HostInputKeyboardHelp lists the keys.
 #include <string>
 
 #include "sdk/os/os_types.h"
@@ -42,6 +42,34 @@ void HostInputReset();
 
 // Name of a button ("A", "START" ...) to its PAD_BUTTON_* bit, 0 when unknown.
 u16 HostInputButtonBit(const std::string& name);
+
+// ---- window input ----
+// Keys in the window library's scancode numbering (USB usage codes).
+void HostInputKey(int scancode, bool down);
+// The layout of the keys, as --help and docs/keyboard.md give it.
+std::string HostInputKeyboardHelp();
+
+// Game controllers, in the window library's controller numbering, which the
+// SDL back-end checks against its own. A controller takes the first free
+// port; HostInputControllerAdded returns it (-1: all four taken).
+enum HostControllerButton {
+    kHostPadA, kHostPadB, kHostPadX, kHostPadY, kHostPadBack, kHostPadGuide, kHostPadStart,
+    kHostPadLeftStick, kHostPadRightStick, kHostPadLeftShoulder, kHostPadRightShoulder,
+    kHostPadDpadUp, kHostPadDpadDown, kHostPadDpadLeft, kHostPadDpadRight, kHostPadButtonCount
+};
+enum HostControllerAxis {
+    kHostAxisLeftX, kHostAxisLeftY, kHostAxisRightX, kHostAxisRightY, kHostAxisTriggerLeft,
+    kHostAxisTriggerRight, kHostAxisCount
+};
+int HostInputControllerAdded();
+void HostInputControllerRemoved(int port);
+void HostInputControllerButton(int port, int button, bool down);
+// Axis values from -32768 to 32767 (triggers 0 to 32767); y grows downwards.
+void HostInputControllerAxis(int port, int axis, int value);
+
+// An analog trigger at or beyond this value (of 255) also clicks its digital
+// button (L or R), as the console pad's trigger does at the end of its travel.
+inline constexpr u8 kHostTriggerClick = 200;
 
 // Environment variable through which the frame number survives a reset.
 inline constexpr const char* kHostInputFrameEnv = "HOST_INPUT_FRAME";

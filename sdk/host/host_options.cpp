@@ -1,101 +1,91 @@
 #include "sdk/host/host_options.h"
 
-#include "sdk/host/host_clock.h"
-
-#include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <limits>
+
+#include "sdk/host/host_audio.h"
+#include "sdk/host/host_clock.h"
+#include "sdk/host/host_input.h"
+#include "sdk/host/host_quit.h"
+#include "sdk/host/host_video.h"
+#include "sdk/host/option_parser.h"
+#include "sdk/host/sdl/sdl_window.h"
 
 namespace {
 
 HostOptions sOptions;
 
-bool ParseCount(const char* text, long& out) {
-    const char* end = text + std::strlen(text);
-    auto [p, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && p == end && out >= 0;
-}
+constexpr long kMaxCount = std::numeric_limits<int32_t>::max();
 
-// The options that take a text value, and where each goes.
-std::string HostOptions::*TextOption(const std::string& arg) {
-    static const struct {
-        const char* name;
-        std::string HostOptions::*field;
-    } kText[] = {{"--disc", &HostOptions::disc},          {"--input", &HostOptions::input},
-                 {"--screenshot-dir", &HostOptions::screenshotDir}, {"--wav", &HostOptions::wav},
-                 {"--card-a", &HostOptions::cardA},       {"--card-b", &HostOptions::cardB}};
-    for (const auto& t : kText)
-        if (arg == t.name) return t.field;
-    return nullptr;
+// The one table of the programs' options: parsing, --help and the arguments
+// a restarted program is given all come from it.
+OptionParser MakeParser(const char* program, HostOptions& o) {
+    OptionParser p(program, "", "Runs headless unless --window is given; exits with a non-zero status on a panic.");
+    p.text("--disc", "DIR", &o.disc, "folder that stands in for the disc (else $HOST_DISC, else ./disc)");
+    p.number("--frames", "N", 0L, kMaxCount, &o.frames, "stop with status 0 after N frames");
+    p.flag("--fast", &o.fast, "do not wait for real time: the clock advances one frame per frame");
+    p.text("--input", "FILE", &o.input, "scripted controller input (docs/input-script.md)");
+    p.flag("--window", &o.window, "show a window (keyboard and game controllers work there)");
+    p.text("--screenshot-dir", "DIR", &o.screenshotDir,
+           "write frames as PNG files into DIR (every frame unless --screenshot-every),\n"
+           "named after the program; the last frame of the run is written too");
+    p.number("--screenshot-every", "N", 0L, kMaxCount, &o.screenshotEvery, "write every Nth frame");
+    p.text("--wav", "FILE", &o.wav,
+           "write the sound output to a WAV file; one file for the whole run:\n"
+           "after a reset, or when a disc's game starts, the new program appends to it");
+    p.text("--data-dir", "DIR", &o.dataDir,
+           "the user's data folder, where slot A's card image lives\n"
+           "(default $XDG_DATA_HOME/" + std::string(HostProjectName()) + ", else ~/.local/share/" +
+               HostProjectName() + ")");
+    p.text("--card-a", "CARD", &o.cardA,
+           "memory card slot A: none, device, FILE or STATE:FILE (STATE for a new\n"
+           "FILE: card, unformatted, damaged, foreign, full, bigsector);\n"
+           "default: card-a.img in the data folder");
+    p.text("--card-b", "CARD", &o.cardB, "memory card slot B, the same way; default: empty");
+    p.option("--clock-start", "TIME", [&o](const std::string& v) {
+        o.clockStart = HostClockParseTime(v);
+        return o.clockStart ? std::string() : "'" + v + "' is not a date and time written YYYY-MM-DDTHH:MM:SS";
+    }, "the console clock's time at start, YYYY-MM-DDTHH:MM:SS (else the local time,\n"
+       "or with --fast " + std::string(kHostClockFastStart) + "); a restarted program carries on from its clock");
+    p.epilog(HostInputKeyboardHelp());
+    return p;
 }
 
 }  // namespace
 
 bool HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& err) {
     opts = HostOptions{};
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                err = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h") {
-            opts.help = true;
-        } else if (arg == "--fast") {
-            opts.fast = true;
-        } else if (arg == "--window") {
-            opts.window = true;
-        } else if (arg == "--frames" || arg == "--screenshot-every") {
-            if (!value(v)) return false;
-            long n = 0;
-            if (!ParseCount(v, n)) {
-                err = arg + " needs a whole number, not '" + v + "'";
-                return false;
-            }
-            (arg == "--frames" ? opts.frames : opts.screenshotEvery) = n;
-        } else if (arg == "--clock-start") {
-            if (!value(v)) return false;
-            opts.clockStart = HostClockParseTime(v);
-            if (!opts.clockStart) {
-                err = arg + " needs a date and time written YYYY-MM-DDTHH:MM:SS, not '" + v + "'";
-                return false;
-            }
-        } else if (std::string HostOptions::*field = TextOption(arg)) {
-            if (!value(v)) return false;
-            opts.*field = v;
-        } else {
-            err = "unknown option '" + arg + "'";
-            return false;
-        }
+    OptionParser p = MakeParser(argc > 0 ? argv[0] : "game", opts);
+    std::string message;
+    switch (p.parseQuietly(argc, argv, 0, 0, &message)) {
+    case OptionParser::Outcome::Help: opts.help = true; return true;
+    case OptionParser::Outcome::Misuse: err = message; return false;
+    default: return true;
     }
-    return true;
 }
 
 std::string HostUsage(const char* program) {
-    std::string u = "usage: ";
-    u += program;
-    u += " [options]\n"
-         "  --disc DIR             folder that stands in for the disc (else $HOST_DISC, else ./disc)\n"
-         "  --frames N             stop with status 0 after N frames\n"
-         "  --fast                 do not wait for real time: the clock advances one frame per frame\n"
-         "  --input FILE           scripted controller input\n"
-         "  --window               show a window (keyboard and game controllers work there)\n"
-         "  --screenshot-dir DIR   write frames as PNG files into DIR\n"
-         "  --screenshot-every N   write every Nth frame\n"
-         "  --wav FILE             write the sound output to a WAV file\n"
-         "  --card-a CARD          memory card slot A: none, device, FILE or STATE:FILE (STATE for a new\n"
-         "                         FILE: card, unformatted, damaged, foreign, full, bigsector)\n"
-         "  --card-b CARD          memory card slot B, the same way\n"
-         "  --clock-start TIME     the console clock's time at start, YYYY-MM-DDTHH:MM:SS (else the local\n"
-         "                         time, or with --fast " + std::string(kHostClockFastStart) + ")\n"
-         "  --help                 print this text\n"
-         "Runs headless unless --window is given; exits with a non-zero status on a panic.\n";
-    return u;
+    HostOptions o;
+    return MakeParser(program, o).helpText();
+}
+
+std::vector<std::string> HostOptionArgs(const HostOptions& o) {
+    std::vector<std::string> a;
+    auto text = [&a](const char* name, const std::string& v) {
+        if (!v.empty()) a.insert(a.end(), {name, v});
+    };
+    text("--disc", o.disc);
+    if (o.frames >= 0) a.insert(a.end(), {"--frames", std::to_string(o.frames)});
+    if (o.fast) a.push_back("--fast");
+    text("--input", o.input);
+    if (o.window) a.push_back("--window");
+    text("--screenshot-dir", o.screenshotDir);
+    if (o.screenshotEvery > 0) a.insert(a.end(), {"--screenshot-every", std::to_string(o.screenshotEvery)});
+    text("--wav", o.wav);
+    text("--data-dir", o.dataDir);
+    text("--card-a", o.cardA);
+    text("--card-b", o.cardB);
+    return a;
 }
 
 const HostOptions& HostGetOptions() { return sOptions; }
@@ -104,16 +94,27 @@ void HostSetOptions(const HostOptions& opts) { sOptions = opts; }
 
 int HostStartProgram(const char* program, int argc, char** argv) {
     HostOptions opts;
-    std::string err;
-    if (!HostParseOptions(argc, argv, opts, err)) {
-        std::fprintf(stderr, "%s: %s\n%s", program, err.c_str(), HostUsage(program).c_str());
-        return 2;
-    }
-    if (opts.help) {
-        std::fputs(HostUsage(program).c_str(), stdout);
-        return 0;
-    }
+    OptionParser p = MakeParser(program, opts);
+    if (int status = p.parse(argc, argv); status >= 0) return status;
+    opts.program = program;
     HostSetOptions(opts);
     HostClockStart(opts.fast, opts.clockStart);
+
+    // Outputs that cannot be written stop the run before it starts, rather
+    // than a warning on every frame.
+    std::string why;
+    if (!opts.screenshotDir.empty() && !hostVideoCheckScreenshotDir(opts.screenshotDir, &why)) {
+        std::fprintf(stderr, "%s: --screenshot-dir %s: %s\n", program, opts.screenshotDir.c_str(), why.c_str());
+        return 2;
+    }
+    if (!opts.wav.empty() && !hostAudioStartWav(opts.wav, &why)) {
+        std::fprintf(stderr, "%s: --wav %s: %s\n", program, opts.wav.c_str(), why.c_str());
+        return 2;
+    }
+    if (opts.window && !hostSdlDisplayAvailable(&why)) {
+        std::fprintf(stderr, "%s: --window: %s\n", program, why.c_str());
+        return 2;
+    }
+    HostQuitOnSignals();
     return -1;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 #include "sdk/host/host_backend.h"
 #include "sdk/host/sdl/sdl_window.h"
@@ -20,6 +21,8 @@ struct VideoState {
     std::vector<uint8_t> last;
     uint32_t width = 0, height = 0;
     bool window = false;
+    uint64_t savedFrame = 0;    // number of the last frame written to the folder
+    bool savesFailed = false;   // the folder stopped taking frames: reported once
 };
 
 VideoState& video() {
@@ -37,13 +40,40 @@ std::vector<uint16_t> sBlack;
 bool videoOpen(const HostOptions& opts) {
     HostVideoOptions o;
     o.screenshotDir = opts.screenshotDir;
-    o.screenshotEvery = opts.screenshotEvery > 0 ? static_cast<uint32_t>(opts.screenshotEvery) : 0;
+    // A folder alone asks for every frame.
+    o.screenshotEvery = opts.screenshotEvery > 0 ? static_cast<uint32_t>(opts.screenshotEvery) : 1;
     o.window = opts.window;
+    if (!opts.program.empty()) o.programName = opts.program;
     hostVideoConfigure(o);
     return true;
 }
 
+// The run's last frame is kept even when it falls between the saved ones; a
+// program that restarts hands its frames on to the next one instead.
+void videoClose() {
+    if (!HostBackendsRestarting()) hostVideoSaveLastFrame();
+    hostVideoShutdown();
+}
+
+void saveNumberedFrame() {
+    auto& v = video();
+    const auto& o = v.options;
+    if (o.screenshotDir.empty() || v.savesFailed || v.last.empty() || v.savedFrame == v.frames) return;
+    char name[64];
+    std::snprintf(name, sizeof(name), "/%s-%06llu.png", o.programName.c_str(),
+                  static_cast<unsigned long long>(v.frames));
+    if (hostWritePng(o.screenshotDir + name, v.last.data(), v.width, v.height)) {
+        v.savedFrame = v.frames;
+    } else {
+        v.savesFailed = true;
+        std::fprintf(stderr, "video: no more frames are written to %s\n", o.screenshotDir.c_str());
+    }
+}
+
 void videoRetrace() {
+    // The window's events (its close button among them) are seen even while
+    // no frame is shown.
+    if (video().window) hostSdlWindowPoll();
     const void* fb = VIGetNextFrameBuffer();
     if (!fb) return;
     DisplayBuffer d{fb, 640, 480, 640};
@@ -57,7 +87,7 @@ void videoRetrace() {
     }
 }
 
-const HostBackend kVideoBackend{"video", videoOpen, videoRetrace, hostVideoShutdown};
+const HostBackend kVideoBackend{"video", videoOpen, videoRetrace, videoClose};
 
 }  // namespace
 
@@ -81,10 +111,28 @@ void hostVideoConfigure(const HostVideoOptions& options) {
     auto& v = video();
     v.options = options;
     v.frames = 0;
+    v.savedFrame = 0;
+    v.savesFailed = false;
     if (const char* carried = std::getenv(kHostVideoFrameEnv)) v.frames = std::strtoull(carried, nullptr, 10);
     v.window = options.window && hostSdlWindowOpen(options.programName);
     if (options.window && !v.window) std::fprintf(stderr, "video: no window available, running headless\n");
 }
+
+bool hostVideoCheckScreenshotDir(const std::string& dir, std::string* why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        *why = std::filesystem::exists(dir, ec) ? "not a folder" : "cannot make the folder";
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        *why = "cannot write into the folder";
+        return false;
+    }
+    return true;
+}
+
+void hostVideoSaveLastFrame() { saveNumberedFrame(); }
 
 void hostVideoShutdown() {
     auto& v = video();
@@ -159,10 +207,7 @@ void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t
     if (!o.screenshotDir.empty() && o.screenshotEvery && v.frames % o.screenshotEvery == 0) {
         std::error_code ec;
         std::filesystem::create_directories(o.screenshotDir, ec);
-        char name[64];
-        std::snprintf(name, sizeof(name), "/%s-%06llu.png", o.programName.c_str(),
-                      static_cast<unsigned long long>(v.frames));
-        hostWritePng(o.screenshotDir + name, v.last.data(), width, height);
+        saveNumberedFrame();
     }
     if (!v.pendingShot.empty()) {
         hostWritePng(v.pendingShot, v.last.data(), width, height);

@@ -27,6 +27,14 @@ void hostVideoNoteDisplayBuffer(const void* xfb, uint32_t width, uint32_t height
 void hostVideoConfigure(const HostVideoOptions& options);
 void hostVideoShutdown();
 
+// Makes the screenshot folder if need be; false with the reason when frames
+// cannot be written there.
+bool hostVideoCheckScreenshotDir(const std::string& dir, std::string* why);
+
+// Writes the last presented frame into the screenshot folder unless it was
+// written already (the program's end does this).
+void hostVideoSaveLastFrame();
+
 // Shows one frame: `stride` is the buffer's row length in pixels.
 void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t stride);
 

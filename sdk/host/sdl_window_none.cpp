@@ -2,11 +2,12 @@
 #ifndef HOST_HAVE_SDL
 #include "sdk/host/sdl/sdl_window.h"
 
+bool hostSdlDisplayAvailable(std::string* why) {
+    *why = "this build has no window back-end (SDL2 was not found)";
+    return false;
+}
 bool hostSdlWindowOpen(const std::string&) { return false; }
 void hostSdlWindowClose() {}
 void hostSdlWindowShow(const uint8_t*, uint32_t, uint32_t) {}
-bool hostSdlWindowQuitRequested() { return false; }
-#endif
-#ifndef HOST_HAVE_SDL
-void hostSdlSetInputHooks(HostSdlKeyHook, HostSdlPadButtonHook, HostSdlPadAxisHook) {}
+void hostSdlWindowPoll() {}
 #endif

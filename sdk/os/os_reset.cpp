@@ -16,6 +16,7 @@
 #include "sdk/host/host_clock.h"
 #include "sdk/host/host_video.h"
 #include "sdk/host/host_options.h"
+#include "sdk/host/host_quit.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
 
@@ -53,19 +54,11 @@ std::string findGameProgram() {
 // Options carried into the next program. The frame budget carries on, so a
 // --frames run ends after that many frames in all.
 std::vector<std::string> carriedArgs(bool game, long framesLeft) {
-    const HostOptions& o = HostGetOptions();
-    std::vector<std::string> a;
-    if (!DVDGetRootDir().empty()) a.insert(a.end(), {"--disc", DVDGetRootDir()});
-    if (framesLeft > 0) a.insert(a.end(), {"--frames", std::to_string(framesLeft)});
-    if (o.fast) a.push_back("--fast");
-    if (!game && !o.input.empty()) a.insert(a.end(), {"--input", o.input});
-    if (o.window) a.push_back("--window");
-    if (!o.screenshotDir.empty()) a.insert(a.end(), {"--screenshot-dir", o.screenshotDir});
-    if (o.screenshotEvery > 0) a.insert(a.end(), {"--screenshot-every", std::to_string(o.screenshotEvery)});
-    if (!o.wav.empty()) a.insert(a.end(), {"--wav", o.wav});
-    if (!o.cardA.empty()) a.insert(a.end(), {"--card-a", o.cardA});
-    if (!o.cardB.empty()) a.insert(a.end(), {"--card-b", o.cardB});
-    return a;
+    HostOptions next = HostGetOptions();
+    next.disc = DVDGetRootDir();
+    next.frames = framesLeft > 0 ? framesLeft : -1;
+    if (game) next.input.clear();
+    return HostOptionArgs(next);
 }
 
 [[noreturn]] void execProgram(const OSHostRestart& r) {
@@ -73,7 +66,9 @@ std::vector<std::string> carriedArgs(bool game, long framesLeft) {
     setenv(kHostInputFrameEnv, std::to_string(HostInputCurrentFrame()).c_str(), 1);
     setenv(kHostVideoFrameEnv, std::to_string(hostVideoFrameCount()).c_str(), 1);
     setenv(kHostClockEnv, std::to_string(HostClockNow()).c_str(), 1);
-    HostBackendsClose();
+    // A clean end asked for (a signal, the window closed) wins over the restart.
+    if (HostQuitRequested()) HostExit(0);
+    HostBackendsCloseForRestart();
     std::fflush(nullptr);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(r.program.c_str()));

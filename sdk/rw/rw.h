@@ -6,6 +6,7 @@
 #include "sdk/rw/rw_camera.h"
 #include "sdk/rw/rw_engine.h"
 #include "sdk/rw/rw_frame.h"
+#include "sdk/rw/rw_image.h"
 #include "sdk/rw/rw_immediate.h"
 #include "sdk/rw/rw_raster.h"
 #include "sdk/rw/rw_renderstate.h"

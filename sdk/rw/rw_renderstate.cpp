@@ -10,7 +10,8 @@ namespace {
 
 RwRenderStateSnapshot defaults() {
     return {nullptr, rwTEXTUREADDRESSWRAP, rwTEXTUREADDRESSWRAP, rwFILTERLINEAR, 1, 1, 0, 0, rwBLENDSRCALPHA,
-            rwBLENDINVSRCALPHA, rwCULLMODECULLNONE, rwFOGTYPELINEAR, 0, 1.0f, rwALPHATESTFUNCTIONGREATEREQUAL, 0};
+            rwBLENDINVSRCALPHA, rwCULLMODECULLNONE, rwFOGTYPELINEAR, 0, 1.0f, rwALPHATESTFUNCTIONGREATEREQUAL, 0,
+            rwSHADEMODEGOURAUD};
 }
 
 RwRenderStateSnapshot sState = defaults();
@@ -93,8 +94,11 @@ RwBool RwRenderStateSet(RwRenderState state, void* value) {
             s.addressV = v;
             return 1;
         case rwRENDERSTATETEXTUREPERSPECTIVE:
-        case rwRENDERSTATESHADEMODE:
         case rwRENDERSTATEBORDERCOLOR: return 1;
+        case rwRENDERSTATESHADEMODE:
+            if (!inRange(v, rwSHADEMODEFLAT, rwSHADEMODEGOURAUD)) return 0;
+            s.shadeMode = v;
+            return 1;
         case rwRENDERSTATEZTESTENABLE: s.zTest = v != 0; return 1;
         case rwRENDERSTATEZWRITEENABLE: s.zWrite = v != 0; return 1;
         case rwRENDERSTATETEXTUREFILTER:
@@ -145,6 +149,7 @@ RwBool RwRenderStateGet(RwRenderState state, void* value) {
         case rwRENDERSTATETEXTUREADDRESSV: v = s.addressV; break;
         case rwRENDERSTATEZTESTENABLE: v = s.zTest; break;
         case rwRENDERSTATEZWRITEENABLE: v = s.zWrite; break;
+        case rwRENDERSTATESHADEMODE: v = s.shadeMode; break;
         case rwRENDERSTATETEXTUREFILTER: v = s.filter; break;
         case rwRENDERSTATESRCBLEND: v = s.srcBlend; break;
         case rwRENDERSTATEDESTBLEND: v = s.destBlend; break;

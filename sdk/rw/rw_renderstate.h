@@ -78,6 +78,7 @@ struct RwRenderStateSnapshot {
     RwUInt32 fogColor;
     RwReal fogDensity;
     RwInt32 alphaFunc, alphaRef;
+    RwInt32 shadeMode;  // kept for callers that save and restore it; colours are always interpolated
 };
 const RwRenderStateSnapshot& rwRenderStateCurrent();
 

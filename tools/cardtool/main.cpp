@@ -10,13 +10,16 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 int usage() {
     std::fputs("usage: cardtool list IMAGE         list the files and check this game's saves\n"
-               "       cardtool create IMAGE [STATE] write a new card image; STATE is card (default),\n"
-               "                                     unformatted, damaged, foreign, full or bigsector\n"
+               "       cardtool create IMAGE [STATE] [--force]\n"
+               "                                     write a new card image; STATE is card (default),\n"
+               "                                     unformatted, damaged, foreign, full or bigsector;\n"
+               "                                     an existing IMAGE is replaced only with --force\n"
                "       cardtool art DIR              write WXGCIcon.tpl and WXGCBanner.tpl into DIR\n"
                "Exit status of list: 0 all saves sound, 1 a save is damaged, 2 the image cannot be read.\n",
                stderr);
@@ -103,10 +106,16 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     std::string cmd = argv[1];
     if (cmd == "list" && argc == 3) return list(argv[2]);
+    const bool force = cmd == "create" && std::string(argv[argc - 1]) == "--force";
+    if (force) --argc;
     if (cmd == "create" && (argc == 3 || argc == 4)) {
         CardImage img;
         std::string why;
         if (!cardImageForState(argc == 4 ? argv[3] : "card", img)) return usage();
+        if (!force && ::access(argv[2], F_OK) == 0) {
+            std::fprintf(stderr, "cardtool: %s exists; add --force to replace it\n", argv[2]);
+            return 1;
+        }
         if (!cardImageSaveFile(argv[2], img, why)) {
             std::fprintf(stderr, "cardtool: %s: %s\n", argv[2], why.c_str());
             return 1;

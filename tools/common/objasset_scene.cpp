@@ -33,6 +33,39 @@ bool number(const std::string& s, uint32_t* v) {
     return true;
 }
 
+// The words of a text line joined by single blanks, with the escapes \n,
+// \t, \s (a blank), \\ and \xHH; false for a malformed escape.
+bool textValue(const std::vector<std::string>& tok, size_t first, std::string* out) {
+    std::string joined;
+    for (size_t i = first; i < tok.size(); ++i) joined += (i > first ? " " : "") + tok[i];
+    out->clear();
+    for (size_t i = 0; i < joined.size(); ++i) {
+        if (joined[i] != '\\') {
+            out->push_back(joined[i]);
+            continue;
+        }
+        if (++i >= joined.size()) return false;
+        switch (joined[i]) {
+            case 'n': out->push_back('\n'); break;
+            case 't': out->push_back('\t'); break;
+            case 's': out->push_back(' '); break;
+            case '\\': out->push_back('\\'); break;
+            case 'x': {
+                if (i + 2 >= joined.size() + 1) return false;
+                char* end = nullptr;
+                const std::string hex = joined.substr(i + 1, 2);
+                const long v = std::strtol(hex.c_str(), &end, 16);
+                if (hex.size() != 2 || *end != '\0' || v == 0) return false;
+                out->push_back(char(v));
+                i += 2;
+                break;
+            }
+            default: return false;
+        }
+    }
+    return true;
+}
+
 bool floatValue(const std::string& s, float* v) {
     char* end = nullptr;
     *v = std::strtof(s.c_str(), &end);
@@ -53,6 +86,8 @@ std::vector<uint8_t> finish(const Pending& p) {
         out = counterAsset(p.id, p.flags, p.count, p.links);
     } else if (p.kind == "dyna") {
         out = dynaAsset(p.id, p.flags, p.dynaType, p.body, p.links);
+    } else if (p.kind == "text") {
+        out = p.body;
     } else {
         out = objectAsset(p.id, p.baseType, p.flags, p.body, p.links);
     }
@@ -94,6 +129,27 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
                 }
             }
             objects.back().links.push_back(l);
+            continue;
+        }
+
+        if (key == "text") {
+            // A text asset: its length in the first word, then the characters and a NUL.
+            if (tok.size() < 2) return fail("text needs NAME [WORD...]");
+            std::string t;
+            if (!textValue(tok, 2, &t)) return fail("bad escape in text");
+            Pending p;
+            p.kind = key;
+            p.asset.name = tok[1];
+            p.asset.type = "TEXT";
+            p.id = idOf(tok[1]);
+            Bytes b;
+            b.u32(uint32_t(t.size()));
+            for (char c : t) b.u8(uint8_t(c));
+            b.u8(0);
+            p.body = b.data();
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
             continue;
         }
 

@@ -146,9 +146,14 @@ std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern patte
 
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
                        RwRGBA color) {
+    return makeTexture(name, gxFormat, width, height, patternTexels(width, height, pattern, color));
+}
+
+RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
+                       const std::vector<RwUInt32>& img) {
+    if (img.size() != size_t(width) * size_t(height)) return nullptr;
     RwRaster* r = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE);
     if (!r) return nullptr;
-    auto img = patternTexels(width, height, pattern, color);
     std::vector<RwUInt8> texels(gxtex::levelSize(gxFormat, static_cast<u32>(width), static_cast<u32>(height)), 0);
     std::vector<RwUInt16> palette;
     if (gxtex::isIndexed(gxFormat)) {

@@ -28,6 +28,10 @@ enum class Pattern { Solid, Checker, Gradient };
 // A texture raster of the GX format filled with a pattern of the colour.
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
                        RwRGBA color);
+// A texture raster of the GX format holding the image (texels r | g << 8 |
+// b << 16 | a << 24, rows top to bottom); null when the sizes disagree.
+RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
+                       const std::vector<RwUInt32>& texels);
 // RGBA texels (r | g << 8 | b << 16 | a << 24) of a pattern.
 std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern pattern, RwRGBA color);
 

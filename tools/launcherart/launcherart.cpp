@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/launcherart/ttf.h"
+#include "tools/common/ttf.h"
 
 namespace {
 

@@ -3,6 +3,21 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "sdk/host/host_data_dir.h"
+#include "sdk/host/host_input.h"
+#include "sdk/host/host_quit.h"
+#include "sdk/pad/pad.h"
+
+// The input seam numbers controller buttons and axes as SDL does.
+static_assert(int(SDL_CONTROLLER_BUTTON_A) == kHostPadA && int(SDL_CONTROLLER_BUTTON_START) == kHostPadStart &&
+              int(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) == kHostPadRightShoulder &&
+              int(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) == kHostPadDpadRight);
+static_assert(int(SDL_CONTROLLER_AXIS_LEFTX) == kHostAxisLeftX &&
+              int(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) == kHostAxisTriggerRight);
 
 namespace {
 
@@ -11,61 +26,83 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     uint32_t texW = 0, texH = 0;
-    bool quit = false;
-    HostSdlKeyHook key = nullptr;
-    HostSdlPadButtonHook button = nullptr;
-    HostSdlPadAxisHook axis = nullptr;
-    SDL_GameController* pads[4] = {};
+    SDL_GameController* pads[PAD_MAX_CONTROLLERS] = {};  // by port
 };
 
 Window gWin;
 
-void openControllers() {
-    for (int i = 0, n = 0; i < SDL_NumJoysticks() && n < 4; ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        if (!gWin.pads[n]) gWin.pads[n] = SDL_GameControllerOpen(i);
-        ++n;
-    }
+// Our own SIGINT and SIGTERM handling ends the program cleanly; SDL's would
+// turn them into a quit event only seen while the window polls.
+void startSdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+// Mappings beside the card images extend SDL's own controller database, the
+// file SDL games read.
+void loadControllerMappings() {
+    const std::string dir = HostDataDir();
+    if (dir.empty()) return;
+    const std::string db = dir + "/gamecontrollerdb.txt";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(db, ec) && SDL_GameControllerAddMappingsFromFile(db.c_str()) < 0)
+        std::fprintf(stderr, "input: %s: %s\n", db.c_str(), SDL_GetError());
 }
 
-int padIndex(SDL_JoystickID id) {
-    for (int i = 0; i < 4; ++i)
+int portOf(SDL_JoystickID id) {
+    for (int i = 0; i < PAD_MAX_CONTROLLERS; ++i)
         if (gWin.pads[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gWin.pads[i])) == id) return i;
     return -1;
 }
 
-void pollEvents() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: gWin.quit = true; break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                if (!e.key.repeat && gWin.key) gWin.key(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
-                break;
-            case SDL_CONTROLLERDEVICEADDED: openControllers(); break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                if (gWin.button) {
-                    int pad = padIndex(e.cbutton.which);
-                    if (pad >= 0) gWin.button(pad, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-                }
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                if (gWin.axis) {
-                    int pad = padIndex(e.caxis.which);
-                    if (pad >= 0) gWin.axis(pad, e.caxis.axis, e.caxis.value);
-                }
-                break;
-            default: break;
-        }
+void addController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    if (portOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;  // already open
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    const int port = HostInputControllerAdded();
+    if (port < 0) {
+        SDL_GameControllerClose(c);
+        return;
     }
+    gWin.pads[port] = c;
+    std::fprintf(stderr, "input: %s on port %d\n", SDL_GameControllerName(c), port);
+}
+
+void removeController(SDL_JoystickID id) {
+    const int port = portOf(id);
+    if (port < 0) return;
+    SDL_GameControllerClose(gWin.pads[port]);
+    gWin.pads[port] = nullptr;
+    HostInputControllerRemoved(port);
 }
 
 }  // namespace
 
+bool hostSdlDisplayAvailable(std::string* why) {
+    startSdl();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool named = asked && *asked;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!named && !(x11 && *x11) && !(wayland && *wayland)) {
+        *why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = std::string("no display to open a window on: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+    if (invisible && !named) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *why = std::string("no display to open a window on (only SDL's ") + driver + " driver)";
+        return false;
+    }
+    return true;
+}
+
 bool hostSdlWindowOpen(const std::string& title) {
     if (gWin.window) return true;
+    startSdl();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "video: SDL start failed: %s\n", SDL_GetError());
         return false;
@@ -79,13 +116,18 @@ bool hostSdlWindowOpen(const std::string& title) {
         return false;
     }
     SDL_RenderSetLogicalSize(gWin.renderer, 640, 480);
-    openControllers();
+    loadControllerMappings();
+    // Controllers present at start arrive as device-added events too.
     return true;
 }
 
 void hostSdlWindowClose() {
-    for (auto*& p : gWin.pads)
-        if (p) SDL_GameControllerClose(p), p = nullptr;
+    for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
+        if (gWin.pads[port]) {
+            SDL_GameControllerClose(gWin.pads[port]);
+            gWin.pads[port] = nullptr;
+            HostInputControllerRemoved(port);
+        }
     if (gWin.texture) SDL_DestroyTexture(gWin.texture);
     if (gWin.renderer) SDL_DestroyRenderer(gWin.renderer);
     if (gWin.window) SDL_DestroyWindow(gWin.window);
@@ -107,13 +149,27 @@ void hostSdlWindowShow(const uint8_t* rgba, uint32_t width, uint32_t height) {
         SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
         SDL_RenderPresent(gWin.renderer);
     }
-    pollEvents();
+    hostSdlWindowPoll();
 }
 
-bool hostSdlWindowQuitRequested() { return gWin.quit; }
-
-void hostSdlSetInputHooks(HostSdlKeyHook key, HostSdlPadButtonHook button, HostSdlPadAxisHook axis) {
-    gWin.key = key;
-    gWin.button = button;
-    gWin.axis = axis;
+void hostSdlWindowPoll() {
+    if (!gWin.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: HostRequestQuit(); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) HostInputKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: removeController(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            HostInputControllerButton(portOf(e.cbutton.which), e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION: HostInputControllerAxis(portOf(e.caxis.which), e.caxis.axis, e.caxis.value); break;
+        default: break;
+        }
+    }
 }

@@ -3,17 +3,16 @@
 #include <cstdint>
 #include <string>
 
+// Whether a window can be shown: false with the reason when there is no
+// display, or only a driver that shows nothing and was not asked for by name
+// (SDL_VIDEODRIVER), or the build has no window back-end.
+bool hostSdlDisplayAvailable(std::string* why);
+
 bool hostSdlWindowOpen(const std::string& title);
 void hostSdlWindowClose();
-// Shows RGBA bytes and handles pending window events (keys feed the input seam).
+// Shows RGBA bytes and handles pending window events.
 void hostSdlWindowShow(const uint8_t* rgba, uint32_t width, uint32_t height);
-// True once the user closed the window.
-bool hostSdlWindowQuitRequested();
-
-// Input from the window. Until the window feeds the host input seam directly,
-// the seam installs these hooks: key scancodes (SDL numbering), and game
-// controller buttons and axes (SDL numbering, controller index first).
-using HostSdlKeyHook = void (*)(int scancode, bool down);
-using HostSdlPadButtonHook = void (*)(int pad, int button, bool down);
-using HostSdlPadAxisHook = void (*)(int pad, int axis, int value);
-void hostSdlSetInputHooks(HostSdlKeyHook key, HostSdlPadButtonHook button, HostSdlPadAxisHook axis);
+// Handles pending window events: keys and game controllers feed the host
+// input seam, controllers come and go, closing the window asks the program
+// to end (host_quit.h).
+void hostSdlWindowPoll();

@@ -107,6 +107,39 @@ TEST_P(WorldQueries, MultiContactKeepsFloorApart)
     EXPECT_EQ(iSphereHitsEnv3(&resting, env(), colls, 6, 0), 1u);
 }
 
+// An extra collision world beside the main one: its contacts join the main
+// world's, and the records stop at the caller's count across both.
+TEST(WorldQueriesExtraWorld, ContactsOfBothWorldsStopAtTheCount)
+{
+    WorldEnv w{room(), false};
+    worldtool::Mesh crate;
+    worldtool::addBox(crate, {3, 0, 0.5f}, {6, 3, 2}, 4);  // its face z = 0.5 is beside the corner
+    const std::vector<uint8_t> crateData = worldtool::writeWorld(crate);
+    std::vector<uint8_t> crateBytes = crateData;
+    w.env.ienv.collision = RpWorldStreamReadMemory(crateBytes.data(), uint32_t(crateBytes.size()));
+    ASSERT_NE(w.env.ienv.collision, nullptr);
+
+    const xSphere s = {{4.5f, 0.5f, 0}, 1};  // in the floor-wall corner, beside the crate
+    xCollis colls[6];
+    for (xCollis& c : colls) c = freshCollis(kAll);
+    ASSERT_EQ(iSphereHitsEnv3(&s, &w.env, colls, 6, 0), 3u);
+    int crates = 0;
+    for (int i = 0; i < 3; ++i)
+        if (colls[i].id == 4) ++crates;
+    EXPECT_EQ(crates, 1);
+
+    for (uint8_t n : {uint8_t(1), uint8_t(2)}) {
+        for (xCollis& c : colls) c = freshCollis(kAll);
+        EXPECT_EQ(iSphereHitsEnv3(&s, &w.env, colls, n, 0), n);
+        for (int i = n; i < 6; ++i) {
+            EXPECT_FALSE(colls[i].flags & k_HIT_IT) << int(n) << " " << i;
+            EXPECT_EQ(colls[i].dist, 1e38f) << int(n) << " " << i;
+        }
+    }
+    RpWorldDestroy(w.env.ienv.collision);
+    w.env.ienv.collision = nullptr;
+}
+
 TEST_P(WorldQueries, SixDirectionsFileFloorWallCeiling)
 {
     xMat3x3 frame;

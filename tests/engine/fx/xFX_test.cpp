@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/math/xMath3.h"
+#include "sdk/rw/rp_clump.h"
+#include "sdk/rw/rw_raster.h"
 
 namespace {
 
@@ -35,9 +37,23 @@ TEST(XFXanimUV, PassesAreKeptApart) {
     EXPECT_FLOAT_EQ(xFXanimUV2PTrans[1], -2.0f);
     EXPECT_FLOAT_EQ(xFXanimUV2PRotMat0[0], std::cos(1.0f));
     EXPECT_FLOAT_EQ(xFXanimUVRotMat0[0], 1.0f);
+    RwTexture texture{};
+    xFXanimUV2PSetTexture(&texture);
+    EXPECT_EQ(xFXanimUV2PTexture, &texture);
     xFXanimUV2PSetTexture(nullptr);
     EXPECT_EQ(xFXanimUV2PTexture, nullptr);
-    xFXanimUVAtomicSetup(nullptr);
+}
+
+TEST(XFXanimUV, AtomicKeepsItsPipelineWithoutTheUVPipeline) {
+    // The texture-coordinate pipeline is not made yet: setup must leave the
+    // atomic drawing as it did.
+    EXPECT_EQ(xFXanimUVCreate(), 0);
+    RxPipeline own{7};
+    RpAtomic atomic{};
+    atomic.pipeline = &own;
+    xFXanimUVAtomicSetup(&atomic);
+    EXPECT_EQ(atomic.pipeline, &own);
+    xFXanimUVAtomicSetup(nullptr);  // a null atomic is passed over
 }
 
 }  // namespace

@@ -107,14 +107,15 @@ TEST(Random, SameSeedSameSequence)
         EXPECT_EQ(xrand(), v);
 }
 
+// No other test of this program starts the math module, so the first call
+// here is its first start.
 TEST(Random, InitResetsTheSeedOnce)
 {
     xsrand(77);
     xMathInit();
-    uint32_t after = rndseed;
+    EXPECT_EQ(rndseed, 0u);
     xsrand(77);
     xMathInit();
-    EXPECT_TRUE(after == 0 || after == 77);
     EXPECT_EQ(rndseed, 77u);
 }
 

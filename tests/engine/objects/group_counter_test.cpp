@@ -1,11 +1,12 @@
 #include "engine/entity/xEnt.h"
+#include "engine/math/xMath.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xObjAsset.h"
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 #include "engine/serial/xserializer.h"
-#include "scene_fixture.h"
+#include "tests/support/event_scene_fixture.h"
 #include "tools/common/objasset_writer.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +61,19 @@ TEST(Group, PassesEventsToMembers) {
     }
 }
 
-TEST(Group, RandomPicksOneMember) {
+TEST(Group, RandomPicksOneMemberByTheNextDraw) {
     MiniScene s;
     s.add(1, 11);
     s.add(2, 11);
-    Asset a(objwrite::groupAsset(100, XBASE_ENABLED, XGROUP_RANDOM, {1, 2}, {}), "GRUP");
+    s.add(3, 11);
+    Asset a(objwrite::groupAsset(100, XBASE_ENABLED, XGROUP_RANDOM, {1, 2, 3}, {}), "GRUP");
     xGroup g{};
     xGroupInit(&g, a.as<xGroupAsset>());
     s.adopt(&g.base);
-    for (int i = 0; i < 10; ++i) zEntEvent(&g.base, 24);
-    EXPECT_EQ(receivedLog().size(), 10u);
+    // From seed 1 the draws mod 3 are 0, 2, 1, 0, 0, 2, 1, 2.
+    xsrand(1);
+    for (int i = 0; i < 8; ++i) zEntEvent(&g.base, 24);
+    EXPECT_EQ(receivers(), (std::vector<uint32_t>{1, 3, 2, 1, 1, 3, 2, 3}));
 }
 
 TEST(Group, EmptyChoosingGroupForwardsNothing) {

@@ -39,36 +39,58 @@ struct Case {
     bool opens;
     int32_t records;               // asset records in the table
     std::set<uint32_t> loaded;     // ids whose bytes must come back intact
+    const char* message;           // a line opening or loading must report; "" for none at all
     int32_t version = 0xA000F;     // what opening reports
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 const Case kCases[] = {
-    {"cut inside the layer table", [](Bytes& b) { b.resize(Lhdr(b, 1)); }, true, 4, {}},
-    {"cut inside the asset table", [](Bytes& b) { b.resize(Ahdr(b, 2) + 6); }, true, 3, {}},
-    {"cut inside the data", [](Bytes& b) { b.resize(GetU32(b, Ahdr(b, 3) + 8) + 100); }, true, 4, {1, 2, 3}},
-    {"cut to nothing", [](Bytes& b) { b.resize(6); }, true, 0, {}, -1},
-    {"first chunk is not QAVA", [](Bytes& b) { std::memcpy(&b[0], "PACK", 4); }, true, 0, {}, -1},
-    {"chunk size past its parent", [](Bytes& b) { PutU32(b, Ahdr(b, 1) - 4, 0x00100000); }, true, 2, {1}},
-    {"chunk size past the file", [](Bytes& b) { PutU32(b, FindCode(b, "DICT") + 4, 0xFFFFFFF0); }, true, 4, {1, 2, 3, 4}},
-    {"fewer assets counted than recorded", [](Bytes& b) { PutU32(b, Pcnt(b), 2); }, true, 2, {1, 2}},
-    {"no assets counted", [](Bytes& b) { PutU32(b, Pcnt(b), 0); }, true, 0, {}},
-    {"more assets counted than the file holds", [](Bytes& b) { PutU32(b, Pcnt(b), 0x7FFFFFFF); }, true, 4, {1, 2, 3, 4}},
-    {"negative asset count", [](Bytes& b) { PutU32(b, Pcnt(b), 0x80000000); }, true, 0, {}},
-    {"fewer layers counted than recorded", [](Bytes& b) { PutU32(b, Pcnt(b) + 4, 1); }, true, 4, {1, 2, 3}},
-    {"no layers counted", [](Bytes& b) { PutU32(b, Pcnt(b) + 4, 0); }, true, 4, {}},
-    {"layer names an unknown asset", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 12, 0xBADBAD); }, true, 4, {1, 3, 4}},
-    {"layer asset count beyond its record", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 4, 0x40000000); }, true, 4, {1, 2, 3}},
-    {"asset offset past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, 0x7FFFFF00); }, true, 4, {1, 2, 4}},
+    {"cut inside the layer table", [](Bytes& b) { b.resize(Lhdr(b, 1)); }, true, 4, {},
+     "package: chunk 4C484452 at offset 472 claims 24 bytes, only 0 remain; walk stopped there"},
+    {"cut inside the asset table", [](Bytes& b) { b.resize(Ahdr(b, 2) + 6); }, true, 3, {},
+     "package: chunk 41484452 at offset 288 claims 54 bytes, only 6 remain; walk stopped there"},
+    {"cut inside the data", [](Bytes& b) { b.resize(GetU32(b, Ahdr(b, 3) + 8) + 100); }, true, 4, {1, 2, 3},
+     "package bad.qav: asset 00000004 lies past the end of the file; left empty"},
+    {"cut to nothing", [](Bytes& b) { b.resize(6); }, true, 0, {},
+     "package bad.qav: does not start with QAVA; no table of contents", -1},
+    {"first chunk is not QAVA", [](Bytes& b) { std::memcpy(&b[0], "PACK", 4); }, true, 0, {},
+     "package bad.qav: does not start with QAVA; no table of contents", -1},
+    {"chunk size past its parent", [](Bytes& b) { PutU32(b, Ahdr(b, 1) - 4, 0x00100000); }, true, 2, {1},
+     "package: chunk 41484452 at offset 226 claims 1048576 bytes, only 178 remain; walk stopped there"},
+    {"chunk size past the file", [](Bytes& b) { PutU32(b, FindCode(b, "DICT") + 4, 0xFFFFFFF0); }, true, 4, {1, 2, 3, 4},
+     "package: chunk 44494354 at offset 136 claims 4294967280 bytes, only 4880 remain; walk stopped there"},
+    {"fewer assets counted than recorded", [](Bytes& b) { PutU32(b, Pcnt(b), 2); }, true, 2, {1, 2},
+     "package bad.qav: more asset records than the 2 counted; the rest are ignored"},
+    {"no assets counted", [](Bytes& b) { PutU32(b, Pcnt(b), 0); }, true, 0, {},
+     "package bad.qav: more asset records than the 0 counted; the rest are ignored"},
+    {"more assets counted than the file holds", [](Bytes& b) { PutU32(b, Pcnt(b), 0x7FFFFFFF); }, true, 4, {1, 2, 3, 4},
+     "package bad.qav: counts 2147483647 assets, 2 layers: more than the file can hold"},
+    {"negative asset count", [](Bytes& b) { PutU32(b, Pcnt(b), 0x80000000); }, true, 0, {},
+     "package bad.qav: counts -2147483648 assets, 2 layers: more than the file can hold"},
+    {"fewer layers counted than recorded", [](Bytes& b) { PutU32(b, Pcnt(b) + 4, 1); }, true, 4, {1, 2, 3},
+     "package bad.qav: more layer records than the 1 counted; the rest are ignored"},
+    {"no layers counted", [](Bytes& b) { PutU32(b, Pcnt(b) + 4, 0); }, true, 4, {},
+     "package bad.qav: more layer records than the 0 counted; the rest are ignored"},
+    {"layer names an unknown asset", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 12, 0xBADBAD); }, true, 4, {1, 3, 4},
+     "package bad.qav: layer 0 names asset 00BADBAD, which is not in the table; skipped"},
+    {"layer asset count beyond its record", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 4, 0x40000000); }, true, 4, {1, 2, 3},
+     "package bad.qav: layer 0 names asset 4C444247, which is not in the table; skipped"},
+    {"asset offset past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, 0x7FFFFF00); }, true, 4, {1, 2, 4},
+     "package bad.qav: asset 00000003 lies past the end of the file; left empty"},
     {"first asset of a layer past the end of the file",
-     [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 8, 0x7FFFFF00); }, true, 4, {2, 3, 4}},
-    {"asset size past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 1) + 12, 0x7FFFFFFF); }, true, 4, {1, 3, 4}},
+     [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 8, 0x7FFFFF00); }, true, 4, {2, 3, 4},
+     "package bad.qav: asset 00000001 lies past the end of the file; left empty"},
+    {"asset size past the end of the file", [](Bytes& b) { PutU32(b, Ahdr(b, 1) + 12, 0x7FFFFFFF); }, true, 4, {1, 3, 4},
+     "package bad.qav: asset 00000002 lies past the end of the file; left empty"},
     {"asset outside its layer's block",
-     [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, GetU32(b, Ahdr(b, 3) + 8)); }, true, 4, {1, 2, 4}},
-    {"asset before its layer's base", [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, 64); }, true, 4, {1, 2, 4}},
-    {"negative plus bytes", [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 16, 0x80000000); }, true, 4, {1, 4}},
-    {"asset in two layers", [](Bytes& b) { PutU32(b, Lhdr(b, 1) + 8, 1); }, true, 4, {1, 2, 3}},
+     [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, GetU32(b, Ahdr(b, 3) + 8)); }, true, 4, {1, 2, 4},
+     "package bad.qav: asset 00000003 lies outside its layer's block; left empty"},
+    {"asset before its layer's base", [](Bytes& b) { PutU32(b, Ahdr(b, 2) + 8, 64); }, true, 4, {1, 2, 4},
+     "package bad.qav: asset 00000003 lies outside its layer's block; left empty"},
+    {"negative plus bytes", [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 16, 0x80000000); }, true, 4, {1, 4}, ""},
+    {"asset in two layers", [](Bytes& b) { PutU32(b, Lhdr(b, 1) + 8, 1); }, true, 4, {1, 2, 3},
+     "package bad.qav: asset 00000001 is in layers 0 and 1; kept in the first"},
     {"text without its terminator",
      [](Bytes& b) {
          // Both texts of the first debug record lose their terminators.
@@ -77,7 +99,7 @@ const Case kCases[] = {
          for (size_t i = adbg + 12; i < end; ++i)
              if (b[i] == 0) b[i] = 'x';
      },
-     true, 4, {1, 2, 3, 4}},
+     true, 4, {1, 2, 3, 4}, ""},
 };
 
 class DamagedPackage : public ::testing::TestWithParam<Case> {
@@ -103,12 +125,19 @@ TEST_P(DamagedPackage, IsReadInPartOrRefused) {
     c.damage(bytes);
     testdisc::WriteFile(disc_, "bad.qav", bytes);
     int32_t ver = 0;
+    testing::internal::CaptureStderr();
     st_PACKER_READ_DATA* pr = PKR_ReadInit(nullptr, "bad.qav", 0, &ver, nullptr);
+    const int loadSteps = pr ? testpkg::LoadAll() : 0;
+    const std::string report = testing::internal::GetCapturedStderr();
+    if (*c.message)
+        EXPECT_NE(("\n" + report).find("\n" + std::string(c.message) + "\n"), std::string::npos) << report;
+    else
+        EXPECT_EQ(report, "");
     ASSERT_EQ(pr != nullptr, c.opens);
     if (!pr) return;
     EXPECT_EQ(pr->asslist.cnt, c.records);
     EXPECT_EQ(ver, c.version);
-    EXPECT_LT(testpkg::LoadAll(), 100000);
+    EXPECT_LT(loadSteps, 100000);
     for (uint32_t id : kIds) {
         const void* p = PKR_FindAsset(pr, id);
         if (c.loaded.count(id)) {

@@ -6,18 +6,6 @@
 
 namespace {
 
-// The folding rule restated: bytes in 0x60-0x7F and 0xE0-0xFF drop by 0x20.
-uint32_t reference_hash(const std::string& s)
-{
-    uint64_t h = 0;
-    for (unsigned char c : s)
-    {
-        unsigned folded = (c >= 0x60 && c <= 0x7F) || c >= 0xE0 ? c - 0x20u : c;
-        h = (h * 131u + folded) % 0x100000000ull;
-    }
-    return static_cast<uint32_t>(h);
-}
-
 TEST(xStrHash, HandCheckedValues)
 {
     struct Case
@@ -34,19 +22,30 @@ TEST(xStrHash, HandCheckedValues)
         EXPECT_EQ(xStrHash(c.text), c.id) << c.text;
 }
 
-TEST(xStrHash, KnownNamesMatchTheRule)
+// Ids that packages and level data already store: they must never change.
+TEST(xStrHash, KnownNames)
 {
-    const char* names[] = {"BOOT", "PLAT", "MNU3", "MNU4", "PICK", "FONT", "Wexley", "game_object:text_box",
-                           "SND_JUMP_01", "hb01_tree.dff", "{curly}|pipe|~tilde~", "\xff\xe0\x80 high"};
-    for (const char* name : names)
-        EXPECT_EQ(xStrHash(name), reference_hash(name)) << name;
-    EXPECT_EQ(xStrHash("game_object:text_box"), xStrHash("GAME_OBJECT:TEXT_BOX"));
+    struct Case
+    {
+        const char* text;
+        uint32_t id;
+    } cases[] = {
+        {"BOOT", 0x08ECDA7Eu},          {"PLAT", 0x0ACC48B3u},
+        {"MNU3", 0x0A65F00Fu},          {"MNU4", 0x0A65F010u},
+        {"PICK", 0x0ACB8095u},          {"FONT", 0x09761067u},
+        {"Wexley", 0x41067F86u},        {"game_object:text_box", 0x442E1337u},
+        {"GAME_OBJECT:TEXT_BOX", 0x442E1337u}, {"SND_JUMP_01", 0xEAA99E9Cu},
+        {"hb01_tree.dff", 0xDA030D28u}, {"{curly}|pipe|~tilde~", 0x13DAAF9Fu},
+        {"\xff\xe0\x80 high", 0x852CC5BBu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(xStrHash(c.text), c.id) << c.text;
 }
 
 TEST(xStrHash, LongNamesWrap)
 {
     std::string name(200, 'z');
-    EXPECT_EQ(xStrHash(name.c_str()), reference_hash(name));
+    EXPECT_EQ(xStrHash(name.c_str()), 0x67596020u);
 }
 
 TEST(xStrHash, CountedAndContinued)

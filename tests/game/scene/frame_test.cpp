@@ -1,7 +1,9 @@
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/pad/xPad.h"
 #include "game/scene/zScene.h"
 #include "game/scene/zSceneFrame.h"
+#include "game/shell/zGlobals.h"
 #include "game/worldobj/xTimer.h"
 #include "game/worldobj/zSurface.h"
 #include "pause_control.h"
@@ -132,7 +134,22 @@ TEST(SceneFrame, RenderWalksEntitiesBackwardsPlayerLast) {
     EXPECT_EQ(calls(), (std::vector<uint32_t>{16, 12, 13}));
 }
 
+// One scene frame with the active controller pressing `pressed` and holding
+// the main stick at (x, y).
+void frameWithPad(uint32_t pressed, int8_t x, int8_t y) {
+    static _tagxPad pad;
+    pad = {};
+    pad.pressed = pressed;
+    pad.stickX = x;
+    pad.stickY = y;
+    globals.activePad = &pad;
+    zSceneUpdate(1.0f / 60);
+    globals.activePad = nullptr;
+}
+
 TEST(SceneFrame, ScreenAdjustment) {
+    FrameScene f;
+    zSceneEnableScreenAdj(1);
     struct Step {
         uint32_t pressed;
         int8_t x, y;
@@ -147,17 +164,29 @@ TEST(SceneFrame, ScreenAdjustment) {
     };
     offsetx = offsety = oldOffsetx = oldOffsety = 0;
     for (const Step& s : steps) {
-        zSceneScreenAdjustStep(s.pressed, s.x, s.y);
+        frameWithPad(s.pressed, s.x, s.y);
         EXPECT_NEAR(offsetx, s.expectX, 1e-7) << s.pressed;
         EXPECT_NEAR(offsety, s.expectY, 1e-7) << s.pressed;
     }
-    for (int i = 0; i < 40; ++i) zSceneScreenAdjustStep(0, 127, -128);
+    for (int i = 0; i < 40; ++i) frameWithPad(0, 127, -128);
     EXPECT_FLOAT_EQ(offsetx, 0.06f);
     EXPECT_FLOAT_EQ(offsety, -0.06f);
     zSceneSetOldScreenAdj();
-    zSceneScreenAdjustStep(0x20000, 0, 0);
-    zSceneScreenAdjustStep(0x40000, 0, 0);  // Y restores the remembered offsets
+    frameWithPad(0x20000, 0, 0);
+    frameWithPad(0x40000, 0, 0);  // Y restores the remembered offsets
     EXPECT_FLOAT_EQ(offsetx, 0.06f);
+
+    // Paused, the adjustment still follows the controller.
+    setPaused(true);
+    frameWithPad(0x20000, 0, 0);
+    EXPECT_FLOAT_EQ(offsetx, 0.0f);
+    setPaused(false);
+
+    // Off, the controller moves nothing.
+    zSceneEnableScreenAdj(0);
+    frameWithPad(0, 127, 127);
+    EXPECT_FLOAT_EQ(offsetx, 0.0f);
+    EXPECT_FLOAT_EQ(offsety, 0.0f);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xEvent.h"
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 #include "engine/util/xString.h"
 #include "game/scene/zScene.h"
 #include "scene_disc.h"

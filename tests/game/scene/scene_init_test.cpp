@@ -3,7 +3,7 @@
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xGroup.h"
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/util/xString.h"
 #include "game/asset/zAssetTypes.h"

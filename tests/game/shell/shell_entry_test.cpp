@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zMain.h"
@@ -28,7 +30,18 @@ TEST(ZMain, InitGlobalsClearsTheRecord) {
     EXPECT_EQ(globals.activePadChosen, 0);
     EXPECT_EQ(globals.rumbleOn, 0u);
     EXPECT_EQ(globals.startScene[0], '\0');
+}
+
+TEST(ZMain, MemoryLevelCallbackLeavesTheGlobalsAlone) {
+    zMainInitGlobals();
+    globals.rumbleOn = 1;
+    std::memcpy(globals.startScene, "HB01", 5);
     zMainMemLvlChkCB();
+    EXPECT_EQ(globals.rumbleOn, 1u);
+    EXPECT_STREQ(globals.startScene, "HB01");
+    EXPECT_EQ(globals.activePad, nullptr);
+    EXPECT_EQ(globals.activePadChosen, 0);
+    EXPECT_EQ(globals.sceneCur, nullptr);
 }
 
 }  // namespace

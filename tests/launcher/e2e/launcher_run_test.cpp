@@ -212,7 +212,7 @@ public:
         status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         char name[48];
         for (long f = 1;; ++f) {
-            std::snprintf(name, sizeof name, "frame-%06ld.png", f);
+            std::snprintf(name, sizeof name, "launcher-%06ld.png", f);
             const fs::path png = out_ / "frames" / name;
             if (!fs::exists(png)) break;
             frames.push_back(pngChecksum(png));

@@ -376,6 +376,46 @@ TEST(TextLayout, CutAtSixteenLinesAndTheBuffer) {
     EXPECT_EQ(c.calls[0].text.size(), sizeof comBuff);
 }
 
+// Wraps as the narrowest wrap width does (a break after every character) or
+// not at all (wrap 0), and notes when a text would not fit the layout buffer.
+class WrappingContext : public RecordingContext {
+public:
+    bool overflow = false;
+    u32 TextRectangleFormat(const u8* src, u8* buf, unsigned long wrap) override {
+        size_t n = 0;
+        u32 lines = 1;
+        for (const u8* p = src; *p; ++p) {
+            if (n + 2 >= sizeof comBuff) {
+                overflow = true;
+                break;
+            }
+            buf[n++] = *p;
+            if (wrap == 1 && p[1]) {
+                buf[n++] = '\n';
+                ++lines;
+            }
+        }
+        buf[n] = 0;
+        return lines;
+    }
+};
+
+TEST(TextLayout, WrappedTextIsCutToFitTheBuffer) {
+    const std::string longText(5000, 'y');
+    WrappingContext c;
+    EXPECT_EQ(c.comTextOutJ(longText.c_str(), 0, 0, GFX_JUSTIF_LEFT, 0, 10), 11);
+    EXPECT_FALSE(c.overflow);
+    ASSERT_EQ(c.calls.size(), 1u);
+    EXPECT_EQ(c.calls[0].text.size(), 1022u);
+    // Even one character a line, every inserted break still fits.
+    WrappingContext narrow;
+    narrow.comTextOutJ(longText.c_str(), 0, 0, GFX_JUSTIF_LEFT, 1, 10);
+    EXPECT_FALSE(narrow.overflow);
+    EXPECT_EQ(narrow.calls.size(), 1022u);
+    EXPECT_EQ(narrow.comTextPredictLastLineWidth(longText.c_str(), 1), 20);  // the break and one character
+    EXPECT_FALSE(narrow.overflow);
+}
+
 TEST(Plasma, GeneratorAndPalettes) {
     u8 b[9];
     plasmaBuild(b, 3, 3, 1, 16);

@@ -34,9 +34,16 @@ TEST(Memx, MergeWalkMakesRoomFromNeighbours) {
     ASSERT_TRUE(a && b && c);
     void* rest = heap.alloc(memxFreeBytes(&heap.h));
     ASSERT_NE(rest, nullptr);
+    void* const first = a;
+    // Freed front to back, each is followed by a used block when it is
+    // freed, so the two stay apart until an allocation needs them together.
+    memxFree(a, &heap.h);
     memxFree(b, &heap.h);
-    memxFree(a, &heap.h);  // merges with b at once (its follower)
-    EXPECT_NE(heap.alloc(400), nullptr);
+    const u32 blocks = heap.h.m_NumBlocks;
+    EXPECT_LT(memxBlockSize(first, &heap.h), 400u);
+    EXPECT_EQ(heap.alloc(400), first);
+    EXPECT_EQ(heap.h.m_NumBlocks, blocks - 1);
+    EXPECT_GE(memxBlockSize(first, &heap.h), 400u);
 }
 
 TEST(Memx, FreeBeforeUsedBlockAndFollowerMerge) {

@@ -19,6 +19,10 @@ TEST(Messages, TableAsWritten) {
     using V = std::vector<std::string>;
     const V coverOpen = {"Der Disc-Deckel ist ge\xF6" "ffnet.", "Bitte den Disc-Deckel schlie\xDF" "en,",
                          "um mit dem Spiel fortzufahren."};
+    const V unreadable = {"Diese Game Disc kann nicht gelesen werden.", "Bitte lesen Sie", "die Bedienungsanleitung der",
+                          "Konsole, um weitere", "Informationen zu erhalten."};
+    const V fault = {"Ein Fehler ist aufgetreten.", "Bitte schalten Sie die", "Konsole aus und lesen",
+                     "Sie die Bedienungsanleitung,", "um weitere Informationen zu erhalten."};
     const struct {
         int type;
         V first, second;
@@ -32,6 +36,8 @@ TEST(Messages, TableAsWritten) {
         {7, {"Best\xE4tigen"}, {"Best\xE4tigen"}},
         {8, {"W\xE4hlen"}, {"W\xE4hlen"}},
         {9, {"W\xE4hlen Sie ein Spiel aus."}, {"W\xE4hlen Sie ein Spiel aus."}},
+        {4, unreadable, unreadable},
+        {5, fault, fault},
         {10, {"Abbrechen"}, {"Abbrechen"}},
         {0, {}, {}},
         {42, {}, {}},
@@ -40,10 +46,6 @@ TEST(Messages, TableAsWritten) {
         EXPECT_EQ(lines(DISC_FIRST, r.type), r.first) << "type " << r.type;
         EXPECT_EQ(lines(DISC_SECOND, r.type), r.second) << "type " << r.type;
     }
-    EXPECT_EQ(lines(DISC_FIRST, 4).size(), 5u);
-    EXPECT_EQ(lines(DISC_FIRST, 4)[0], "Diese Game Disc kann nicht gelesen werden.");
-    EXPECT_EQ(lines(DISC_FIRST, 5).size(), 5u);
-    EXPECT_EQ(lines(DISC_FIRST, 5)[0], "Ein Fehler ist aufgetreten.");
 }
 
 TEST(Messages, DriveStatusToType) {

@@ -26,7 +26,12 @@ TEST(Drawing, AButtonFlashStickAndCovers) {
     EXPECT_FLOAT_EQ(c[1][0], 535);
     CStateBase::CoverCorners(0, 0.5f, c);
     EXPECT_FLOAT_EQ(c[0][0], 86);
-    EXPECT_EQ(int(255.0f * 0.5f), 127);
+    // The grey cover over the colour one: invisible when highlighted, truncated halfway.
+    const struct {
+        float t;
+        int transparency;
+    } grey[] = {{1.0f, 255}, {0.5f, 127}, {0.0f, 0}, {0.999f, 254}};
+    for (const auto& g : grey) EXPECT_EQ(CStateBase::GreyCoverTransparency(g.t), g.transparency) << g.t;
 }
 
 class VirtualController : public ::testing::Test {

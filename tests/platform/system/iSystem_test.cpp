@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/memory/xMemMgr.h"
 #include "platform/memory/iHeapHooks.h"
@@ -15,10 +18,27 @@
 
 namespace {
 
+std::vector<std::string>& startUpOrder() {
+    static std::vector<std::string> order;
+    return order;
+}
+
+const std::vector<std::string> kStartUpOrder = {
+    "deviceConfig", "GXSetMisc", "OSInit", "DVDInit", "VIInit", "floating-point traps", "ConsoleInitMemorySystem",
+    "xDebugInit", "xMemInit", "iFileInit", "iTimeInit", "xPadInit", "xSndInit", "TRCInit", "MiddlewareInit",
+    "xMathInit", "xMath3Init", "GXSetDrawSyncCallback",
+};
+
 // Start-up changes process-wide state, so it runs in a child process that
 // reports by its exit status which check failed (0: all held).
 int StartUpChecks() {
+    iSystemObserveStartUp([](const char* step) { startUpOrder().push_back(step); });
     iSystemInit(0);
+    iSystemObserveStartUp(nullptr);
+    if (startUpOrder() != kStartUpOrder) {
+        for (const std::string& s : startUpOrder()) std::fprintf(stderr, "%s\n", s.c_str());
+        return 100;
+    }
     int step = 1;
     if (deviceConfig.renderMode != &GXPal528IntDf || deviceConfig.reserved != 0 || deviceConfig.fifoSize != 0x40000)
         return step;

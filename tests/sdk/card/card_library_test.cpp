@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -226,6 +228,128 @@ TEST_F(CardImageFiles, CommandLineFormsChooseTheSlotState) {
     EXPECT_TRUE(CARDHostConfigure(1, "foreign:" + (dir / "f.card").string(), why));
     EXPECT_EQ(CARDMount(1, work, onDetach), CARD_ENCODING);
     EXPECT_FALSE(CARDHostConfigure(1, "damaged:", why));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A card with two files of one sector each: "one" (bytes 1) and "three" (bytes 3).
+CardImage twoFiles() {
+    CardImage img;
+    cardImageForState("card", img);
+    for (int n : {1, 3}) {
+        CardImageFile f;
+        std::strcpy(f.stat.fileName, n == 1 ? "one" : "three");
+        f.data.assign(8192, uint8_t(n));
+        img.files[n] = f;
+    }
+    return img;
+}
+
+TEST_F(CardImageFiles, AFlippedByteStaysInTheFileItHits) {
+    const std::string path = (dir / "a.card").string();
+    std::vector<uint8_t> bytes = cardImageSerialize(twoFiles());
+    bytes[bytes.size() - 100] ^= 0x40;  // inside the last file's data
+    writeAll(path, bytes);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CARDHostInsertFile(0, path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "card image " + path + ": file \"three\" is damaged; the other files are kept\n");
+    ASSERT_EQ(CARDMount(0, work, onDetach), CARD_READY);
+    CARDFileInfo info;
+    ASSERT_EQ(CARDOpen(0, "one", &info), CARD_READY);
+    alignas(32) static uint8_t buf[512];
+    ASSERT_EQ(CARDRead(&info, buf, 512, 0), CARD_READY);
+    EXPECT_EQ(buf[0], 1);
+    EXPECT_EQ(CARDOpen(0, "three", &info), CARD_READY);
+    // Written back, the damaged file is still known as damaged; the other is sound.
+    ASSERT_EQ(CARDCreate(0, "new", 8192, nullptr), CARD_READY);
+    CardImage back;
+    std::string why;
+    ASSERT_TRUE(cardImageLoadFile(path, back, why)) << why;
+    EXPECT_EQ(back.damagedFiles, (std::vector<int>{3}));
+}
+
+TEST_F(CardImageFiles, OldImagesWithOneChecksumAreStillRead) {
+    const std::string path = (dir / "old.card").string();
+    std::vector<uint8_t> bytes = cardImageSerialize(twoFiles());
+    bytes[11] = 1;  // version 1: one checksum over everything after the header
+    cardImageReseal(bytes);
+    writeAll(path, bytes);
+    CardImage img;
+    std::string why;
+    ASSERT_TRUE(cardImageLoadFile(path, img, why)) << why;
+    EXPECT_TRUE(img.files[1] && img.files[3] && img.damagedFiles.empty());
+    bytes[bytes.size() - 100] ^= 0x40;  // in that layout any damage spoils the whole card
+    writeAll(path, bytes);
+    EXPECT_FALSE(cardImageLoadFile(path, img, why));
+    EXPECT_EQ(why, "checksum mismatch");
+}
+
+TEST_F(CardImageFiles, FormatKeepsTheOldImageBesideIt) {
+    const std::string path = (dir / "a.card").string();
+    const std::vector<uint8_t> old = cardImageSerialize(twoFiles());
+    writeAll(path, old);
+    ASSERT_TRUE(CARDHostInsertFile(0, path));
+    ASSERT_EQ(CARDMount(0, work, onDetach), CARD_READY);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(CARDFormat(0), CARD_READY);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "card image " + path + ": kept as " + path + ".bak before the format\n");
+    EXPECT_EQ(readAll(path + ".bak"), old);
+    // An empty card needs no copy; a second format of a full one keeps the first copy.
+    ASSERT_EQ(CARDFormat(0), CARD_READY);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak2"));
+    ASSERT_EQ(CARDCreate(0, "again", 8192, nullptr), CARD_READY);
+    ASSERT_EQ(CARDFormat(0), CARD_READY);
+    EXPECT_TRUE(std::filesystem::exists(path + ".bak2"));
+    EXPECT_EQ(readAll(path + ".bak"), old);
+    // A card that does not read at all may hold files too.
+    std::vector<uint8_t> garbled = old;
+    garbled[70] ^= 1;
+    writeAll(path, garbled);
+    CARDHostRemove(0);
+    ASSERT_TRUE(CARDHostInsertFile(0, path));
+    ASSERT_EQ(CARDMount(0, work, onDetach), CARD_BROKEN);
+    ASSERT_EQ(CARDFormat(0), CARD_READY);
+    EXPECT_EQ(readAll(path + ".bak3"), garbled);
+}
+
+TEST_F(CardImageFiles, ACardInUseElsewhereIsNoCardAndIsNeverWritten) {
+    const std::string path = (dir / "a.card").string();
+    writeAll(path, cardImageSerialize(twoFiles()));
+    ASSERT_TRUE(CARDHostInsertFile(0, path));  // the first program has the card
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CARDHostInsertFile(1, path));  // a second one, through its own lock
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "card image " + path + ": in use by another program; the slot holds no card\n");
+    EXPECT_EQ(CARDProbeEx(1, nullptr, nullptr), CARD_NO_CARD);
+    EXPECT_EQ(CARDMount(1, work, onDetach), CARD_NO_CARD);
+    EXPECT_EQ(CARDFormat(1), CARD_NO_CARD);
+    ASSERT_EQ(CARDMount(0, work, onDetach), CARD_READY);
+    ASSERT_EQ(CARDCreate(0, "mine", 8192, nullptr), CARD_READY);
+    // Once the first program lets the card go, the other may have it.
+    CARDHostRemove(0);
+    ASSERT_TRUE(CARDHostInsertFile(1, path));
+    ASSERT_EQ(CARDMount(1, work, onDetach), CARD_READY);
+    CARDFileInfo info;
+    EXPECT_EQ(CARDOpen(1, "mine", &info), CARD_READY);
+    // Put back, the first slot reads the card afresh and now sees it in use.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(CARDHostReinsert(0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CARDProbeEx(0, nullptr, nullptr), CARD_NO_CARD);
 }
 
 }  // namespace

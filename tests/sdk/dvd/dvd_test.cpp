@@ -1,5 +1,8 @@
 #include "sdk/dvd/dvd.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "sdk/dvd/dvd_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -88,12 +93,36 @@ TEST_F(DvdTest, RelativePathsFollowTheCurrentDirectory) {
     EXPECT_FALSE(DVDGetCurrentDir(cwd, 1));
 }
 
-TEST_F(DvdTest, MissingDiscFolderOpensNothing) {
+TEST_F(DvdTest, MissingDiscFolderOpensNothingAndTheDriveHoldsNoDisc) {
     testing::internal::CaptureStderr();
     DVDSetRootDir((base_ / "nowhere").c_str());
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    DVDHostDriveReset();
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "DVD: disc folder '" + (base_ / "nowhere").string() + "' not found\n");
     DVDFileInfo fi{};
     EXPECT_FALSE(DVDOpen("BOOT.HIP", &fi));
+    DVDSetRootDir((base_ / "disc").c_str());
+    DVDHostDriveReset();
+}
+
+TEST_F(DvdTest, PipesAndFoldersAreRefusedWithoutBlocking) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(::mkfifo((base_ / "disc" / "PIPE.HIP").c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);  // an open that waits for a writer never returns
+            DVDFileInfo fi{};
+            const BOOL opened = DVDOpen("PIPE.HIP", &fi);
+            // The disc lock is free again: another open goes through.
+            DVDFileInfo boot{};
+            std::exit(!opened && DVDOpen("BOOT.HIP", &boot) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "DVD: PIPE.HIP is not a regular file; not opened");
+    testing::internal::CaptureStderr();
+    DVDFileInfo fi{};
+    EXPECT_FALSE(DVDOpen("SB", &fi));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "DVD: SB is not a regular file; not opened\n");
 }
 
 }  // namespace

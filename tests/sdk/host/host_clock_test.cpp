@@ -82,10 +82,13 @@ TEST(HostClockStart, OptionTakesOneDateAndTime) {
     EXPECT_EQ(o.clockStart, HostClockParseTime("2010-05-06T07:08:09"));
     ASSERT_TRUE(parse({"--fast"}, o, err));
     EXPECT_FALSE(o.clockStart);
+    ASSERT_TRUE(parse({"--clock-start=2010-05-06T07:08:10"}, o, err)) << err;
+    EXPECT_EQ(o.clockStart, HostClockParseTime("2010-05-06T07:08:10"));
     EXPECT_FALSE(parse({"--clock-start", "tomorrow"}, o, err));
-    EXPECT_EQ(err, "--clock-start needs a date and time written YYYY-MM-DDTHH:MM:SS, not 'tomorrow'");
+    EXPECT_EQ(err.substr(0, err.find('\n')),
+              "launcher: --clock-start: 'tomorrow' is not a date and time written YYYY-MM-DDTHH:MM:SS");
     EXPECT_FALSE(parse({"--clock-start"}, o, err));
-    EXPECT_EQ(err, "--clock-start needs a value");
+    EXPECT_EQ(err.substr(0, err.find('\n')), "launcher: --clock-start needs a value (TIME)");
     EXPECT_NE(HostUsage("launcher").find("--clock-start"), std::string::npos);
 }
 

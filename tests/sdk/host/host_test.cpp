@@ -23,7 +23,7 @@ TEST(HostOptions, ParsesEveryOption) {
     std::string err;
     ASSERT_TRUE(Parse({"--disc", "d", "--frames", "120", "--fast", "--input", "in.txt", "--window",
                        "--screenshot-dir", "shots", "--screenshot-every", "10", "--wav", "out.wav", "--card-a",
-                       "a.img", "--card-b", "b.img"},
+                       "a.img", "--card-b=b.img", "--data-dir=data"},
                       o, err))
         << err;
     EXPECT_EQ(o.disc, "d");
@@ -36,13 +36,22 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(o.wav, "out.wav");
     EXPECT_EQ(o.cardA, "a.img");
     EXPECT_EQ(o.cardB, "b.img");
+    EXPECT_EQ(o.dataDir, "data");
     EXPECT_FALSE(o.help);
+    // A restarted program gets the same options back.
+    std::vector<std::string> again = HostOptionArgs(o);
+    HostOptions back;
+    ASSERT_TRUE(Parse(again, back, err)) << err;
+    EXPECT_EQ(HostOptionArgs(back), again);
+    EXPECT_EQ(back.dataDir, "data");
+    EXPECT_EQ(back.frames, 120);
 }
 
 TEST(HostOptions, RefusesBadInput) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", ""}, {"--bogus"},
-        {"--disc"},   {"--screenshot-every", "ten"},           {"frames"},
+        {"--disc"},   {"--screenshot-every", "ten"},           {"frames"}, {"--frames=99999999999"},
+        {"--fast=yes"}, {"--data-dir"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -60,7 +69,8 @@ TEST(HostOptions, RefusesBadInput) {
 TEST(HostOptions, UsageNamesEveryOption) {
     const std::string u = HostUsage("game");
     for (const char* opt : {"--disc", "--frames", "--fast", "--input", "--window", "--screenshot-dir",
-                            "--screenshot-every", "--wav", "--card-a", "--card-b", "--help"})
+                            "--screenshot-every", "--wav", "--card-a", "--card-b", "--data-dir", "--help", "--version",
+                            "main stick", "C-stick", "L trigger", "R trigger", "D-pad", "Start"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
 

@@ -43,6 +43,7 @@ struct Scene {
 
 TEST(RwRender, CameraClearAndIm2DQuad) {
     Scene s;
+    const u32 outside = gxHostEfbPixel(70, 5);
     RwCameraBeginUpdate(s.cam);
     RwRGBA bg = {0, 0, 80, 255};
     RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
@@ -59,7 +60,7 @@ TEST(RwRender, CameraClearAndIm2DQuad) {
     RwCameraEndUpdate(s.cam);
     EXPECT_EQ(gxHostEfbPixel(15, 15) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(gxHostEfbPixel(5, 5) & 0xFFFFFF, 0x500000u);
-    EXPECT_EQ(gxHostEfbPixel(70, 5), gxHostEfbPixel(70, 5));  // outside the camera: untouched
+    EXPECT_EQ(gxHostEfbPixel(70, 5), outside);  // outside the camera: untouched
 }
 
 // A lit, textured box in front of the camera covers the centre, not the corners.

@@ -93,4 +93,16 @@ TEST_F(CardTool, ArtFilesPassTheChecks) {
     EXPECT_EQ(cardtool("create " + (dir / "x.img").string() + " sideways").status, 2);
 }
 
+TEST_F(CardTool, CreateReplacesAnImageOnlyWhenForced) {
+    const std::string path = (dir / "a.img").string();
+    ASSERT_EQ(cardtool("create " + path + " full").status, 0);
+    const std::vector<uint8_t> full = readFile(path);
+    EXPECT_EQ(cardtool("create " + path).status, 1);
+    EXPECT_EQ(readFile(path), full);
+    EXPECT_EQ(cardtool("create " + path + " --force").status, 0);
+    EXPECT_NE(readFile(path), full);
+    EXPECT_EQ(cardtool("create " + path + " full --force").status, 0);
+    EXPECT_EQ(readFile(path), full);
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include "engine/objects/xEvent.h"
-#include "engine/objects/zEntEvent.h"
-#include "scene_fixture.h"
+#include "game/event/zEntEvent.h"
+#include "tests/support/event_scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +149,14 @@ TEST(Events, BroadcastByType) {
 }
 
 TEST(Events, BroadcastWithoutSceneDoesNothing) {
+    MiniScene s;
+    s.add(1, 30);
+    s.add(2, 11);
+    // The objects still exist, but no scene is current: nobody hears a broadcast.
     zSceneSetCurrent(nullptr);
     zEntEventAllOfType(132, 30);
     zEntEventAll(nullptr, 0, 132, nullptr);
-    SUCCEED();
+    EXPECT_TRUE(receivedLog().empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/fmv/iFMV.h"
+#include "platform/fmv/iFMV.h"
 
 void iFMV::Suspend() {}
 

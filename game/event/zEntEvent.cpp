@@ -1,4 +1,4 @@
-#include "engine/objects/zEntEvent.h"
+#include "game/event/zEntEvent.h"
 
 #include "engine/asset/xstransvc.h"
 #include "engine/objects/xBase.h"

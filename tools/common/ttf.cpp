@@ -1,4 +1,4 @@
-#include "tools/launcherart/ttf.h"
+#include "tools/common/ttf.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,257 @@
+// The programs as a user runs them: a clean end on a signal (headless and in
+// a window on SDL's offscreen driver), outputs checked at start-up, frames
+// saved, and one WAV file across a reset.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WorkDir() {
+    const fs::path dir = fs::path(TEST_BUILD_DIR) / "test-out" / "host_program" /
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+fs::path DiscSet(const fs::path& dir) {
+    const std::string cmd = std::string(TEST_TOOLS_DIR) + "/discset " + (dir / "set").string() + " > /dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return dir / "set" / "disc1";
+}
+
+std::string Program(const std::string& name) { return std::string(TEST_BUILD_DIR) + "/" + name + "/" + name; }
+
+struct Child {
+    pid_t pid = -1;
+    fs::path log;
+};
+
+// Starts a program with its standard error in `log`; env: NAME=VALUE to set,
+// NAME alone to unset.
+Child Start(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& env,
+            const fs::path& log) {
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        bool changed = false;
+        for (const std::string& change : env)
+            changed = changed || var.rfind(change.substr(0, change.find('=')) + "=", 0) == 0;
+        if (!changed) envs.push_back(var);
+    }
+    for (const std::string& change : env)
+        if (change.find('=') != std::string::npos) envs.push_back(change);
+    args.insert(args.begin(), program);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Child c;
+    c.log = log;
+    if (posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return c;
+}
+
+// The exit status, or -1 when it was killed or did not end within `seconds`
+// (then it is killed).
+int Wait(const Child& c, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(c.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(c.pid, SIGKILL);
+            waitpid(c.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// Bytes of sound in a WAV file whose header agrees with its size; -1 otherwise.
+long WavDataBytes(const fs::path& p) {
+    const std::string b = Read(p);
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0 ||
+        b.compare(36, 4, "data") != 0)
+        return -1;
+    if (Le32(b, 4) != b.size() - 8 || Le32(b, 40) != b.size() - 44 || (b.size() - 44) % 4 != 0) return -1;
+    return long(b.size() - 44);
+}
+
+size_t Files(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec) ? size_t(std::distance(fs::directory_iterator(dir), {})) : 0;
+}
+
+struct SignalCase {
+    const char* program;
+    int signal;
+    bool window;
+};
+
+class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
+
+// The signal arrives while the program runs (the launcher has written sound
+// by then; the game today ends by itself after its platform start-up, so it
+// may be gone before the signal: either way the end is clean).
+TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
+    const SignalCase c = GetParam();
+#ifndef HOST_HAVE_SDL
+    if (c.window) GTEST_SKIP() << "built without the window back-end";
+#endif
+    const fs::path dir = WorkDir();
+    const fs::path disc = DiscSet(dir);
+    std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--wav", (dir / "out.wav").string(),
+                                     "--screenshot-dir", (dir / "shots").string(), "--screenshot-every", "1000000",
+                                     "--card-a", "none"};
+    std::vector<std::string> env = {"HOST_WAV_APPEND"};
+    if (c.window) {
+        args.push_back("--window");
+        env.insert(env.end(), {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    }
+    const Child child = Start(Program(c.program), args, env, dir / "log.txt");
+    ASSERT_GT(child.pid, 0);
+    const bool launcher = std::string(c.program) == "launcher";
+    // Wait for sound to be written (the launcher), or a moment (the game).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? 30 : 1);
+    while (std::chrono::steady_clock::now() < end && !(launcher && WavDataBytes(dir / "out.wav") > 4000))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child.pid, c.signal);
+    EXPECT_EQ(Wait(child, 30), 0) << Read(child.log);
+    const long data = WavDataBytes(dir / "out.wav");
+    EXPECT_GE(data, 0) << "the WAV file is not valid";
+    if (launcher) {
+        EXPECT_GT(data, 4000);
+        // The run's last frame is saved although it is not a multiple of the step.
+        EXPECT_EQ(Files(dir / "shots"), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SignalEnd,
+                         ::testing::Values(SignalCase{"launcher", SIGTERM, false}, SignalCase{"launcher", SIGINT, false},
+                                           SignalCase{"launcher", SIGTERM, true}, SignalCase{"game", SIGTERM, false},
+                                           SignalCase{"game", SIGINT, false}));
+
+TEST(ProgramStart, WindowWithoutADisplayIsRefused) {
+    const fs::path dir = WorkDir();
+    for (const char* program : {"game", "launcher"}) {
+        const Child c = Start(Program(program), {"--window", "--frames", "1"},
+                              {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir / "log.txt");
+        EXPECT_EQ(Wait(c, 30), 2) << program;
+        const std::string log = Read(dir / "log.txt");
+        EXPECT_EQ(log.rfind(std::string(program) + ": --window: ", 0), 0u) << log;
+#ifdef HOST_HAVE_SDL
+        EXPECT_NE(log.find("no display"), std::string::npos) << log;
+#endif
+    }
+}
+
+TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
+    const fs::path dir = WorkDir();
+    std::ofstream(dir / "a-file") << "x";
+    fs::create_directories(dir / "a-folder");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--screenshot-dir", (dir / "a-file").string()}, "--screenshot-dir " + (dir / "a-file").string() + ": not a folder"},
+        {{"--screenshot-dir", (dir / "a-file" / "x").string()},
+         "--screenshot-dir " + (dir / "a-file" / "x").string() + ": cannot make the folder"},
+        {{"--wav", (dir / "missing" / "x.wav").string()},
+         "--wav " + (dir / "missing" / "x.wav").string() + ": No such file or directory"},
+        {{"--wav", (dir / "a-folder").string()}, "--wav " + (dir / "a-folder").string() + ": Is a directory"},
+    };
+    for (const char* program : {"game", "launcher"})
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--frames", "1", "--card-a", "none"});
+            const Child child = Start(Program(program), args, {}, dir / "log.txt");
+            EXPECT_EQ(Wait(child, 30), 2) << c.message;
+            EXPECT_EQ(Read(dir / "log.txt"), std::string(program) + ": " + c.message + "\n");
+        }
+}
+
+TEST(ProgramFrames, AFolderAloneSavesEveryFrameAndTheLast) {
+    const fs::path dir = WorkDir();
+    const fs::path disc = DiscSet(dir);
+    const struct {
+        const char* every;
+        std::vector<const char*> files;
+    } cases[] = {
+        {nullptr, {"launcher-000001.png", "launcher-000002.png", "launcher-000003.png", "launcher-000004.png",
+                   "launcher-000005.png", "launcher-000006.png"}},
+        {"4", {"launcher-000004.png", "launcher-000006.png"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path shots = dir / (c.every ? "every" : "alone");
+        std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--frames", "8",
+                                         "--screenshot-dir", shots.string(), "--card-a", "none"};
+        if (c.every) args.insert(args.end(), {"--screenshot-every", c.every});
+        EXPECT_EQ(Wait(Start(Program("launcher"), args, {}, dir / "log.txt"), 30), 0) << Read(dir / "log.txt");
+        EXPECT_EQ(Files(shots), c.files.size());
+        for (const char* f : c.files) EXPECT_TRUE(fs::exists(shots / f)) << f;
+    }
+}
+
+// A reset starts the program again as a new process: its sound goes on in the
+// same file, so the file holds the whole run.
+TEST(ProgramSound, OneWavFileAcrossAReset) {
+    const fs::path dir = WorkDir();
+    const fs::path disc = DiscSet(dir);
+    std::ofstream(dir / "reset.input") << "20 reset press\n25 reset release\n";
+    const long frames = 200;
+    const Child c = Start(Program("launcher"),
+                          {"--disc", disc.string(), "--fast", "--frames", std::to_string(frames), "--input",
+                           (dir / "reset.input").string(), "--wav", (dir / "out.wav").string(), "--card-a", "none"},
+                          {"HOST_WAV_APPEND"}, dir / "log.txt");
+    EXPECT_EQ(Wait(c, 60), 0);
+    const std::string log = Read(dir / "log.txt");
+    EXPECT_NE(log.find("reset: plain restart"), std::string::npos) << log;
+    // Each retrace in fast mode stands for 1/60 s of sound at 32 kHz, 4 bytes a frame.
+    const long whole = frames * 32000 / 60 * 4;
+    const long data = WavDataBytes(dir / "out.wav");
+    EXPECT_GT(data, whole * 95 / 100) << "of " << whole;
+    EXPECT_LE(data, whole);
+    // A new run starts the file anew.
+    const Child again = Start(Program("launcher"),
+                              {"--disc", disc.string(), "--fast", "--frames", "30", "--wav",
+                               (dir / "out.wav").string(), "--card-a", "none"},
+                              {"HOST_WAV_APPEND"}, dir / "log.txt");
+    EXPECT_EQ(Wait(again, 60), 0);
+    EXPECT_LE(WavDataBytes(dir / "out.wav"), 30 * 32000 / 60 * 4);
+}
+
+}  // namespace
