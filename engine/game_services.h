@@ -14,6 +14,10 @@ xBase* zSceneFindObject(uint32_t id);
 void zEntEvent(xBase* from, xBase* to, uint32_t toEvent);
 void zEntEvent(xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 
+// game/player/zEntPlayer: a sound effect speaking for the player makes its
+// handle the player's current voice line.
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle);
+
 // game/shell/zGame: seconds of this frame's time step, read by the sound engine.
 extern float sTimeElapsed;
 

@@ -4,6 +4,7 @@
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
+#include "engine/sfx/xSFX.h"
 #include "sdk/os/os.h"
 
 #include <bit>
@@ -46,6 +47,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("GRUP"), xGroupAssetLayout},
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
+    {fourcc("SFX "), xSFXAssetLayout},
 };
 
 struct Prepared {

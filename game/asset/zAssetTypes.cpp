@@ -2,6 +2,7 @@
 
 #include "engine/asset/xstransvc.h"
 #include "engine/package/xpkrformat.h"
+#include "game/asset/zAssetCurve.h"
 #include "platform/sound/iSnd.h"
 
 #include <cstdlib>
@@ -38,7 +39,8 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
     ROW("LOBM"), ROW("FOG "), ROW("LITE"), ROW("PARE"), ROW("PARS"), ROW("CSN "), ROW("CTOC"), ROW("CSNM"),
     ROW("EGEN"), ROW("ALST"), ROW("RAW "), ROW("LODT"), ROW("SHDW"), ROW("DYNA"), ROW("VIL "), ROW("VILP"),
     ROW("COLL"), ROW("PARP"), ROW("PIPT"), ROW("DSCO"), ROW("JAW "), ROW("SHRP"), ROW("FLY "), ROW("TRCK"),
-    ROW("CRV "), ROW("ZLIN"), ROW("DUPC"), ROW("SLID"), ROW("CRDT"),
+    {xPkrCode("CRV "), 0, 0, Curve_Read, nullptr, nullptr, nullptr, nullptr, Curve_Unload, nullptr},
+    ROW("ZLIN"), ROW("DUPC"), ROW("SLID"), ROW("CRDT"),
 };
 
 #undef ROW

@@ -8,6 +8,10 @@ int32_t gCurrentPlayer = 0;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
+uint32_t sCurrentStreamSndID = 0;
+
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }
+
 void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}
 void zEntPlayer_ShadowModelEnable() {}

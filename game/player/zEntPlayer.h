@@ -15,3 +15,9 @@ void zEntPlayer_UnloadSounds();
 // Before and after the shadow pass: the player's simplified shadow parts.
 void zEntPlayer_ShadowModelEnable();
 void zEntPlayer_ShadowModelDisable();
+
+// The handle of the voice line the player is speaking (0 for none); the
+// player's own lines wait until it has stopped.
+extern uint32_t sCurrentStreamSndID;
+// A sound effect speaking for the player makes its handle the current line.
+void zEntPlayer_SNDNotifyPlaying(uint32_t handle);

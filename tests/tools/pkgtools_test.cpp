@@ -79,7 +79,7 @@ TEST_F(PkgTools, ListerFindsTheFaults) {
         {"first chunk", "QAVA", -2, 0x5041434B, "first chunk is PACK"},
         {"size past parent", "AHDR", -1, 5000, "runs"},
         {"unknown id", "LHDR", 2, 0xDEAD, "not in the table"},
-        {"offset past end", "AHDR", 2, 0x7FFFFFF0, "ends past the end of the file"},
+        {"offset past end", "AHDR", 2, 0x7FFFFFF0, "lies past the end of the file; left empty"},
     };
     for (const Case& c : cases) {
         std::string b = bytes;

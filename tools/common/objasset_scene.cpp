@@ -1,7 +1,9 @@
 #include "tools/common/objasset_scene.h"
 
 #include "tools/common/objasset_writer.h"
+#include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/tool_files.h"
 
 #include <cstdlib>
 
@@ -22,6 +24,7 @@ struct Pending {
     std::vector<uint32_t> items;
     int16_t count = 0;
     std::string dynaType;
+    SfxFields sfx;
 };
 
 bool number(const std::string& s, uint32_t* v) {
@@ -78,6 +81,47 @@ uint32_t idOf(const std::string& s) {
     return nameId(s);
 }
 
+// One KEY=VALUE field of a sound object; false when `f` is not one (or its
+// value is bad, which `bad` then says).
+bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
+    const size_t eq = f.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = f.substr(0, eq), value = f.substr(eq + 1);
+    uint32_t v = 0;
+    *bad = false;
+    if (key == "sfxflags") {
+        *bad = !number(value, &v) || v > 0xFFFF;
+        sfx->sfxFlags = uint16_t(v);
+    } else if (key == "freq") {
+        *bad = !number(value, &v) || v > 0xFFFF;
+        sfx->freq = uint16_t(v);
+    } else if (key == "freqm") {
+        *bad = !floatValue(value, &sfx->freqm);
+    } else if (key == "attach") {
+        *bad = value.empty();
+        sfx->attachId = idOf(value);
+    } else if (key == "priority") {
+        *bad = !number(value, &v) || v > 255;
+        sfx->priority = uint8_t(v);
+    } else if (key == "volume") {
+        *bad = !number(value, &v) || v > 255;
+        sfx->volume = uint8_t(v);
+    } else if (key == "inner") {
+        *bad = !floatValue(value, &sfx->innerRadius);
+    } else if (key == "outer") {
+        *bad = !floatValue(value, &sfx->outerRadius);
+    } else if (key == "pos") {  // X,Y,Z
+        std::string rest = value + ",";
+        int n = 0;
+        for (size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1, ++n)
+            *bad = *bad || n >= 3 || !floatValue(rest.substr(at, comma - at), &sfx->pos[n]);
+        *bad = *bad || n != 3;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::vector<uint8_t> finish(const Pending& p) {
     std::vector<uint8_t> out;
     if (p.kind == "group") {
@@ -86,6 +130,8 @@ std::vector<uint8_t> finish(const Pending& p) {
         out = counterAsset(p.id, p.flags, p.count, p.links);
     } else if (p.kind == "dyna") {
         out = dynaAsset(p.id, p.flags, p.dynaType, p.body, p.links);
+    } else if (p.kind == "sfx") {
+        out = sfxAsset(p.id, p.flags, p.sfx, p.links);
     } else if (p.kind == "text") {
         out = p.body;
     } else {
@@ -137,6 +183,8 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             if (tok.size() < 2) return fail("text needs NAME [WORD...]");
             std::string t;
             if (!textValue(tok, 2, &t)) return fail("bad escape in text");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail("text " + why);
             Pending p;
             p.kind = key;
             p.asset.name = tok[1];
@@ -188,9 +236,19 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.flags = uint16_t(v);
             p.dynaType = tok[3];
             next = 4;
+        } else if (key == "sfx") {
+            if (tok.size() < 4) return fail("sfx needs NAME FLAGS SOUND");
+            p.asset.type = "SFX";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            p.sfx.soundId = idOf(tok[3]);
+            next = 4;
         } else {
             return fail("cannot read '" + key + "' line");
         }
+        // The name names the asset's file in the output folder.
+        std::string why;
+        if (!toolfiles::SafeFileName(tok[1], &why)) return fail("object " + why);
         p.asset.name = tok[1];
         p.id = idOf(tok[1]);
         if (p.asset.type.empty() || p.asset.type.size() > 4) return fail("asset type must be one to four characters");
@@ -201,9 +259,17 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             std::string value = colon == std::string::npos ? "" : f.substr(colon + 1);
             Bytes b;
             float fv = 0;
-            if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
+            bool bad = false;
+            if (p.kind == "sfx" && sfxField(f, &p.sfx, &bad)) {
+                if (bad) return fail("bad field '" + f + "'");
+            } else if (p.kind == "sfx" && colon != std::string::npos) {
+                return fail("a sound object takes KEY=VALUE fields, not '" + f + "'");
+            } else if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
                 p.linkCountOverride = int(v);
             } else if (f.rfind("size=", 0) == 0 && number(f.substr(5), &v)) {
+                if (v > pkgtool::kMaxPackageBytes)
+                    return fail("size " + std::to_string(v) + " is more than the " +
+                                std::to_string(pkgtool::kMaxPackageBytes) + " bytes a package may hold");
                 p.sizeOverride = long(v);
             } else if (kind == "u8" && number(value, &v)) {
                 b.u8(uint8_t(v));

@@ -58,6 +58,15 @@ std::vector<uint8_t> dynaAsset(uint32_t id, uint16_t flags, const std::string& t
     return objectAsset(id, 0, flags, all.data(), links);
 }
 
+std::vector<uint8_t> sfxAsset(uint32_t id, uint16_t flags, const SfxFields& f, const std::vector<Link>& links) {
+    Bytes body;
+    body.u16(f.sfxFlags).u16(f.freq).f32(f.freqm).u32(f.soundId).u32(f.attachId);
+    body.u8(0).u8(f.priority).u8(f.volume).u8(0);
+    for (float p : f.pos) body.f32(p);
+    body.f32(f.innerRadius).f32(f.outerRadius);
+    return objectAsset(id, 19, flags, body.data(), links);
+}
+
 uint32_t nameId(const std::string& name) { return xStrHash(name.c_str()); }
 
 }  // namespace objwrite

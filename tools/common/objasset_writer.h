@@ -45,6 +45,21 @@ std::vector<uint8_t> counterAsset(uint32_t id, uint16_t flags, int16_t count, co
 std::vector<uint8_t> dynaAsset(uint32_t id, uint16_t flags, const std::string& typeName,
                                const std::vector<uint8_t>& body, const std::vector<Link>& links);
 
+// The fields of a sound object ('SFX ', base type 19) after its header.
+struct SfxFields {
+    uint16_t sfxFlags = 0;  // 0x2 positional, 0x4 loop, 0x8 attached, 0x200 environmental stream, 0x400 player speech
+    uint16_t freq = 0;      // pitch in semitones: freq * freqm
+    float freqm = 1.0f;
+    uint32_t soundId = 0;
+    uint32_t attachId = 0;
+    uint8_t priority = 0;
+    uint8_t volume = 100;   // percent
+    float pos[3] = {0, 0, 0};
+    float innerRadius = 0;
+    float outerRadius = 0;
+};
+std::vector<uint8_t> sfxAsset(uint32_t id, uint16_t flags, const SfxFields& fields, const std::vector<Link>& links);
+
 // The name hash the packages use for ids.
 uint32_t nameId(const std::string& name);
 

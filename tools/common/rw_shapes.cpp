@@ -151,7 +151,7 @@ RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width
 
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
                        const std::vector<RwUInt32>& img) {
-    if (img.size() != size_t(width) * size_t(height)) return nullptr;
+    if (width <= 0 || height <= 0 || img.size() != size_t(width) * size_t(height)) return nullptr;
     RwRaster* r = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE);
     if (!r) return nullptr;
     std::vector<RwUInt8> texels(gxtex::levelSize(gxFormat, static_cast<u32>(width), static_cast<u32>(height)), 0);
