@@ -12,10 +12,10 @@
 
 namespace {
 
-// Stored surface properties and light colours may be anything, not a number too (that reads as 0).
+// A colour factor as a byte; not a number counts as 0.
 u8 toByte(RwReal v) {
-    const RwReal b = v * 255.0f + 0.5f;
-    return b > 0.0f ? static_cast<u8>(std::min(b, 255.0f)) : 0;
+    const RwReal x = v * 255.0f + 0.5f;
+    return x >= 0.0f ? static_cast<u8>(std::min(x, 255.0f)) : 0;
 }
 
 // Lights of the world for the current camera; returns the light mask.
@@ -61,11 +61,14 @@ bool textureHasAlpha(const RwRaster* r) {
            ((r->ext.gxFormat == GX_TF_C8 || r->ext.gxFormat == GX_TF_C4) && r->ext.tlutFormat != GX_TL_RGB565);
 }
 
-void skinVertices(const RpGeometry* g, const RwMatrix* bones, std::vector<RwV3d>& pos, std::vector<RwV3d>& nrm) {
+// Bones beyond the skin's or the matrix array's count do not move a vertex.
+void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones, std::vector<RwV3d>& pos,
+                  std::vector<RwV3d>& nrm) {
     const RpSkin* skin = g->skin;
     const RpMorphTarget& mt = g->morphTargets[0];
-    std::vector<RwMatrix> m(skin->numBones);
-    for (RwUInt32 b = 0; b < skin->numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
+    numBones = std::min<RwUInt32>({numBones, skin->numBones, static_cast<RwUInt32>(skin->skinToBone.size())});
+    std::vector<RwMatrix> m(numBones);
+    for (RwUInt32 b = 0; b < numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
     for (RwInt32 i = 0; i < g->numVertices; ++i) {
         const RwMatrixWeights& w = skin->weights[static_cast<size_t>(i)];
         const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
@@ -73,33 +76,34 @@ void skinVertices(const RpGeometry* g, const RwMatrix* bones, std::vector<RwV3d>
         for (int k = 0; k < 4; ++k) {
             if (ws[k] == 0.0f) break;
             RwUInt32 b = (skin->boneIndices[static_cast<size_t>(i)] >> (8 * k)) & 0xFF;
-            if (b >= skin->numBones) continue;
+            if (b >= numBones) continue;
             RwV3d t;
             RwV3dTransformPoints(&t, &mt.verts[static_cast<size_t>(i)], 1, &m[b]);
             p = {p.x + t.x * ws[k], p.y + t.y * ws[k], p.z + t.z * ws[k]};
-            if (!mt.normals.empty()) {
+            if (mt.normals) {
                 RwV3dTransformVectors(&t, &mt.normals[static_cast<size_t>(i)], 1, &m[b]);
                 n = {n.x + t.x * ws[k], n.y + t.y * ws[k], n.z + t.z * ws[k]};
             }
         }
         pos[static_cast<size_t>(i)] = p;
-        if (!mt.normals.empty()) nrm[static_cast<size_t>(i)] = n;
+        if (mt.normals) nrm[static_cast<size_t>(i)] = n;
     }
 }
 
 }  // namespace
 
-void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, const RpWorld* world) {
+void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones, const RpWorld* world) {
     if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
     const RpMorphTarget& mt = g->morphTargets[0];
-    if (mt.verts.size() < static_cast<size_t>(g->numVertices)) return;
-    const RwV3d* pos = mt.verts.data();
-    const RwV3d* nrm = mt.normals.empty() ? nullptr : mt.normals.data();
+    if (!mt.verts) return;
+    const RwV3d* pos = mt.verts;
+    const RwV3d* nrm = mt.normals;
     std::vector<RwV3d> skinnedPos, skinnedNrm;
-    if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices)) {
+    if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
+        g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
         skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
-        skinVertices(g, bones, skinnedPos, skinnedNrm);
+        skinVertices(g, bones, numBones, skinnedPos, skinnedNrm);
         pos = skinnedPos.data();
         if (nrm) nrm = skinnedNrm.data();
     }
@@ -108,7 +112,9 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     RwRGBAReal ambient = {0, 0, 0, 1};
     const bool lit = (g->flags & rpGEOMETRYLIGHT) && nrm && world;
     const u32 lightMask = lit ? loadLights(world, &ambient) : 0;
-    const bool prelit = !lit && !g->preLitLum.empty();
+    // Prelight colours count only while the geometry's prelit flag is on (the
+    // game switches it off for a draw under a light kit).
+    const bool prelit = !lit && (g->flags & rpGEOMETRYPRELIT) && g->preLitLum.size() >= size_t(g->numVertices);
     const bool modulate = (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
     const RwTexCoords* uv = g->numTexCoordSets > 0 && !g->texCoords[0].empty() ? g->texCoords[0].data() : nullptr;
 
@@ -187,11 +193,12 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* a) {
     if (!a || !a->geometry) return a;
     const RwMatrix* ltm = a->object.parent ? RwFrameGetLTM(a->object.parent) : nullptr;
     const RwMatrix* bones = a->hierarchy ? a->hierarchy->pMatrixArray : nullptr;
+    const RwUInt32 numBones = a->hierarchy && a->hierarchy->numNodes > 0 ? RwUInt32(a->hierarchy->numNodes) : 0;
     const RpWorld* world = a->clump ? a->clump->world : nullptr;
     if (!world) {
         RwCamera* cam = RwCameraGetCurrentCamera();
         world = cam ? cam->world : nullptr;
     }
-    rwRenderGeometry(a->geometry, ltm, bones, world);
+    rwRenderGeometry(a->geometry, ltm, bones, numBones, world);
     return a;
 }

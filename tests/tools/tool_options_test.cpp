@@ -52,7 +52,8 @@ const Program kPrograms[] = {
     {"objwrite", "tools/objwrite", "SCENE OUTDIR [LAYER]", nullptr, nullptr, "s.txt out"},
     {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", nullptr, nullptr, "m.txt p.qav"},
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
-    {"rwmodel", "tools/rwmodel", "box|sphere|quad|floor OUT", "--texture", "--segments", "box o.dff"},
+    {"rwmodel", "tools/rwmodel", "box|sphere|quad|character|floor OUT", "--texture", "--segments", "box o.dff"},
+    {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
     {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
 };
@@ -67,7 +68,8 @@ TEST(ToolOptions, HelpAndVersionOnStandardOutput) {
         Result r = RunCommand(Path(p) + " --help 2>/dev/null");
         EXPECT_EQ(r.status, 0) << p.name;
         std::string usage = std::string("usage: ") + p.name;
-        if (p.valueOption || p.numberOption || std::string(p.name) == "cardtool") usage += " [options]";
+        if (p.valueOption || p.numberOption || std::string(p.name) == "cardtool" || std::string(p.name) == "rwmorph")
+            usage += " [options]";
         if (*p.usage) usage += std::string(" ") + p.usage;
         EXPECT_EQ(FirstLine(r.out), usage) << p.name;
         EXPECT_NE(r.out.find("  --help"), std::string::npos) << p.name;
@@ -102,8 +104,8 @@ TEST(ToolOptions, MisuseIsAMessageAndStatusTwo) {
         }
         if (*p.usage) {
             cases.push_back({"", prefix + "arguments missing"});
-            // rwtexture takes any number of textures.
-            if (std::string(p.name) != "rwtexture")
+            // rwtexture takes any number of textures, rwmorph of targets and keys.
+            if (std::string(p.name) != "rwtexture" && std::string(p.name) != "rwmorph")
                 cases.push_back({std::string(p.goodArgs) + " a b c d e", prefix + "unexpected argument '"});
         } else {
             cases.push_back({"stray", prefix + "unexpected argument 'stray'"});

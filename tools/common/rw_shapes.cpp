@@ -38,8 +38,7 @@ RpGeometry* toGeometry(const Mesh& mesh, const ShapeOptions& o) {
                      rpGEOMETRYMODULATEMATERIALCOLOR;
     RpGeometry* g = RpGeometryCreate(static_cast<RwInt32>(mesh.pos.size()), static_cast<RwInt32>(mesh.tris.size()), flags);
     RpMorphTarget* mt = RpGeometryGetMorphTarget(g, 0);
-    mt->verts = mesh.pos;
-    mt->normals = mesh.nrm;
+    rpMorphTargetAssign(mt, mesh.pos, mesh.nrm);
     g->texCoords[0] = mesh.uv;
     g->triangles = mesh.tris;
     RpMorphTargetCalcBoundingSphere(mt, &mt->boundingSphere);

@@ -413,10 +413,11 @@ TEST(LauncherProgram, HotResetWithoutAGameStartsNormally) {
     EXPECT_EQ(out.find("boot:"), std::string::npos) << out;
 }
 
-// The demo gives the same frames and sound every time: here once as it
-// stands and once at the same time with the rasterizer on the main thread
-// alone, freed memory scribbled over and another time zone.
-TEST(LauncherDemo, RunsRepeatExactly) {
+// The demo, run twice at once: once as it stands and once with the
+// rasterizer on the main thread alone, freed memory scribbled over and
+// another time zone. Both give the recorded frames, each screen beginning on
+// its frame, and the same sound.
+TEST(LauncherDemo, RepeatsTheRecordedRunExactly) {
     const fs::path set = makeSet();
     DemoRun a(set, "run_a", "");
     DemoRun b(set, "run_b", "GX_RASTER_THREADS=1 MALLOC_PERTURB_=165 TZ=Pacific/Kiritimati");
@@ -424,24 +425,13 @@ TEST(LauncherDemo, RunsRepeatExactly) {
     b.finish();
     ASSERT_EQ(a.status, 0) << a.output;
     ASSERT_EQ(b.status, 0) << b.output;
-    ASSERT_GE(a.frames.size(), 600u);
-    ASSERT_EQ(a.frames.size(), b.frames.size());
-    for (size_t i = 0; i < a.frames.size(); ++i) ASSERT_EQ(a.frames[i], b.frames[i]) << "frame " << i + 1;
-    EXPECT_GE(a.wav.size(), 44u);
-    EXPECT_TRUE(a.wav == b.wav);
-}
+    EXPECT_NE(a.output.find("boot: starting the game from " + (set / "disc2").string()), std::string::npos)
+        << a.output;
 
-TEST(LauncherDemo, ScreensBeginOnTimeWithTheRecordedFrames) {
-    const fs::path set = makeSet();
-    DemoRun run(set, "run", "");
-    run.finish();
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("boot: starting the game from " + (set / "disc2").string()), std::string::npos)
-        << run.output;
     // The launcher's frames end where the recording does; the game's follow.
     const std::vector<FrameRun> recorded(std::begin(kRecordedDemo), std::end(kRecordedDemo));
     const long last = 625;
-    std::vector<uint64_t> frames = run.frames;
+    std::vector<uint64_t> frames = a.frames;
     if (frames.size() > size_t(last)) frames.resize(size_t(last));
     const std::vector<FrameRun> runs = frameRuns(frames);
     for (const auto& s : kScreenStarts) {
@@ -455,6 +445,11 @@ TEST(LauncherDemo, ScreensBeginOnTimeWithTheRecordedFrames) {
     }
     EXPECT_EQ(frames.size(), size_t(last));
     EXPECT_TRUE(runs == recorded) << "frame runs of this run:\n" << describe(runs);
+
+    ASSERT_EQ(a.frames.size(), b.frames.size());
+    for (size_t i = 0; i < a.frames.size(); ++i) ASSERT_EQ(a.frames[i], b.frames[i]) << "frame " << i + 1;
+    EXPECT_GT(a.wav.size(), 44u);
+    EXPECT_TRUE(a.wav == b.wav);
 }
 
 }  // namespace
