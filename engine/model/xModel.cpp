@@ -15,3 +15,7 @@ void xModelSetMaterialAlpha(xModelInstance*, uint8_t) {}
 void xModelRender2D(const xModelInstance&, const basic_rect<float>&, const xVec3&, const xVec3&) {}
 
 xSphere xModelGetLocalSBound(const xModelInstance*) { return xSphere{{0.0f, 0.0f, 0.0f}, 0.0f}; }
+
+void xModelInit() {}
+void xModelPoolInit(uint32_t, uint32_t) {}
+void xModel_SceneEnter(RpWorld*) {}

@@ -63,3 +63,11 @@ void xModelSetMaterialAlpha(xModelInstance* model, uint8_t alpha);
 void xModelRender2D(const xModelInstance& model, const basic_rect<float>& rect, const xVec3& from, const xVec3& to);
 // The model's bounding sphere in its own space.
 xSphere xModelGetLocalSBound(const xModelInstance* model);
+
+struct RpWorld;
+// Model start-up: no pools yet.
+void xModelInit();
+// Adds a pool of `count` model instances of `numMatrices` matrices each.
+void xModelPoolInit(uint32_t count, uint32_t numMatrices);
+// The models enter a scene whose world is given.
+void xModel_SceneEnter(RpWorld* world);

@@ -36,3 +36,15 @@ struct _tagxPad {
 // 1 when the controllers are up, 0 when the platform fails.
 int xPadInit();
 void xPadKill();
+
+// The pad record of a port (port 0 only; null for the others), rumble on.
+_tagxPad* xPadEnable(int32_t port);
+void xPadRumbleEnable(int32_t port, int32_t on);
+// Reads the port once for this frame: held, pressed and released masks and
+// the sticks' raw bytes.
+void xPadUpdate(int32_t port, float dt);
+// Both sticks as vectors, with the dead zone and the full deflection in raw
+// stick units.
+void xPadNormalizeAnalog(_tagxPad& pad, int32_t deadZone, int32_t fullDeflection);
+// Stops the port's motor and forgets its queued rumbles.
+void xPadDestroyRumbleChain(int32_t port);

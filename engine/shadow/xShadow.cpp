@@ -1,3 +1,5 @@
 #include "engine/shadow/xShadow.h"
 
 void xShadowInit() {}
+
+void xShadowSimple_Init() {}

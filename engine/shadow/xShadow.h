@@ -3,3 +3,6 @@
 
 // Creates the shadow camera, its rasters and the shadow light (once, at start-up).
 void xShadowInit();
+
+// The simple shadows' start-up.
+void xShadowSimple_Init();
