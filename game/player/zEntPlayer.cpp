@@ -36,3 +36,10 @@ void zEntPlayer_Init(xEnt* ent, void* asset) {
 }
 
 void zEntPlayer_StoreCheckPoint(const xVec3*, float, uint32_t) {}
+
+xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
+xAnimTable* zOrlup_AnimTable() { return nullptr; }
+xAnimTable* zKessra_AnimTable() { return nullptr; }
+xAnimTable* zWexleyTongue_AnimTable() { return nullptr; }
+xAnimTable* zEntPlayer_BoulderVehicleAnimTable() { return nullptr; }
+xAnimTable* zEntPlayer_AirholtWXAnimTable() { return nullptr; }

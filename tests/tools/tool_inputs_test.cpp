@@ -3,38 +3,26 @@
 // is a message and status 1 or 2, never an abort, a hang or a stray write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/util/xString.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/wav_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
+using tooltest::Result;
 
 // Runs a tool with a time limit, so a tool that would hang fails the test.
 Result Tool(const std::string& args) {
-    const std::string cmd = "timeout 60 " + std::string(TEST_TOOLS_DIR) + "/" + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), int(buf.size()), p)) r.out += buf.data();
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return tooltest::RunCommand("timeout 60 " + std::string(TEST_TOOLS_DIR) + "/" + args + " 2>&1");
 }
 
 class ToolInputs : public ::testing::Test {
@@ -91,6 +79,8 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
         {"launcherart " + P("art") + " " + folder, 1, "launcherart: " + folder + ": is a folder, not a file"},
         {"launcherart " + P("art") + " /dev/zero", 1, "launcherart: /dev/zero: is a pipe or a device"},
         {"objwrite " + pipe + " " + P("out"), 1, "is a pipe or a device, not a file"},
+        {"animbuild skb " + folder + " " + P("o.skb"), 1, "animbuild: " + folder + ": is a folder, not a file"},
+        {"animbuild atbl " + pipe + " " + P("o.atbl"), 1, "is a pipe or a device, not a file"},
     });
 }
 
@@ -104,6 +94,7 @@ TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
         {"discset " + file, 1, "discset: " + file + "/disc1: cannot make the folder"},
         {"cardtool art " + file, 1, "cardtool: " + file + ": is a file, not a folder"},
         {"rwmodel box " + P("a-folder"), 1, "rwmodel: " + P("a-folder") + ": is a folder, not a file"},
+        {"animbuild atbl " + P("sounds.txt") + " " + P("a-folder"), 1, "animbuild: " + P("a-folder") + ":"},
     });
 }
 

@@ -3,9 +3,7 @@
 // and misuse (an unknown option, a missing value, a bad number, a wrong count
 // of arguments) a message on standard error and status 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -13,25 +11,12 @@
 #include <string>
 
 #include "sdk/host/option_parser.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-// Runs a command with its standard error sent to `err` (or dropped).
-Result RunCommand(const std::string& cmd) {
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), int(buf.size()), p)) r.out += buf.data();
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using tooltest::Result;
+using tooltest::RunCommand;
 
 struct Program {
     const char* name;
@@ -45,6 +30,7 @@ struct Program {
 const Program kPrograms[] = {
     {"game", "game/game", "", "--disc", "--frames", ""},
     {"launcher", "launcher/launcher", "", "--input", "--screenshot-every", ""},
+    {"animbuild", "tools/animbuild", "skb|atbl DESCRIPTION OUTPUT", nullptr, nullptr, "skb d.txt o.skb"},
     {"cardtool", "tools/cardtool", "list IMAGE", nullptr, nullptr, "list x.img"},
     {"discset", "tools/discset", "OUTDIR", "--game", "--disc-version", "out"},
     {"launcherart", "tools/launcherart", "OUTDIR FONT.ttf", nullptr, nullptr, "out f.ttf"},
