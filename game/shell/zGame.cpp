@@ -59,7 +59,6 @@ constexpr uint32_t kEventSceneEnter = 477;
 constexpr uint32_t kEventLevelBegin = 475;
 constexpr uint32_t kCheatInvertCameraX = 0x1000;
 constexpr uint32_t kCheatInvertCameraY = 0x2000;
-constexpr uint32_t kPadStart = 0x1;
 constexpr uint32_t kPadUp = 0x10, kPadRight = 0x20, kPadDown = 0x40, kPadLeft = 0x80;
 // Control-off owners that count as the player being busy for the removed-pad check.
 constexpr uint32_t kPadCheckOwners = 0xB4;

@@ -62,7 +62,7 @@ void parseCharacter(xIniFile* ini, const char* prefix, zPlayerSettings& ps, bool
     ps.ButtsmashSpeed = getFloat(ini, name("ButtsmashSpeed"), 5.0f);
     ps.ledge.animGrab = getFloat(ini, name("ledge.animGrab"), 3.0f) * kFramesToSeconds;
 
-    if (titleCharacter) {
+    if (titleCharacter && ini) {
         // The take-over modes read their own keys from the same file.
         bungee_state::load_settings(*ini);
         oob_state::load_settings(*ini);
@@ -289,15 +289,12 @@ void zMainReadINI() {
     }
     uint32_t size = 0;
     char* text = length ? static_cast<char*>(iFileLoad(kSettingsFile, nullptr, &size)) : nullptr;
-    if (!text) {
-        OSReport("zMainReadINI: cannot read %s; every setting takes its default\n", kSettingsFile);
-        xIniFile* none = nullptr;
-        zMainParseINIGlobals(none);
-        zUI_ParseINI(none);
-        return;
-    }
+    // Without the file, an empty one: every key takes its default.
+    char empty[] = "\n";
+    if (!text) OSReport("zMainReadINI: cannot read %s; every setting takes its default\n", kSettingsFile);
     if (length > size) length = size;
-    xIniFile* ini = xIniParse(text, int32_t(length));
+    xIniFile* ini = text ? xIniParse(text, int32_t(length)) : nullptr;
+    if (!ini) ini = xIniParse(empty, 1);
 
     if (const char* path = xIniGetString(ini, "PATH", nullptr)) iFileSetPath(path);
     if (const char* boot = xIniGetString(ini, "BOOT", nullptr)) {
@@ -320,5 +317,5 @@ void zMainReadINI() {
     zMainParseINIGlobals(ini);
     zUI_ParseINI(ini);
     xIniDestroy(ini);
-    OSFreeToHeap(OSGetCurrentHeap(), text);
+    if (text) OSFreeToHeap(OSGetCurrentHeap(), text);
 }
