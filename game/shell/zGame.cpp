@@ -208,7 +208,7 @@ int zGameOkToPause() {
     zScene* s = zSceneGetCurrent();
     if (s && s->id == kScenePG12) return 0;
     if (globals.controlOffMask & ~kPauseAllowedOwners) return 0;
-    return gTrcPad[0].state == 1 ? 2 : 1;
+    return gTrcPad[0].state == TRC_PadMissing ? 2 : 1;
 }
 
 void zGamePause() {
@@ -303,9 +303,9 @@ void zGameLoopFrame() {
     // The first frames of a scene leave the controller check and autosave alone.
     if (++sPassFrames > 10) {
         const bool playing = oob_state::IsPlayerInControl() || (globals.controlOffMask & kPadCheckOwners);
-        if (gTrcPad[0].state != 2 && !zBusStop_RideInProgress() && playing && !globals.padRemovedFlag) {
+        if (gTrcPad[0].state != TRC_PadInserted && !zBusStop_RideInProgress() && playing && !globals.padRemovedFlag) {
             globals.padRemovedFlag = 1;
-            xTRCPad(globals.activePadIndex, 1);
+            xTRCPad(globals.activePadIndex, TRC_PadMissing);
         }
         zSaveLoadAutoSaveUpdate();
     }

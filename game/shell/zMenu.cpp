@@ -257,9 +257,9 @@ uint32_t zMenuLoop() {
             zGameStateSwitch(eGameState_FirstTime);
         }
         ++gFrameCount;
-        if (++frames > 10 && gTrcPad[0].state != 2 && !globals.padRemovedFlag) {
+        if (++frames > 10 && gTrcPad[0].state != TRC_PadInserted && !globals.padRemovedFlag) {
             globals.padRemovedFlag = 1;
-            xTRCPad(globals.activePadIndex, 1);
+            xTRCPad(globals.activePadIndex, TRC_PadMissing);
         }
     }
     zGameExtras_NewGameReset();
