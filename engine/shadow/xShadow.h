@@ -6,3 +6,7 @@ void xShadowInit();
 
 // The simple shadows' start-up.
 void xShadowSimple_Init();
+
+struct xEnt;
+// Puts a caster on the shadow list (once).
+void xShadow_ListAdd(xEnt* ent);

@@ -56,7 +56,8 @@ extern int32_t sMemDepthSceneStart;
 extern int32_t sMemDepthJustQAVStart;
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
-// Links and sets up every object once all exist.
+// The set-up pass over the finished object set; so far the engine scene's
+// physics, the quick cull and the collision grids.
 void zSceneSetup();
 // Ends the current scene: its packages are unloaded and memory goes back to
 // the marks its init took (with reload, only the main package and what came

@@ -51,8 +51,6 @@ void zSceneSwitch(_zPortal* portal, int32_t force) {
     }
 }
 
-void zSceneSetup() {}
-
 void zSceneReset() { zGameExtras_SceneReset(); }
 
 void zSceneSave(zScene*, xSerial*) {}
