@@ -23,3 +23,25 @@ extern float sTimeElapsed;
 
 // game/shell/zGame: keeps the loading screen alive while a sound bank is read.
 void zGameScreenTransitionUpdate(float progress, const char* message, const uint8_t* colour);
+
+// game/shell/zGameState: the current game mode (8 stalled, 12 the game), its
+// switch, and whether the game is paused (save, pause or stall).
+int zGameModeGet();
+void zGameModeSwitch(int mode);
+int zGameIsPaused();
+
+// game/shell/zMenu: 1 while the menu loop runs.
+int zMenuRunning();
+
+// game/shell/zGame: 1 while the gallery title is shown.
+int zGame_HackIsGallery();
+
+// game/scene/zSceneFrame: non-zero while the screen-position adjustment runs.
+uint32_t zScene_ScreenAdjustMode();
+
+// game/shell/zGlobals: the port of the active controller.
+uint8_t zGlobalsActivePadIndex();
+
+// game/text/xTRCText: the disc-error layer's screen text, in yellow over the
+// whole screen; without drawText only its black backdrop of that alpha.
+void xTRCDrawScreenText(const char* text, bool drawText, uint8_t backdropAlpha);
