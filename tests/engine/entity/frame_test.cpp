@@ -188,3 +188,67 @@ TEST_F(Frame, DefaultUpdateOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Animated collision moves the root bone's motion into the model's frame:
+// the move works on the matrix without it, and the end of update puts it
+// back on.
+TEST(AnimatedCollision, RootMotionMovesTheFrame)
+{
+    EntityWorld w;
+    TestEnt& t = w.make(1, 6, XENT_COLLTYPE_NONE, {1, 0, 0}, 0.0f, 2.0f);
+    xMat4x3 mats[3];
+    for (xMat4x3& m : mats) xMat4x3Identity(&m);
+    mats[0].pos = {1, 0, 0};
+    t.model.mat = mats;
+    t.model.boneCount = 2;
+    t.ent.model = &t.model;
+    float radius = t.model.data->boundingSphere.radius;
+    xEntAnimateCollision(t.ent, true);
+    ASSERT_NE(t.ent.animColl, nullptr);
+    EXPECT_EQ(t.ent.animColl->flags, uint32_t(anim_coll::MULTI_BONE));
+    EXPECT_TRUE(t.model.flags & 0x800);
+    // The box grows by its largest extent plus 1 on every side, once.
+    EXPECT_FLOAT_EQ(t.ent.bound.box.box.upper.x, 2 + 3.0f);
+    EXPECT_FLOAT_EQ(t.model.data->boundingSphere.radius, radius * 3);
+    anim_coll::reset(t.ent);
+    EXPECT_FLOAT_EQ(t.ent.bound.box.box.upper.x, 2 + 3.0f);
+    EXPECT_FLOAT_EQ(t.model.data->boundingSphere.radius, radius * 3);
+
+    // The animation lifts the root by 1: the frame follows, the bone does not.
+    mats[1].pos = {0, 1, 0};
+    anim_coll::refresh(t.ent);
+    EXPECT_FLOAT_EQ(mats[0].pos.y, 1.0f);
+    EXPECT_FLOAT_EQ(mats[1].pos.y, 0.0f);
+    EXPECT_FLOAT_EQ(t.ent.animColl->rootMat.pos.y, 1.0f);
+    t.frame.mat = mats[0];
+    anim_coll::pre_move(t.ent);
+    EXPECT_FLOAT_EQ(t.frame.mat.pos.y, 0.0f);  // without the root motion
+    t.frame.mat.pos.x += 2;                     // what the move does
+    anim_coll::post_move(t.ent);
+    EXPECT_FLOAT_EQ(t.ent.animColl->origMat.pos.x, 3.0f);
+    EXPECT_FLOAT_EQ(t.frame.mat.pos.y, 1.0f);
+    EXPECT_FLOAT_EQ(mats[0].pos.x, 3.0f);
+
+    xEntAnimateCollision(t.ent, false);
+    EXPECT_FALSE(t.ent.moreFlags & XENT_MORE_ANIM_COLL);
+    t.model.data->boundingSphere.radius = radius;
+}
+
+// Without bones the root-bone steps leave the model alone.
+TEST(AnimatedCollision, ModelWithoutBones)
+{
+    EntityWorld w;
+    TestEnt& t = w.make(1, 6, XENT_COLLTYPE_NONE, {1, 0, 0}, 0.5f);
+    xEntAnimateCollision(t.ent, true);
+    ASSERT_NE(t.ent.animColl, nullptr);
+    EXPECT_EQ(t.ent.animColl->flags, 0u);
+    xMat4x3 before = t.mat[0];
+    anim_coll::refresh(t.ent);
+    anim_coll::pre_move(t.ent);
+    anim_coll::post_move(t.ent);
+    EXPECT_EQ(t.mat[0].pos.x, before.pos.x);
+}
+
+}  // namespace
