@@ -64,6 +64,16 @@ int32_t buttonLayout(uint8_t* data, uint32_t size) {
     static const xSwapField own[] = {{4, 6}};
     return moverLayout(data, size, 108, own, 1);
 }
+// Portal: camera marker id, arrival marker id and angle; the scene id's four
+// characters stay as they are.
+int32_t portalLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 3}, {1, 4}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 2)) return -1;
+    return sizeof(xBaseAsset) + 16;
+}
+
+// Dispatcher: its links follow the header.
+int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
 struct LayoutRow {
     uint32_t type;
@@ -83,6 +93,8 @@ const LayoutRow kLayouts[] = {
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},
+    {fourcc("PORT"), portalLayout},
+    {fourcc("DPAT"), dispatcherLayout},
 };
 
 struct Prepared {
