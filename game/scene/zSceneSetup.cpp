@@ -3,7 +3,9 @@
 // set (the quick cull and the collision grids).
 #include "engine/collision/xQuickCull.h"
 #include "engine/entity/xEnt.h"
+#include "engine/objects/xMovePoint.h"
 #include "game/grid/zGrid.h"
+#include "game/worldobj/zMovePoint.h"
 #include "game/scene/zScene.h"
 #include "game/scene/zSceneFrame.h"
 
@@ -17,6 +19,19 @@ void zSceneSetup() {
     zScene* s = zSceneGetCurrent();
     if (!s) return;
     xSceneSetup(s);
+    // Move points find their successors, then the curves through them.
+    zSceneForAllBase(
+        [](xBase* b, zScene* sc, void*) -> xBase* {
+            if (xBaseIsValid(b)) zMovePointSetup(reinterpret_cast<zMovePoint*>(b), sc);
+            return b;
+        },
+        kMovePointBaseType, nullptr);
+    zSceneForAllBase(
+        [](xBase* b, zScene*, void*) -> xBase* {
+            if (xBaseIsValid(b)) xMovePointSplineSetup(reinterpret_cast<xMovePoint*>(b));
+            return b;
+        },
+        kMovePointBaseType, nullptr);
     s->gravity = kGravity;
     s->drag = kDrag;
     s->physicsFlags = kPhysicsFlags;
