@@ -367,7 +367,7 @@ protected:
         a->on = 1;
         a->bezIndex = curve;
         a->numPoints = uint16_t(next.size());
-        std::memcpy(words.data() + 10, next.data(), next.size() * 4);
+        if (!next.empty()) std::memcpy(words.data() + 10, next.data(), next.size() * 4);
         xMovePoint& m = points_.emplace_back();
         xMovePointInit(&m, a);
         sPoints.push_back(&m);

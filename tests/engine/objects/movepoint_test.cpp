@@ -63,7 +63,7 @@ protected:
         a->bezIndex = s.curve;
         a->numPoints = uint16_t(s.next.size());
         a->delay = 0.5f;
-        std::memcpy(words.data() + 10, s.next.data(), s.next.size() * 4);
+        if (!s.next.empty()) std::memcpy(words.data() + 10, s.next.data(), s.next.size() * 4);
         xMovePoint& m = points_.emplace_back();
         xMovePointInit(&m, a);
         objects()[s.id] = &m.base;
