@@ -23,7 +23,7 @@
 #include "tools/common/world_assets.h"
 
 namespace {
-constexpr uint32_t kTypes[] = {0x4D565054 /*MVPT*/, 0x504C4154 /*PLAT*/, 0x50454E44 /*PEND*/, 0x4254544E /*BUTN*/};
+constexpr uint32_t kTypes[] = {0x4D565054 /*MVPT*/, 0x504C4154 /*PLAT*/, 0x50454E44 /*PEND*/, 0x4255544E /*BUTN*/};
 constexpr uint32_t kMotionAt[] = {0, 144, 84, 108};
 
 xBase* sPoint = nullptr;

@@ -49,7 +49,7 @@ void xMovePointSetup(xMovePoint* m, xScene* sc) {
     const uint32_t* ids = xMovePointAssetIds(m->asset);
     for (uint32_t i = 0; i < m->asset->numPoints; ++i) {
         // Level data may name something else; such a successor is left out.
-        xBase* b = xSceneResolvID(sc, ids[i]);
+        xBase* b = sc ? xSceneResolvID(sc, ids[i]) : nullptr;
         xMovePoint* n = (b && b->baseType == kMovePointBaseType) ? reinterpret_cast<xMovePoint*>(b) : nullptr;
         if (b && !n)
             OSReport("move point 0x%08X: successor 0x%08X is not a move point, left out\n", m->base.id, ids[i]);
