@@ -23,3 +23,9 @@ extern float sTimeElapsed;
 
 // game/shell/zGame: keeps the loading screen alive while a sound bank is read.
 void zGameScreenTransitionUpdate(float progress, const char* message, const uint8_t* colour);
+
+// game/shell/zGameState: 1 while the game is paused.
+int zGameIsPaused();
+
+// game/shell/zMenu: 1 while the menu loop runs.
+int zMenuRunning();
