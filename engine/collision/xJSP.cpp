@@ -120,12 +120,13 @@ xVec3* buildCorners(RpClump* clump, uint32_t* count)
         const RpGeometry* g = a ? a->geometry : nullptr;
         if (!g)
             continue;
-        const std::vector<RwV3d>* verts = g->morphTargets.empty() ? nullptr : &g->morphTargets[0].verts;
+        const RwV3d* verts = g->morphTargets.empty() ? nullptr : g->morphTargets[0].verts;
+        const size_t numVerts = verts && g->numVertices > 0 ? size_t(g->numVertices) : 0;
         for (const RpTriangle& t : g->triangles)
             for (RwUInt16 v : t.vertIndex)
             {
-                if (verts && v < verts->size())
-                    list[at] = xVec3{(*verts)[v].x, (*verts)[v].y, (*verts)[v].z};
+                if (v < numVerts)
+                    list[at] = xVec3{verts[v].x, verts[v].y, verts[v].z};
                 ++at;
             }
     }

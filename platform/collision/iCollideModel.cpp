@@ -65,7 +65,7 @@ bool iModelTriangleCorners(const xModelInstance& model, uint32_t index, xVec3 co
         return false;
     const RpTriangle& t = g->triangles[index];
     bool animated = (model.flags & kModelAnimCollision) && model.animCollVerts;
-    size_t count = g->morphTargets.empty() ? 0 : g->morphTargets[0].verts.size();
+    size_t count = g->morphTargets.empty() || !g->morphTargets[0].verts || g->numVertices < 0 ? 0 : size_t(g->numVertices);
     if (!animated && count == 0)
         return false;
     for (int k = 0; k < 3; ++k)
@@ -188,12 +188,13 @@ void iSphereForModel(xSphere* o, const xModelInstance* model)
         *o = xSphere{{b->center.x, b->center.y, b->center.z}, b->radius};
         return;
     }
-    if (g->morphTargets.empty() || g->morphTargets[0].verts.empty())
+    if (g->morphTargets.empty() || !g->morphTargets[0].verts || g->numVertices <= 0)
         return;
-    const std::vector<RwV3d>& v = g->morphTargets[0].verts;
+    const RwV3d* v = g->morphTargets[0].verts;
+    const size_t numVerts = size_t(g->numVertices);
     xVec3 p = {v[0].x, v[0].y, v[0].z};
     iSphereInitBoundVec(o, &p);
-    for (size_t i = 1; i < v.size(); ++i)
+    for (size_t i = 1; i < numVerts; ++i)
     {
         p = xVec3{v[i].x, v[i].y, v[i].z};
         iSphereBoundVec(o, o, &p);
@@ -213,12 +214,13 @@ void iBoxForModelLocal(xBox* o, const xModelInstance* model)
         o->lower = c - xVec3::create(b->radius);
         return;
     }
-    if (g->morphTargets.empty() || g->morphTargets[0].verts.empty())
+    if (g->morphTargets.empty() || !g->morphTargets[0].verts || g->numVertices <= 0)
         return;
-    const std::vector<RwV3d>& v = g->morphTargets[0].verts;
+    const RwV3d* v = g->morphTargets[0].verts;
+    const size_t numVerts = size_t(g->numVertices);
     xVec3 p = {v[0].x, v[0].y, v[0].z};
     iBoxInitBoundVec(o, &p);
-    for (size_t i = 1; i < v.size(); ++i)
+    for (size_t i = 1; i < numVerts; ++i)
     {
         p = xVec3{v[i].x, v[i].y, v[i].z};
         iBoxBoundVec(o, o, &p);

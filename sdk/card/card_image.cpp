@@ -1,5 +1,7 @@
 #include "sdk/card/card_image.h"
 
+#include "sdk/host/host_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -189,15 +191,15 @@ void cardImageReseal(std::vector<uint8_t>& bytes) {
 }
 
 bool cardImageLoadFile(const std::string& path, CardImage& out, std::string& why) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail(why, "cannot open the image file");
+    // Nothing beyond the largest image a card can declare is read, and a
+    // pipe or a device is refused rather than read for ever.
+    constexpr uint64_t kMaxImageBytes = kHeaderSize + kDirectorySize + uint64_t(kMaxBlocks) * 65536;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    bool readError = std::ferror(f);
-    std::fclose(f);
-    if (readError) return fail(why, "cannot read the image file");
+    std::string reason;
+    if (!HostReadRegularFile(path, kMaxImageBytes, &bytes, &reason)) {
+        why = "cannot read the image file: " + reason;
+        return false;
+    }
     return cardImageParse(bytes.data(), bytes.size(), out, why);
 }
 

@@ -179,6 +179,14 @@ bool CARDHostInsertFile(int chan, const std::string& path, const std::string& st
     if (!validChan(chan) || path.empty()) return false;
     Card c;
     c.path = path;
+    std::error_code ec;
+    const auto kind = std::filesystem::status(path, ec).type();
+    if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular) {
+        // Saving renames a new image over the name: never over a folder or a
+        // device (nor is a lock file made beside one).
+        OSReport("card image %s is not a file\n", path.c_str());
+        return false;
+    }
     switch (lockImage(path, c.lock)) {
     case LockResult::Held: break;
     case LockResult::InUse:

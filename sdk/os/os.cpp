@@ -10,6 +10,7 @@
 namespace {
 
 OSErrorHandler sErrorHandlers[OS_ERROR_MAX];
+OSHostReportHook sReportHook = nullptr;
 u32 sFPSCR;
 
 std::mutex& ReportLock() {
@@ -29,9 +30,20 @@ void OSReport(const char* fmt, ...) {
     std::lock_guard<std::mutex> g(ReportLock());
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(stderr, fmt, ap);
+    if (sReportHook) {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        sReportHook(text);
+    } else {
+        std::vfprintf(stderr, fmt, ap);
+        std::fflush(stderr);
+    }
     va_end(ap);
-    std::fflush(stderr);
+}
+
+void OSHostSetReportHook(OSHostReportHook hook) {
+    std::lock_guard<std::mutex> g(ReportLock());
+    sReportHook = hook;
 }
 
 void OSPanic(const char* file, int line, const char* fmt, ...) {

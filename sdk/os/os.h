@@ -67,6 +67,10 @@ void OSTicksToCalendarTime(OSTime ticks, OSCalendarTime* td);
 
 // --- debug console, panic --------------------------------------------------
 void OSReport(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Host tools: each report's text goes to the hook instead of standard error
+// (null: standard error again).
+using OSHostReportHook = void (*)(const char* text);
+void OSHostSetReportHook(OSHostReportHook hook);
 // Prints where and why to standard error and ends the program.
 [[noreturn]] void OSPanic(const char* file, int line, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));

@@ -35,6 +35,52 @@ RpMaterial* RpMaterialSetColor(RpMaterial* m, const RwRGBA* c) {
 }
 const RwRGBA* RpMaterialGetColor(const RpMaterial* m) { return &m->color; }
 
+namespace {
+// Where a copied pointer belongs: into the copy's own array when it pointed
+// into the source's own array, else (a caller's array) unchanged.
+RwV3d* repoint(RwV3d* p, const std::vector<RwV3d>& from, std::vector<RwV3d>& to) {
+    if (p && !from.empty() && p >= from.data() && p < from.data() + from.size()) return to.data() + (p - from.data());
+    return p;
+}
+}  // namespace
+
+RpMorphTarget& RpMorphTarget::operator=(const RpMorphTarget& o) {
+    if (this == &o) return *this;
+    parentGeom = o.parentGeom;
+    boundingSphere = o.boundingSphere;
+    vertexStore = o.vertexStore;
+    normalStore = o.normalStore;
+    verts = repoint(o.verts, o.vertexStore, vertexStore);
+    normals = repoint(o.normals, o.normalStore, normalStore);
+    return *this;
+}
+
+RpMorphTarget& RpMorphTarget::operator=(RpMorphTarget&& o) noexcept {
+    if (this == &o) return *this;
+    parentGeom = o.parentGeom;
+    boundingSphere = o.boundingSphere;
+    // A moved vector keeps its buffer, so the pointers stay good.
+    vertexStore = std::move(o.vertexStore);
+    normalStore = std::move(o.normalStore);
+    verts = o.verts;
+    normals = o.normals;
+    o.verts = o.normals = nullptr;
+    return *this;
+}
+
+void rpMorphTargetAllocate(RpMorphTarget* t, size_t count, bool withNormals) {
+    std::vector<RwV3d> n;
+    if (withNormals) n.assign(count, RwV3d{0, 0, 1});
+    rpMorphTargetAssign(t, std::vector<RwV3d>(count, RwV3d{0, 0, 0}), std::move(n));
+}
+
+void rpMorphTargetAssign(RpMorphTarget* t, std::vector<RwV3d> verts, std::vector<RwV3d> normals) {
+    t->vertexStore = std::move(verts);
+    t->normalStore = std::move(normals);
+    t->verts = t->vertexStore.empty() ? nullptr : t->vertexStore.data();
+    t->normals = t->normalStore.empty() ? nullptr : t->normalStore.data();
+}
+
 RpGeometry* RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 format) {
     if (numVerts < 0 || numTriangles < 0 || numVerts > 0x10000 || numTriangles > 0x100000) return nullptr;
     RpGeometry* g = rwHostNew<RpGeometry>();
@@ -48,12 +94,10 @@ RpGeometry* RpGeometryCreate(RwInt32 numVerts, RwInt32 numTriangles, RwUInt32 fo
     g->triangles.assign(static_cast<size_t>(numTriangles), RpTriangle{{0, 0, 0}, 0});
     if (format & rpGEOMETRYPRELIT) g->preLitLum.assign(static_cast<size_t>(numVerts), RwRGBA{255, 255, 255, 255});
     for (RwInt32 i = 0; i < g->numTexCoordSets; ++i) g->texCoords[i].assign(static_cast<size_t>(numVerts), {0, 0});
-    RpMorphTarget mt;
+    g->morphTargets.emplace_back();
+    RpMorphTarget& mt = g->morphTargets.back();
     mt.parentGeom = g;
-    mt.boundingSphere = {{0, 0, 0}, 0};
-    mt.verts.assign(static_cast<size_t>(numVerts), {0, 0, 0});
-    if (format & rpGEOMETRYNORMALS) mt.normals.assign(static_cast<size_t>(numVerts), {0, 0, 1});
-    g->morphTargets.push_back(std::move(mt));
+    rpMorphTargetAllocate(&mt, static_cast<size_t>(numVerts), (format & rpGEOMETRYNORMALS) != 0);
     g->refCount = 1;
     g->lockedFlags = 0;
     g->skin = nullptr;
@@ -94,23 +138,28 @@ RwInt32 RpGeometryGetNumMorphTargets(const RpGeometry* g) { return static_cast<R
 RpMorphTarget* RpGeometryGetMorphTarget(RpGeometry* g, RwInt32 i) {
     return i >= 0 && i < RpGeometryGetNumMorphTargets(g) ? &g->morphTargets[static_cast<size_t>(i)] : nullptr;
 }
-RwV3d* RpMorphTargetGetVertices(RpMorphTarget* t) { return t->verts.empty() ? nullptr : t->verts.data(); }
-RwV3d* RpMorphTargetGetVertexNormals(RpMorphTarget* t) { return t->normals.empty() ? nullptr : t->normals.data(); }
+RwV3d* RpMorphTargetGetVertices(RpMorphTarget* t) { return t->verts; }
+RwV3d* RpMorphTargetGetVertexNormals(RpMorphTarget* t) { return t->normals; }
 const RwSphere* RpMorphTargetGetBoundingSphere(const RpMorphTarget* t) { return &t->boundingSphere; }
 
 RpMorphTarget* RpMorphTargetCalcBoundingSphere(RpMorphTarget* t, RwSphere* out) {
-    if (t->verts.empty()) {
+    const size_t n = t->verts && t->parentGeom ? static_cast<size_t>(std::max(t->parentGeom->numVertices, 0)) : 0;
+    if (n == 0) {
         *out = {{0, 0, 0}, 0};
         return t;
     }
-    RwV3d lo = t->verts[0], hi = t->verts[0];
-    for (const RwV3d& v : t->verts) {
+    const RwV3d* begin = t->verts;
+    const RwV3d* end = t->verts + n;
+    RwV3d lo = begin[0], hi = begin[0];
+    for (const RwV3d* p = begin; p != end; ++p) {
+        const RwV3d& v = *p;
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
         hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
     RwV3d c = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
     RwReal r2 = 0;
-    for (const RwV3d& v : t->verts) {
+    for (const RwV3d* p = begin; p != end; ++p) {
+        const RwV3d& v = *p;
         RwReal dx = v.x - c.x, dy = v.y - c.y, dz = v.z - c.z;
         r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
     }
@@ -158,6 +207,41 @@ RwUInt32 RpSkinGetNumBones(const RpSkin* s) { return s->numBones; }
 const RwUInt32* RpSkinGetVertexBoneIndices(const RpSkin* s) { return s->boneIndices.data(); }
 const RwMatrixWeights* RpSkinGetVertexBoneWeights(const RpSkin* s) { return s->weights.data(); }
 const RwMatrix* RpSkinGetSkinToBoneMatrices(const RpSkin* s) { return s->skinToBone.data(); }
+
+RwInt32 RpGeometryAddUserDataArray(RpGeometry* g, const RwChar* name, RpUserDataFormat format, RwInt32 n) {
+    if (!g || n < 0 || n > (1 << 24) || format < rpINTUSERDATA || format > rpSTRINGUSERDATA) return -1;
+    RpUserDataArray a;
+    a.name = name ? name : "";
+    a.format = format;
+    a.numElements = n;
+    if (format == rpINTUSERDATA) a.ints.assign(static_cast<size_t>(n), 0);
+    else if (format == rpREALUSERDATA) a.reals.assign(static_cast<size_t>(n), 0.0f);
+    else a.strings.assign(static_cast<size_t>(n), std::string());
+    g->userData.push_back(std::move(a));
+    return RpGeometryGetUserDataArrayCount(g) - 1;
+}
+
+RwBool RpGeometryRemoveUserDataArray(RpGeometry* g, RwInt32 i) {
+    if (!g || i < 0 || i >= RpGeometryGetUserDataArrayCount(g)) return 0;
+    g->userData.erase(g->userData.begin() + i);
+    return 1;
+}
+
+RpUserDataFormat RpUserDataArrayGetFormat(const RpUserDataArray* a) { return a->format; }
+RwInt32 RpUserDataArrayGetNumElements(const RpUserDataArray* a) { return a->numElements; }
+
+void* RpUserDataArrayGetData(RpUserDataArray* a) {
+    if (a->format == rpINTUSERDATA && !a->ints.empty()) return a->ints.data();
+    if (a->format == rpREALUSERDATA && !a->reals.empty()) return a->reals.data();
+    return nullptr;
+}
+
+RpUserDataArray* rpGeometryFindUserDataArray(RpGeometry* g, const RwChar* name) {
+    if (!g || !name) return nullptr;
+    for (RpUserDataArray& a : g->userData)
+        if (a.name == name) return &a;
+    return nullptr;
+}
 
 RwInt32 RpGeometryGetUserDataArrayCount(const RpGeometry* g) { return static_cast<RwInt32>(g->userData.size()); }
 RpUserDataArray* RpGeometryGetUserDataArray(RpGeometry* g, RwInt32 i) {

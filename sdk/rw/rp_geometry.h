@@ -52,12 +52,28 @@ struct RpTriangle {
 };
 
 struct RpGeometry;
+// One set of vertex positions (and normals) of a geometry. `verts` and
+// `normals` (null: none) point at the target's own arrays, one entry per
+// vertex of the geometry; a caller may point them at arrays of its own for a
+// while (mixed morph positions, animated collision) and must put them back.
 struct RpMorphTarget {
-    RpGeometry* parentGeom;
-    RwSphere boundingSphere;
-    std::vector<RwV3d> verts;
-    std::vector<RwV3d> normals;
+    RpGeometry* parentGeom = nullptr;
+    RwSphere boundingSphere = {{0, 0, 0}, 0};
+    RwV3d* verts = nullptr;
+    RwV3d* normals = nullptr;
+    std::vector<RwV3d> vertexStore, normalStore;
+
+    RpMorphTarget() = default;
+    RpMorphTarget(const RpMorphTarget& o) { *this = o; }
+    RpMorphTarget(RpMorphTarget&& o) noexcept { *this = static_cast<RpMorphTarget&&>(o); }
+    RpMorphTarget& operator=(const RpMorphTarget& o);
+    RpMorphTarget& operator=(RpMorphTarget&& o) noexcept;
 };
+// Gives the target its own arrays of `count` vertices (normals when asked),
+// zero positions and normals (0, 0, 1), and points it at them.
+void rpMorphTargetAllocate(RpMorphTarget* target, size_t count, bool withNormals);
+// Replaces the target's own arrays (an empty normal array: none).
+void rpMorphTargetAssign(RpMorphTarget* target, std::vector<RwV3d> verts, std::vector<RwV3d> normals);
 
 // Per-vertex bone weights of a skinned geometry.
 struct RwMatrixWeights {
@@ -133,9 +149,22 @@ const RwUInt32* RpSkinGetVertexBoneIndices(const RpSkin* skin);
 const RwMatrixWeights* RpSkinGetVertexBoneWeights(const RpSkin* skin);
 const RwMatrix* RpSkinGetSkinToBoneMatrices(const RpSkin* skin);
 
+// Adds a named array of numElements elements (0, 0.0 or empty strings);
+// returns its index, -1 for a bad format or count. Adding may move the other
+// array records (not their elements): look arrays up again afterwards.
+RwInt32 RpGeometryAddUserDataArray(RpGeometry* geometry, const RwChar* name, RpUserDataFormat format,
+                                   RwInt32 numElements);
+RwBool RpGeometryRemoveUserDataArray(RpGeometry* geometry, RwInt32 index);
 RwInt32 RpGeometryGetUserDataArrayCount(const RpGeometry* geometry);
 RpUserDataArray* RpGeometryGetUserDataArray(RpGeometry* geometry, RwInt32 index);
 const RwChar* RpUserDataArrayGetName(const RpUserDataArray* array);
+RpUserDataFormat RpUserDataArrayGetFormat(const RpUserDataArray* array);
+RwInt32 RpUserDataArrayGetNumElements(const RpUserDataArray* array);
+// The elements of an int or real array in place (32 bits each); null for
+// strings or an empty array.
+void* RpUserDataArrayGetData(RpUserDataArray* array);
+// The first array of the geometry with that name, or null.
+RpUserDataArray* rpGeometryFindUserDataArray(RpGeometry* geometry, const RwChar* name);
 RwInt32 RpUserDataArrayGetInt(const RpUserDataArray* array, RwInt32 index);
 RwReal RpUserDataArrayGetReal(const RpUserDataArray* array, RwInt32 index);
 const RwChar* RpUserDataArrayGetString(const RpUserDataArray* array, RwInt32 index);

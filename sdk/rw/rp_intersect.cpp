@@ -1,5 +1,6 @@
 #include "sdk/rw/rp_intersect.h"
 
+#include <algorithm>
 #include <vector>
 
 RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersection,
@@ -10,11 +11,11 @@ RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersec
         return nullptr;
     RpGeometry* g = atomic->geometry;
     if (!g || g->morphTargets.empty()) return atomic;
-    const std::vector<RwV3d>& local = g->morphTargets[0].verts;
-    std::vector<RwV3d> world(local.size());
+    const RwV3d* local = g->morphTargets[0].verts;
+    std::vector<RwV3d> world(local ? static_cast<size_t>(std::max(g->numVertices, 0)) : 0);
     RwMatrix id;
     const RwMatrix* ltm = atomic->object.parent ? RwFrameGetLTM(atomic->object.parent) : RwMatrixSetIdentity(&id);
-    RwV3dTransformPoints(world.data(), local.data(), static_cast<RwInt32>(local.size()), ltm);
+    if (local) RwV3dTransformPoints(world.data(), local, static_cast<RwInt32>(world.size()), ltm);
     for (size_t i = 0; i < g->triangles.size(); ++i) {
         const RpTriangle& t = g->triangles[i];
         if (t.vertIndex[0] >= world.size() || t.vertIndex[1] >= world.size() || t.vertIndex[2] >= world.size()) continue;

@@ -12,7 +12,11 @@
 
 namespace {
 
-u8 toByte(RwReal v) { return static_cast<u8>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
+// A colour factor as a byte; not a number counts as 0.
+u8 toByte(RwReal v) {
+    const RwReal x = v * 255.0f + 0.5f;
+    return x >= 0.0f ? static_cast<u8>(std::min(x, 255.0f)) : 0;
+}
 
 bool sTexCoordMatrix = false;
 f32 sTexCoordRows[2][4];
@@ -23,11 +27,14 @@ bool textureHasAlpha(const RwRaster* r) {
            ((r->ext.gxFormat == GX_TF_C8 || r->ext.gxFormat == GX_TF_C4) && r->ext.tlutFormat != GX_TL_RGB565);
 }
 
-void skinVertices(const RpGeometry* g, const RwMatrix* bones, std::vector<RwV3d>& pos, std::vector<RwV3d>& nrm) {
+// Bones beyond the skin's or the matrix array's count do not move a vertex.
+void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones, std::vector<RwV3d>& pos,
+                  std::vector<RwV3d>& nrm) {
     const RpSkin* skin = g->skin;
     const RpMorphTarget& mt = g->morphTargets[0];
-    std::vector<RwMatrix> m(skin->numBones);
-    for (RwUInt32 b = 0; b < skin->numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
+    numBones = std::min<RwUInt32>({numBones, skin->numBones, static_cast<RwUInt32>(skin->skinToBone.size())});
+    std::vector<RwMatrix> m(numBones);
+    for (RwUInt32 b = 0; b < numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
     for (RwInt32 i = 0; i < g->numVertices; ++i) {
         const RwMatrixWeights& w = skin->weights[static_cast<size_t>(i)];
         const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
@@ -35,17 +42,17 @@ void skinVertices(const RpGeometry* g, const RwMatrix* bones, std::vector<RwV3d>
         for (int k = 0; k < 4; ++k) {
             if (ws[k] == 0.0f) break;
             RwUInt32 b = (skin->boneIndices[static_cast<size_t>(i)] >> (8 * k)) & 0xFF;
-            if (b >= skin->numBones) continue;
+            if (b >= numBones) continue;
             RwV3d t;
             RwV3dTransformPoints(&t, &mt.verts[static_cast<size_t>(i)], 1, &m[b]);
             p = {p.x + t.x * ws[k], p.y + t.y * ws[k], p.z + t.z * ws[k]};
-            if (!mt.normals.empty()) {
+            if (mt.normals) {
                 RwV3dTransformVectors(&t, &mt.normals[static_cast<size_t>(i)], 1, &m[b]);
                 n = {n.x + t.x * ws[k], n.y + t.y * ws[k], n.z + t.z * ws[k]};
             }
         }
         pos[static_cast<size_t>(i)] = p;
-        if (!mt.normals.empty()) nrm[static_cast<size_t>(i)] = n;
+        if (mt.normals) nrm[static_cast<size_t>(i)] = n;
     }
 }
 
@@ -58,17 +65,18 @@ void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
             for (int c = 0; c < 4; ++c) sTexCoordRows[r][c] = rows[r][c];
 }
 
-void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, const RpWorld* world) {
+void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones, const RpWorld* world) {
     if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
     const RpMorphTarget& mt = g->morphTargets[0];
-    if (mt.verts.size() < static_cast<size_t>(g->numVertices)) return;
-    const RwV3d* pos = mt.verts.data();
-    const RwV3d* nrm = mt.normals.empty() ? nullptr : mt.normals.data();
+    if (!mt.verts) return;
+    const RwV3d* pos = mt.verts;
+    const RwV3d* nrm = mt.normals;
     std::vector<RwV3d> skinnedPos, skinnedNrm;
-    if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices)) {
+    if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
+        g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
         skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
-        skinVertices(g, bones, skinnedPos, skinnedNrm);
+        skinVertices(g, bones, numBones, skinnedPos, skinnedNrm);
         pos = skinnedPos.data();
         if (nrm) nrm = skinnedNrm.data();
     }
@@ -182,11 +190,12 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* a) {
     if (!a || !a->geometry) return a;
     const RwMatrix* ltm = a->object.parent ? RwFrameGetLTM(a->object.parent) : nullptr;
     const RwMatrix* bones = a->hierarchy ? a->hierarchy->pMatrixArray : nullptr;
+    const RwUInt32 numBones = a->hierarchy && a->hierarchy->numNodes > 0 ? RwUInt32(a->hierarchy->numNodes) : 0;
     const RpWorld* world = a->clump ? a->clump->world : nullptr;
     if (!world) {
         RwCamera* cam = RwCameraGetCurrentCamera();
         world = cam ? cam->world : nullptr;
     }
-    rwRenderGeometry(a->geometry, ltm, bones, world);
+    rwRenderGeometry(a->geometry, ltm, bones, numBones, world);
     return a;
 }

@@ -63,8 +63,8 @@ RpWorld* rpWorldCreateFromGeometry(RpGeometry* g, const RwBBox* box) {
     std::vector<RpPolygon> polys;
     polys.reserve(g->triangles.size());
     for (const RpTriangle& t : g->triangles) polys.push_back({{t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}, t.matIndex, 0});
-    const auto& verts = g->morphTargets[0].verts;
-    RpWorld* w = RpWorldCreateFromTriangles(verts.data(), static_cast<RwInt32>(verts.size()), polys.data(),
+    const RwV3d* verts = g->morphTargets[0].verts;
+    RpWorld* w = RpWorldCreateFromTriangles(verts, verts ? g->numVertices : 0, polys.data(),
                                             static_cast<RwInt32>(polys.size()));
     if (!w) return nullptr;
     if (box) w->boundingBox = *box;
@@ -135,7 +135,7 @@ RpMaterial* RpWorldGetMaterial(const RpWorld* w, RwInt32 i) {
 
 RpWorld* RpWorldRender(RpWorld* w) {
     if (!w) return nullptr;
-    if (w->geometry) rwRenderGeometry(w->geometry, nullptr, nullptr, w);
+    if (w->geometry) rwRenderGeometry(w->geometry, nullptr, nullptr, 0, w);
     for (RpClump* c : w->clumps) RpClumpRender(c);
     return w;
 }

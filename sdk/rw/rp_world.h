@@ -72,5 +72,8 @@ void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]);
 
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the
-// skin's bone matrices.
-void rwRenderGeometry(RpGeometry* geometry, const RwMatrix* ltm, const RwMatrix* bones, const RpWorld* world);
+// skin's `numBones` bone matrices (local space: the skin's vertices end up in
+// the space that `ltm` then places). The morph target's current position and
+// normal pointers are drawn, so a caller's swapped arrays show.
+void rwRenderGeometry(RpGeometry* geometry, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones,
+                      const RpWorld* world);

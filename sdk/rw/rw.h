@@ -13,3 +13,4 @@
 #include "sdk/rw/rw_stream.h"
 #include "sdk/rw/rw_types.h"
 #include "sdk/rw/rp_intersect.h"
+#include "sdk/rw/rt_quat.h"

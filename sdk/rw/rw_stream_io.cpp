@@ -275,17 +275,16 @@ RpGeometry* readGeometry(Reader& parent) {
     for (RwUInt32 k = 0; k < 2; ++k) g->texCoords[k].assign(k < numSets ? nv : 0, RwTexCoords{0, 0});
     if (flags & rpGEOMETRYPRELIT) g->preLitLum.assign(nv, RwRGBA{255, 255, 255, 255});
     else g->preLitLum.clear();
-    if (flags & rpGEOMETRYNORMALS) g->morphTargets[0].normals.assign(nv, RwV3d{0, 0, 1});
-    else g->morphTargets[0].normals.clear();
+    rpMorphTargetAllocate(&g->morphTargets[0], nv, (flags & rpGEOMETRYNORMALS) != 0);
     if (flags & rpGEOMETRYPRELIT) st.bytes(g->preLitLum.data(), nv * 4);
     for (RwUInt32 s = 0; s < numSets; ++s)
         for (size_t i = 0; i < nv; ++i) g->texCoords[s][i] = {st.f32(), st.f32()};
     for (RpTriangle& t : g->triangles) t = {{st.u16(), st.u16(), st.u16()}, st.u16()};
     RpMorphTarget& mt = g->morphTargets[0];
     mt.boundingSphere = {{st.f32(), st.f32(), st.f32()}, st.f32()};
-    for (RwV3d& v : mt.verts) v = {st.f32(), st.f32(), st.f32()};
+    for (size_t i = 0; i < nv; ++i) mt.verts[i] = {st.f32(), st.f32(), st.f32()};
     if (flags & rpGEOMETRYNORMALS)
-        for (RwV3d& n : mt.normals) n = {st.f32(), st.f32(), st.f32()};
+        for (size_t i = 0; i < nv; ++i) mt.normals[i] = {st.f32(), st.f32(), st.f32()};
 
     Reader ml = r.chunk(rwID_MATLIST);
     RwUInt32 numMats = ml.u32();
@@ -334,7 +333,7 @@ void writeGeometry(Writer& w, const RpGeometry* g) {
         w.chunk(rwID_STRUCT, [&] {
             const RwUInt32 sets = static_cast<RwUInt32>(g->numTexCoordSets);
             const bool prelit = !g->preLitLum.empty();
-            const bool normals = !g->morphTargets[0].normals.empty();
+            const bool normals = g->morphTargets[0].normals != nullptr;
             RwUInt32 flags = g->flags & ~static_cast<RwUInt32>(rpGEOMETRYPRELIT | rpGEOMETRYNORMALS);
             if (prelit) flags |= rpGEOMETRYPRELIT;
             if (normals) flags |= rpGEOMETRYNORMALS;
@@ -352,8 +351,12 @@ void writeGeometry(Writer& w, const RpGeometry* g) {
             const RpMorphTarget& mt = g->morphTargets[0];
             w.f32(mt.boundingSphere.center.x), w.f32(mt.boundingSphere.center.y), w.f32(mt.boundingSphere.center.z);
             w.f32(mt.boundingSphere.radius);
-            for (const RwV3d& v : mt.verts) w.f32(v.x), w.f32(v.y), w.f32(v.z);
-            for (const RwV3d& n : mt.normals) w.f32(n.x), w.f32(n.y), w.f32(n.z);
+            const size_t nv = static_cast<size_t>(std::max(g->numVertices, 0));
+            for (size_t i = 0; i < nv; ++i) {
+                const RwV3d v = mt.verts ? mt.verts[i] : RwV3d{0, 0, 0};
+                w.f32(v.x), w.f32(v.y), w.f32(v.z);
+            }
+            for (size_t i = 0; normals && i < nv; ++i) w.f32(mt.normals[i].x), w.f32(mt.normals[i].y), w.f32(mt.normals[i].z);
         });
         w.chunk(rwID_MATLIST, [&] {
             w.u32(static_cast<RwUInt32>(g->materials.size()));

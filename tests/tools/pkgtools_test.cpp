@@ -1,4 +1,5 @@
 #include "engine/util/xString.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/pkg_manifest.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,9 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 
 // Runs a command; returns its exit status and what it printed.
 int RunTool(const std::string& cmd, std::string* out) {
-    out->clear();
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), int(buf.size()), p)) *out += buf.data();
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    tooltest::Result r = tooltest::RunCommand(cmd + " 2>&1");
+    *out = r.out;
+    return r.status;
 }
 
 const std::string kBuild = std::string(TEST_TOOLS_DIR) + "/pkgbuild";
@@ -79,7 +76,7 @@ TEST_F(PkgTools, ListerFindsTheFaults) {
         {"first chunk", "QAVA", -2, 0x5041434B, "first chunk is PACK"},
         {"size past parent", "AHDR", -1, 5000, "runs"},
         {"unknown id", "LHDR", 2, 0xDEAD, "not in the table"},
-        {"offset past end", "AHDR", 2, 0x7FFFFFF0, "ends past the end of the file"},
+        {"offset past end", "AHDR", 2, 0x7FFFFFF0, "lies past the end of the file; left empty"},
     };
     for (const Case& c : cases) {
         std::string b = bytes;

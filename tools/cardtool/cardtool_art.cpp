@@ -1,4 +1,5 @@
 #include "tools/cardtool/cardtool_art.h"
+#include "tools/common/tool_files.h"
 
 #include "platform/memcard/iSaveGame.h"
 
@@ -81,13 +82,8 @@ bool writeArtFiles(const std::string& dir, std::string& why) {
         {"/WXGCIcon.tpl", writeTexturePalette(makeIcons())},
         {"/WXGCBanner.tpl", writeTexturePalette({makeBanner()})},
     };
-    for (const auto& [name, bytes] : files) {
-        std::ofstream out(dir + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            why = "cannot write " + dir + name;
-            return false;
-        }
-    }
+    if (!toolfiles::PrepareOutputDir(dir, &why)) return false;
+    for (const auto& [name, bytes] : files)
+        if (!toolfiles::WriteOutput(dir + name, bytes, &why)) return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "engine/save/xSGImage.h"
 #include "platform/memcard/iSaveGame.h"
 #include "sdk/card/card_host.h"
+#include "sdk/host/option_parser.h"
 #include "tools/cardtool/cardtool_art.h"
 
 #include <cstdio>
@@ -13,18 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-int usage() {
-    std::fputs("usage: cardtool list IMAGE         list the files and check this game's saves\n"
-               "       cardtool create IMAGE [STATE] [--force]\n"
-               "                                     write a new card image; STATE is card (default),\n"
-               "                                     unformatted, damaged, foreign, full or bigsector;\n"
-               "                                     an existing IMAGE is replaced only with --force\n"
-               "       cardtool art DIR              write WXGCIcon.tpl and WXGCBanner.tpl into DIR\n"
-               "Exit status of list: 0 all saves sound, 1 a save is damaged, 2 the image cannot be read.\n",
-               stderr);
-    return 2;
-}
 
 std::string when(uint32_t secondsSince2000) {
     std::time_t t = std::time_t(secondsSince2000) + 946684800;
@@ -103,32 +92,43 @@ int list(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
-    std::string cmd = argv[1];
-    if (cmd == "list" && argc == 3) return list(argv[2]);
-    const bool force = cmd == "create" && std::string(argv[argc - 1]) == "--force";
-    if (force) --argc;
-    if (cmd == "create" && (argc == 3 || argc == 4)) {
+    bool force = false;
+    OptionParser options("cardtool", "list IMAGE",
+                         "  list: lists the files of the card image IMAGE and checks this game's saves\n"
+                         "  create: writes a new card image; STATE is card (default), unformatted, damaged,\n"
+                         "          foreign, full or bigsector; an existing IMAGE is replaced only with --force\n"
+                         "  art: writes WXGCIcon.tpl and WXGCBanner.tpl into DIR\n"
+                         "Exit status of list: 0 all saves sound, 1 a save is damaged, 2 the image cannot be read.");
+    options.usage("create IMAGE [STATE] [--force]");
+    options.usage("art DIR");
+    options.flag("--force", &force, "create: replace an existing image");
+    if (int status = options.parse(argc, argv, 2, 3); status >= 0) return status;
+    const auto& args = options.arguments();
+    const std::string& cmd = args[0];
+    if (cmd == "list" && args.size() == 2) return list(args[1].c_str());
+    if (cmd == "create") {
         CardImage img;
         std::string why;
-        if (!cardImageForState(argc == 4 ? argv[3] : "card", img)) return usage();
-        if (!force && ::access(argv[2], F_OK) == 0) {
-            std::fprintf(stderr, "cardtool: %s exists; add --force to replace it\n", argv[2]);
+        const std::string state = args.size() == 3 ? args[2] : "card";
+        if (!cardImageForState(state, img)) return options.misuse("unknown card state '" + state + "'");
+        if (!force && ::access(args[1].c_str(), F_OK) == 0) {
+            std::fprintf(stderr, "cardtool: %s exists; add --force to replace it\n", args[1].c_str());
             return 1;
         }
-        if (!cardImageSaveFile(argv[2], img, why)) {
-            std::fprintf(stderr, "cardtool: %s: %s\n", argv[2], why.c_str());
+        if (!cardImageSaveFile(args[1], img, why)) {
+            std::fprintf(stderr, "cardtool: %s: %s\n", args[1].c_str(), why.c_str());
             return 1;
         }
         return 0;
     }
-    if (cmd == "art" && argc == 3) {
+    if (cmd == "art" && args.size() == 2) {
         std::string why;
-        if (!writeArtFiles(argv[2], why)) {
+        if (!writeArtFiles(args[1], why)) {
             std::fprintf(stderr, "cardtool: %s\n", why.c_str());
             return 1;
         }
         return 0;
     }
-    return usage();
+    if (cmd != "list" && cmd != "art") return options.misuse("unknown command '" + cmd + "'");
+    return options.misuse("unexpected argument '" + args.back() + "'");
 }

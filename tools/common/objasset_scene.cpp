@@ -1,7 +1,9 @@
 #include "tools/common/objasset_scene.h"
 
 #include "tools/common/objasset_writer.h"
+#include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/tool_files.h"
 
 #include <cstdlib>
 
@@ -181,6 +183,8 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             if (tok.size() < 2) return fail("text needs NAME [WORD...]");
             std::string t;
             if (!textValue(tok, 2, &t)) return fail("bad escape in text");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail("text " + why);
             Pending p;
             p.kind = key;
             p.asset.name = tok[1];
@@ -242,6 +246,9 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
         } else {
             return fail("cannot read '" + key + "' line");
         }
+        // The name names the asset's file in the output folder.
+        std::string why;
+        if (!toolfiles::SafeFileName(tok[1], &why)) return fail("object " + why);
         p.asset.name = tok[1];
         p.id = idOf(tok[1]);
         if (p.asset.type.empty() || p.asset.type.size() > 4) return fail("asset type must be one to four characters");
@@ -260,6 +267,9 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             } else if (f.rfind("links=", 0) == 0 && number(f.substr(6), &v)) {
                 p.linkCountOverride = int(v);
             } else if (f.rfind("size=", 0) == 0 && number(f.substr(5), &v)) {
+                if (v > pkgtool::kMaxPackageBytes)
+                    return fail("size " + std::to_string(v) + " is more than the " +
+                                std::to_string(pkgtool::kMaxPackageBytes) + " bytes a package may hold");
                 p.sizeOverride = long(v);
             } else if (kind == "u8" && number(value, &v)) {
                 b.u8(uint8_t(v));

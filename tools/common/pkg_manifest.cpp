@@ -3,10 +3,9 @@
 #include "engine/package/xpkrformat.h"
 #include "engine/util/xString.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/tool_files.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -42,16 +41,20 @@ bool ReadSource(const std::string& src, const std::string& baseDir, uint32_t id,
             *why = "bad fill size in '" + src + "'";
             return false;
         }
+        if (n > kMaxPackageBytes) {
+            *why = "fill size " + std::to_string(n) + " is more than the " + std::to_string(kMaxPackageBytes) +
+                   " bytes a package may hold";
+            return false;
+        }
         *data = FillBytes(id, n);
         return true;
     }
     std::string path = (!src.empty() && src[0] == '/') || baseDir.empty() ? src : baseDir + "/" + src;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        *why = "cannot read source file " + path;
+    std::string reason;
+    if (!toolfiles::ReadInput(path, kMaxPackageBytes, data, &reason)) {
+        *why = "cannot read source file " + reason;
         return false;
     }
-    data->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "tools/common/pkg_writer.h"
 
 #include "engine/package/xpkrformat.h"
+#include "tools/common/tool_files.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace pkgtool {
 namespace {
@@ -196,8 +196,8 @@ WriteResult WritePackage(const PackageSpec& spec) {
             uint64_t next = layerStart + AlignUp(uint32_t(cursor - layerStart), nextAlign);
             p.plus = uint32_t(next - cursor);
             if (k + 1 == order.size() && a.data.empty()) p.plus = 0;
-            if (cursor > 0xFFFFFFF0ull) {
-                res.error = "package larger than 4 GiB";
+            if (cursor > kMaxPackageBytes) {
+                res.error = "package larger than the " + std::to_string(kMaxPackageBytes) + " bytes a package may hold";
                 return res;
             }
         }
@@ -213,6 +213,10 @@ WriteResult WritePackage(const PackageSpec& spec) {
         res.placement[i].offset = uint32_t(cursor);
         res.placement[i].size = uint32_t(spec.assets[i].data.size());
         cursor += spec.assets[i].data.size();
+        if (cursor > kMaxPackageBytes) {
+            res.error = "package larger than the " + std::to_string(kMaxPackageBytes) + " bytes a package may hold";
+            return res;
+        }
     }
     const uint64_t fileEnd = AlignUp(uint32_t(cursor), 32);
 
@@ -237,13 +241,10 @@ WriteResult WritePackage(const PackageSpec& spec) {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!f) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    std::string why;
+    if (toolfiles::WriteOutput(path, bytes, &why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 } // namespace pkgtool

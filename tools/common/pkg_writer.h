@@ -9,6 +9,10 @@
 
 namespace pkgtool {
 
+// The reader holds file offsets and sizes as signed 32-bit numbers: no
+// package, and so no asset, is larger than this.
+inline constexpr uint64_t kMaxPackageBytes = 0x7FFFF800;
+
 struct AssetSpec {
     uint32_t id = 0;
     uint32_t type = 0;            // four-character code
@@ -55,6 +59,7 @@ struct WriteResult {
 
 WriteResult WritePackage(const PackageSpec& spec);
 
+// Writes the file; false with "PATH: reason" when it cannot be written whole.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 // Layers in which an empty asset comes first would place nothing; the writer

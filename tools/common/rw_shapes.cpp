@@ -38,8 +38,7 @@ RpGeometry* toGeometry(const Mesh& mesh, const ShapeOptions& o) {
                      rpGEOMETRYMODULATEMATERIALCOLOR;
     RpGeometry* g = RpGeometryCreate(static_cast<RwInt32>(mesh.pos.size()), static_cast<RwInt32>(mesh.tris.size()), flags);
     RpMorphTarget* mt = RpGeometryGetMorphTarget(g, 0);
-    mt->verts = mesh.pos;
-    mt->normals = mesh.nrm;
+    rpMorphTargetAssign(mt, mesh.pos, mesh.nrm);
     g->texCoords[0] = mesh.uv;
     g->triangles = mesh.tris;
     RpMorphTargetCalcBoundingSphere(mt, &mt->boundingSphere);
@@ -151,7 +150,7 @@ RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width
 
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height,
                        const std::vector<RwUInt32>& img) {
-    if (img.size() != size_t(width) * size_t(height)) return nullptr;
+    if (width <= 0 || height <= 0 || img.size() != size_t(width) * size_t(height)) return nullptr;
     RwRaster* r = RwRasterCreate(width, height, 32, rwRASTERTYPETEXTURE);
     if (!r) return nullptr;
     std::vector<RwUInt8> texels(gxtex::levelSize(gxFormat, static_cast<u32>(width), static_cast<u32>(height)), 0);

@@ -1,5 +1,7 @@
 #include "tools/common/ttf.h"
 
+#include "tools/common/tool_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,12 +28,9 @@ uint32_t TrueTypeFont::tableOffset(const char* tag) const {
 }
 
 bool TrueTypeFont::load(const std::string& path, std::string* err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *err = "cannot open " + path;
-        return false;
-    }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Table offsets in a font file are 32-bit; no font of ours comes near this.
+    constexpr uint64_t kMaxFontBytes = 64u << 20;
+    if (!toolfiles::ReadInput(path, kMaxFontBytes, &data_, err)) return false;
     const uint32_t head = tableOffset("head"), hhea = tableOffset("hhea"), maxp = tableOffset("maxp"),
                    cmap = tableOffset("cmap");
     hmtx_ = tableOffset("hmtx");

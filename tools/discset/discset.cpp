@@ -1,17 +1,18 @@
 // Writes a demo two-disc set: two disc folders with the same game code, maker
 // code and version and disc numbers 0 and 1, each with its identity file and
 // its boot program image Game.dol.
-//   discset OUTDIR [--game CODE] [--maker CODE] [--version N]
+//   discset OUTDIR [--game CODE] [--maker CODE] [--disc-version N]
 // Makes OUTDIR/disc1 and OUTDIR/disc2.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sdk/dvd/dvd_drive.h"
+#include "sdk/host/option_parser.h"
 #include "sdk/os/os_reset.h"
+#include "tools/common/tool_files.h"
 
 namespace {
 
@@ -43,40 +44,43 @@ std::vector<u8> programImage(int discNumber) {
     return img;
 }
 
-bool writeFile(const std::filesystem::path& p, const void* data, size_t n) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(n));
-    return bool(out);
+// A code of exactly `length` printable characters.
+OptionParser::Reader codeOf(size_t length, std::string* out) {
+    return [length, out](const std::string& v) -> std::string {
+        bool printable = v.size() == length;
+        for (char c : v) printable = printable && c > ' ' && c < 127;
+        if (!printable) return "'" + v + "' is not " + std::to_string(length) + " printable characters";
+        *out = v;
+        return {};
+    };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::puts("usage: discset OUTDIR [--game CODE] [--maker CODE] [--version N]");
-        return argc < 2 ? 1 : 0;
-    }
     std::string game = "GLZD", maker = "7L";
     int version = 0;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--game") == 0 && std::strlen(argv[i + 1]) == 4) game = argv[i + 1];
-        else if (std::strcmp(argv[i], "--maker") == 0 && std::strlen(argv[i + 1]) == 2) maker = argv[i + 1];
-        else if (std::strcmp(argv[i], "--version") == 0) version = std::atoi(argv[i + 1]);
-        else {
-            std::fprintf(stderr, "discset: bad option %s\n", argv[i]);
-            return 1;
-        }
-    }
-    const std::filesystem::path out = argv[1];
+    OptionParser options("discset", "OUTDIR",
+                         "Writes a demo two-disc set: OUTDIR/disc1 and OUTDIR/disc2, each with its identity file\n"
+                         "and its program image Game.dol.");
+    options.option("--game", "CODE", codeOf(4, &game), "the game code, four characters (default GLZD)");
+    options.option("--maker", "CODE", codeOf(2, &maker), "the maker code, two characters (default 7L)");
+    options.number("--disc-version", "N", 0, 255, &version, "the discs' version number (default 0)");
+    if (int status = options.parse(argc, argv, 1, 1); status >= 0) return status;
+    const std::filesystem::path out = options.arguments()[0];
     for (int disc = 0; disc < 2; ++disc) {
         const auto folder = out / ("disc" + std::to_string(disc + 1));
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        std::string why;
+        if (!toolfiles::PrepareOutputDir(folder.string(), &why)) {
+            std::fprintf(stderr, "discset: %s\n", why.c_str());
+            return 1;
+        }
         DVDDiskID id{};
         DVDGenerateDiskID(&id, game.c_str(), maker.c_str(), u8(disc), u8(version));
         const std::vector<u8> img = programImage(disc);
-        if (!writeFile(folder / kDVDDiskIDFile, &id, sizeof id) || !writeFile(folder / "Game.dol", img.data(), img.size())) {
-            std::fprintf(stderr, "discset: cannot write %s\n", folder.c_str());
+        if (!toolfiles::WriteOutput((folder / kDVDDiskIDFile).string(), &id, sizeof id, &why) ||
+            !toolfiles::WriteOutput((folder / "Game.dol").string(), img, &why)) {
+            std::fprintf(stderr, "discset: %s\n", why.c_str());
             return 1;
         }
     }

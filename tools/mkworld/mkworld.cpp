@@ -1,56 +1,45 @@
 // Writes a world chunk or a tree-level part from a simple mesh:
 //   mkworld world|tree box|ramp|heightfield|demo OUT [CELLS]
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "sdk/host/option_parser.h"
+#include "tools/common/tool_files.h"
 #include "tools/common/world_writer.h"
-
-namespace {
-int usage()
-{
-    std::fprintf(stderr, "usage: mkworld world|tree box|ramp|heightfield|demo OUT [CELLS]\n");
-    return 2;
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) return usage();
-    std::string kind = argv[1];
-    std::string shape = argv[2];
-    if (kind != "world" && kind != "tree") return usage();
+    OptionParser options("mkworld", "world|tree box|ramp|heightfield|demo OUT [CELLS]",
+                         "Writes a collision world (world) or a tree-level part (tree) of a simple mesh to OUT\n"
+                         "(docs/collision.md); a heightfield has CELLS by CELLS cells (1 to 2000, default 16).");
+    if (int status = options.parse(argc, argv, 3, 4); status >= 0) return status;
+    const auto& args = options.arguments();
+    const std::string &kind = args[0], &shape = args[1], &out = args[2];
+    if (kind != "world" && kind != "tree") return options.misuse("unknown kind '" + kind + "'");
+    if (shape != "heightfield" && args.size() > 3) return options.misuse("only a heightfield takes CELLS");
     worldtool::Mesh mesh;
     if (shape == "box") {
         worldtool::addBox(mesh, {-1, -1, -1}, {1, 1, 1});
     } else if (shape == "ramp") {
         worldtool::addRamp(mesh, 0, 10, 0, 5, -2, 2);
     } else if (shape == "heightfield") {
-        int cells = argc > 4 ? std::atoi(argv[4]) : 16;
-        if (cells < 1 || cells > 2000) {
-            std::fprintf(stderr, "mkworld: CELLS must be 1 to 2000\n");
-            return 2;
-        }
-        worldtool::addHeightfield(mesh, cells, 1.0f, 1.0f);
+        long long cells = 16;
+        if (args.size() > 3)
+            if (std::string why = OptionParser::ParseWhole(args[3], 1, 2000, &cells); !why.empty())
+                return options.misuse("CELLS: " + why);
+        worldtool::addHeightfield(mesh, int(cells), 1.0f, 1.0f);
     } else if (shape == "demo") {
         mesh = worldtool::demoLevel();
     } else {
-        return usage();
+        return options.misuse("unknown shape '" + shape + "'");
     }
     std::vector<uint8_t> data = kind == "world" ? worldtool::writeWorld(mesh) : worldtool::writeTreePart(mesh);
     if (data.empty()) return 1;
-    FILE* f = std::fopen(argv[3], "wb");
-    if (!f) {
-        std::fprintf(stderr, "mkworld: cannot write %s\n", argv[3]);
+    std::string why;
+    if (!toolfiles::WriteOutput(out, data, &why)) {
+        std::fprintf(stderr, "mkworld: %s\n", why.c_str());
         return 1;
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::fprintf(stderr, "mkworld: writing %s failed\n", argv[3]);
-        return 1;
-    }
-    std::printf("%s: %zu triangles, %zu bytes\n", argv[3], mesh.tris.size(), data.size());
+    std::printf("%s: %zu triangles, %zu bytes\n", out.c_str(), mesh.tris.size(), data.size());
     return 0;
 }

@@ -1,59 +1,42 @@
 // objwrite SCENE OUTDIR [LAYER]: writes the object assets a scene description
 // names, one NAME.obj file each, and OUTDIR/objects.manifest with the package
 // manifest lines for them.
+#include "sdk/host/option_parser.h"
 #include "tools/common/objasset_scene.h"
+#include "tools/common/tool_files.h"
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace {
-bool writeFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(f);
-}
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts(
-            "usage: objwrite SCENE OUTDIR [LAYER]\n"
-            "  writes the object assets of a scene description (docs/object-assets.md)\n"
-            "  and OUTDIR/objects.manifest for pkgbuild (layer DEFAULT unless given)");
-        return 0;
-    }
-    if (argc != 3 && argc != 4) {
-        std::fputs("usage: objwrite SCENE OUTDIR [LAYER]\n", stderr);
-        return 2;
-    }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "objwrite: cannot read %s\n", argv[1]);
+    OptionParser options("objwrite", "SCENE OUTDIR [LAYER]",
+                         "Writes the object assets of the scene description SCENE (docs/object-assets.md) into\n"
+                         "OUTDIR, one NAME.obj each, and OUTDIR/objects.manifest for pkgbuild (layer LAYER,\n"
+                         "DEFAULT unless given).");
+    if (int status = options.parse(argc, argv, 2, 3); status >= 0) return status;
+    const auto& args = options.arguments();
+    const std::string scene = args[0], outDir = args[1], layer = args.size() > 2 ? args[2] : "DEFAULT";
+    std::string text, error;
+    if (!toolfiles::ReadInputText(scene, toolfiles::kMaxTextBytes, &text, &error)) {
+        std::fprintf(stderr, "objwrite: %s\n", error.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<objwrite::SceneAsset> assets;
-    std::string error;
-    if (!objwrite::ParseScene(text.str(), &assets, &error)) {
-        std::fprintf(stderr, "objwrite: %s: %s\n", argv[1], error.c_str());
+    if (!objwrite::ParseScene(text, &assets, &error)) {
+        std::fprintf(stderr, "objwrite: %s: %s\n", scene.c_str(), error.c_str());
         return 1;
     }
-    std::string outDir = argv[2];
-    for (const objwrite::SceneAsset& a : assets) {
-        std::string path = outDir + "/" + a.name + ".obj";
-        if (!writeFile(path, a.bytes.data(), a.bytes.size())) {
-            std::fprintf(stderr, "objwrite: cannot write %s\n", path.c_str());
+    if (!toolfiles::PrepareOutputDir(outDir, &error)) {
+        std::fprintf(stderr, "objwrite: %s\n", error.c_str());
+        return 1;
+    }
+    for (const objwrite::SceneAsset& a : assets)
+        if (!toolfiles::WriteOutput(outDir + "/" + a.name + ".obj", a.bytes, &error)) {
+            std::fprintf(stderr, "objwrite: %s\n", error.c_str());
             return 1;
         }
-    }
-    std::string manifest = objwrite::ManifestLines(assets, argc == 4 ? argv[3] : "DEFAULT");
-    std::string path = outDir + "/objects.manifest";
-    if (!writeFile(path, manifest.data(), manifest.size())) {
-        std::fprintf(stderr, "objwrite: cannot write %s\n", path.c_str());
+    if (!toolfiles::WriteOutput(outDir + "/objects.manifest", objwrite::ManifestLines(assets, layer), &error)) {
+        std::fprintf(stderr, "objwrite: %s\n", error.c_str());
         return 1;
     }
     return 0;

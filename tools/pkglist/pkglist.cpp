@@ -1,14 +1,19 @@
 // pkglist FILE: prints a package's chunk tree, table of contents and layers,
-// and checks them. Exit status 0 when the package is sound, 1 when not.
+// and checks them: the writer's own layout rules here, and whatever the
+// engine's reader finds when it opens the package and reads its layers.
+// Exit status 0 when the package is sound, 1 when not, 2 when the file cannot
+// be read.
 #include "engine/package/xpkrformat.h"
+#include "sdk/host/option_parser.h"
+#include "tools/common/pkg_writer.h"
+#include "tools/common/tool_files.h"
+#include "tools/pkglist/reader_verdict.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +48,7 @@ struct Chunk {
 
 struct Asset {
     uint32_t id, type, offset, size, plus, flags;
+    std::string name;  // from the debug record, when the package holds one
 };
 struct Layer {
     uint32_t type;
@@ -53,13 +59,16 @@ class Lister {
 public:
     explicit Lister(const std::vector<uint8_t>& data) : bytes_{data} {}
 
-    int Run() {
+    int Run(const std::string& path) {
+        if (bytes_.b.empty()) Problem("the file is empty");
         std::puts("chunk tree:");
         Tree(0, bytes_.b.size(), 0);
         Toc();
         Check();
+        const ReaderVerdict reader = ReadWithEngineReader(path);
+        for (const std::string& m : reader.messages) Problem("reader: %s", m.c_str());
         if (problems_ == 0) std::puts("package is sound");
-        else std::printf("%d problem(s)\n", problems_);
+        else std::printf("%d problem(s)%s\n", problems_, reader.refused ? "; the game cannot use the package" : "");
         return problems_ == 0 ? 0 : 1;
     }
 
@@ -141,9 +150,12 @@ private:
         }
         std::printf("package: sub-version %u, client version 0x%X, %zu asset(s), %zu layer(s)\n", subVersion_,
                     clientVersion_, assets_.size(), layers_.size());
-        for (const Asset& a : assets_)
-            std::printf("  asset 0x%08X %s offset %u size %u plus %u flags 0x%X\n", a.id, Code(a.type).c_str(),
+        for (const Asset& a : assets_) {
+            std::printf("  asset 0x%08X %s offset %u size %u plus %u flags 0x%X", a.id, Code(a.type).c_str(),
                         a.offset, a.size, a.plus, a.flags);
+            if (!a.name.empty()) std::printf(" name %s", a.name.c_str());
+            std::printf("\n");
+        }
         for (size_t l = 0; l < layers_.size(); ++l) {
             std::printf("  layer %zu %s:", l, pkrfmt::LayerTypeName(layers_[l].type));
             for (uint32_t id : layers_[l].ids) std::printf(" 0x%08X", id);
@@ -166,6 +178,20 @@ private:
         }
     }
 
+    // The asset's name from its "ADBG" child (alignment, name, source, ...).
+    std::string DebugName(const Chunk& ahdr) {
+        Chunk c;
+        for (uint64_t at = ahdr.data + pkrfmt::kAhdrFixedSize; at < ahdr.end && ChunkAt(at, ahdr.end, &c);
+             at = c.end + (c.size & 1)) {
+            if (c.id != pkrfmt::ADBG) continue;
+            std::string name;
+            for (uint64_t i = c.data + 4; i < c.end && bytes_.b[i] != 0 && name.size() < pkrfmt::kDateTextMax; ++i)
+                name += char(bytes_.b[i]);
+            return name;
+        }
+        return {};
+    }
+
     void Dict(const Chunk& dict) {
         Chunk c, d;
         for (uint64_t at = dict.data; at < dict.end && ChunkAt(at, dict.end, &c); at = c.end + (c.size & 1)) {
@@ -176,6 +202,7 @@ private:
                         !bytes_.U32(d.data + 8, d.end, &a.offset) || !bytes_.U32(d.data + 12, d.end, &a.size) ||
                         !bytes_.U32(d.data + 16, d.end, &a.plus) || !bytes_.U32(d.data + 20, d.end, &a.flags))
                         Problem("AHDR at offset %llu is shorter than its fields", ULL(d.data - 8));
+                    a.name = DebugName(d);
                     assets_.push_back(a);
                 } else if (c.id == pkrfmt::LTOC && d.id == pkrfmt::LHDR) {
                     Layer l{};
@@ -196,6 +223,8 @@ private:
         }
     }
 
+    // The writer's layout rules the reader takes on trust (the reader's own
+    // checks come from the reader itself).
     void Check() {
         if (!sawQava_) return;
         if (assets_.size() != assetCount_)
@@ -203,40 +232,25 @@ private:
         if (layers_.size() != layerCount_)
             Problem("PCNT counts %llu layer(s), the table holds %llu", ULL(layerCount_), ULL(layers_.size()));
         std::map<uint32_t, const Asset*> byId;
-        for (const Asset& a : assets_) {
-            if (!byId.emplace(a.id, &a).second) Problem("asset id 0x%llX appears twice", ULL(a.id));
-            if (a.size > 0 && uint64_t(a.offset) + a.size > bytes_.b.size())
-                Problem("asset 0x%llX ends past the end of the file (%llu bytes)", ULL(a.id), ULL(bytes_.b.size()));
-        }
-        std::map<uint32_t, size_t> layerOf;
+        for (const Asset& a : assets_)
+            if (!byId.emplace(a.id, &a).second) Problem("asset id 0x%08X appears twice", a.id);
         for (size_t l = 0; l < layers_.size(); ++l) {
             const Layer& layer = layers_[l];
-            const Asset* base = nullptr;
+            if (layer.type >= pkrfmt::LAYER_TYPE_COUNT)
+                Problem("layer %llu has type %u, which the reader does not know: it is read with no read callbacks, "
+                        "so its assets never become objects",
+                        ULL(l), layer.type);
             uint64_t length = 0;
             for (size_t k = 0; k < layer.ids.size(); ++k) {
                 auto it = byId.find(layer.ids[k]);
-                if (it == byId.end()) {
-                    Problem("layer %llu names asset 0x%llX that is not in the table", ULL(l), ULL(layer.ids[k]));
-                    continue;
-                }
-                if (!layerOf.emplace(layer.ids[k], l).second)
-                    Problem("asset 0x%llX is in more than one layer", ULL(layer.ids[k]));
+                if (it == byId.end()) continue;
                 const Asset& a = *it->second;
                 if (k == 0 && (a.offset == 0 || a.size == 0))
                     Problem("layer %llu starts with an empty asset: nothing of it would be placed", ULL(l));
-                if (!base && a.offset > 0 && a.size > 0) base = &a;
                 length += a.size + (k + 1 < layer.ids.size() ? a.plus : 0);
             }
-            uint32_t block = pkrfmt::LayerRoundUp(length);
-            std::printf("  layer %zu block: %llu byte(s), read as %u\n", l, (unsigned long long)length, block);
-            if (!base) continue;
-            for (uint32_t id : layer.ids) {
-                auto it = byId.find(id);
-                if (it == byId.end() || it->second->size == 0) continue;
-                const Asset& a = *it->second;
-                if (a.offset < base->offset || uint64_t(a.offset) - base->offset + a.size > block)
-                    Problem("asset 0x%llX lies outside the block of layer %llu", ULL(a.id), ULL(l));
-            }
+            std::printf("  layer %zu block: %llu byte(s), read as %u\n", l, (unsigned long long)length,
+                        pkrfmt::LayerRoundUp(length));
         }
     }
 };
@@ -244,19 +258,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("usage: pkglist FILE\n  prints and checks a package's chunk tree, table of contents and layers");
-        return 0;
-    }
-    if (argc != 2) {
-        std::fputs("usage: pkglist FILE\n", stderr);
+    OptionParser options("pkglist", "FILE",
+                         "Prints and checks the package FILE: its chunk tree, table of contents and layers, and\n"
+                         "what the game's package reader finds when it opens the package and reads its layers.\n"
+                         "Exit status 0 when the package is sound, 1 when not, 2 when FILE cannot be read.");
+    if (int status = options.parse(argc, argv, 1, 1); status >= 0) return status;
+    const std::string path = options.arguments()[0];
+    std::vector<uint8_t> data;
+    std::string why;
+    if (!toolfiles::ReadInput(path, pkgtool::kMaxPackageBytes, &data, &why)) {
+        std::fprintf(stderr, "pkglist: %s\n", why.c_str());
         return 2;
     }
-    std::ifstream f(argv[1], std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "pkglist: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::vector<uint8_t> data{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    return Lister(data).Run();
+    return Lister(data).Run(path);
 }

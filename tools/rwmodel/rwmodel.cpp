@@ -1,39 +1,44 @@
-// Writes a simple model (clump stream) or floor world (world stream).
-//   rwmodel box|sphere|quad|floor OUT [--size S] [--segments N] [--color RRGGBBAA] [--texture NAME]
+// Writes a simple model (clump stream), the skinned test character, or a
+// floor world (world stream).
+//   rwmodel box|sphere|quad|character|floor OUT [--size S] [--segments N] [--color RRGGBBAA] [--texture NAME]
+//           [--bones N] [--rings N] [--sides N]
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 
+#include "sdk/host/option_parser.h"
+#include "tools/common/color_value.h"
+#include "tools/common/rw_character.h"
 #include "tools/common/rw_shapes.h"
+#include "tools/common/tool_files.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return 0;
-        std::fprintf(stderr, "usage: rwmodel box|sphere|quad|floor OUT [--size S] [--segments N] "
-                             "[--color RRGGBBAA] [--texture NAME]\n");
-        return 2;
-    }
-    const std::string kind = argv[1];
     rwshapes::ShapeOptions o;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i], val = argv[i + 1];
-        if (opt == "--size") o.size = std::strtof(val.c_str(), nullptr);
-        else if (opt == "--segments") o.segments = std::atoi(val.c_str());
-        else if (opt == "--texture") o.texture = val;
-        else if (opt == "--color") {
-            unsigned c = static_cast<unsigned>(std::strtoul(val.c_str(), nullptr, 16));
-            o.color = {RwUInt8(c >> 24), RwUInt8(c >> 16), RwUInt8(c >> 8), RwUInt8(c)};
-        } else {
-            std::fprintf(stderr, "rwmodel: unknown option %s\n", opt.c_str());
-            return 2;
-        }
-    }
-    if (!(o.size > 0.0f) || o.segments < 3 || o.segments > 64 || o.texture.size() >= 32) {
-        std::fprintf(stderr, "rwmodel: size must be positive, segments 3 to 64, texture names under 32 bytes\n");
-        return 2;
-    }
+    rwshapes::CharacterOptions ch;
+    double size = o.size;
+    OptionParser options("rwmodel", "box|sphere|quad|character|floor OUT",
+                         "Writes a model of the shape (box, sphere, quad), the skinned test character or a\n"
+                         "floor world to OUT (docs/graphics-stream.md, docs/model-assets.md).");
+    options.real("--size", "S", 0.001, 100000, &size, "edge of the box, quad and floor, diameter of the sphere (default 1)");
+    options.number("--segments", "N", 3, 64, &o.segments, "sphere rings, twice as many around (default 12)");
+    options.option("--color", "RRGGBBAA", [&o, &ch](const std::string& v) -> std::string {
+        uint32_t c = 0;
+        if (!tooltext::ParseRgba(v, &c)) return "'" + v + "' is not eight hexadecimal digits";
+        o.color = {RwUInt8(c >> 24), RwUInt8(c >> 16), RwUInt8(c >> 8), RwUInt8(c)};
+        ch.body = o.color;
+        return {};
+    }, "material colour, the character's body (default FFFFFFFF)");
+    options.option("--texture", "NAME", [&o, &ch](const std::string& v) -> std::string {
+        if (v.empty() || v.size() >= 32) return "a texture name has 1 to 31 characters";
+        o.texture = ch.texture = v;
+        return {};
+    }, "material texture name, the character's body (default none)");
+    options.number("--bones", "N", 1, rwshapes::kCharacterMaxBones, &ch.bones,
+                   "character bones; past 17 they make a tail (default 17)");
+    options.number("--rings", "N", 2, 32, &ch.rings, "character vertex rings along each limb (default 4)");
+    options.number("--sides", "N", 3, 32, &ch.sides, "character vertices around each ring (default 8)");
+    if (int status = options.parse(argc, argv, 2, 2); status >= 0) return status;
+    o.size = RwReal(size);
+    const std::string kind = options.arguments()[0], out = options.arguments()[1];
     std::vector<RwUInt8> bytes;
     if (kind == "floor") {
         RpWorld* w = rwshapes::makeFloorWorld(o);
@@ -41,18 +46,15 @@ int main(int argc, char** argv) {
         RpWorldDestroy(w);
     } else {
         RpClump* c = kind == "box" ? rwshapes::makeBox(o) : kind == "sphere" ? rwshapes::makeSphere(o)
-                   : kind == "quad" ? rwshapes::makeQuad(o) : nullptr;
-        if (!c) {
-            std::fprintf(stderr, "rwmodel: unknown shape %s\n", kind.c_str());
-            return 2;
-        }
+                   : kind == "quad" ? rwshapes::makeQuad(o) : kind == "character" ? rwshapes::makeCharacter(ch)
+                   : nullptr;
+        if (!c) return options.misuse("unknown shape '" + kind + "'");
         bytes = rwshapes::clumpStream(c);
         RpClumpDestroy(c);
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "rwmodel: cannot write %s\n", argv[2]);
+    std::string why;
+    if (!toolfiles::WriteOutput(out, bytes.data(), bytes.size(), &why)) {
+        std::fprintf(stderr, "rwmodel: %s\n", why.c_str());
         return 1;
     }
     return 0;

@@ -1,17 +1,23 @@
-// Writes a texture dictionary stream of generated textures.
-//   rwtexture OUT NAME:FORMAT:WIDTHxHEIGHT:PATTERN:RRGGBBAA ...
+// Writes a texture dictionary stream of textures, generated or from PNG files.
+//   rwtexture OUT TEXTURE...
+// TEXTURE: NAME:FORMAT:WIDTHxHEIGHT:PATTERN:RRGGBBAA (generated) or
+// NAME:FORMAT:FILE.png (from a PNG file).
 // FORMAT: rgba8 rgb565 rgb5a3 i8 ia8 cmpr c8 c4; PATTERN: solid checker gradient.
+#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sdk/gx/gx_types.h"
+#include "sdk/host/option_parser.h"
+#include "tools/common/color_value.h"
+#include "tools/common/png_image.h"
 #include "tools/common/rw_shapes.h"
+#include "tools/common/tool_files.h"
 
 namespace {
+
+constexpr int kMaxSide = 1024;
 
 bool parseFormat(const std::string& s, RwUInt32* out) {
     static const struct {
@@ -31,21 +37,51 @@ bool parsePattern(const std::string& s, rwshapes::Pattern* out) {
     return false;
 }
 
-bool parseSpec(const std::string& spec, RwTexDictionary* dict) {
-    std::vector<std::string> parts;
-    std::stringstream ss(spec);
-    for (std::string p; std::getline(ss, p, ':');) parts.push_back(p);
-    RwUInt32 fmt;
-    rwshapes::Pattern pat;
-    int w = 0, h = 0;
-    unsigned rgba = 0xFFFFFFFF;
-    if (parts.size() != 5 || parts[0].empty() || parts[0].size() >= 32 || !parseFormat(parts[1], &fmt) ||
-        std::sscanf(parts[2].c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0 || w > 1024 || h > 1024 ||
-        !parsePattern(parts[3], &pat) || std::sscanf(parts[4].c_str(), "%x", &rgba) != 1)
+bool endsWithPng(const std::string& s) {
+    if (s.size() < 4) return false;
+    std::string tail = s.substr(s.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+bool parseSize(const std::string& s, int* w, int* h) {
+    const size_t x = s.find('x');
+    long long a = 0, b = 0;
+    if (x == std::string::npos || !OptionParser::ParseWhole(s.substr(0, x), 1, kMaxSide, &a).empty() ||
+        !OptionParser::ParseWhole(s.substr(x + 1), 1, kMaxSide, &b).empty())
         return false;
-    RwRGBA c = {RwUInt8(rgba >> 24), RwUInt8(rgba >> 16), RwUInt8(rgba >> 8), RwUInt8(rgba)};
-    RwTexture* t = rwshapes::makeTexture(parts[0], fmt, w, h, pat, c);
-    if (!t) return false;
+    *w = int(a), *h = int(b);
+    return true;
+}
+
+// Adds one texture; false with the reason.
+bool addTexture(const std::string& spec, RwTexDictionary* dict, std::string* why) {
+    const size_t first = spec.find(':'), second = first == std::string::npos ? first : spec.find(':', first + 1);
+    if (second == std::string::npos) return *why = "expected NAME:FORMAT:...", false;
+    const std::string name = spec.substr(0, first), format = spec.substr(first + 1, second - first - 1);
+    const std::string rest = spec.substr(second + 1);
+    RwUInt32 fmt = 0;
+    if (name.empty() || name.size() >= 32) return *why = "a texture name has 1 to 31 characters", false;
+    if (!parseFormat(format, &fmt)) return *why = "unknown format '" + format + "'", false;
+    RwTexture* t = nullptr;
+    if (endsWithPng(rest)) {
+        uint32_t w = 0, h = 0;
+        std::vector<RwUInt32> texels;
+        if (!toolpng::ReadRgba(rest, kMaxSide, &w, &h, &texels, why)) return false;
+        t = rwshapes::makeTexture(name, fmt, RwInt32(w), RwInt32(h), texels);
+    } else {
+        const size_t third = rest.find(':'), fourth = third == std::string::npos ? third : rest.find(':', third + 1);
+        int w = 0, h = 0;
+        rwshapes::Pattern pat;
+        uint32_t rgba = 0;
+        if (fourth == std::string::npos || !parseSize(rest.substr(0, third), &w, &h) ||
+            !parsePattern(rest.substr(third + 1, fourth - third - 1), &pat) ||
+            !tooltext::ParseRgba(rest.substr(fourth + 1), &rgba))
+            return *why = "expected NAME:FORMAT:WxH:PATTERN:RRGGBBAA (sides 1 to 1024) or NAME:FORMAT:FILE.png", false;
+        t = rwshapes::makeTexture(name, fmt, w, h, pat,
+                                  {RwUInt8(rgba >> 24), RwUInt8(rgba >> 16), RwUInt8(rgba >> 8), RwUInt8(rgba)});
+    }
+    if (!t) return *why = "cannot make a " + format + " texture of it", false;
     RwTexDictionaryAddTexture(dict, t);
     return true;
 }
@@ -53,24 +89,25 @@ bool parseSpec(const std::string& spec, RwTexDictionary* dict) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: rwtexture OUT NAME:FORMAT:WxH:PATTERN:RRGGBBAA ...\n"
-                             "  FORMAT rgba8|rgb565|rgb5a3|i8|ia8|cmpr|c8|c4, PATTERN solid|checker|gradient\n");
-        return argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-    }
+    OptionParser options("rwtexture", "OUT TEXTURE...",
+                         "Writes a texture dictionary of the textures to OUT (docs/graphics-stream.md).\n"
+                         "TEXTURE: NAME:FORMAT:WxH:PATTERN:RRGGBBAA generates one, NAME:FORMAT:FILE.png reads a\n"
+                         "PNG file; FORMAT rgba8|rgb565|rgb5a3|i8|ia8|cmpr|c8|c4, PATTERN solid|checker|gradient,\n"
+                         "sides 1 to 1024. The indexed formats (c8, c4) take the first 256 or 16 colours.");
+    if (int status = options.parse(argc, argv, 2, OptionParser::kAny); status >= 0) return status;
+    const auto& args = options.arguments();
     RwTexDictionary* dict = RwTexDictionaryCreate();
-    for (int i = 2; i < argc; ++i)
-        if (!parseSpec(argv[i], dict)) {
-            std::fprintf(stderr, "rwtexture: bad texture %s\n", argv[i]);
+    std::string why;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (!addTexture(args[i], dict, &why)) {
+            std::fprintf(stderr, "rwtexture: %s: %s\n", args[i].c_str(), why.c_str());
             return 1;
         }
     auto bytes = rwshapes::texDictionaryStream(dict);
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "rwtexture: cannot write %s\n", argv[1]);
+    RwTexDictionaryDestroy(dict);
+    if (!toolfiles::WriteOutput(args[0], bytes.data(), bytes.size(), &why)) {
+        std::fprintf(stderr, "rwtexture: %s\n", why.c_str());
         return 1;
     }
-    RwTexDictionaryDestroy(dict);
     return 0;
 }

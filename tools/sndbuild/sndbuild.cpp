@@ -9,40 +9,41 @@
 // Paths are relative to the manifest's folder; '#' starts a comment.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "sdk/host/option_parser.h"
 #include "tools/common/sound_bank_writer.h"
+#include "tools/common/tool_files.h"
 #include "tools/common/wav_reader.h"
 
-namespace {
-bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: sndbuild MANIFEST OUTDIR SNDINAME\n");
+    OptionParser options("sndbuild", "MANIFEST OUTDIR SNDINAME",
+                         "Turns the WAV files a sound manifest names into OUTDIR/SNDINAME.sndi, OUTDIR/NAME.snd\n"
+                         "for every sample and stream, and OUTDIR/sounds.pkg, the pkgbuild lines that pack them\n"
+                         "(docs/sound-format.md). Manifest lines: sample|stream NAME FILE.wav [loop],\n"
+                         "external NAME FILE.wav. WAV files: PCM of 8, 16, 24 or 32 bits, 32-bit float,\n"
+                         "plain or extensible; channels are mixed to one.");
+    if (int status = options.parse(argc, argv, 3, 3); status >= 0) return status;
+    const std::filesystem::path manifest = options.arguments()[0];
+    const std::string outDir = options.arguments()[1], sndiName = options.arguments()[2];
+    std::string text, error;
+    if (!toolfiles::SafeFileName(sndiName, &error)) {
+        std::fprintf(stderr, "sndbuild: SNDINAME: %s\n", error.c_str());
         return 2;
     }
-    const std::filesystem::path manifest = argv[1], outDir = argv[2];
-    const std::string sndiName = argv[3];
-    std::ifstream in(manifest);
-    if (!in) {
-        std::fprintf(stderr, "sndbuild: cannot open %s\n", argv[1]);
+    if (!toolfiles::ReadInputText(manifest.string(), toolfiles::kMaxTextBytes, &text, &error)) {
+        std::fprintf(stderr, "sndbuild: %s\n", error.c_str());
         return 1;
     }
     std::vector<SoundSource> sounds;
+    std::istringstream in(text);
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream fields(line);
-        std::string kind, name, file, option;
+        std::string kind, name, file, option, extra;
         if (!(fields >> kind)) continue;
-        fields >> name >> file >> option;
+        fields >> name >> file >> option >> extra;
         SoundSource s;
         s.name = name;
         if (kind == "sample")
@@ -55,13 +56,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sndbuild: line %d: unknown kind '%s'\n", lineNo, kind.c_str());
             return 1;
         }
-        if (name.empty() || file.empty() || (!option.empty() && option != "loop")) {
+        if (name.empty() || file.empty() || (!option.empty() && option != "loop") || !extra.empty()) {
             std::fprintf(stderr, "sndbuild: line %d: expected KIND NAME FILE [loop]\n", lineNo);
+            return 1;
+        }
+        // The name names the sound's file in the output folder.
+        if (!toolfiles::SafeFileName(name, &error)) {
+            std::fprintf(stderr, "sndbuild: line %d: sound %s\n", lineNo, error.c_str());
             return 1;
         }
         s.loop = option == "loop";
         WavSound wav;
-        std::string error;
         if (!readWavFile((manifest.parent_path() / file).string(), &wav, &error)) {
             std::fprintf(stderr, "sndbuild: line %d: %s: %s\n", lineNo, file.c_str(), error.c_str());
             return 1;
@@ -74,18 +79,21 @@ int main(int argc, char** argv) {
         s.samples = std::move(wav.samples);
         sounds.push_back(std::move(s));
     }
-    std::filesystem::create_directories(outDir);
+    if (!toolfiles::PrepareOutputDir(outDir, &error)) {
+        std::fprintf(stderr, "sndbuild: %s\n", error.c_str());
+        return 1;
+    }
     SoundBank bank = buildSoundBank(sounds);
-    bool ok = writeFile(outDir / (sndiName + ".sndi"), bank.soundInfo);
     std::ostringstream pkg;
     pkg << "asset " << sndiName << " SNDI " << sndiName << ".sndi SNDTOC\n";
+    bool ok = toolfiles::WriteOutput(outDir + "/" + sndiName + ".sndi", bank.soundInfo, &error);
     for (const SoundBank::Data& d : bank.data) {
-        ok = ok && writeFile(outDir / (d.name + ".snd"), d.bytes);
+        ok = ok && toolfiles::WriteOutput(outDir + "/" + d.name + ".snd", d.bytes, &error);
         pkg << "asset " << d.name << (d.type == 0x534E4420u ? " SND " : " SNDS ") << d.name << ".snd SRAM 32\n";
     }
-    std::ofstream(outDir / "sounds.pkg") << pkg.str();
+    ok = ok && toolfiles::WriteOutput(outDir + "/sounds.pkg", pkg.str(), &error);
     if (!ok) {
-        std::fprintf(stderr, "sndbuild: cannot write into %s\n", argv[2]);
+        std::fprintf(stderr, "sndbuild: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -59,10 +59,11 @@ RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersec
     }
     RpIntersection local;
     if (!toLocal(*intersection, inverse, scale, &local)) return nullptr;
-    std::vector<RwV3d>& verts = g->morphTargets[0].verts;
+    RwV3d* verts = g->morphTargets[0].verts;
+    const size_t numVerts = verts ? static_cast<size_t>(std::max(g->numVertices, 0)) : 0;
     for (size_t i = 0; i < g->triangles.size(); ++i) {
         const RpTriangle& t = g->triangles[i];
-        if (t.vertIndex[0] >= verts.size() || t.vertIndex[1] >= verts.size() || t.vertIndex[2] >= verts.size())
+        if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts)
             continue;
         RpCollisionTriangle tri;
         for (int k = 0; k < 3; ++k) tri.vertices[k] = &verts[t.vertIndex[k]];

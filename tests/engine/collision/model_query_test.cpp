@@ -110,8 +110,12 @@ TEST_P(ModelQueries, Bounds)
     // Grown one vertex at a time: encloses every corner, not the tightest sphere.
     EXPECT_GE(s.r, std::sqrt(3.0f) - 1e-4f);
     EXPECT_LE(s.r, 2 * std::sqrt(3.0f));
-    for (const RwV3d& v : model.data->geometry->morphTargets[0].verts)
+    const RpGeometry* g = model.data->geometry;
+    for (RwInt32 i = 0; i < g->numVertices; ++i)
+    {
+        const RwV3d& v = g->morphTargets[0].verts[i];
         EXPECT_LE((xVec3{v.x, v.y, v.z} - s.center).length(), s.r + 1e-4f);
+    }
     xBox local;
     iBoxForModelLocal(&local, &model);
     EXPECT_EQ(local.upper.x, 1);

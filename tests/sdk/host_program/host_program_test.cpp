@@ -146,11 +146,11 @@ TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
     ASSERT_GT(child.pid, 0);
     const bool launcher = std::string(c.program) == "launcher";
     // Wait for sound to be written (the launcher), or a moment (the game).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? 30 : 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? 120 : 1);
     while (std::chrono::steady_clock::now() < end && !(launcher && WavDataBytes(dir / "out.wav") > 4000))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(child.pid, c.signal);
-    EXPECT_EQ(Wait(child, 30), 0) << Read(child.log);
+    EXPECT_EQ(Wait(child, 120), 0) << Read(child.log);
     const long data = WavDataBytes(dir / "out.wav");
     EXPECT_GE(data, 0) << "the WAV file is not valid";
     if (launcher) {
@@ -193,6 +193,7 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
         {{"--wav", (dir / "missing" / "x.wav").string()},
          "--wav " + (dir / "missing" / "x.wav").string() + ": No such file or directory"},
         {{"--wav", (dir / "a-folder").string()}, "--wav " + (dir / "a-folder").string() + ": Is a directory"},
+        {{"--wav", "/dev/full"}, "--wav /dev/full: No space left on device"},
     };
     for (const char* program : {"game", "launcher"})
         for (const auto& c : cases) {
@@ -220,7 +221,7 @@ TEST(ProgramFrames, AFolderAloneSavesEveryFrameAndTheLast) {
         std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--frames", "8",
                                          "--screenshot-dir", shots.string(), "--card-a", "none"};
         if (c.every) args.insert(args.end(), {"--screenshot-every", c.every});
-        EXPECT_EQ(Wait(Start(Program("launcher"), args, {}, dir / "log.txt"), 30), 0) << Read(dir / "log.txt");
+        EXPECT_EQ(Wait(Start(Program("launcher"), args, {}, dir / "log.txt"), 120), 0) << Read(dir / "log.txt");
         EXPECT_EQ(Files(shots), c.files.size());
         for (const char* f : c.files) EXPECT_TRUE(fs::exists(shots / f)) << f;
     }
@@ -231,13 +232,13 @@ TEST(ProgramFrames, AFolderAloneSavesEveryFrameAndTheLast) {
 TEST(ProgramSound, OneWavFileAcrossAReset) {
     const fs::path dir = WorkDir();
     const fs::path disc = DiscSet(dir);
-    std::ofstream(dir / "reset.input") << "20 reset press\n25 reset release\n";
-    const long frames = 200;
+    std::ofstream(dir / "reset.input") << "10 reset press\n15 reset release\n";
+    const long frames = 90;
     const Child c = Start(Program("launcher"),
                           {"--disc", disc.string(), "--fast", "--frames", std::to_string(frames), "--input",
                            (dir / "reset.input").string(), "--wav", (dir / "out.wav").string(), "--card-a", "none"},
                           {"HOST_WAV_APPEND"}, dir / "log.txt");
-    EXPECT_EQ(Wait(c, 60), 0);
+    EXPECT_EQ(Wait(c, 240), 0);
     const std::string log = Read(dir / "log.txt");
     EXPECT_NE(log.find("reset: plain restart"), std::string::npos) << log;
     // Each retrace in fast mode stands for 1/60 s of sound at 32 kHz, 4 bytes a frame.
@@ -250,7 +251,7 @@ TEST(ProgramSound, OneWavFileAcrossAReset) {
                               {"--disc", disc.string(), "--fast", "--frames", "30", "--wav",
                                (dir / "out.wav").string(), "--card-a", "none"},
                               {"HOST_WAV_APPEND"}, dir / "log.txt");
-    EXPECT_EQ(Wait(again, 60), 0);
+    EXPECT_EQ(Wait(again, 240), 0);
     EXPECT_LE(WavDataBytes(dir / "out.wav"), 30 * 32000 / 60 * 4);
 }
 

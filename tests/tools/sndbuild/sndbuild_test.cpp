@@ -87,3 +87,52 @@ TEST(WavReader, ReadsPcmAndRefusesTheRest) {
     EXPECT_FALSE(readWav(bad, &s, &error));
     EXPECT_FALSE(readWav({'R', 'I', 'F', 'F'}, &s, &error));
 }
+
+// Every WAV form a sound may come in reads to the same samples.
+TEST(WavReader, EveryFormReadsToTheSameSamples) {
+    // Multiples of 256 survive the 8-bit form too.
+    const std::vector<int16_t> samples = {0, 256, -256, 32512, -32768, 12800, -7680};
+    const struct {
+        const char* what;
+        WavForm form;
+        uint16_t channels;
+    } cases[] = {
+        {"PCM 8", WavForm::Pcm8, 1},          {"PCM 16", WavForm::Pcm16, 1},
+        {"PCM 24", WavForm::Pcm24, 1},        {"PCM 32", WavForm::Pcm32, 1},
+        {"float 32", WavForm::Float32, 1},    {"extensible 16", WavForm::Extensible16, 1},
+        {"extensible 24", WavForm::Extensible24, 1}, {"extensible float", WavForm::ExtensibleFloat32, 1},
+        {"PCM 16 stereo", WavForm::Pcm16, 2}, {"PCM 24 stereo", WavForm::Pcm24, 2},
+        {"float 32 stereo", WavForm::Float32, 2}, {"extensible 24, six channels", WavForm::Extensible24, 6},
+    };
+    for (const auto& c : cases) {
+        WavSound s;
+        std::string error;
+        ASSERT_TRUE(readWav(writeWav(samples, 44100, c.form, c.channels), &s, &error)) << c.what << ": " << error;
+        EXPECT_EQ(s.sampleRate, 44100u) << c.what;
+        EXPECT_EQ(s.samples, samples) << c.what;
+    }
+    // Finer steps than 8 bits hold read exactly in the wider forms.
+    const std::vector<int16_t> fine = {1, -1, 32767, -32767, 1234};
+    for (WavForm form : {WavForm::Pcm24, WavForm::Pcm32, WavForm::Float32, WavForm::ExtensibleFloat32}) {
+        WavSound s;
+        std::string error;
+        ASSERT_TRUE(readWav(writeWav(fine, 8000, form), &s, &error)) << error;
+        EXPECT_EQ(s.samples, fine);
+    }
+}
+
+TEST(WavReader, RefusesFormsItDoesNotRead) {
+    WavSound s;
+    std::string error;
+    std::vector<uint8_t> b = writeWav({1, 2}, 8000, WavForm::Extensible16);
+    b[50] = 0x55;  // sub-format GUID changed: not PCM or float
+    EXPECT_FALSE(readWav(b, &s, &error));
+    EXPECT_EQ(error, "extensible sub-format is neither PCM nor float");
+    b = writeWav({1, 2}, 8000, WavForm::Float32);
+    b[34] = 64;  // 64-bit float
+    EXPECT_FALSE(readWav(b, &s, &error));
+    EXPECT_EQ(error, "only PCM of 8, 16, 24 or 32 bits and 32-bit float are read");
+    b = writeWav({1, 2}, 8000, WavForm::Pcm16);
+    b[34] = 12;  // 12-bit PCM
+    EXPECT_FALSE(readWav(b, &s, &error));
+}

@@ -1,0 +1,83 @@
+// A PNG file made into a texture and read back through the middleware.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sdk/gx/gx_texconv.h"
+#include "sdk/host/host_video.h"
+#include "sdk/rw/rw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunTool(const std::string& args) {
+    return std::system((std::string(TEST_TOOLS_DIR) + "/rwtexture " + args + " 2>/dev/null").c_str());
+}
+
+RwTexDictionary* ReadDictionary(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<RwUInt8> bytes{std::istreambuf_iterator<char>(in), {}};
+    RwMemory mem{bytes.data(), static_cast<RwUInt32>(bytes.size())};
+    RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+    RwTexDictionary* dict = RwStreamFindChunk(s, rwID_TEXDICTIONARY, nullptr, nullptr) ? RwTexDictionaryStreamRead(s)
+                                                                                       : nullptr;
+    RwStreamClose(s, nullptr);
+    return dict;
+}
+
+TEST(RwTexturePng, PngBecomesATextureThatReadsBack) {
+    const fs::path dir = fs::path(TEST_BUILD_DIR) / "test-out" / "rwtexture_png";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // 12 x 8 pixels, every one different, with partly transparent ones.
+    const uint32_t w = 12, h = 8;
+    std::vector<uint8_t> rgba(w * h * 4);
+    for (uint32_t i = 0; i < w * h; ++i) {
+        rgba[i * 4] = uint8_t(i * 20);
+        rgba[i * 4 + 1] = uint8_t(255 - i * 3);
+        rgba[i * 4 + 2] = uint8_t(i * 7 + 5);
+        rgba[i * 4 + 3] = uint8_t(i % 3 == 0 ? 128 : 255);
+    }
+    ASSERT_TRUE(hostWritePng((dir / "art.png").string(), rgba.data(), w, h));
+    ASSERT_EQ(RunTool((dir / "t.txd").string() + " art:rgba8:" + (dir / "art.png").string() + " paint:rgb565:" +
+                  (dir / "art.png").string()),
+              0);
+    RwTexDictionary* dict = ReadDictionary(dir / "t.txd");
+    ASSERT_NE(dict, nullptr);
+    RwTexture* art = RwTexDictionaryFindNamedTexture(dict, "art");
+    ASSERT_NE(art, nullptr);
+    ASSERT_EQ(art->raster->width, int(w));
+    ASSERT_EQ(art->raster->height, int(h));
+    EXPECT_EQ(art->raster->ext.gxFormat, u32(GX_TF_RGBA8));
+    std::vector<u32> back(w * h);
+    ASSERT_TRUE(gxtex::decode(art->raster->texels.data(), w, h, GX_TF_RGBA8, nullptr, 0, 0, back.data()));
+    for (uint32_t i = 0; i < w * h; ++i) {
+        const u32 want = rgba[i * 4] | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2] << 16 | u32(rgba[i * 4 + 3]) << 24;
+        ASSERT_EQ(back[i], want) << "texel " << i;
+    }
+    // The 16-bit form keeps the top bits of each channel.
+    RwTexture* paint = RwTexDictionaryFindNamedTexture(dict, "paint");
+    ASSERT_NE(paint, nullptr);
+    ASSERT_TRUE(gxtex::decode(paint->raster->texels.data(), w, h, GX_TF_RGB565, nullptr, 0, 0, back.data()));
+    for (uint32_t i = 0; i < w * h; ++i) {
+        EXPECT_EQ(back[i] & 0xF8, rgba[i * 4] & 0xF8u) << i;
+        EXPECT_EQ(back[i] >> 8 & 0xFC, rgba[i * 4 + 1] & 0xFCu) << i;
+    }
+    RwTexDictionaryDestroy(dict);
+
+    // What is not a PNG, or too large, is refused.
+    std::ofstream(dir / "fake.png") << "not a picture";
+    EXPECT_NE(RunTool((dir / "x.txd").string() + " x:rgba8:" + (dir / "fake.png").string()), 0);
+    std::vector<uint8_t> wide(2048 * 4, 255);
+    ASSERT_TRUE(hostWritePng((dir / "wide.png").string(), wide.data(), 2048, 1));
+    EXPECT_NE(RunTool((dir / "x.txd").string() + " x:rgba8:" + (dir / "wide.png").string()), 0);
+    EXPECT_FALSE(fs::exists(dir / "x.txd"));
+}
+
+}  // namespace
