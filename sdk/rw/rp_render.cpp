@@ -187,6 +187,12 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
 }
 
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* a) {
+    // A pipeline built with its own draw decides how the atomic is drawn.
+    if (a && a->pipeline && a->pipeline->allInOneRender) return a->pipeline->allInOneRender(a);
+    return rwAtomicRenderGeometry(a);
+}
+
+RpAtomic* rwAtomicRenderGeometry(RpAtomic* a) {
     if (!a || !a->geometry) return a;
     const RwMatrix* ltm = a->object.parent ? RwFrameGetLTM(a->object.parent) : nullptr;
     const RwMatrix* bones = a->hierarchy ? a->hierarchy->pMatrixArray : nullptr;
