@@ -75,3 +75,8 @@ void xEntShow(xEnt* ent);
 void xEntHide(xEnt* ent);
 void xEntEnable(xEnt* ent);
 uint32_t xEntIsVisible(const xEnt* ent);
+
+struct xAnimTable;
+// The automatic animation table: "Idle01" looping, "Anim02" to "Anim05" played
+// once and back to "Idle01".
+xAnimTable* xEnt_AnimTable_AutoEventSmall();

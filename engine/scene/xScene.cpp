@@ -1,5 +1,6 @@
 #include "engine/scene/xScene.h"
 
+#include "engine/anim/xAnim.h"
 #include "engine/collision/xCollide.h"
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
@@ -45,6 +46,9 @@ void xSceneInit(xScene* sc, uint16_t triggerCount, uint16_t staticCount, uint16_
     sc->entities = allocList(sc->entityCapacity);
     sc->inactiveEntities = allocList(sc->entityCapacity);
     sc->resolveId = nullptr;
+    xAnimInit();
+    xAnimPoolInit(&sc->animPool, 50, 1, 1, 4);
+    xAnimTempTransitionInit(16);
     xCollideInit(sc);
     xCollideFastInit(sc);
 }

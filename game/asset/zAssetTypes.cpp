@@ -3,7 +3,9 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
+#include "game/asset/zAssetAnimTable.h"
 #include "game/asset/zAssetCurve.h"
+#include "game/asset/zAssetModel.h"
 #include "platform/sound/iSnd.h"
 
 #include <cstdlib>
@@ -34,9 +36,9 @@ void LightKit_Unload(void* indata, uint32_t) { xLightKit_Destroy(static_cast<xLi
 // The types' read and unload callbacks are bound as their modules arrive; a
 // row without callbacks is used straight from the package bytes.
 st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
-    ROW("BSP "), ROW("JSP "), ROW("TXD "), ROW("MODL"), ROW("ANIM"), READ_UNLOAD_ROW("RWTX", RWTX_Read, TextureRW3_Unload), UNLOAD_ROW("LKIT", LightKit_Unload), ROW("CAM "),
+    ROW("BSP "), ROW("JSP "), ROW("TXD "), READ_UNLOAD_ROW("MODL", Model_Read, Model_Unload), ROW("ANIM"), READ_UNLOAD_ROW("RWTX", RWTX_Read, TextureRW3_Unload), UNLOAD_ROW("LKIT", LightKit_Unload), ROW("CAM "),
     ROW("PLYR"), ROW("NPC "), ROW("ITEM"), ROW("PKUP"), ROW("TRIG"), ROW("SDF "), ROW("TEX "), ROW("TXT "),
-    ROW("ENV "), ROW("ATBL"), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
+    ROW("ENV "), READ_ROW("ATBL", ATBL_Read), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
     ROW("TIMR"), ROW("CNTR"), ROW("PORT"), ROW("SND "), ROW("SNDS"), ROW("GRUP"), ROW("MPHT"), ROW("SFX "),
     READ_ROW("SNDI", SndInfoRead), ROW("HANG"), ROW("SIMP"), ROW("BUTN"), ROW("SURF"), ROW("DSTR"), ROW("BOUL"), ROW("MAPR"),
     ROW("GUST"), ROW("VOLU"), ROW("UI  "), ROW("UIFT"), ROW("TEXT"), ROW("COND"), ROW("DPAT"), ROW("PRJT"),
@@ -52,6 +54,9 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
 #undef READ_UNLOAD_ROW
 #undef UNLOAD_ROW
 
-void zAssetStartup() { xSTStartup(assetTypeHandlers); }
+void zAssetStartup() {
+    xSTStartup(assetTypeHandlers);
+    ATBL_Init();
+}
 
 void zAssetShutdown() { xSTShutdown(); }

@@ -5,3 +5,15 @@ void zNPCBKessra_GameIsPaused() {}
 void zNPCBOrlup_GameIsPaused() {}
 void zNPCBKessra_AddBoundEntsToGrid() {}
 void zNPCBOrlup_AddBoundEntsToGrid() {}
+
+xAnimTable* ZNPC_AnimTable_Vorlag() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_Skarvel() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_Prawn() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossKessra() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossOrlup() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossWX1() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossWX2() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossFVubbyArm() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossGrubbet() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossKessraHead() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_BossKessraScoreboard() { return nullptr; }

@@ -4,3 +4,7 @@
 // At scene set-up and reset: the totems' effects, and their stacking.
 void zNPCTiki_InitFX();
 void zNPCTiki_InitStacking();
+
+struct xAnimTable;
+// The totems' animation table; null until the totems are built.
+xAnimTable* ZNPC_AnimTable_Tiki();

@@ -16,3 +16,10 @@ void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}
 void zEntPlayer_ShadowModelEnable() {}
 void zEntPlayer_ShadowModelDisable() {}
+
+xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
+xAnimTable* zOrlup_AnimTable() { return nullptr; }
+xAnimTable* zKessra_AnimTable() { return nullptr; }
+xAnimTable* zWexleyTongue_AnimTable() { return nullptr; }
+xAnimTable* zEntPlayer_BoulderVehicleAnimTable() { return nullptr; }
+xAnimTable* zEntPlayer_AirholtWXAnimTable() { return nullptr; }

@@ -16,6 +16,15 @@ void zEntPlayer_UnloadSounds();
 void zEntPlayer_ShadowModelEnable();
 void zEntPlayer_ShadowModelDisable();
 
+struct xAnimTable;
+// The characters' animation-table builders; null until the characters are built.
+xAnimTable* zEntPlayer_AnimTable();
+xAnimTable* zOrlup_AnimTable();
+xAnimTable* zKessra_AnimTable();
+xAnimTable* zWexleyTongue_AnimTable();
+xAnimTable* zEntPlayer_BoulderVehicleAnimTable();
+xAnimTable* zEntPlayer_AirholtWXAnimTable();
+
 // The handle of the voice line the player is speaking (0 for none); the
 // player's own lines wait until it has stopped.
 extern uint32_t sCurrentStreamSndID;

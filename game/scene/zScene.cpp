@@ -1,6 +1,7 @@
 #include "game/scene/zScene.h"
 
 #include "engine/asset/xstransvc.h"
+#include "game/asset/zAssetAnimTable.h"
 #include "engine/fx/xDecal.h"
 #include "engine/fx/xFX.h"
 #include "engine/fx/xFog.h"
@@ -258,6 +259,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zFeetGetIDs();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    FootstepHackSceneEnter();
     zEntPickup_SceneEnter();
     xFXSceneInit();
 }

@@ -11,7 +11,9 @@ namespace {
 // its own buffer so that nothing else's scratch is overrun by a large skin.
 constexpr unsigned kMaxSkinBones = 256;
 RwMatrix sSkinMatrix[kMaxSkinBones];
+RwMatrix sSkinRotation[kMaxSkinBones]; // the same with unit axes, for normals
 uint32_t sSkinDone[kMaxSkinBones / 32];
+uint32_t sRotationDone[kMaxSkinBones / 32];
 
 struct SkinView
 {
@@ -37,6 +39,18 @@ SkinView skinOf(RpAtomic* model)
 void resetSkinCache()
 {
     std::memset(sSkinDone, 0, sizeof(sSkinDone));
+    std::memset(sRotationDone, 0, sizeof(sRotationDone));
+}
+
+// The 3 x 3 part with each axis of unit length, no translation.
+RwMatrix rotationOf(const RwMatrix& m)
+{
+    RwMatrix r;
+    RwMatrixSetIdentity(&r);
+    RwV3dNormalize(&r.right, &m.right);
+    RwV3dNormalize(&r.up, &m.up);
+    RwV3dNormalize(&r.at, &m.at);
+    return r;
 }
 
 const RwMatrix& skinMatrix(const SkinView& v, unsigned bone, const RwMatrix* mat)
@@ -51,6 +65,18 @@ const RwMatrix& skinMatrix(const SkinView& v, unsigned bone, const RwMatrix* mat
     return sSkinMatrix[bone];
 }
 
+const RwMatrix& skinRotation(const SkinView& v, unsigned bone, const RwMatrix* mat)
+{
+    uint32_t& word = sRotationDone[bone >> 5];
+    const uint32_t bit = 1u << (bone & 31);
+    if (!(word & bit))
+    {
+        sSkinRotation[bone] = rotationOf(skinMatrix(v, bone, mat));
+        word |= bit;
+    }
+    return sSkinRotation[bone];
+}
+
 RwV3d toRw(const xVec3& v)
 {
     return {v.x, v.y, v.z};
@@ -59,17 +85,6 @@ RwV3d toRw(const xVec3& v)
 xVec3 toX(const RwV3d& v)
 {
     return {v.x, v.y, v.z};
-}
-
-// The 3 x 3 part with each axis of unit length, no translation.
-RwMatrix rotationOf(const RwMatrix& m)
-{
-    RwMatrix r;
-    RwMatrixSetIdentity(&r);
-    RwV3dNormalize(&r.right, &m.right);
-    RwV3dNormalize(&r.up, &m.up);
-    RwV3dNormalize(&r.at, &m.at);
-    return r;
 }
 
 // One vertex blended over up to four bones, in bone space of the model.
@@ -87,8 +102,7 @@ RwV3d blend(const SkinView& v, uint32_t indices, const float* weights, const RwV
         RwV3d t;
         if (vectors)
         {
-            const RwMatrix r = rotationOf(skinMatrix(v, bone, mat));
-            RwV3dTransformVectors(&t, &p, 1, &r);
+            RwV3dTransformVectors(&t, &p, 1, &skinRotation(v, bone, mat));
         }
         else
         {

@@ -79,6 +79,8 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
         {"launcherart " + P("art") + " " + folder, 1, "launcherart: " + folder + ": is a folder, not a file"},
         {"launcherart " + P("art") + " /dev/zero", 1, "launcherart: /dev/zero: is a pipe or a device"},
         {"objwrite " + pipe + " " + P("out"), 1, "is a pipe or a device, not a file"},
+        {"animbuild skb " + folder + " " + P("o.skb"), 1, "animbuild: " + folder + ": is a folder, not a file"},
+        {"animbuild atbl " + pipe + " " + P("o.atbl"), 1, "is a pipe or a device, not a file"},
     });
 }
 
@@ -92,6 +94,7 @@ TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
         {"discset " + file, 1, "discset: " + file + "/disc1: cannot make the folder"},
         {"cardtool art " + file, 1, "cardtool: " + file + ": is a file, not a folder"},
         {"rwmodel box " + P("a-folder"), 1, "rwmodel: " + P("a-folder") + ": is a folder, not a file"},
+        {"animbuild atbl " + P("sounds.txt") + " " + P("a-folder"), 1, "animbuild: " + P("a-folder") + ":"},
     });
 }
 

@@ -30,6 +30,7 @@ struct Program {
 const Program kPrograms[] = {
     {"game", "game/game", "", "--disc", "--frames", ""},
     {"launcher", "launcher/launcher", "", "--input", "--screenshot-every", ""},
+    {"animbuild", "tools/animbuild", "skb|atbl DESCRIPTION OUTPUT", nullptr, nullptr, "skb d.txt o.skb"},
     {"cardtool", "tools/cardtool", "list IMAGE", nullptr, nullptr, "list x.img"},
     {"discset", "tools/discset", "OUTDIR", "--game", "--disc-version", "out"},
     {"launcherart", "tools/launcherart", "OUTDIR FONT.ttf", nullptr, nullptr, "out f.ttf"},

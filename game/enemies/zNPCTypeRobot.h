@@ -1,0 +1,23 @@
+#pragma once
+// What the animation-table reader calls in the robot enemies: their table
+// builders, null until the robots are built.
+
+struct xAnimTable;
+
+xAnimTable* ZNPC_AnimTable_Hammer();
+xAnimTable* ZNPC_AnimTable_VoshVosh();
+xAnimTable* ZNPC_AnimTable_VVSauce();
+xAnimTable* ZNPC_AnimTable_YFist();
+xAnimTable* ZNPC_AnimTable_Monsoon();
+xAnimTable* ZNPC_AnimTable_SleepyTime();
+xAnimTable* ZNPC_AnimTable_ArfDog();
+xAnimTable* ZNPC_AnimTable_ArfArf();
+xAnimTable* ZNPC_AnimTable_Chuck();
+xAnimTable* ZNPC_AnimTable_Pipsy();
+xAnimTable* ZNPC_AnimTable_Slick();
+xAnimTable* ZNPC_AnimTable_SlickShield();
+xAnimTable* ZNPC_AnimTable_Fodder();
+xAnimTable* ZNPC_AnimTable_ThunderCloud();
+xAnimTable* ZNPC_AnimTable_NightLight();
+xAnimTable* ZNPC_AnimTable_FloatDevice();
+xAnimTable* ZNPC_AnimTable_Vroonex();

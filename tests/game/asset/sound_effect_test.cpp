@@ -1,0 +1,87 @@
+// The sound effects of animation tables, footsteps included.
+#include <gtest/gtest.h>
+
+#include "engine/anim/xAnim.h"
+#include "engine/util/xString.h"
+#include "game/asset/zAssetAnimTable.h"
+#include "tests/engine/sound/sound_fixture.h"
+
+namespace {
+
+constexpr uint32_t kWexleyStep = 0x42B584CB, kKessraStep = 0x56E1F71E, kOrlupStep = 0x331BDF8F;
+constexpr uint32_t kSplash = 0x5A5A;
+
+struct SoundEffect {
+    xAnimEffect effect{};
+    zAnimFxSound sound{};
+};
+
+class AnimSound : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        FootstepHackSceneEnter();
+        std::vector<TestSound> sounds;
+        for (const char* n : {"WX_run1L", "WX_run1R", "KR_run_kelpL", "Orl_run_rock_dryL", "Orl_run_rock_dryR"})
+            sounds.push_back({xStrHash(n), squareWave(8000, 40)});
+        sounds.push_back({kSplash, squareWave(8000, 40)});
+        pushSamples(sounds);
+    }
+    // Starts the effect; the voice it plays, or null.
+    xSndVoiceInfo* Start(uint32_t id, float vol = 1.0f) {
+        fx_.sound = {id, vol, 0.0f, 10, 0, 20.0f};
+        active_ = {&fx_.effect, 0};
+        active_.handle = soundEffectCB(kAnimEffectStart, &active_, nullptr, nullptr);
+        return voiceOf(active_.handle);
+    }
+
+    SoundEffect fx_;
+    xAnimActiveEffect active_{};
+};
+
+TEST_F(AnimSound, FootstepsAlternateFeet) {
+    const uint32_t a = xStrHash("WX_run1L"), b = xStrHash("WX_run1R");
+    xSndVoiceInfo* first = Start(kWexleyStep);
+    ASSERT_NE(first, nullptr);
+    const uint32_t foot = first->sndID;
+    EXPECT_TRUE(foot == a || foot == b);
+    EXPECT_NEAR(first->vol, 0.77f * 0.65f * 0.6f, 1e-6f);
+    xSndVoiceInfo* second = Start(kWexleyStep);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->sndID, foot == a ? b : a);
+}
+
+TEST_F(AnimSound, EveryStartCountsTowardTheFeet) {
+    xSndVoiceInfo* first = Start(kOrlupStep);
+    ASSERT_NE(first, nullptr);
+    const uint32_t foot = first->sndID;
+    EXPECT_TRUE(foot == xStrHash("Orl_run_rock_dryL") || foot == xStrHash("Orl_run_rock_dryR"));
+    Start(kSplash);  // not a footstep, but it advances the count
+    xSndVoiceInfo* again = Start(kOrlupStep);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->sndID, foot);
+}
+
+TEST_F(AnimSound, ThirdCharacterUsesOneSound) {
+    for (int i = 0; i < 3; ++i) {
+        xSndVoiceInfo* v = Start(kKessraStep, 0.5f);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->sndID, xStrHash("KR_run_kelpL"));
+        EXPECT_NEAR(v->vol, 0.77f * 0.5f * 0.65f * 0.4f, 1e-6f);
+    }
+}
+
+TEST_F(AnimSound, OtherSoundsPlayAtTheObjectAndStopAtTheEnd) {
+    xSndVoiceInfo* v = Start(kSplash, 0.5f);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->sndID, kSplash);
+    EXPECT_EQ(v->priority, 10);
+    const uint32_t handle = active_.handle;
+    EXPECT_TRUE(xSndIsPlayingByHandle(handle));
+    EXPECT_EQ(soundEffectCB(kAnimEffectEnd, &active_, nullptr, nullptr), 0u);
+    EXPECT_FALSE(xSndIsPlayingByHandle(handle));
+    EXPECT_EQ(soundEffectCB(kAnimEffectDuring, &active_, nullptr, nullptr), 0u);
+    EXPECT_EQ(dummyEffectCB(kAnimEffectStart, &active_, nullptr, nullptr), 0u);
+}
+
+}  // namespace
