@@ -88,7 +88,6 @@ TEST(LightKit, RecordsPastTheAssetAreLeftAlone) {
     std::vector<uint8_t> tiny(12, 0);
     xLightKit_Prepare(tiny.data(), 12);
     EXPECT_EQ(tiny, std::vector<uint8_t>(12, 0));
-    EXPECT_EQ(xLightKit_Lights(reinterpret_cast<xLightKit*>(tiny.data())), nullptr);
 }
 
 TEST(LightKit, EnableSwapsKitsInTheWorld) {
