@@ -43,3 +43,5 @@ void xParMgrRender() {}
 void xPTankPoolSceneEnter() {}
 void xPTankPoolSceneExit() {}
 void xPTankPoolRender() {}
+
+void xParMgrInit() {}

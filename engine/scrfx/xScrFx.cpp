@@ -126,7 +126,7 @@ void xScrFxRender(RwCamera* camera) {
     iScrFxEnd();
 }
 
-void xScrFxFade(iColor_tag* base, iColor_tag* dest, float seconds, void (*callback)(), int32_t hold) {
+void xScrFxFade(const iColor_tag* base, const iColor_tag* dest, float seconds, void (*callback)(), int32_t hold) {
     mFade.fading = 1;
     mFade.hold = hold;
     mFade.base = base ? *base : iColor_tag{0, 0, 0, 0};

@@ -45,7 +45,7 @@ void xScrFxReset();
 void xScrFxUpdate(RwCamera* camera, float seconds);
 void xScrFxRender(RwCamera* camera);
 
-void xScrFxFade(iColor_tag* base, iColor_tag* dest, float seconds, void (*callback)(), int32_t hold);
+void xScrFxFade(const iColor_tag* base, const iColor_tag* dest, float seconds, void (*callback)(), int32_t hold);
 void xScrFxStopFade();
 int32_t xScrFxIsFading();
 

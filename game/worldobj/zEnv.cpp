@@ -15,3 +15,5 @@ void zEnvInit(void* object, void* asset) {
 void zEnvRender(_zEnv*) {
     if (zScene* s = zSceneGetCurrent()) xEnvRender(s->env);
 }
+
+void zEnvStartingCamera(_zEnv*) {}

@@ -117,6 +117,8 @@ void iEnvFree(iEnv* env)
     env->collision = nullptr;
 }
 
+void iEnvStartup() {}
+
 void iEnvDefaultLighting(iEnv*) {}
 
 void iEnvLightingBasics(iEnv*, const void*) {}

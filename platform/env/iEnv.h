@@ -24,6 +24,9 @@ struct iEnv
 // The box kept in the environment's main world; null without a world.
 const xBox* iEnvGetBBox(iEnv* env);
 
+// Environment start-up; nothing is needed on this platform.
+void iEnvStartup();
+
 // Data starting "JSP" and a zero byte is a tree level's header (slot 0 only):
 // an empty world stands in for it and its clump's atomics are made ready to
 // draw. Anything else is a middleware world for the slot (0 main, 1

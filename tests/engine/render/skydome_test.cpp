@@ -4,7 +4,7 @@
 
 #include "engine/entity/xEnt.h"
 #include "engine/model/xModel.h"
-#include "engine/render/xSkyDome.h"
+#include "engine/sky/xSkyDome.h"
 #include "tests/support/render_fixture.h"
 #include "tools/common/rw_shapes.h"
 

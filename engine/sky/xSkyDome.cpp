@@ -1,4 +1,4 @@
-#include "engine/render/xSkyDome.h"
+#include "engine/sky/xSkyDome.h"
 
 #include "engine/entity/xEnt.h"
 #include "engine/game_services.h"
