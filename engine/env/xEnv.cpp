@@ -6,3 +6,11 @@ const xBox* xEnvGetBBox(xEnv* env)
 {
     return env ? iEnvGetBBox(env->geom) : nullptr;
 }
+
+void xEnvFree(xEnv* env)
+{
+    if (!env || !env->geom)
+        return;
+    iEnvFree(env->geom);
+    env->geom = nullptr;
+}

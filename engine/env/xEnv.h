@@ -13,3 +13,5 @@ struct xEnv
 extern xEnv* gCurXEnv;
 
 const xBox* xEnvGetBBox(xEnv* env);
+// Frees the loaded world (its worlds go with it); nothing without one.
+void xEnvFree(xEnv* env);

@@ -2,6 +2,8 @@
 
 #include "sdk/rw/world/rpworld.h"
 
+#include <initializer_list>
+
 static_assert(sizeof(RwBBox) == sizeof(xBox), "one box layout for both layers");
 
 const xBox* iEnvGetBBox(iEnv* env)
@@ -10,4 +12,16 @@ const xBox* iEnvGetBBox(iEnv* env)
         return nullptr;
     // The middleware's box has the same layout: maximum corner, then minimum.
     return reinterpret_cast<const xBox*>(RpWorldGetBBox(env->world));
+}
+
+void iEnvFree(iEnv* env)
+{
+    if (!env)
+        return;
+    for (RpWorld** w : {&env->world, &env->fx, &env->collision})
+        if (*w)
+        {
+            RpWorldDestroy(*w);
+            *w = nullptr;
+        }
 }

@@ -21,3 +21,6 @@ struct iEnv
 
 // The box kept in the environment's main world; null without a world.
 const xBox* iEnvGetBBox(iEnv* env);
+
+// Destroys the main, effects and collision worlds and forgets them.
+void iEnvFree(iEnv* env);
