@@ -1,5 +1,6 @@
 #include "engine/objects/xObjAsset.h"
 
+#include "engine/entity/xEnt.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
@@ -47,6 +48,12 @@ const LayoutRow kLayouts[] = {
     {fourcc("GRUP"), xGroupAssetLayout},
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
+    // Entity assets: the entity header; each type's own part is its owner's.
+    {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
+    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), xEntAssetLayout}, {fourcc("PEND"), xEntAssetLayout},
+    {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
+    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
+    {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
 };
 

@@ -1,3 +1,6 @@
 #include "engine/shadow/xShadow.h"
 
 void xShadowInit() {}
+
+// The shadow manager is not built yet: casters are not kept.
+void xShadow_ListAdd(xEnt*) {}

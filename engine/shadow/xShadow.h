@@ -3,3 +3,7 @@
 
 // Creates the shadow camera, its rasters and the shadow light (once, at start-up).
 void xShadowInit();
+
+struct xEnt;
+// Puts a caster on the shadow list (once).
+void xShadow_ListAdd(xEnt* ent);

@@ -20,6 +20,9 @@
 #include "engine/sound/xSnd.h"
 #include "platform/sound/iSnd.h"
 #include "engine/entity/xEnt.h"
+#include "engine/entity/xFFX.h"
+#include "game/collision/zCollGeom.h"
+#include "game/grid/zGrid.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
@@ -46,6 +49,9 @@ constexpr uint16_t kDynamicCapacity = 2068;
 constexpr uint16_t kNPCCapacity = 250;
 constexpr int32_t kIdHashSize = 4096;
 constexpr int32_t kGooSlots = 24;
+constexpr uint32_t kFrameEffects = 12;
+constexpr uint32_t kShakeStates = 3;
+constexpr uint32_t kRotMatchStates = 1;
 
 constexpr int32_t kMainPackage = 1;
 constexpr int32_t kCompanionPackage = 2;
@@ -140,6 +146,7 @@ void zSceneInitObjects(zScene* s) {
 
     // Scene-wide owners the rows below read: surfaces first, as the surface
     // row stores the surfaces this makes.
+    zCollGeom_Init();
     zUI_Init();
     zUIFontInit();
     ztextbox::init();
@@ -174,6 +181,10 @@ void zSceneInitObjects(zScene* s) {
                      : nullptr;
     if (!s->objects) s->objectCount = 0;
     zSceneObjHashtableInit(kIdHashSize);
+    xFFXPoolInit(kFrameEffects);
+    xFFXShakePoolInit(kShakeStates);
+    xFFXRotMatchPoolInit(kRotMatchStates);
+    xEntSceneInit();
     zLightSetVolume(nullptr);
 
     uint32_t index = 0;
@@ -198,6 +209,8 @@ void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     uint32_t id = upperSceneId(theSceneID);
+    // The grids of the scene before went with its memory.
+    if (zGridInitted) zGridExit(nullptr);
     xFogClearFog();
     xSndSceneInit();
 

@@ -55,6 +55,9 @@ extern int32_t sMemDepthSceneStart;
 extern int32_t sMemDepthJustQAVStart;
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
+// The set-up pass over the finished object set; so far the engine scene's
+// physics, the quick cull and the collision grids.
+void zSceneSetup();
 // Whether scenes also load their companion package (an INI setting).
 void zSceneSetCompanionPackages(int32_t on);
 

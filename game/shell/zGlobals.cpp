@@ -1,3 +1,7 @@
 #include "game/shell/zGlobals.h"
 
+#include "engine/game_services.h"
+
 zGlobals globals;
+
+uint8_t zGlobalsActivePadIndex() { return globals.activePadIndex; }

@@ -127,6 +127,11 @@ void DVDSetRootDir(const char* hostDir) {
 
 const std::string& DVDGetRootDir() { return Disc().root; }
 
+bool DVDHostDiscChosen() {
+    std::lock_guard<std::mutex> g(Lock());
+    return Disc().initialised;
+}
+
 bool DVDResolvePath(const char* discPath, std::string* hostPath) {
     std::lock_guard<std::mutex> g(Lock());
     return ResolveLocked(discPath, hostPath);

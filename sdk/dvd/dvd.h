@@ -72,6 +72,8 @@ BOOL DVDGetCurrentDir(char* path, u32 maxLen);
 void DVDSetRootDir(const char* hostDir);
 // The disc folder in use ("" before DVDInit).
 const std::string& DVDGetRootDir();
+// True once DVDInit or DVDSetRootDir chose a disc folder (even a missing one).
+bool DVDHostDiscChosen();
 // The host path of an existing disc file or folder, or false when the path
 // is malformed, leaves the disc or names nothing.
 bool DVDResolvePath(const char* discPath, std::string* hostPath);

@@ -116,6 +116,9 @@ void finishChange() {
 DVDDiskID* DVDGetCurrentDiskID() { return &drive().currentId; }
 
 s32 DVDGetDriveStatus() {
+    // A program that never started the disc layer (a host tool) has no drive
+    // to wait for.
+    if (!DVDHostDiscChosen()) return 0;
     DriveState& d = drive();
     if (!d.queued.empty()) runQueued();
     if (d.fatal) {
@@ -149,6 +152,13 @@ s32 DVDGetDriveStatus() {
         return d.lag ? 0 : DVD_STATE_BUSY;
     }
     return 0;
+}
+
+BOOL DVDCheckDisk() {
+    if (!DVDHostDiscChosen()) return TRUE;
+    const DriveState& d = drive();
+    if (d.fatal || d.coverOpen || d.busyPolls > 0 || d.tray != Tray::Folder) return FALSE;
+    return sameDisc(d.trayId, d.currentId) ? TRUE : FALSE;
 }
 
 BOOL DVDChangeDiskAsync(DVDCommandBlock* block, DVDDiskID* id, DVDCBCallback callback) {

@@ -39,11 +39,16 @@ inline constexpr const char* kDVDDiskIDFile = "discid.bin";
 DVDDiskID* DVDGetCurrentDiskID();
 // One of the states above, 0 when ready, DVD_STATE_BUSY while a read is
 // queued or running or the drive is checking a disc, DVD_STATE_FATAL_ERROR.
+// Ready as long as no disc folder was ever chosen (a program without a disc).
 s32 DVDGetDriveStatus();
 // Asks for the disc with that identity. FALSE when refused (a change already
 // under way, a fatal drive, null arguments). The block stays DVD_STATE_BUSY
 // until a disc with that identity is in and the cover closed; then it ends
 // (DVD_STATE_END), the disc folder becomes the new disc and the callback runs.
+// TRUE when the drive has identified the disc in it as the disc it last
+// accepted: the cover is closed, the check after closing it has finished and
+// neither a foreign disc nor none is in the tray.
+BOOL DVDCheckDisk();
 BOOL DVDChangeDiskAsync(DVDCommandBlock* block, DVDDiskID* id, DVDCBCallback callback);
 BOOL DVDGenerateDiskID(DVDDiskID* id, const char* game, const char* company, u8 diskNumber, u8 version);
 void DVDSetAutoFatalMessaging(BOOL enable);

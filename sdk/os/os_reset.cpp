@@ -130,6 +130,7 @@ bool OSCheckBootImage(const u8* data, size_t size, std::string* why) {
 void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu) {
     (void)forceMenu;
     OSHostRestart r;
+    r.reset = reset;
     r.resetCode = resetCode;
     const HostOptions& o = HostGetOptions();
     long framesLeft = 0;

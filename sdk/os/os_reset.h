@@ -44,6 +44,7 @@ bool OSCheckBootImage(const u8* data, size_t size, std::string* why);
 
 // --- host side -------------------------------------------------------------
 struct OSHostRestart {
+    int reset = OS_RESET_RESTART;   // the kind OSResetSystem was asked for
     bool bootGame = false;          // the game program instead of this one
     std::string program;            // host program started
     std::vector<std::string> args;  // its arguments (argv[1]...)

@@ -96,6 +96,9 @@ BOOL PADReset(u32 mask) {
     return TRUE;
 }
 
+// The host's controllers need no calibration: the origin is always centred.
+BOOL PADRecalibrate(u32 mask) { return PADReset(mask); }
+
 void PADControlMotor(s32 chan, u32 command) {
     if (chan < 0 || chan >= PAD_MAX_CONTROLLERS) return;
     sPad.motor[chan] = command;

@@ -54,6 +54,9 @@ void PADRead(PADStatus* status);
 void PADClamp(PADStatus* status);
 // Resets the controllers of the channels whose bits are set (PAD_CHAN0_BIT >> chan).
 BOOL PADReset(u32 mask);
+// Recalibrates the sticks and triggers of the channels whose bits are set;
+// the controllers then report PAD_ERR_NOT_READY once, as after a reset.
+BOOL PADRecalibrate(u32 mask);
 void PADControlMotor(s32 chan, u32 command);
 // Returns the callback it replaces.
 PADSamplingCallback PADSetSamplingCallback(PADSamplingCallback callback);

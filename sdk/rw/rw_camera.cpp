@@ -220,7 +220,7 @@ RwCamera* RwCameraShowRaster(RwCamera* c, void*, RwUInt32) {
     rasterArea(c, &x, &y, &w, &h);
     auto& xfb = sXfb[sXfbNext];
     sXfbNext ^= 1;
-    xfb.assign(size_t(w) * h, 0);
+    if (xfb.size() < size_t(w) * h) xfb.resize(size_t(w) * h);
     GXSetDispCopySrc(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h));
     GXSetDispCopyDst(static_cast<u16>(w), static_cast<u16>(h));
     GXSetDispCopyYScale(1.0f);
@@ -239,6 +239,12 @@ RwFrustumTestResult RwCameraFrustumTestSphere(const RwCamera* c, const RwSphere*
         if (d > -s->radius) result = rwSPHEREBOUNDARY;
     }
     return result;
+}
+
+void* RwHostDisplayBuffer(int index, RwUInt32 width, RwUInt32 height) {
+    auto& xfb = sXfb[index & 1];
+    if (xfb.size() < size_t(width) * height) xfb.resize(size_t(width) * height);
+    return xfb.data();
 }
 
 RwBool RwConsoleCameraTextureFlush(RwRaster* r, RwBool mipmap) {

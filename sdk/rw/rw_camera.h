@@ -63,3 +63,9 @@ void rwCameraReloadProjection();
 
 // Copies what a camera drew into its camera-texture raster's texels.
 RwBool RwConsoleCameraTextureFlush(RwRaster* raster, RwBool mipmap);
+
+// --- host side -------------------------------------------------------------
+// One of the renderer's two display buffers (index 0 or 1), made at least
+// width x height pixels: drawing that goes around the renderer (the disc
+// error screens) shows its frames in them.
+void* RwHostDisplayBuffer(int index, RwUInt32 width, RwUInt32 height);

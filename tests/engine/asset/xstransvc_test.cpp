@@ -1,6 +1,8 @@
 #include "engine/asset/xstransvc.h"
 
 #include "engine/util/xString.h"
+#include "platform/trc/iTRCDisk.h"
+#include "sdk/dvd/dvd_drive.h"
 #include "tests/support/pkg_fixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,66 @@ TEST_F(XstTest, UnloadEverything) {
     EXPECT_EQ(XST_cnt_locked(), 0);
     EXPECT_EQ(xSTFindAsset(1, nullptr), nullptr);
     EXPECT_EQ(xSTAssetCountByType(Code("TEXT")), 0);
+}
+
+// The retry loop for a package that cannot be opened, with the real disc poll.
+struct DriveProblems {
+    static inline int suspends = 0;
+    static inline int reopenUntil = 0;
+    static inline std::vector<uint8_t> package;
+    static inline std::string disc;
+    static void Suspend() {
+        ++suspends;
+        DVDHostDriveActionAfterPolls(1, "close", "");
+    }
+    // The cover is opened again at once, so every try meets a drive problem,
+    // until the package is finally put on the disc.
+    static void Resume() {
+        if (suspends < reopenUntil) DVDHostDriveAction("open", "");
+        else testdisc::WriteFile(disc, "LA/LATE.QAV", package);
+    }
+};
+
+class XstDriveTest : public XstTest {
+protected:
+    void SetUp() override {
+        XstTest::SetUp();
+        DVDHostDriveReset();
+        DriveProblems::suspends = 0;
+        DriveProblems::disc = disc;
+        iTRCDisk::SetSndSuspendFunction(DriveProblems::Suspend);
+        iTRCDisk::SetSndResumeFunction(DriveProblems::Resume);
+    }
+    void TearDown() override {
+        iTRCDisk::SetSndSuspendFunction(nullptr);
+        iTRCDisk::SetSndResumeFunction(nullptr);
+        DVDHostDriveReset();
+        XstTest::TearDown();
+    }
+};
+
+TEST_F(XstDriveTest, AMissingPackageFailsAfterThreeLooks) {
+    // A fourth poll of the drive would open the cover.
+    DVDHostDriveActionAfterPolls(4, "open", "");
+    EXPECT_EQ(xSTPreLoadScene(Sid("NONE"), nullptr, XST_MAIN), 0);
+    EXPECT_FALSE(DVDHostCoverOpen());
+    EXPECT_EQ(DriveProblems::suspends, 0);
+    EXPECT_EQ(XST_cnt_locked(), 0);
+}
+
+TEST_F(XstDriveTest, ADriveProblemIsWaitedOutWithoutCountingATry) {
+    PackageSpec spec;
+    spec.clientVersion = 0xA000F;
+    spec.assets = {Asset(7, "TEXT", 8)};
+    LayerSpec layer;
+    layer.assets = {0};
+    spec.layers = {layer};
+    DriveProblems::package = testpkg::Build(spec);
+    DriveProblems::reopenUntil = 5;
+    DVDHostDriveAction("open", "");
+    EXPECT_EQ(xSTPreLoadScene(Sid("LATE"), nullptr, XST_MAIN), 0xA000F);
+    EXPECT_EQ(DriveProblems::suspends, 5);
+    EXPECT_EQ(XST_cnt_locked(), 1);
 }
 
 } // namespace

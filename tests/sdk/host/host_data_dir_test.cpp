@@ -86,4 +86,26 @@ TEST(HostDataDir, SlotAUsesItAndSlotBIsEmpty) {
     }
 }
 
+// A slot given a folder or a device holds no card, and nothing is written
+// beside it (a save renames a new image over its name).
+[[noreturn]] void InsertNotAFile(const std::string& path) {
+    HostOptions o;
+    o.cardA = path;
+    HostSetOptions(o);
+    CARDInit();
+    int32_t mem = 0;
+    int32_t sector = 0;
+    const bool empty = CARDProbeEx(0, &mem, &sector) == CARD_NO_CARD;
+    std::exit(empty && !std::filesystem::exists(path + ".lock") ? 0 : 1);
+}
+
+TEST(HostDataDir, ACardThatIsNotAFileIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string dir = std::string(TEST_BUILD_DIR) + "/test-out/card-not-a-file";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    EXPECT_EXIT(InsertNotAFile(dir), ::testing::ExitedWithCode(0), "card image .* is not a file");
+    EXPECT_EXIT(InsertNotAFile("/dev/null"), ::testing::ExitedWithCode(0), "card image /dev/null is not a file");
+}
+
 }  // namespace
