@@ -49,7 +49,7 @@ public:
     }
     bool bytes(void* out, size_t n) {
         if (!need(n, "chunk ends early")) return false;
-        std::memcpy(out, p_ + pos_, n);
+        if (n) std::memcpy(out, p_ + pos_, n);  // an empty array has no buffer
         pos_ += n;
         return true;
     }
