@@ -1,5 +1,9 @@
 #include "game/player/zEntPlayer.h"
 
+#include <cmath>
+
+#include "game/shell/zGlobals.h"
+
 namespace {
 xEnt sPlayer;
 }  // namespace
@@ -16,6 +20,22 @@ void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}
 void zEntPlayer_ShadowModelEnable() {}
 void zEntPlayer_ShadowModelDisable() {}
+
+void CalcJumpImpulse(zJumpParam* param, const zPlayerSettings* settings) {
+    if (!settings) settings = globals.playerSettings;
+    if (!param || !settings) return;
+    // The apex within the phase of constant jump gravity.
+    const float g = settings->JumpGravity;
+    param->impulse = (g > 0.0f && param->height > 0.0f) ? std::sqrt(2.0f * g * param->height) : 0.0f;
+}
+
+void zEntPlayer_Init(xEnt* ent, void* asset) {
+    if (!ent || !asset) return;
+    if (globals.maxHealth == 0) globals.maxHealth = 3;
+    globals.health = globals.maxHealth;
+}
+
+void zEntPlayer_StoreCheckPoint(const xVec3*, float, uint32_t) {}
 
 xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
 xAnimTable* zOrlup_AnimTable() { return nullptr; }

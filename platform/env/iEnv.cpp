@@ -25,3 +25,7 @@ void iEnvFree(iEnv* env)
             *w = nullptr;
         }
 }
+
+void iEnvStartup() {}
+
+void iEnvEndRenderFX(iEnv*) {}

@@ -24,3 +24,7 @@ const xBox* iEnvGetBBox(iEnv* env);
 
 // Destroys the main, effects and collision worlds and forgets them.
 void iEnvFree(iEnv* env);
+// Environment start-up; nothing is needed on this platform.
+void iEnvStartup();
+// Closes the environment's drawing of a frame.
+void iEnvEndRenderFX(iEnv* env);

@@ -49,7 +49,8 @@ public:
     }
     bool bytes(void* out, size_t n) {
         if (!need(n, "chunk ends early")) return false;
-        if (n) std::memcpy(out, p_ + pos_, n);  // an empty array has no buffer
+        if (n == 0) return true;  // an empty array may have no storage at all
+        std::memcpy(out, p_ + pos_, n);
         pos_ += n;
         return true;
     }
