@@ -1,12 +1,12 @@
 #include "game/asset/zAssetTypes.h"
 
 #include "engine/asset/xstransvc.h"
+#include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
 #include "game/asset/zAssetAnimTable.h"
 #include "game/asset/zAssetCurve.h"
 #include "game/asset/zAssetModel.h"
 #include "game/asset/zAssetWorld.h"
-#include "engine/light/xLightKit.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xMovePoint.h"
 #include "game/scene/zScene.h"
