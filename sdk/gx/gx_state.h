@@ -61,6 +61,12 @@ struct DecodedTexture {
     u32 tlut = 0;
     u32 tlutVersion = 0;
     std::vector<u32> texels;
+    // What the texels were decoded from: an invalidated entry whose memory
+    // (and palette) still hold the same bytes is used again, not decoded again.
+    std::vector<u8> source;
+    std::vector<u16> palette;
+    u32 paletteFormat = 0;
+    bool stale = false;
 };
 
 struct BoundTexture {

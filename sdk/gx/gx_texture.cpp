@@ -1,7 +1,8 @@
 // Texture objects, palettes and the decoded-texture cache. A texture is
 // decoded when it is loaded into a texture map and kept until the texture
 // cache is invalidated, its object is set up again over the same memory, or a
-// frame-buffer copy writes over it.
+// frame-buffer copy writes over it; then it is decoded again only if its bytes
+// (or its palette's) have changed.
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -27,7 +28,7 @@ size_t texBytes(const DecodedTexture& t) { return gxtex::levelSize(t.format, t.w
 void invalidateTextures() {
     flushRaster();
     ++gStateVersion;  // queued triangles still sample the decoded texels
-    cache().clear();
+    for (auto& t : cache()) t.stale = true;
     for (auto& m : state().texmap) m.tex = nullptr;
 }
 
@@ -43,24 +44,47 @@ void invalidateTexturesAt(const void* begin, size_t size) {
         if (tlo < hi && lo < thi) {
             for (auto& m : state().texmap)
                 if (m.tex == &*it) m.tex = nullptr;
-            it = c.erase(it);
-        } else {
-            ++it;
+            it->stale = true;
         }
+        ++it;
     }
 }
+
+namespace {
+bool samePalette(const DecodedTexture& t, const Tlut& tl) {
+    const size_t n = tl.data ? tl.entries : 0;
+    return t.paletteFormat == tl.format && t.palette.size() == n &&
+           (n == 0 || std::memcmp(t.palette.data(), tl.data, n * 2) == 0);
+}
+}  // namespace
 
 const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     State& s = state();
     const bool ci = gxtex::isIndexed(obj.format);
     const Tlut* tl = ci ? &s.tluts[obj.tlut & 15] : nullptr;
     auto& c = cache();
+    const size_t bytes = gxtex::levelSize(obj.format, obj.width, obj.height);
     for (auto it = c.begin(); it != c.end(); ++it) {
-        if (it->image == obj.image && it->width == obj.width && it->height == obj.height && it->format == obj.format &&
-            (!ci || (it->tlut == obj.tlut && it->tlutVersion == tl->version))) {
+        if (it->image != obj.image || it->width != obj.width || it->height != obj.height || it->format != obj.format ||
+            (ci && it->tlut != obj.tlut))
+            continue;
+        bool fresh = !it->stale && (!ci || it->tlutVersion == tl->version);
+        if (!fresh && it->source.size() == bytes && std::memcmp(it->source.data(), obj.image, bytes) == 0 &&
+            (!ci || samePalette(*it, *tl))) {
+            it->stale = false;
+            if (ci) it->tlutVersion = tl->version;
+            fresh = true;
+        }
+        if (fresh) {
             c.splice(c.begin(), c, it);
             return &c.front();
         }
+        // Changed: queued triangles may still sample the old texels.
+        flushRaster();
+        for (auto& m : s.texmap)
+            if (m.tex == &*it) m.tex = nullptr;
+        c.erase(it);
+        break;
     }
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
     DecodedTexture t;
@@ -74,6 +98,13 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     if (!gxtex::decode(obj.image, obj.width, obj.height, obj.format, tl ? static_cast<const u16*>(tl->data) : nullptr,
                        tl ? tl->format : 0, tl ? tl->entries : 0, t.texels.data()))
         return nullptr;
+    const u8* src = static_cast<const u8*>(obj.image);
+    t.source.assign(src, src + bytes);
+    if (tl) {
+        const u16* pal = static_cast<const u16*>(tl->data);
+        if (pal) t.palette.assign(pal, pal + tl->entries);
+        t.paletteFormat = tl->format;
+    }
     if (c.size() >= kCacheEntries) {
         flushRaster();
         const DecodedTexture* victim = &c.back();
