@@ -64,3 +64,8 @@ uint8_t zGlobalsActivePadIndex();
 // game/text/xTRCText: the disc-error layer's screen text, in yellow over the
 // whole screen; without drawText only its black backdrop of that alpha.
 void xTRCDrawScreenText(const char* text, bool drawText, uint8_t backdropAlpha);
+
+struct xEnt;
+// game/npc/zNPCCommon: the NPC type id (four characters packed big-endian) of
+// an NPC's entity, 0 for an entity that is not an NPC.
+uint32_t zNPCCommon_EntSelfType(const xEnt* ent);

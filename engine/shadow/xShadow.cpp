@@ -2,7 +2,5 @@
 
 void xShadowInit() {}
 
-void xShadowSimple_Init() {}
-
 // The shadow manager is not built yet: casters are not kept.
 void xShadow_ListAdd(xEnt*) {}

@@ -4,8 +4,7 @@
 // Creates the shadow camera, its rasters and the shadow light (once, at start-up).
 void xShadowInit();
 
-// The simple shadows' start-up.
-void xShadowSimple_Init();
+#include "engine/shadow/xShadowSimple.h"
 
 struct xEnt;
 // Puts a caster on the shadow list (once).
