@@ -9,3 +9,4 @@ int32_t zNPCCommon::SndPlayFromAFX(const zAnimFxSound*, uint32_t*) { return -1; 
 
 // No NPC is built from its entity yet, so no entity has an NPC type.
 uint32_t zNPCCommon_EntSelfType(const xEnt*) { return 0; }
+uint32_t zNPCCommon_EntShadowFlags(const xEnt*) { return 0; }
