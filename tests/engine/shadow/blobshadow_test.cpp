@@ -61,7 +61,8 @@ struct Ground {
         xShadowSimple_Init();
     }
     ~Ground() {
-        xShadowSimple_Render();  // empties the queue and the batch
+        for (xShadowSimpleQueue& q : sCollQueue) q = {};  // its entities are gone
+        xShadowSimple_Render();  // empties the batch
         xGridKill(&colls_grid);
         xGridKill(&colls_oso_grid);
         xGridKill(&npcs_grid);

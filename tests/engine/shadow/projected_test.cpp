@@ -53,6 +53,7 @@ struct Level {
         xShadowInit();
     }
     ~Level() {
+        for (xShadowSimpleQueue& q : sCollQueue) q = {};  // its entities are gone
         xShadowSimple_Render();
         xGridKill(&colls_grid);
         xGridKill(&colls_oso_grid);
