@@ -1,4 +1,5 @@
 // How large an entity's shadow is and where it falls.
+#include "engine/game_services.h"
 #include "engine/model/xModel.h"
 #include "game/entity/zEnt.h"
 
@@ -10,10 +11,6 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
     return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
            uint32_t(uint8_t(s[3]));
 }
-
-// The NPC type of an NPC entity. NPC records are not entities yet, so no
-// entity has one and the table below is not consulted.
-uint32_t npcType(const xEnt*) { return 0; }
 }  // namespace
 
 zEntShadowParams gShadowParams[5] = {
@@ -37,7 +34,7 @@ void zEntGetShadowParams(xEnt* ent, xVec3* center, float* radius, int32_t which)
     *radius = r < 0.01f ? 2.0f : 2.4f * r;
     if (ent->base.baseType == kBasePlayer) *radius *= 1.5f;
     if (ent->base.baseType != kBaseNPC || !ent->model) return;
-    const uint32_t type = npcType(ent);
+    const uint32_t type = zNPCCommon_EntSelfType(ent);
     for (const zEntShadowParams& row : gShadowParams) {
         if (row.type != type) continue;
         *center += xModelGetFrame(ent->model)->at * row.vertOffset;
