@@ -17,3 +17,5 @@ struct zEntDestructObj {
 void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
+
+void zEntDestructObj_Setup(zEntDestructObj* obj);
