@@ -308,8 +308,10 @@ void setupUpdateCulling(zScene* s) {
         if (ridingBuffer) {
             std::memset(ridingBuffer, 0, bytes);
             riding = reinterpret_cast<xGroup*>(ridingBuffer);
-            xGroupAsset* assets = reinterpret_cast<xGroupAsset*>(ridingBuffer + roots * sizeof(xGroup));
-            xBase** members = reinterpret_cast<xBase**>(ridingBuffer + roots * (sizeof(xGroup) + sizeof(xGroupAsset)));
+            // Groups, member pointers, then the 4-byte aligned asset headers.
+            xBase** members = reinterpret_cast<xBase**>(ridingBuffer + roots * sizeof(xGroup));
+            xGroupAsset* assets =
+                reinterpret_cast<xGroupAsset*>(ridingBuffer + roots * sizeof(xGroup) + (roots + driven) * sizeof(xBase*));
             uint32_t r = 0, used = 0;
             forEachEnt(s, [&](xEnt* root) {
                 if (root->isCulled != kRoot || r >= roots) return;
