@@ -1169,8 +1169,9 @@ private:
         started_ = true;
         const int n = wanted_;
         if (n < 2) return;  // one worker gains nothing over drawing at once
-        jobs_.resize(kJobs);
-        full_.resize(kJobs);
+        // Left untouched until written: only the slots a frame fills become resident.
+        if (!jobs_) jobs_.reset(new Job[kJobs]);
+        if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
@@ -1242,8 +1243,8 @@ private:
         }
     }
 
-    std::vector<Job> jobs_;
-    std::vector<std::array<ScreenVertex, 3>> full_;
+    std::unique_ptr<Job[]> jobs_;
+    std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
