@@ -542,6 +542,13 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
 // divided once per row.
 template <FastKind Kind, bool Blend, bool Flat, SampleKind S, bool Affine>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    if constexpr (Kind == kFastPass && Flat && !Blend) {
+        // One colour and no depth: the row is filled at memory speed.
+        if (!T.zTest && !T.zWrite) {
+            std::fill(crow + xa, crow + xb, T.flatColor);
+            return;
+        }
+    }
     const StageProg& P = T.prog[0];
     const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
