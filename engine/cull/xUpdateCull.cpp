@@ -1,3 +1,5 @@
 #include "engine/cull/xUpdateCull.h"
 
 void xUpdateCull_Update(xUpdateCullMgr*, uint32_t) {}
+
+void xUpdateCull_Reset(xUpdateCullMgr*) {}

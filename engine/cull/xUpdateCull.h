@@ -6,3 +6,6 @@ struct xUpdateCullMgr;
 
 // Updates `percent` of the manager's entries.
 void xUpdateCull_Update(xUpdateCullMgr* mgr, uint32_t percent);
+
+// Makes every inactive entry active again.
+void xUpdateCull_Reset(xUpdateCullMgr* mgr);

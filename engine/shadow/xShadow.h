@@ -10,3 +10,6 @@ void xShadowSimple_Init();
 struct xEnt;
 // Puts a caster on the shadow list (once).
 void xShadow_ListAdd(xEnt* ent);
+
+// Empties the shadow manager's list (scene reset).
+void xShadowManager_Reset();

@@ -6,6 +6,7 @@
 #include "game/grid/zGrid.h"
 #include "game/scene/zScene.h"
 #include "game/scene/zSceneFrame.h"
+#include "engine/serial/xserializer.h"
 
 namespace {
 constexpr float kGravity = -50.0f;
@@ -23,5 +24,8 @@ void zSceneSetup() {
 
     xQuickCullInit(xEntGetAllEntsBox());
     zGridInit(s);
+    // The pause map's markers of this scene and of every scene with saved state.
+    zSceneEnableVisited(s);
+    xSerialTraverse(zSceneSetup_serialTraverseCB);
     zSceneEnableScreenAdj(0);
 }

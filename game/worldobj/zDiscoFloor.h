@@ -9,6 +9,8 @@ struct z_disco_floor {
     xBase base;
 
     static void init();
+    // Scene end: the glow light and the model clone data go.
+    static void destroy();
     static void init(void* object, void* asset);
     static void update(xBase* obj, xScene* sc, float dt);
     static void render_all();

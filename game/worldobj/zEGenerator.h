@@ -8,3 +8,8 @@ struct zEGenerator {
 };
 
 void zEGenerator_Init(void* object, void* asset);
+
+class xSerial;
+void zEGenerator_Save(zEGenerator* o, xSerial* s);
+void zEGenerator_Load(zEGenerator* o, xSerial* s);
+void zEGenerator_Reset(zEGenerator* o);

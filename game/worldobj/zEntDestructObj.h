@@ -14,3 +14,7 @@ struct zEntDestructObj {
 void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
+
+class xSerial;
+void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);

@@ -22,3 +22,11 @@ void zEntPickup_RenderList();
 void zEntPickup_Startup();
 // Reads the pickup table asset of globals.
 void zPickupTableInit();
+
+class xSerial;
+void zEntPickup_Save(zEntPickup* o, xSerial* s);
+void zEntPickup_Load(zEntPickup* o, xSerial* s);
+// Before a save: every pickup in mid-flight to the player is given at once.
+void zEntPickup_FlushGrabbed();
+// The reward queue on, the main-collectible flags cleared.
+void zEntPickup_SceneReset();

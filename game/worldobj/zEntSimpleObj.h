@@ -13,3 +13,7 @@ struct RpWorld;
 void zEntSimpleObj_MgrCustomUpdate(float dt);
 void zEntSimpleObj_MgrUpdateRender(RpWorld* world, float dt);
 void zEntSimpleObj_MgrCustomRender();
+
+class xSerial;
+void zEntSimpleObj_Save(zEntSimpleObj* o, xSerial* s);
+void zEntSimpleObj_Load(zEntSimpleObj* o, xSerial* s);

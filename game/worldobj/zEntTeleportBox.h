@@ -13,3 +13,7 @@ struct _zEntTeleportBox {
 };
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
+
+class xSerial;
+void zEntTeleportBox_Save(_zEntTeleportBox* o, xSerial* s);
+void zEntTeleportBox_Load(_zEntTeleportBox* o, xSerial* s);

@@ -1,4 +1,5 @@
 #include "game/worldobj/zEnv.h"
+#include "engine/serial/xserializer.h"
 
 #include "engine/env/xEnv.h"
 #include "engine/objects/xBase.h"
@@ -6,6 +7,7 @@
 
 void zEnvInit(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
+    static_cast<_zEnv*>(object)->asset = asset;
     // The scene renders the last environment object made.
     if (zScene* s = zSceneGetCurrent()) s->envObject = static_cast<_zEnv*>(object);
 }
@@ -17,3 +19,7 @@ void zEnvRender(_zEnv*) {
 }
 
 void zEnvStartingCamera(_zEnv*) {}
+
+// The base bit: enabled.
+void zEnvSave(_zEnv* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zEnvLoad(_zEnv* o, xSerial* s) { xBaseLoad(&o->base, s); }

@@ -5,6 +5,7 @@
 
 struct _zEnv {
     xBase base;
+    const void* asset;  // the environment asset, read in place
 };
 
 void zEnvInit(void* object, void* asset);
@@ -13,3 +14,7 @@ void zEnvRender(_zEnv* env);
 
 // Puts the main camera at the environment's starting camera.
 void zEnvStartingCamera(_zEnv* env);
+
+class xSerial;
+void zEnvSave(_zEnv* o, xSerial* s);
+void zEnvLoad(_zEnv* o, xSerial* s);

@@ -14,3 +14,7 @@ zGust* zGustGetGust(uint16_t n);
 uint16_t zGustCount();
 
 void zGustUpdateFX(float dt);
+
+class xSerial;
+void zGustSave(zGust* o, xSerial* s);
+void zGustLoad(zGust* o, xSerial* s);

@@ -8,3 +8,8 @@ struct _zPendulum {
 };
 
 void zPendulum_Init(void* object, void* asset);
+
+class xSerial;
+void zPendulum_Save(_zPendulum* o, xSerial* s);
+void zPendulum_Load(_zPendulum* o, xSerial* s);
+void zPendulum_Reset(_zPendulum* o);

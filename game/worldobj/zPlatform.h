@@ -8,3 +8,8 @@ struct zPlatform {
 };
 
 void zPlatform_Init(void* object, void* asset);
+
+class xSerial;
+void zPlatform_Save(zPlatform* o, xSerial* s);
+void zPlatform_Load(zPlatform* o, xSerial* s);
+void zPlatform_Reset(zPlatform* o);
