@@ -2,6 +2,8 @@
 // objects go back to their asset state and the save is loaded over them, so
 // what the player achieved before the loss stays.
 #include "engine/cull/xUpdateCull.h"
+#include "engine/env/xEnv.h"
+#include "engine/fx/xClimate.h"
 #include "engine/fx/xFX.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
@@ -43,27 +45,23 @@ constexpr uint32_t kEventRoomPrepare = 89;
 constexpr uint32_t kEventRoomFinish = 90;
 constexpr uint32_t kEventSceneResetDeath = 476;
 constexpr uint32_t kFullPass = 100;
-constexpr uint32_t kEnvStartCameraOffset = 12;
-
-uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 // The environment's starting camera, when it names a scene object, puts the
-// main camera back behind the player.
+// main camera back behind the player; the climate takes the asset again.
 void resetEnv(_zEnv* env) {
-    const uint8_t* asset = static_cast<const uint8_t*>(env->asset);
-    if (asset && zSceneFindObject(be32(asset + kEnvStartCameraOffset))) zCameraReset(&globals.camera);
+    if (!env->easset) return;
+    if (zSceneFindObject(env->easset->startCameraAssetID)) zCameraReset(&globals.camera);
+    xClimateInitAsset(&gClimate, env->easset);
 }
 
-xBase* resetObject(xBase* b, zScene*, void*) {
+xBase* resetObject(xBase* b, zScene* s, void*) {
     switch (b->baseType) {
     case 22: xCounterReset(b); break;
     case 3: zEntPlayerReset(reinterpret_cast<xEnt*>(b)); break;
-    case 6: zPlatform_Reset(reinterpret_cast<zPlatform*>(b)); break;
-    case 18: zPendulum_Reset(reinterpret_cast<_zPendulum*>(b)); break;
+    case 6: zPlatform_Reset(reinterpret_cast<zPlatform*>(b), s); break;
+    case 18: zPendulum_Reset(reinterpret_cast<_zPendulum*>(b), s); break;
     case 23: zEntHangable_Reset(reinterpret_cast<zEntHangable*>(b)); break;
-    case 41: zEGenerator_Reset(reinterpret_cast<zEGenerator*>(b)); break;
+    case 41: zEGenerator_Reset(reinterpret_cast<zEGenerator*>(b), s); break;
     case 5: resetEnv(reinterpret_cast<_zEnv*>(b)); break;
     // Forced, so that disabled objects reset too.
     default: zEntEvent(nullptr, 0, b, kEventReset, nullptr, nullptr, 1); break;

@@ -27,3 +27,4 @@ void zCutsceneMgrLoad(zCutsceneMgr*, xSerial* s) {
         played = bit ? 1 : 0;
     }
 }
+void zCutsceneMgrUpdate(xBase*, xScene*, float) {}

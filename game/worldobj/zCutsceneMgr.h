@@ -21,3 +21,6 @@ class xSerial;
 // manager may be null: the flags are the game's).
 void zCutsceneMgrSave(zCutsceneMgr* mgr, xSerial* s);
 void zCutsceneMgrLoad(zCutsceneMgr* mgr, xSerial* s);
+struct xScene;
+// The active manager's step of a frame, paused or not.
+void zCutsceneMgrUpdate(xBase* to, xScene* sc, float dt);

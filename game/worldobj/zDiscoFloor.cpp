@@ -12,3 +12,5 @@ void z_disco_floor::effects_render_all() {}
 
 // No glow light or clone data is made yet.
 void z_disco_floor::destroy() {}
+void z_disco_floor::setup() {}
+void z_disco_floor::post_setup() {}

@@ -36,3 +36,4 @@ void zDispatcher_scenePrepare() {}
 void zDispatcher_Save(st_ZDISPATCH_DATA* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zDispatcher_Load(st_ZDISPATCH_DATA* o, xSerial* s) { xBaseLoad(&o->base, s); }
 void zDispatcher_sceneFinish() {}
+void zDispatcher_InitDep(st_ZDISPATCH_DATA*, zScene*) {}

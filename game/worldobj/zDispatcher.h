@@ -23,3 +23,6 @@ void zDispatcher_Save(st_ZDISPATCH_DATA* o, xSerial* s);
 void zDispatcher_Load(st_ZDISPATCH_DATA* o, xSerial* s);
 // The end of a scene for the dispatchers.
 void zDispatcher_sceneFinish();
+struct zScene;
+// Resolves what the dispatcher depends on once every object exists.
+void zDispatcher_InitDep(st_ZDISPATCH_DATA* dspdata, zScene* sc);

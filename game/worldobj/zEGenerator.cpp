@@ -12,4 +12,5 @@ void zEGenerator_Init(void* object, void* asset) {
 // when the type is built.
 void zEGenerator_Save(zEGenerator* o, xSerial* s) { xEntSave(&o->ent, s); }
 void zEGenerator_Load(zEGenerator* o, xSerial* s) { xEntLoad(&o->ent, s); }
-void zEGenerator_Reset(zEGenerator*) {}
+void zEGenerator_Setup(zEGenerator*, xScene*) {}
+void zEGenerator_Reset(zEGenerator*, xScene*) {}

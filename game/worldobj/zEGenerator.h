@@ -12,4 +12,6 @@ void zEGenerator_Init(void* object, void* asset);
 class xSerial;
 void zEGenerator_Save(zEGenerator* o, xSerial* s);
 void zEGenerator_Load(zEGenerator* o, xSerial* s);
-void zEGenerator_Reset(zEGenerator* o);
+struct xScene;
+void zEGenerator_Setup(zEGenerator* gen, xScene* sc);
+void zEGenerator_Reset(zEGenerator* gen, xScene* sc);

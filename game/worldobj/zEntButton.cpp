@@ -25,3 +25,5 @@ void zEntButton_Load(_zEntButton* o, xSerial* s) {
     s->Read_b1(&bit);
     s->Read_b1(&bit);
 }
+void zEntButton_Setup(_zEntButton*, xScene*) {}
+void zEntButton_Reset(_zEntButton*, xScene*) {}

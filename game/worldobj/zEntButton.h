@@ -15,3 +15,6 @@ void zEntButton_SceneUpdate(float dt);
 class xSerial;
 void zEntButton_Save(_zEntButton* o, xSerial* s);
 void zEntButton_Load(_zEntButton* o, xSerial* s);
+struct xScene;
+void zEntButton_Setup(_zEntButton* button, xScene* sc);
+void zEntButton_Reset(_zEntButton* button, xScene* sc);

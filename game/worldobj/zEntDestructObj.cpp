@@ -29,3 +29,4 @@ void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s) {
     uint32_t state = 0;
     s->Read(&state);
 }
+void zEntDestructObj_Setup(zEntDestructObj*) {}

@@ -13,3 +13,4 @@ void zEntHangable_Init(void* object, void* asset) {
 void zEntHangable_Save(zEntHangable* o, xSerial* s) { xEntSave(&o->ent, s); }
 void zEntHangable_Load(zEntHangable* o, xSerial* s) { xEntLoad(&o->ent, s); }
 void zEntHangable_Reset(zEntHangable*) {}
+void zEntHangable_SetupFX() {}

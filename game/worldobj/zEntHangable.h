@@ -13,3 +13,5 @@ class xSerial;
 void zEntHangable_Save(zEntHangable* o, xSerial* s);
 void zEntHangable_Load(zEntHangable* o, xSerial* s);
 void zEntHangable_Reset(zEntHangable* o);
+// The hangers' shared effects.
+void zEntHangable_SetupFX();

@@ -36,3 +36,7 @@ void zEntPickup_Load(zEntPickup* o, xSerial* s) {
 // No pickup flies to the player yet, and no reward queue exists.
 void zEntPickup_FlushGrabbed() {}
 void zEntPickup_SceneReset() {}
+void zEntPickup_Setup(zEntPickup*) {}
+void zEntPickup_Reset(zEntPickup*) {}
+void zEntPickup_Setup() {}
+void zEntPickup_RewardPostSetup() {}

@@ -30,3 +30,9 @@ void zEntPickup_Load(zEntPickup* o, xSerial* s);
 void zEntPickup_FlushGrabbed();
 // The reward queue on, the main-collectible flags cleared.
 void zEntPickup_SceneReset();
+void zEntPickup_Setup(zEntPickup* pickup);
+void zEntPickup_Reset(zEntPickup* pickup);
+// The pickups' module set-up once every pickup is set up.
+void zEntPickup_Setup();
+// The reward pickups find what they are given by.
+void zEntPickup_RewardPostSetup();

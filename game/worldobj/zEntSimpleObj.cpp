@@ -16,3 +16,5 @@ void zEntSimpleObj_MgrCustomRender() {}
 // when the type is built.
 void zEntSimpleObj_Save(zEntSimpleObj* o, xSerial* s) { xEntSave(&o->ent, s); }
 void zEntSimpleObj_Load(zEntSimpleObj* o, xSerial* s) { xEntLoad(&o->ent, s); }
+void zEntSimpleObj_Setup(zEntSimpleObj*) {}
+void zEntSimpleObj_MgrInit(xEnt**, uint32_t) {}

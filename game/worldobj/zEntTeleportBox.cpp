@@ -22,3 +22,5 @@ void zEntTeleportBox_Load(_zEntTeleportBox* o, xSerial* s) {
     s->Read_b1(&open);
     s->Read(&state);
 }
+void zEntTeleportBox_Setup(_zEntTeleportBox*) {}
+void zEntTeleportBox_InitAll() {}

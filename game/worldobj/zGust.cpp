@@ -20,3 +20,4 @@ void zGustUpdateFX(float) {}
 // The base bit: enabled.
 void zGustSave(zGust* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zGustLoad(zGust* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zGustSetup() {}

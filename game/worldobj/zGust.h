@@ -18,3 +18,5 @@ void zGustUpdateFX(float dt);
 class xSerial;
 void zGustSave(zGust* o, xSerial* s);
 void zGustLoad(zGust* o, xSerial* s);
+// Set-up of the scene's gusts once every object exists.
+void zGustSetup();

@@ -12,4 +12,5 @@ void zPendulum_Init(void* object, void* asset) {
 // when the type is built.
 void zPendulum_Save(_zPendulum* o, xSerial* s) { xEntSave(&o->ent, s); }
 void zPendulum_Load(_zPendulum* o, xSerial* s) { xEntLoad(&o->ent, s); }
-void zPendulum_Reset(_zPendulum*) {}
+void zPendulum_Setup(_zPendulum*, xScene*) {}
+void zPendulum_Reset(_zPendulum*, xScene*) {}

@@ -12,5 +12,5 @@ void zPlatform_Init(void* object, void* asset) {
 // when the type is built.
 void zPlatform_Save(zPlatform* o, xSerial* s) { xEntSave(&o->ent, s); }
 void zPlatform_Load(zPlatform* o, xSerial* s) { xEntLoad(&o->ent, s); }
-// The entity and its motion reset come with the platform type.
-void zPlatform_Reset(zPlatform*) {}
+void zPlatform_Setup(zPlatform*, xScene*) {}
+void zPlatform_Reset(zPlatform*, xScene*) {}

@@ -44,3 +44,4 @@ void zSurfaceSave(xSurface* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zSurfaceLoad(xSurface* o, xSerial* s) { xBaseLoad(&o->base, s); }
 // The array lives in the scene's memory and goes with it.
 void zSurfaceExit() {}
+void zSurfaceSetup(xSurface*) {}

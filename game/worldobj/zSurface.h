@@ -23,3 +23,4 @@ void zSurfaceSave(xSurface* o, xSerial* s);
 void zSurfaceLoad(xSurface* o, xSerial* s);
 // Releases the surface array at scene exit.
 void zSurfaceExit();
+void zSurfaceSetup(xSurface* surf);

@@ -11,3 +11,4 @@ void zTaxi_Update(xBase*, xScene*, float) {}
 // The base bit: enabled.
 void zTaxi_Save(zTaxi* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zTaxi_Load(zTaxi* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zTaxi_Setup(zTaxi*) {}

@@ -20,3 +20,4 @@ void zTaxi_Update(xBase* obj, xScene* sc, float dt);
 class xSerial;
 void zTaxi_Save(zTaxi* o, xSerial* s);
 void zTaxi_Load(zTaxi* o, xSerial* s);
+void zTaxi_Setup(zTaxi* taxi);

@@ -20,3 +20,4 @@ int32_t gOccludeCount = 0;
 
 void xVolume::Save(xSerial* s) { xBaseSave(&base, s); }
 void xVolume::Load(xSerial* s) { xBaseLoad(&base, s); }
+void zVolumeSetup() {}

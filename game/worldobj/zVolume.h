@@ -25,3 +25,5 @@ void zVolume_OccludePrecalc(const xVec3* camPos);
 // The volumes listed as occluders; the scene empties the list at init,
 // reset and exit.
 extern int32_t gOccludeCount;
+// Set-up of the scene's volumes once every object exists.
+void zVolumeSetup();
