@@ -1,5 +1,6 @@
 #include "engine/objects/xObjAsset.h"
 
+#include "engine/camera/xCamera.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
@@ -48,6 +49,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("CAM "), xCamAssetLayout},
 };
 
 struct Prepared {

@@ -8,6 +8,14 @@ int32_t gCurrentPlayer = 0;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
+namespace {
+uint32_t sControlOwners = 0;
+}  // namespace
+
+void zEntPlayerControlOff(uint32_t owner) { sControlOwners |= owner; }
+void zEntPlayerControlOn(uint32_t owner) { sControlOwners &= ~owner; }
+uint32_t zEntPlayerControlMask() { return sControlOwners; }
+
 uint32_t sCurrentStreamSndID = 0;
 
 void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }

@@ -9,6 +9,12 @@ xEnt* zEntPlayer_Entity();
 // The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
 extern int32_t gCurrentPlayer;
 
+// Parties that took control of the player away, one bit each (the camera
+// uses 0x200); the player is steered while the mask is 0.
+void zEntPlayerControlOff(uint32_t owner);
+void zEntPlayerControlOn(uint32_t owner);
+uint32_t zEntPlayerControlMask();
+
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();
 void zEntPlayer_UnloadSounds();

@@ -1,0 +1,3 @@
+#include "engine/cutscene/xCutscene.h"
+
+void xCutscene_SetCamera(xCutscene*, xCamera*) {}
