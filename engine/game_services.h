@@ -6,6 +6,8 @@
 #include <cstdint>
 
 struct xBase;
+struct xEnt;
+struct zEntDestructObj;
 
 // game/scene/zScene: the current scene's object with this id, or null.
 xBase* zSceneFindObject(uint32_t id);
@@ -23,6 +25,23 @@ extern float sTimeElapsed;
 
 // game/shell/zGame: keeps the loading screen alive while a sound bank is read.
 void zGameScreenTransitionUpdate(float progress, const char* message, const uint8_t* colour);
+
+// game/grid/zGrid: keeps an entity in the right collision grid and cell after
+// its bound moved.
+void zGridUpdateEnt(xEnt* ent);
+
+// game/collision/zCollGeom: gives an entity its collision and camera-collision
+// models at set-up; 1 when a separate collision model was set.
+uint32_t zCollGeom_EntSetup(xEnt* ent);
+
+// game/worldobj/zLight: the shadow record and shadow light of an entity drawn
+// with its shadow.
+void zLightAddLocal(xEnt* ent);
+
+// game/worldobj/zEntDestructObj: the call a destructible object makes when it
+// is destroyed (null for none); the stacking of entities sets it.
+typedef void (*zEntDestructObjNotify)(zEntDestructObj& obj, void* context);
+void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, void* context);
 
 // game/shell/zGameState: the current game mode (8 stalled, 12 the game), its
 // switch, and whether the game is paused (save, pause or stall).

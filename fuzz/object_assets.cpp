@@ -1,5 +1,6 @@
 // Object assets over arbitrary bytes: the swap and checks at load, then the
-// group and counter inits and a few events on them.
+// group and counter inits and a few events on them, and an entity's init and
+// reset over its header.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
@@ -36,7 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     l.targetId = 5;
     std::vector<std::vector<uint8_t>> seeds = {objwrite::groupAsset(1, 1, 2, {5, 6}, {l}),
                                                objwrite::counterAsset(2, 1, 1, {l, l}),
-                                               objwrite::dynaAsset(3, 1, "game_object:Teleport", {}, {l})};
+                                               objwrite::dynaAsset(3, 1, "game_object:Teleport", {}, {l}),
+                                               objwrite::objectAsset(4, 1, 1, objwrite::entityHeader({}), {l})};
     int n = 0;
     for (auto& s : seeds) {
         s.insert(s.begin(), uint8_t(n));  // the type selector
@@ -68,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         xCounterInit(&c, reinterpret_cast<const xCounterAsset*>(asset));
         checkLinks(c.base, asset, bytes);
         for (uint32_t ev : {12u, 11u, 20u, 10u, 405u}) zEntEvent(&c.base, ev);
+    } else if (type == kTypes[3]) {
+        if (bytes < sizeof(xEntAsset)) std::abort();
+        xEntSceneInit();
+        xEnt e{};
+        xEntInit(&e, reinterpret_cast<xEntAsset*>(asset));
+        xEntReset(&e);
     }
     xMemPopBase(mark);
     return 0;

@@ -8,7 +8,7 @@
 #include "engine/camera/xCameraCollide.h"
 #include "engine/camera/xCameraFX.h"
 #include "engine/env/xEnv.h"
-#include "engine/fx/xScrFx.h"
+#include "engine/scrfx/xScrFx.h"
 #include "engine/math/xMath.h"
 #include "engine/objects/xObjAsset.h"
 #include "engine/scene/xScene.h"
@@ -19,6 +19,8 @@ uint32_t xcam_collis_owner_disable = 0;
 int32_t sCamCollis = 0;
 const void* sInvisWallHack = nullptr;
 float last_dt = 0.02f;
+float xcam_collis_radius = 0.4f;
+float xcam_collis_stiffness = 0.3f;
 
 namespace {
 

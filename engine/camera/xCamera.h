@@ -82,6 +82,10 @@ extern int32_t sCamCollis;
 // The geometry of invisible walls that block the camera.
 extern const void* sInvisWallHack;
 extern float last_dt;
+// Camera collision tuning read from the settings file; the collision itself
+// keeps its fixed values.
+extern float xcam_collis_radius;
+extern float xcam_collis_stiffness;
 
 constexpr uint32_t XCAM_INVIS_WALL_ASSET = 0xB8895D14;
 constexpr float XCAM_DEFAULT_FOV = 75.0f;
@@ -124,3 +128,6 @@ void xCam_cyltoworld(xVec3* v, const xMat4x3* tgt, float d, float h, float p, ui
 void xCam_worldtocyl(float& d, float& h, float& p, const xMat4x3* tgt, const xVec3* v, uint32_t flags);
 // Sub-steps an update of dt seconds is cut into.
 int32_t xCameraSubSteps(float dt);
+
+// The camera effects of a frame (xCameraFXBegin, xCameraFXUpdate, xCameraFXEnd).
+#include "engine/camera/xCameraFX.h"

@@ -30,21 +30,6 @@ int splitAxis(uint32_t leftInfo)
     return int((leftInfo >> 2) & 3); // byte offset 0, 4, 8 -> 0, 1, 2
 }
 
-float axisOf(const RwV3d& v, int k)
-{
-    return k == 0 ? v.x : k == 1 ? v.y : v.z;
-}
-
-float boxMin(const RwBBox& b, int k)
-{
-    return axisOf(b.inf, k);
-}
-
-float boxMax(const RwBBox& b, int k)
-{
-    return axisOf(b.sup, k);
-}
-
 // A child to visit: a branch, or a leaf's first triangle.
 struct Child
 {
@@ -110,124 +95,39 @@ bool depthFits(const xClumpCollBSPTree* t)
     return ok;
 }
 
-RwV3d pointOnPlane(const RwV3d& s, int k, float plane, const xClumpCollV3dGradient* g)
+// The tree as the middleware's split-plane walks see it.
+struct TreeWalk
 {
-    RwV3d p = s;
-    if (k == 0)
-    {
-        p.x = plane;
-        p.y = s.y + g->dydx * (plane - s.x);
-        p.z = s.z + g->dzdx * (plane - s.x);
-    }
-    else if (k == 1)
-    {
-        p.y = plane;
-        p.x = s.x + g->dxdy * (plane - s.y);
-        p.z = s.z + g->dzdy * (plane - s.y);
-    }
-    else
-    {
-        p.z = plane;
-        p.x = s.x + g->dxdz * (plane - s.z);
-        p.y = s.y + g->dydz * (plane - s.z);
-    }
-    return p;
-}
+    xClumpCollBSPTree* tree;
+    xClumpCollLeafCB cb;
+    void* data;
 
-struct LineEntry
-{
-    Child node;
-    RwV3d start;
-    RwV3d end;
+    Child root() const
+    {
+        return rootOf(tree);
+    }
+    bool isLeaf(const Child& c) const
+    {
+        return c.type == kClumpCollLeaf;
+    }
+    rpcolltree::Split<Child> split(const Child& c) const
+    {
+        const xClumpCollBSPBranchNode& n = tree->branches[c.index];
+        return {splitAxis(n.leftInfo), leftOf(n), rightOf(n), n.leftValue, n.rightValue};
+    }
+    bool visit(const Child& c) const
+    {
+        return cb(&tree->triangles[c.index], data) != 0;
+    }
 };
 
-// Line and capsule walks; the capsule narrows the comparison values by r
-// while the cut points stay on the split planes.
 xClumpCollBSPTree* walkLine(xClumpCollBSPTree* tree, const RwLine* line, float r, const xClumpCollV3dGradient* g,
                             xClumpCollLeafCB cb, void* data)
 {
     if (!tree || (!tree->branchCount && !tree->triangleCount))
         return tree;
-    LineEntry stack[kClumpCollStackSize];
-    int top = 0;
-    LineEntry cur = {rootOf(tree), line->start, line->end};
-    for (;;)
-    {
-        if (cur.node.type == kClumpCollLeaf)
-        {
-            if (!cb(&tree->triangles[cur.node.index], data))
-                return nullptr;
-            if (top == 0)
-                return tree;
-            cur = stack[--top];
-            continue;
-        }
-        const xClumpCollBSPBranchNode& n = tree->branches[cur.node.index];
-        int k = splitAxis(n.leftInfo);
-        float planeL = n.leftValue;
-        float planeR = n.rightValue;
-        float L = planeL + r;
-        float R = planeR - r;
-        float s = axisOf(cur.start, k);
-        float e = axisOf(cur.end, k);
-        bool sBL = s - L < 0, eBL = e - L < 0, sBR = s - R < 0, eBR = e - R < 0;
-        LineEntry left = {leftOf(n), cur.start, cur.end};
-        LineEntry right = {rightOf(n), cur.start, cur.end};
-        bool leftFirst = true;
-        bool both = true;
-        if (sBR && eBR)
-        {
-            cur = left;
-            both = false;
-        }
-        else if (!sBL && !eBL)
-        {
-            cur = right;
-            both = false;
-        }
-        else if (sBL && eBL)
-        {
-            if (!sBR && !eBR)
-            {
-                leftFirst = s < e;
-            }
-            else
-            {
-                RwV3d b = pointOnPlane(cur.start, k, planeR, g);
-                right.start = b;
-                right.end = sBR ? cur.end : cur.start;
-                leftFirst = sBR;
-            }
-        }
-        else if (!sBR && !eBR)
-        {
-            RwV3d a = pointOnPlane(cur.start, k, planeL, g);
-            left.start = sBL ? cur.start : cur.end;
-            left.end = a;
-            leftFirst = sBL;
-        }
-        else
-        {
-            RwV3d a = pointOnPlane(cur.start, k, planeL, g);
-            RwV3d b = pointOnPlane(cur.start, k, planeR, g);
-            const RwV3d& lowEnd = sBL ? cur.start : cur.end;
-            const RwV3d& highEnd = sBL ? cur.end : cur.start;
-            left.start = lowEnd;
-            left.end = a;
-            right.start = b;
-            right.end = highEnd;
-            leftFirst = sBL;
-        }
-        if (!both)
-            continue;
-        if (top >= kClumpCollStackSize)
-        {
-            OSReport("xClumpColl: walk stack full; the rest of the walk is dropped\n");
-            return tree;
-        }
-        stack[top++] = leftFirst ? right : left;
-        cur = leftFirst ? left : right;
-    }
+    TreeWalk w = {tree, cb, data};
+    return rpcolltree::walkLine(w, *line, r, *g) ? tree : nullptr;
 }
 
 bool lineHitsTriangle(const RwLine& line, const xVec3& c0, const xVec3& c1, const xVec3& c2, float* ratio)
@@ -421,15 +321,7 @@ void xClumpColl_TriangleCorners(const xClumpCollBSPTree* tree, const xClumpCollB
 
 void xClumpColl_BuildGradient(xClumpCollV3dGradient* g, const RwLine* line)
 {
-    float dx = line->end.x - line->start.x;
-    float dy = line->end.y - line->start.y;
-    float dz = line->end.z - line->start.z;
-    g->dydx = dx != 0 ? dy / dx : 0;
-    g->dzdx = dx != 0 ? dz / dx : 0;
-    g->dxdy = dy != 0 ? dx / dy : 0;
-    g->dzdy = dy != 0 ? dz / dy : 0;
-    g->dxdz = dz != 0 ? dx / dz : 0;
-    g->dydz = dz != 0 ? dy / dz : 0;
+    RpV3dGradientFromLine(g, line);
 }
 
 xClumpCollBSPTree* xClumpColl_ForAllBoxLeafNodeIntersections(xClumpCollBSPTree* tree, RwBBox* box,
@@ -437,38 +329,8 @@ xClumpCollBSPTree* xClumpColl_ForAllBoxLeafNodeIntersections(xClumpCollBSPTree* 
 {
     if (!tree || (!tree->branchCount && !tree->triangleCount))
         return tree;
-    Child stack[kClumpCollStackSize];
-    int top = 0;
-    Child cur = rootOf(tree);
-    for (;;)
-    {
-        if (cur.type == kClumpCollLeaf)
-        {
-            if (!cb(&tree->triangles[cur.index], data))
-                return nullptr;
-            if (top == 0)
-                return tree;
-            cur = stack[--top];
-            continue;
-        }
-        const xClumpCollBSPBranchNode& n = tree->branches[cur.index];
-        int k = splitAxis(n.leftInfo);
-        if (boxMin(*box, k) >= n.leftValue)
-        {
-            cur = rightOf(n);
-            continue;
-        }
-        if (boxMax(*box, k) >= n.rightValue)
-        {
-            if (top >= kClumpCollStackSize)
-            {
-                OSReport("xClumpColl: walk stack full; the rest of the walk is dropped\n");
-                return tree;
-            }
-            stack[top++] = rightOf(n);
-        }
-        cur = leftOf(n);
-    }
+    TreeWalk w = {tree, cb, data};
+    return rpcolltree::walkBox(w, *box) ? tree : nullptr;
 }
 
 xClumpCollBSPTree* xClumpColl_ForAllLineLeafNodeIntersections(xClumpCollBSPTree* tree, RwLine* line,

@@ -4,6 +4,7 @@
 
 #include "engine/math/xMath3.h"
 #include "sdk/rw/world/rpcollis.h"
+#include "sdk/rw/world/rpcollis_tree.h"
 
 // Child word of a branch: type in bits 0-1, split axis as a byte offset in
 // bits 2-3, index in bits 12-31.
@@ -51,13 +52,11 @@ struct xClumpCollBSPTree
     uint32_t vertexCount;
 };
 
-struct xClumpCollV3dGradient
-{
-    float dydx, dzdx, dxdy, dzdy, dxdz, dydz;
-};
+// The middleware's line slopes.
+typedef RpV3dGradient xClumpCollV3dGradient;
 
 // Pending nodes a walk keeps; trees deeper than this are refused at load.
-inline constexpr int kClumpCollStackSize = 32;
+inline constexpr int kClumpCollStackSize = rpCOLLBSP_STACK;
 
 extern uint8_t xClumpColl_FilterFlags;
 

@@ -25,6 +25,58 @@ int32_t cellIndex(float v, float lo, float inv, uint16_t count)
 
 bool hasCells(const xGrid* grid) { return grid->cells && grid->nx && grid->nz; }
 
+void resetList(xGridBound** head)
+{
+    for (xGridBound* b = *head; b;) {
+        xGridBound* next = b->next;
+        xGridBoundInit(b, b->data);
+        b = next;
+    }
+    *head = nullptr;
+}
+
+void unlink(xGridBound* gridb)
+{
+    xGridBound** p = gridb->head;
+    while (*p && *p != gridb) p = &(*p)->next;
+    if (*p) *p = gridb->next;
+    gridb->next = nullptr;
+    gridb->head = nullptr;
+    gridb->ingrid = 0;
+    gridb->deleted = 0;
+    gridb->gx = kNoCell;
+    gridb->gz = kNoCell;
+}
+
+// Unlinks every link of the list that a walk marked.
+void sweep(xGridBound** head)
+{
+    xGridBound** p = head;
+    while (*p) {
+        xGridBound* b = *p;
+        if (!b->deleted) {
+            p = &b->next;
+            continue;
+        }
+        *p = b->next;
+        b->next = nullptr;
+        b->head = nullptr;
+        b->ingrid = 0;
+        b->deleted = 0;
+        b->gx = kNoCell;
+        b->gz = kNoCell;
+    }
+}
+
+xGridBound* firstLive(xGridBound* b, xGridIterator& it)
+{
+    while (b && b->deleted) {
+        it.delfound = 1;
+        b = b->next;
+    }
+    return b;
+}
+
 }  // namespace
 
 int32_t xGridCheckList(xGridBound** head, const xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata)
@@ -71,24 +123,19 @@ void xGridInit(xGrid* grid, const xBox* bounds, uint16_t nx, uint16_t nz, uint8_
     grid->inv_csizez = std::fabs(d) <= 0.001f ? 1.0f : nz / d;
     grid->maxr = 0.25f * std::min(grid->csizex, grid->csizez);
     grid->cells = static_cast<xGridBound**>(xMemAlloc(gActiveHeap, uint32_t(nx) * nz * sizeof(xGridBound*), 0));
+    if (grid->cells) std::fill_n(grid->cells, uint32_t(nx) * nz, nullptr);
+}
+
+void xGridEmpty(xGrid* grid)
+{
+    if (hasCells(grid))
+        for (uint32_t i = 0; i < uint32_t(grid->nx) * grid->nz; ++i) resetList(&grid->cells[i]);
+    resetList(&grid->other);
 }
 
 void xGridKill(xGrid* grid)
 {
-    if (hasCells(grid))
-        for (uint32_t i = 0; i < uint32_t(grid->nx) * grid->nz; ++i) {
-            for (xGridBound* b = grid->cells[i]; b;) {
-                xGridBound* next = b->next;
-                xGridBoundInit(b, b->data);
-                b = next;
-            }
-        }
-    for (xGridBound* b = grid->other; b;) {
-        xGridBound* next = b->next;
-        xGridBoundInit(b, b->data);
-        b = next;
-    }
-    grid->other = nullptr;
+    xGridEmpty(grid);
     grid->cells = nullptr;
 }
 
@@ -110,33 +157,59 @@ int32_t xGridEntIsTooBig(xGrid* grid, const xEnt* ent)
     return 0;
 }
 
+int32_t xGridAdd(xGrid* grid, xGridBound* gridb, int32_t x, int32_t z)
+{
+    if (!hasCells(grid) || x < 0 || z < 0 || x >= grid->nx || z >= grid->nz) return 0;
+    if (!xGridAddToCell(&grid->cells[z * grid->nx + x], gridb)) return 0;
+    gridb->gx = uint16_t(x);
+    gridb->gz = uint16_t(z);
+    gridb->ingrid = grid->ingrid_id;
+    return 1;
+}
+
 int32_t xGridAdd(xGrid* grid, xEnt* ent)
 {
     xGridBound* gridb = &ent->gridb;
-    if (ent->bound.type == k_XBOUNDTYPE_NONE) return 0;
     if (xGridEntIsTooBig(grid, ent)) {
         if (!xGridAddToCell(&grid->other, gridb)) return 0;
         gridb->ingrid = grid->ingrid_id;
         return 1;
     }
-    if (!hasCells(grid)) return 0;
-    const xVec3* c = xBoundCenter(&ent->bound);
     int32_t gx, gz;
-    xGridGetCell(grid, c->x, c->y, c->z, gx, gz);
-    if (!xGridAddToCell(&grid->cells[gz * grid->nx + gx], gridb)) return 0;
-    gridb->gx = uint16_t(gx);
-    gridb->gz = uint16_t(gz);
-    gridb->ingrid = grid->ingrid_id;
-    return 1;
+    if (!xGridGetCell(grid, ent, gx, gz)) return 0;
+    return xGridAdd(grid, gridb, gx, gz);
 }
 
 int32_t xGridAddToCell(xGridBound** head, xGridBound* gridb)
 {
-    if (gridb->head) return 0;
+    if (gridb->head) {
+        if (gGridIterActive) return 0;
+        xGridRemove(gridb);
+    }
     gridb->head = head;
     gridb->next = *head;
     *head = gridb;
     return 1;
+}
+
+int32_t xGridRemove(xGridBound* gridb)
+{
+    if (!gridb->head) return 1;
+    if (gGridIterActive) {
+        gridb->deleted = 1;
+        return 0;
+    }
+    unlink(gridb);
+    return 1;
+}
+
+void xGridUpdate(xGrid* grid, xEnt* ent)
+{
+    int32_t gx, gz;
+    if (!xGridGetCell(grid, ent, gx, gz)) return;
+    xGridBound* gridb = &ent->gridb;
+    if (gridb->gx == gx && gridb->gz == gz) return;
+    if (xGridRemove(gridb)) xGridAdd(grid, gridb, gx, gz);
 }
 
 void xGridGetCell(xGrid* grid, float x, float, float z, int32_t& gx, int32_t& gz)
@@ -145,13 +218,25 @@ void xGridGetCell(xGrid* grid, float x, float, float z, int32_t& gx, int32_t& gz
     gz = cellIndex(z, grid->minz, grid->inv_csizez, grid->nz);
 }
 
+xGridBound** xGridGetCell(xGrid* grid, const xEnt* ent, int32_t& gx, int32_t& gz)
+{
+    const xBound& b = ent->bound;
+    if (b.type != k_XBOUNDTYPE_SPHERE && b.type != k_XBOUNDTYPE_BOX && b.type != k_XBOUNDTYPE_OBB) return nullptr;
+    if (!hasCells(grid)) return nullptr;
+    const xVec3* c = xBoundCenter(&b);
+    xGridGetCell(grid, c->x, c->y, c->z, gx, gz);
+    return &grid->cells[gz * grid->nx + gx];
+}
+
 xGridBound* xGridIterFirstCell(xGridBound** head, xGridIterator& it)
 {
     it = {};
     if (!head || !*head) return nullptr;
     it.listhead = head;
-    it.curcell = *head;
     ++gGridIterActive;
+    // A link removed during an outer walk is passed over here too.
+    it.curcell = firstLive(*head, it);
+    if (!it.curcell) xGridIterClose(it);
     return it.curcell;
 }
 
@@ -162,14 +247,20 @@ xGridBound* xGridIterFirstCell(xGrid* grid, int32_t gx, int32_t gz, xGridIterato
     return xGridIterFirstCell(&grid->cells[gz * grid->nx + gx], it);
 }
 
+xGridBound* xGridIterFirstCell(xGrid* grid, float x, float y, float z, int32_t& gx, int32_t& gz, xGridIterator& it)
+{
+    it = {};
+    if (!hasCells(grid)) return nullptr;
+    xGridGetCell(grid, x, y, z, gx, gz);
+    return xGridIterFirstCell(grid, gx, gz, it);
+}
+
 xGridBound* xGridIterNextCell(xGridIterator& it)
 {
     if (!it.listhead) return nullptr;
-    xGridBound* b = it.curcell ? it.curcell->next : nullptr;
-    while (b && b->deleted) {
-        it.delfound = 1;
-        b = b->next;
-    }
+    // The current link may have been removed while the walk stood on it.
+    if (it.curcell && it.curcell->deleted) it.delfound = 1;
+    xGridBound* b = firstLive(it.curcell ? it.curcell->next : nullptr, it);
     it.curcell = b;
     if (!b) xGridIterClose(it);
     return b;
@@ -179,28 +270,34 @@ void xGridIterClose(xGridIterator& it)
 {
     if (!it.listhead) return;
     --gGridIterActive;
+    if (it.delfound && gGridIterActive == 0) sweep(it.listhead);
     it = {};
 }
 
-void xGridCheckPosition(xGrid* grid, xVec3* pos, xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata)
+const int8_t (*xGridNearCells(const xGrid* grid, int32_t gx, int32_t gz, float x, float z))[2]
 {
-    // The three neighbours nearest to each quarter of a cell, as (dx, dz).
     static const int8_t kNear[4][3][2] = {
         {{0, -1}, {-1, -1}, {-1, 0}},
         {{-1, 0}, {-1, 1}, {0, 1}},
         {{0, 1}, {1, 1}, {1, 0}},
         {{1, 0}, {1, -1}, {0, -1}},
     };
+    float cx = grid->minx + (gx + 0.5f) * grid->csizex;
+    float cz = grid->minz + (gz + 0.5f) * grid->csizez;
+    int k = x < cx ? (z < cz ? 0 : 1) : (z >= cz ? 2 : 3);
+    return kNear[k];
+}
+
+void xGridCheckPosition(xGrid* grid, xVec3* pos, xQCData* qcd, int32_t (*hitCB)(xEnt*, void*), void* cbdata)
+{
     if (hasCells(grid)) {
         int32_t gx, gz;
         xGridGetCell(grid, pos->x, pos->y, pos->z, gx, gz);
         if (!xGridCheckList(&grid->cells[gz * grid->nx + gx], qcd, hitCB, cbdata)) return;
-        float cx = grid->minx + (gx + 0.5f) * grid->csizex;
-        float cz = grid->minz + (gz + 0.5f) * grid->csizez;
-        int k = pos->x < cx ? (pos->z < cz ? 0 : 1) : (pos->z >= cz ? 2 : 3);
-        for (const auto& d : kNear[k]) {
-            int32_t x = gx + d[0];
-            int32_t z = gz + d[1];
+        const int8_t(*near)[2] = xGridNearCells(grid, gx, gz, pos->x, pos->z);
+        for (int i = 0; i < 3; ++i) {
+            int32_t x = gx + near[i][0];
+            int32_t z = gz + near[i][1];
             if (x < 0 || z < 0 || x >= grid->nx || z >= grid->nz) continue;
             if (!xGridCheckList(&grid->cells[z * grid->nx + x], qcd, hitCB, cbdata)) return;
         }

@@ -1,8 +1,8 @@
 #pragma once
 // Uniform grids over the ground plane (x and z) holding entities by the cell
 // of their bound's centre, with one list for entities too big for the cells.
-// Only what the scene queries walk is here so far: set-up, adding, walking a
-// cell or list, and the neighbourhood search.
+// Lists may be walked while links are removed from them: a removal during a
+// walk only marks the link, and the last walk to close sweeps it out.
 
 #include <cstdint>
 
@@ -55,21 +55,41 @@ extern xGrid npcs_grid;
 
 void xGridBoundInit(xGridBound* gridb, void* data);
 void xGridInit(xGrid* grid, const xBox* bounds, uint16_t nx, uint16_t nz, uint8_t ingrid_id);
+// Unlinks every member (each link reset, keeping its owner); Kill also
+// forgets the cell array.
+void xGridEmpty(xGrid* grid);
 void xGridKill(xGrid* grid);
 
 int32_t xGridEntIsTooBig(xGrid* grid, const xEnt* ent);
-// 1 when added; a link already in a list is not moved (0).
+// 1 when added: to the oversize list when too big, else to the cell of the
+// bound's centre. A bound of no shape is not added; while a walk is in
+// progress a link already in a list stays where it is (0).
 int32_t xGridAdd(xGrid* grid, xEnt* ent);
+int32_t xGridAdd(xGrid* grid, xGridBound* gridb, int32_t x, int32_t z);
 int32_t xGridAddToCell(xGridBound** head, xGridBound* gridb);
+// 1 when unlinked (or in no list); 0 when a walk is in progress and the link
+// is only marked.
+int32_t xGridRemove(xGridBound* gridb);
+// Moves the entity's link to the cell of its bound's centre.
+void xGridUpdate(xGrid* grid, xEnt* ent);
 
 void xGridGetCell(xGrid* grid, float x, float y, float z, int32_t& gx, int32_t& gz);
+// The head of the cell holding the bound's centre, or null for a bound of no shape.
+xGridBound** xGridGetCell(xGrid* grid, const xEnt* ent, int32_t& gx, int32_t& gz);
 
 // Walks: the first link (null for an empty list or a cell outside the grid),
-// then the next until null. A walk left before its end must be closed.
+// then the next until null; marked links are passed over. A walk left before
+// its end must be closed.
 xGridBound* xGridIterFirstCell(xGridBound** head, xGridIterator& it);
 xGridBound* xGridIterFirstCell(xGrid* grid, int32_t gx, int32_t gz, xGridIterator& it);
+xGridBound* xGridIterFirstCell(xGrid* grid, float x, float y, float z, int32_t& gx, int32_t& gz,
+                               xGridIterator& it);
 xGridBound* xGridIterNextCell(xGridIterator& it);
 void xGridIterClose(xGridIterator& it);
+
+// The three neighbours nearest to the quarter of cell (gx, gz) that holds
+// (x, z), as (dx, dz) offsets in search order.
+const int8_t (*xGridNearCells(const xGrid* grid, int32_t gx, int32_t gz, float x, float z))[2];
 
 // Calls back for the entities of the list whose bound range meets qcd; a 0
 // from the callback closes the walk and gives 0.

@@ -79,6 +79,27 @@ struct xVec3
         return *this *= 1.0f / s;
     }
 
+    // Every component set to, raised by or lowered by s.
+    xVec3& operator=(float s)
+    {
+        x = y = z = s;
+        return *this;
+    }
+    xVec3& operator+=(float s)
+    {
+        x += s;
+        y += s;
+        z += s;
+        return *this;
+    }
+    xVec3& operator-=(float s)
+    {
+        x -= s;
+        y -= s;
+        z -= s;
+        return *this;
+    }
+
     xVec3& invert()
     {
         x = -x;
@@ -405,3 +426,38 @@ float xQuatNormalize(xQuat* o, const xQuat* q);
 void xQuatMul(xQuat* o, const xQuat* a, const xQuat* b);
 void xQuatDiff(xQuat* o, const xQuat* a, const xQuat* b);
 void xQuatSlerp(xQuat* o, const xQuat* a, const xQuat* b, float t);
+
+// Small helpers of the entity modules.
+inline void xMat3x3Rot(xMat3x3* m, const xVec3* axis, float a)
+{
+    xMat3x3RotC(m, axis->x, axis->y, axis->z, a);
+}
+inline void xVec3SMulBy(xVec3* v, float s)
+{
+    *v *= s;
+}
+inline void xVec3SubFrom(xVec3* a, const xVec3* b)
+{
+    *a -= *b;
+}
+// Exact equality, component by component.
+inline bool xVec3Equals(const xVec3* a, const xVec3* b)
+{
+    return a->x == b->x && a->y == b->y && a->z == b->z;
+}
+inline void xQuatCopy(xQuat* o, const xQuat* q)
+{
+    *o = *q;
+}
+inline bool xQuatEquals(const xQuat* a, const xQuat* b)
+{
+    return a->s == b->s && xVec3Equals(&a->v, &b->v);
+}
+inline void xQuatFlip(xQuat* o, const xQuat* q)
+{
+    *o = xQuat{-q->v, -q->s};
+}
+inline float xQuatDot(const xQuat* a, const xQuat* b)
+{
+    return a->v.dot(b->v) + a->s * b->s;
+}

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "engine/anim/xAnim.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModelBucket.h"
+#include "engine/morph/xMorph.h"
 #include "platform/model/iModel.h"
 #include "sdk/rw/rw.h"
 
@@ -53,6 +55,24 @@ xModelPool* choosePool(uint32_t needed)
         if (p->list && p->numMatrices >= needed)
             best = p;
     return best;
+}
+
+// Draws the first morph single of the player that plays a state, at its
+// raw time; false when there is none (the model is then drawn as it is).
+bool renderMorph(xModelInstance* model)
+{
+    xAnimPlay* play = model->anim;
+    for (uint32_t i = 0; play && i < play->numSingle; ++i)
+    {
+        const xAnimSingle& single = play->single[i];
+        xAnimFile* file = single.state ? single.state->data : nullptr;
+        if (!(single.singleFlags & kAnimSingleMorph) || !file || !(file->flags & kAnimFileMorph) || !file->rawData ||
+            !file->rawData[0])
+            continue;
+        xMorphRender(static_cast<xMorphSeqFile*>(file->rawData[0]), rw(model->mat), xAnimFileRawTime(file, single.time));
+        return true;
+    }
+    return false;
 }
 
 void unlink(xModelInstance* model)
@@ -205,6 +225,8 @@ void xModelInstanceFree(xModelInstance* model)
             }
     }
     unlink(model);
+    if (model->anim)
+        xAnimPoolFree(model->anim);
     model->anim = nullptr;
     if (xModelPool* pool = model->pool)
     {
@@ -240,9 +262,16 @@ void xModelInstanceUpgradeBrotherShared(xModelInstance* model, uint32_t flags)
     model->flags = uint16_t(flags);
 }
 
-// The animation player is not built yet: there is nothing to advance.
-void xModelUpdate(xModelInstance*, float)
+void xModelUpdate(xModelInstance* model, float dt)
 {
+    for (xModelInstance* m = model; m; m = m->next)
+    {
+        if (!m->anim || !(m->flags & kModelAnimate))
+            continue;
+        if (m->flags & kModelAutoTransitions)
+            xAnimPlayChooseTransition(m->anim);
+        xAnimPlayUpdate(m->anim, dt);
+    }
 }
 
 void xModelEval(xModelInstance* model)
@@ -256,6 +285,8 @@ void xModelEvalSingle(xModelInstance* model)
     if (!model || !(model->flags & kModelEvaluate))
         return;
     model->flags &= uint16_t(~kModelAnimCollisionFresh);
+    if (model->anim)
+        xAnimPlayEval(model->anim);
     const xModelInstance* parent = model->parent;
     if (!parent || !parent->mat || !model->mat || model->mat == parent->mat)
         return;
@@ -305,7 +336,8 @@ void xModelRenderSingle(xModelInstance* model)
         if (model->redMultiplier != 1.0f || model->greenMultiplier != 1.0f || model->blueMultiplier != 1.0f)
             xModelMaterialMul(model, model->redMultiplier, model->greenMultiplier, model->blueMultiplier);
         xModelSetMaterialAlpha(model, uint8_t(255.0f * model->alpha));
-        iModelRender(model->data, rw(model->mat));
+        if (!(model->flags & kModelMorph) || !renderMorph(model))
+            iModelRender(model->data, rw(model->mat));
         xModelResetMaterial(model);
     }
     frame.right = unscaled.right;

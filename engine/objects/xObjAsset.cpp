@@ -1,6 +1,7 @@
 #include "engine/objects/xObjAsset.h"
 
 #include "engine/camera/xCamera.h"
+#include "engine/entity/xEnt.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
@@ -39,6 +40,17 @@ int32_t dynaLayout(uint8_t* data, uint32_t size) {
     return 0;  // each dynamic type's own part is its owner's
 }
 
+// Portal: camera marker id, arrival marker id and angle; the scene id's four
+// characters stay as they are.
+int32_t portalLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 3}, {1, 4}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 2)) return -1;
+    return sizeof(xBaseAsset) + 16;
+}
+
+// Dispatcher: its links follow the header.
+int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
+
 struct LayoutRow {
     uint32_t type;
     xObjAssetLayout layout;
@@ -48,8 +60,16 @@ const LayoutRow kLayouts[] = {
     {fourcc("GRUP"), xGroupAssetLayout},
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
+    // Entity assets: the entity header; each type's own part is its owner's.
+    {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
+    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), xEntAssetLayout}, {fourcc("PEND"), xEntAssetLayout},
+    {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
+    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
+    {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("CAM "), xCamAssetLayout},
+    {fourcc("PORT"), portalLayout},
+    {fourcc("DPAT"), dispatcherLayout},
 };
 
 struct Prepared {

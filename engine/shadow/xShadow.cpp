@@ -2,6 +2,11 @@
 
 void xShadowInit() {}
 
+void xShadowSimple_Init() {}
+
+// The shadow manager is not built yet: casters are not kept.
+void xShadow_ListAdd(xEnt*) {}
+
 namespace {
 RpWorld* sShadowWorld = nullptr;
 }  // namespace

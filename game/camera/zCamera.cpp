@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "engine/cutscene/xCutscene.h"
-#include "engine/fx/xScrFx.h"
+#include "engine/scrfx/xScrFx.h"
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
 #include "engine/pad/xPad.h"
@@ -52,8 +52,6 @@ float zcam_overrot_rate = 0.1f;
 float zcam_overrot_tstart = 1.5f, zcam_overrot_tend = 2.5f;
 float zcam_overrot_velmin = 3.0f, zcam_overrot_velmax = 5.0f;
 float zcam_overrot_tmanual = 1.5f;
-float xcam_collis_radius = 0.4f, xcam_collis_stiffness = 0.3f;
-float gSkipTimeFlythrough = 1.0f;
 
 float rewardMove, rewardMoveSpeed, rewardZoomSpeed, rewardZoomAmount, rewardTiltTime, rewardTiltAmount;
 
@@ -433,7 +431,7 @@ void zCameraUpdate(xCamera* cam, float dt) {
     const xVec3 tran = cam->tran_accum;
     cam->tran_accum = {0.0f, 0.0f, 0.0f};
 
-    xCutscene* csn = globals.cmgr ? globals.cmgr->csn : nullptr;
+    xCutscene* csn = globals.activeCutsceneMgr ? globals.activeCutsceneMgr->csn : nullptr;
     if (csn && csn->Playing) {
         if (zcam_flypaused) endFlyThrough(cam);
         if (!zcam_cutscene) {
@@ -473,7 +471,7 @@ void zCameraUpdate(xCamera* cam, float dt) {
             return;
         }
         if (!zcam_flypaused) zCameraFlyProcessStopEvent();
-        if (globals.cmgr) {
+        if (globals.activeCutsceneMgr) {
             zcam_flypaused = 1;
             return;
         }

@@ -52,8 +52,6 @@ extern float zcam_overrot_rate;
 extern float zcam_overrot_tstart, zcam_overrot_tend;
 extern float zcam_overrot_velmin, zcam_overrot_velmax;
 extern float zcam_overrot_tmanual;
-extern float xcam_collis_radius, xcam_collis_stiffness;
-extern float gSkipTimeFlythrough;
 
 // The reward camera's values of this frame.
 extern float rewardMove, rewardMoveSpeed, rewardZoomSpeed, rewardZoomAmount, rewardTiltTime, rewardTiltAmount;

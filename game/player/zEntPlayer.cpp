@@ -1,5 +1,9 @@
 #include "game/player/zEntPlayer.h"
 
+#include <cmath>
+
+#include "game/shell/zGlobals.h"
+
 namespace {
 xEnt sPlayer;
 }  // namespace
@@ -8,13 +12,8 @@ int32_t gCurrentPlayer = 0;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
-namespace {
-uint32_t sControlOwners = 0;
-}  // namespace
-
-void zEntPlayerControlOff(uint32_t owner) { sControlOwners |= owner; }
-void zEntPlayerControlOn(uint32_t owner) { sControlOwners &= ~owner; }
-uint32_t zEntPlayerControlMask() { return sControlOwners; }
+void zEntPlayerControlOff(uint32_t owner) { globals.controlOffMask |= owner; }
+void zEntPlayerControlOn(uint32_t owner) { globals.controlOffMask &= ~owner; }
 
 uint32_t sCurrentStreamSndID = 0;
 
@@ -24,6 +23,22 @@ void zEntPlayer_LoadSounds() {}
 void zEntPlayer_UnloadSounds() {}
 void zEntPlayer_ShadowModelEnable() {}
 void zEntPlayer_ShadowModelDisable() {}
+
+void CalcJumpImpulse(zJumpParam* param, const zPlayerSettings* settings) {
+    if (!settings) settings = globals.playerSettings;
+    if (!param || !settings) return;
+    // The apex within the phase of constant jump gravity.
+    const float g = settings->JumpGravity;
+    param->impulse = (g > 0.0f && param->height > 0.0f) ? std::sqrt(2.0f * g * param->height) : 0.0f;
+}
+
+void zEntPlayer_Init(xEnt* ent, void* asset) {
+    if (!ent || !asset) return;
+    if (globals.maxHealth == 0) globals.maxHealth = 3;
+    globals.health = globals.maxHealth;
+}
+
+void zEntPlayer_StoreCheckPoint(const xVec3*, float, uint32_t) {}
 
 xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
 xAnimTable* zOrlup_AnimTable() { return nullptr; }

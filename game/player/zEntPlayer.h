@@ -3,17 +3,66 @@
 
 #include "engine/entity/xEnt.h"
 
+struct xVec3;
+
+// One jump's tuning: apex height, seconds of jump gravity, seconds during
+// which releasing the button cuts the jump short, and the take-off speed
+// worked out from the first two.
+struct zJumpParam {
+    float height;
+    float gravityTime;
+    float holdTime;
+    float impulse;
+};
+
+struct zLedgeGrabParams {
+    float animGrab;  // seconds (the settings file gives frames)
+};
+
+// One character's movement settings, filled from the settings file.
+struct zPlayerSettings {
+    int32_t characterIndex;  // 0 Wexley, 1 Orlup, 2 Kessra
+    float MoveSpeed[6];
+    float AnimSneak[3];
+    float AnimWalk[3];
+    float AnimRun[3];
+    float JumpGravity;
+    float GravSmooth;
+    float FloatSpeed;
+    float ButtsmashSpeed;
+    zJumpParam Jump;
+    zJumpParam Bounce;
+    zJumpParam Spring;
+    zJumpParam Wall;
+    zJumpParam Double;
+    float WallJumpVelocity;
+    zLedgeGrabParams ledge;
+    float spin_damp_xz;
+    float spin_damp_y;
+    uint8_t talkAnimCount;
+    uint8_t talkAllowedCount;
+    uint8_t talkAllowed[6];
+};
+
+// The take-off speed of a jump for the settings (null: the active ones).
+void CalcJumpImpulse(zJumpParam* param, const zPlayerSettings* settings);
+
+// Builds the player from the scene's player asset.
+void zEntPlayer_Init(xEnt* ent, void* asset);
+// Remembers where the player restarts after a lost chance, with the camera
+// marker that frames it.
+void zEntPlayer_StoreCheckPoint(const xVec3* pos, float yaw, uint32_t cameraID);
+
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
 
 // The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
 extern int32_t gCurrentPlayer;
 
-// Parties that took control of the player away, one bit each (the camera
-// uses 0x200); the player is steered while the mask is 0.
+// Parties that take control of the player away and give it back, one bit each
+// of the control-owner mask in globals (the camera uses 0x200).
 void zEntPlayerControlOff(uint32_t owner);
 void zEntPlayerControlOn(uint32_t owner);
-uint32_t zEntPlayerControlMask();
 
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();

@@ -155,6 +155,7 @@ void zSceneUpdate(float dt) {
         zEntPickup_SceneUpdate(dt);
         zEntButton_SceneUpdate(dt);
     }
+    xEntSetTimePassed(dt);
 
     if (enableScreenAdj && globals.activePad) {
         const _tagxPad& pad = *globals.activePad;

@@ -7,3 +7,9 @@ void zEntDestructObj_Init(void* object, void* asset) {
 }
 
 void zEntDestructObj_FindFX() {}
+
+void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, void* context) {
+    zEntDestructObj* d = reinterpret_cast<zEntDestructObj*>(obj);
+    d->destroy_notify = notify;
+    d->notify_context = context;
+}

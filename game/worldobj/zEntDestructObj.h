@@ -2,9 +2,13 @@
 // Scene-created object; so far it only carries its base record.
 
 #include "engine/entity/xEnt.h"
+#include "engine/game_services.h"
 
 struct zEntDestructObj {
     xEnt ent;
+    // Called with the object and the data when it is destroyed.
+    zEntDestructObjNotify destroy_notify;
+    void* notify_context;
 };
 
 void zEntDestructObj_Init(void* object, void* asset);

@@ -1,5 +1,7 @@
 #include "game/worldobj/zLight.h"
 
+#include "engine/entity/xEnt.h"
+#include "engine/memory/xMemMgr.h"
 #include "engine/objects/xBase.h"
 
 void zLightInit(void* object, void* asset) {
@@ -11,3 +13,14 @@ void zLightSetVolume(xVolume*) {}
 void zLightUpdate(xBase*, xScene*, float) {}
 
 void zLightResolveLinks() {}
+
+void zLightAddLocal(xEnt* ent) {
+    if (!ent->entShadow) {
+        xEntShadow* rec = static_cast<xEntShadow*>(xMemAlloc(gActiveHeap, sizeof(xEntShadow), 0));
+        if (!rec) return;
+        xEntInitShadow(*ent, *rec);
+        rec->pos = *xEntGetPos(ent) + xVec3{0.0f, 1.0f, 0.0f};
+        rec->vec = {0.0f, 1.0f, 0.0f};
+    }
+    // The shadow light (xShadowSetLight) comes with the shadow manager.
+}

@@ -17,3 +17,8 @@ struct xScene;
 void zLightUpdate(xBase* obj, xScene* sc, float dt);
 
 void zLightResolveLinks();
+
+struct xEnt;
+// Gives the entity a shadow record (once, at its model's position plus
+// (0, 1, 0)) and sets the shadow light from it.
+void zLightAddLocal(xEnt* ent);

@@ -1,16 +1,38 @@
 #include "game/worldobj/zSurface.h"
 
+#include "engine/collision/xCollide.h"
+#include "engine/entity/xEnt.h"
+#include "engine/model/xModel.h"
 #include "game/worldobj/zOwnerArray.h"
 
 namespace {
 constexpr uint32_t kAssetType = 0x53555246;  // 'SURF'
 zOwnerArray<xSurface> sArray;
+
+// Whether a downward contact's surface can be stood on: the surface of the
+// entity model it hit; world contacts and models without one can.
+bool standOnQuery(const xCollis* coll) {
+    if (!coll->object || !(coll->object->flags & XBASE_ENTITY)) return true;
+    const xEnt* ent = reinterpret_cast<const xEnt*>(coll->object);
+    const xModelInstance* model = coll->model ? coll->model : ent->model;
+    return !model || zSurfaceGetStandOn(model->surf) != 0;
+}
 }  // namespace
 
-void zSurfaceInit() { sArray.init(kAssetType, 26); }
+void zSurfaceInit() {
+    sArray.init(kAssetType, 26);
+    xCollideStandOnQuery = standOnQuery;
+}
 
 xSurface* xSurfaceGetByIdx(uint16_t n) { return sArray.get(n); }
 
 uint16_t zSurfaceCount() { return sArray.count; }
 
 void zSurfaceUpdate(xBase*, xScene*, float) {}
+
+int32_t zSurfaceGetStandOn(const xSurface* surf) {
+    constexpr uint32_t kPhysicsFlags = 0x0F;
+    constexpr uint8_t kCannotStandOn = 0x08;
+    if (!surf || !surf->props || !surf->props->asset) return 1;
+    return (surf->props->asset[kPhysicsFlags] & kCannotStandOn) ? 0 : 1;
+}

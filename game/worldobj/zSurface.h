@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
-struct xSurface {
-    xBase base;
-    uint32_t state;
-};
+#include "engine/surface/xSurface.h"
 
 void zSurfaceInit();
 xSurface* xSurfaceGetByIdx(uint16_t n);
 uint16_t zSurfaceCount();
+
+// 0 when the surface's properties forbid standing on it, else 1 (also for a
+// surface without properties).
+int32_t zSurfaceGetStandOn(const xSurface* surf);
 
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);

@@ -203,3 +203,9 @@ void iCameraSetFogRenderStates() {
         RwCameraSetFarClipPlane(camera, f.stop);
     }
 }
+
+namespace {
+uint8_t sMinRetraceCount = 0;
+}  // namespace
+
+void iCameraSetMinRetraceCount(uint8_t count) { sMinRetraceCount = count; }

@@ -63,3 +63,5 @@ void iCameraSetFogParams(const iFogParams* params, float time);
 // Advances a fog fade by the timer (the time argument is not used).
 void iCameraUpdateFog(RwCamera* camera, int64_t time);
 void iCameraSetFogRenderStates();
+// The fewest retraces a shown frame stays on the screen (0: no limit).
+void iCameraSetMinRetraceCount(uint8_t count);

@@ -1,4 +1,5 @@
 #include "sdk/rw/rp_geometry.h"
+#include "sdk/rw/world/rpcollis_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +109,7 @@ RwBool RpGeometryDestroy(RpGeometry* g) {
     if (!g) return 0;
     if (--g->refCount > 0) return 1;
     for (RpMaterial* m : g->materials) RpMaterialDestroy(m);
+    RpCollisionGeometryDestroyData(g);
     rwHostDelete(g->skin);
     rwHostDelete(g);
     return 1;
@@ -128,6 +130,9 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
     if (!g) return nullptr;
     if (g->lockedFlags & rpGEOMETRYLOCKVERTICES)
         for (auto& mt : g->morphTargets) RpMorphTargetCalcBoundingSphere(&mt, &mt.boundingSphere);
+    // A collision tree follows changed vertices or triangles.
+    if (g->collisionData && (g->lockedFlags & (rpGEOMETRYLOCKVERTICES | rpGEOMETRYLOCKPOLYGONS)))
+        RpCollisionGeometryBuildData(g, nullptr);
     g->lockedFlags = 0;
     return g;
 }

@@ -110,6 +110,7 @@ struct RpGeometry {
     RwUInt32 lockedFlags;
     RpSkin* skin;
     std::vector<RpUserDataArray> userData;
+    struct RpCollisionData* collisionData = nullptr;  // the collision plug-in's tree, or null
 };
 
 typedef RpMaterial* (*RpMaterialCallBack)(RpMaterial* material, void* data);

@@ -1,7 +1,35 @@
 #include "sdk/rw/rp_intersect.h"
 
-#include <algorithm>
-#include <vector>
+namespace {
+struct WorldWalk {
+    RpIntersectionCallBackAtomic cb;
+    void* data;
+    RwMatrix ltm;
+};
+
+RwV3d toWorld(const RwMatrix& m, const RwV3d& p)
+{
+    return RwV3d{p.x * m.right.x + p.y * m.up.x + p.z * m.at.x + m.pos.x,
+                 p.x * m.right.y + p.y * m.up.y + p.z * m.at.y + m.pos.y,
+                 p.x * m.right.z + p.y * m.up.z + p.z * m.at.z + m.pos.z};
+}
+
+// The model-space triangle handed on in world space.
+RpCollisionTriangle* worldTriangle(RpIntersection* is, RpCollisionTriangle* tri, RwReal distance, void* data)
+{
+    WorldWalk& w = *static_cast<WorldWalk*>(data);
+    RwV3d corners[3];
+    RpCollisionTriangle out;
+    for (int k = 0; k < 3; ++k) {
+        corners[k] = toWorld(w.ltm, *tri->vertices[k]);
+        out.vertices[k] = &corners[k];
+    }
+    out.normal = RpCollisionTriangleNormal(out.vertices[0], out.vertices[1], out.vertices[2]);
+    out.point = corners[0];
+    out.index = tri->index;
+    return w.cb(is, nullptr, &out, distance, w.data) ? tri : nullptr;
+}
+}  // namespace
 
 RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersection,
                                       RpIntersectionCallBackAtomic callBack, void* data) {
@@ -11,21 +39,14 @@ RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersec
         return nullptr;
     RpGeometry* g = atomic->geometry;
     if (!g || g->morphTargets.empty()) return atomic;
-    const RwV3d* local = g->morphTargets[0].verts;
-    std::vector<RwV3d> world(local ? static_cast<size_t>(std::max(g->numVertices, 0)) : 0);
-    RwMatrix id;
-    const RwMatrix* ltm = atomic->object.parent ? RwFrameGetLTM(atomic->object.parent) : RwMatrixSetIdentity(&id);
-    if (local) RwV3dTransformPoints(world.data(), local, static_cast<RwInt32>(world.size()), ltm);
-    for (size_t i = 0; i < g->triangles.size(); ++i) {
-        const RpTriangle& t = g->triangles[i];
-        if (t.vertIndex[0] >= world.size() || t.vertIndex[1] >= world.size() || t.vertIndex[2] >= world.size()) continue;
-        RpCollisionTriangle tri;
-        for (int k = 0; k < 3; ++k) tri.vertices[k] = &world[t.vertIndex[k]];
-        RwReal distance = 0;
-        if (!RpCollisionTriangleMeets(intersection, tri.vertices, &tri.normal, &distance)) continue;
-        tri.point = *tri.vertices[0];
-        tri.index = static_cast<RwInt32>(i);
-        if (!callBack(intersection, nullptr, &tri, distance, data)) break;
-    }
+    WorldWalk w = {callBack, data, {}};
+    if (RwFrame* frame = RpAtomicGetFrame(atomic))
+        w.ltm = *RwFrameGetLTM(frame);
+    else
+        RwMatrixSetIdentity(&w.ltm);
+    // The walk in model space (through the geometry's collision tree when it
+    // has one); each triangle met is handed on in world space.
+    RpIntersectionCallBackGeometryTriangle inner = worldTriangle;
+    RpAtomicForAllIntersections(atomic, intersection, inner, &w);
     return atomic;
 }

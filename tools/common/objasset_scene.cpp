@@ -24,6 +24,10 @@ struct Pending {
     std::vector<uint32_t> items;
     int16_t count = 0;
     std::string dynaType;
+    bool entity = false;
+    EntityHeader header;
+    std::vector<CollEntry> coll;
+    int64_t collCount = -1;
     SfxFields sfx;
 };
 
@@ -81,6 +85,63 @@ uint32_t idOf(const std::string& s) {
     return nameId(s);
 }
 
+// "0" names no model; anything else is a name or a literal id.
+uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : idOf(s); }
+
+// N comma-separated floats.
+bool floats(const std::string& s, float* out, int n) {
+    std::string rest = s;
+    for (int i = 0; i < n; ++i) {
+        size_t comma = rest.find(',');
+        if ((comma == std::string::npos) != (i == n - 1)) return false;
+        if (!floatValue(rest.substr(0, comma), &out[i])) return false;
+        if (comma != std::string::npos) rest = rest.substr(comma + 1);
+    }
+    return true;
+}
+
+// One KEY=VALUE of an entity line's header; false when the word is not one.
+bool headerField(const std::string& f, EntityHeader* h, bool* bad) {
+    size_t eq = f.find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = f.substr(0, eq);
+    std::string value = f.substr(eq + 1);
+    uint32_t v = 0;
+    *bad = false;
+    auto byte = [&](uint8_t* out) {
+        if (!number(value, &v) || v > 255) *bad = true;
+        *out = uint8_t(v);
+    };
+    if (key == "entflags") {
+        byte(&h->flags);
+    } else if (key == "subtype") {
+        byte(&h->subtype);
+    } else if (key == "pflags") {
+        byte(&h->pflags);
+    } else if (key == "moreFlags") {
+        byte(&h->moreFlags);
+    } else if (key == "surface") {
+        h->surfaceId = modelIdOf(value);
+    } else if (key == "model") {
+        h->modelInfoId = modelIdOf(value);
+    } else if (key == "animList") {
+        h->animListId = modelIdOf(value);
+    } else if (key == "ang") {
+        *bad = !floats(value, h->ang, 3);
+    } else if (key == "pos") {
+        *bad = !floats(value, h->pos, 3);
+    } else if (key == "scale") {
+        *bad = !floats(value, h->scale, 3);
+    } else if (key == "color") {
+        *bad = !floats(value, h->color, 3);
+    } else if (key == "seeThru") {
+        *bad = !floatValue(value, &h->seeThru);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // One KEY=VALUE field of a sound object; false when `f` is not one (or its
 // value is bad, which `bad` then says).
 bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
@@ -124,12 +185,21 @@ bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
 
 std::vector<uint8_t> finish(const Pending& p) {
     std::vector<uint8_t> out;
+    if (p.kind == "coll") {
+        out = collTable(p.coll, p.collCount);
+        if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
+        return out;
+    }
     if (p.kind == "group") {
         out = groupAsset(p.id, p.flags, p.groupFlags, p.items, p.links);
     } else if (p.kind == "counter") {
         out = counterAsset(p.id, p.flags, p.count, p.links);
     } else if (p.kind == "dyna") {
         out = dynaAsset(p.id, p.flags, p.dynaType, p.body, p.links);
+    } else if (p.entity) {
+        std::vector<uint8_t> body = entityHeader(p.header);
+        body.insert(body.end(), p.body.begin(), p.body.end());
+        out = objectAsset(p.id, p.baseType, p.flags, body, p.links);
     } else if (p.kind == "sfx") {
         out = sfxAsset(p.id, p.flags, p.sfx, p.links);
     } else if (p.kind == "text") {
@@ -155,6 +225,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
 
         if (key == "link") {
             if (objects.empty()) return fail("link before any object");
+            if (objects.back().kind == "coll") return fail("a collision table has no links");
             if (tok.size() < 4) return fail("link needs SOURCE_EVENT TARGET_EVENT TARGET");
             Link l;
             if (!number(tok[1], &v) || v > 0xFFFF) return fail("bad source event");
@@ -202,10 +273,34 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
         }
 
         Pending p;
-        p.kind = key;
+        p.kind = key == "entity" ? "object" : key;
         size_t next = 0;
-        if (key == "object") {
-            if (tok.size() < 5) return fail("object needs NAME TYPE BASETYPE FLAGS");
+        if (key == "coll") {
+            if (tok.size() < 2) return fail("coll needs NAME [BASE COLL CAM]...");
+            p.asset.type = "COLL";
+            std::vector<std::string> models;
+            for (size_t i = 2; i < tok.size(); ++i) {
+                if (tok[i].rfind("count=", 0) == 0 && number(tok[i].substr(6), &v)) {
+                    p.collCount = v;
+                } else if (tok[i].rfind("size=", 0) == 0 && number(tok[i].substr(5), &v)) {
+                    p.sizeOverride = long(v);
+                } else {
+                    models.push_back(tok[i]);
+                }
+            }
+            if (models.size() % 3 != 0) return fail("coll entries come as BASE COLL CAM");
+            for (size_t i = 0; i < models.size(); i += 3)
+                p.coll.push_back({modelIdOf(models[i]), modelIdOf(models[i + 1]), modelIdOf(models[i + 2])});
+            p.asset.name = tok[1];
+            p.id = idOf(tok[1]);
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("'" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
+            continue;
+        }
+        if (key == "object" || key == "entity") {
+            if (tok.size() < 5) return fail(key + " needs NAME TYPE BASETYPE FLAGS");
+            p.entity = key == "entity";
             p.asset.type = tok[2];
             if (!number(tok[3], &v) || v > 255) return fail("bad base type");
             p.baseType = uint8_t(v);
@@ -260,6 +355,10 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             Bytes b;
             float fv = 0;
             bool bad = false;
+            if (p.entity && headerField(f, &p.header, &bad)) {
+                if (bad) return fail("bad entity field '" + f + "'");
+                continue;
+            }
             if (p.kind == "sfx" && sfxField(f, &p.sfx, &bad)) {
                 if (bad) return fail("bad field '" + f + "'");
             } else if (p.kind == "sfx" && colon != std::string::npos) {

@@ -58,6 +58,24 @@ std::vector<uint8_t> dynaAsset(uint32_t id, uint16_t flags, const std::string& t
     return objectAsset(id, 0, flags, all.data(), links);
 }
 
+std::vector<uint8_t> entityHeader(const EntityHeader& h) {
+    Bytes out;
+    out.u8(h.flags).u8(h.subtype).u8(h.pflags).u8(h.moreFlags).u32(0).u32(h.surfaceId);
+    for (float v : h.ang) out.f32(v);
+    for (float v : h.pos) out.f32(v);
+    for (float v : h.scale) out.f32(v);
+    for (float v : h.color) out.f32(v);
+    out.f32(h.seeThru).u32(0).u32(h.modelInfoId).u32(h.animListId);
+    return out.data();
+}
+
+std::vector<uint8_t> collTable(const std::vector<CollEntry>& entries, int64_t countOverride) {
+    Bytes out;
+    out.u32(countOverride >= 0 ? uint32_t(countOverride) : uint32_t(entries.size()));
+    for (const CollEntry& e : entries) out.u32(e.baseModel).u32(e.collModel).u32(e.camModel);
+    return out.data();
+}
+
 std::vector<uint8_t> sfxAsset(uint32_t id, uint16_t flags, const SfxFields& f, const std::vector<Link>& links) {
     Bytes body;
     body.u16(f.sfxFlags).u16(f.freq).f32(f.freqm).u32(f.soundId).u32(f.attachId);

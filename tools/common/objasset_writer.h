@@ -45,6 +45,36 @@ std::vector<uint8_t> counterAsset(uint32_t id, uint16_t flags, int16_t count, co
 std::vector<uint8_t> dynaAsset(uint32_t id, uint16_t flags, const std::string& typeName,
                                const std::vector<uint8_t>& body, const std::vector<Link>& links);
 
+// The entity part every entity asset starts with (after the base header).
+struct EntityHeader {
+    uint8_t flags = 0x01;  // visible
+    uint8_t subtype = 0;
+    uint8_t pflags = 0;
+    uint8_t moreFlags = 0;
+    uint32_t surfaceId = 0;
+    float ang[3] = {0, 0, 0};
+    float pos[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    float color[3] = {1, 1, 1};
+    float seeThru = 1;
+    uint32_t modelInfoId = 0;
+    uint32_t animListId = 0;
+};
+
+// The 76 bytes of the entity part, to put in front of a type's own fields;
+// with the base header an entity asset starts with 84 bytes.
+std::vector<uint8_t> entityHeader(const EntityHeader& h);
+
+// One entry of a "COLL" table: a visible model and its collision or camera
+// model (0 for none).
+struct CollEntry {
+    uint32_t baseModel = 0;
+    uint32_t collModel = 0;
+    uint32_t camModel = 0;
+};
+// The entry count (the entries' number unless countOverride is given), then the entries.
+std::vector<uint8_t> collTable(const std::vector<CollEntry>& entries, int64_t countOverride = -1);
+
 // The fields of a sound object ('SFX ', base type 19) after its header.
 struct SfxFields {
     uint16_t sfxFlags = 0;  // 0x2 positional, 0x4 loop, 0x8 attached, 0x200 environmental stream, 0x400 player speech

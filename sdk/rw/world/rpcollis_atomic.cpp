@@ -4,6 +4,7 @@
 
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/world/rpcollis.h"
+#include "sdk/rw/world/rpcollis_tree.h"
 
 namespace {
 RwV3d transformPoint(const RwMatrix& m, const RwV3d& p)
@@ -43,6 +44,79 @@ bool toLocal(const RpIntersection& world, const RwMatrix& inverse, RwReal scale,
 }
 }  // namespace
 
+namespace {
+struct AtomicWalk {
+    RpIntersection* world;  // as the caller gave it
+    RpIntersection local;   // in the atomic's model space
+    RpGeometry* geometry;
+    RpIntersectionCallBackGeometryTriangle cb;
+    void* data;
+};
+
+// One triangle against the model-space primitive; false once the callback stopped.
+bool visitTriangle(AtomicWalk& w, RwUInt32 i)
+{
+    RwV3d* verts = RpMorphTargetGetVertices(&w.geometry->morphTargets[0]);
+    const size_t numVerts = verts ? size_t(std::max(w.geometry->numVertices, 0)) : 0;
+    if (i >= w.geometry->triangles.size()) return true;
+    const RpTriangle& t = w.geometry->triangles[i];
+    if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts)
+        return true;
+    RpCollisionTriangle tri;
+    for (int k = 0; k < 3; ++k) tri.vertices[k] = &verts[t.vertIndex[k]];
+    RwReal distance = 0;
+    bool meets = false;
+    const RpIntersection& local = w.local;
+    if (local.type == rpINTERSECTLINE) {
+        meets = RpCollisionLineHitsTriangle(&local.t.line, tri.vertices[0], tri.vertices[1], tri.vertices[2], &distance);
+        tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+    } else if (local.type == rpINTERSECTSPHERE) {
+        meets = RpCollisionSphereHitsTriangle(&local.t.sphere, tri.vertices[0], tri.vertices[1], tri.vertices[2],
+                                              &tri.normal, &distance);
+        distance = local.t.sphere.radius > 0 ? distance / local.t.sphere.radius : 0.0f;
+    } else {
+        meets = RpCollisionBoxHitsTriangle(&local.t.box, tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+        tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
+    }
+    if (!meets) return true;
+    tri.point = *tri.vertices[0];
+    tri.index = RwInt32(i);
+    return w.cb(w.world, &tri, distance, w.data) != nullptr;
+}
+
+int visitLeaf(RwInt32 numPolygons, RwInt32 triOffset, void* data)
+{
+    AtomicWalk& w = *static_cast<AtomicWalk*>(data);
+    const RpCollisionData* cd = w.geometry->collisionData;
+    for (RwInt32 k = 0; k < numPolygons; ++k) {
+        RwUInt32 entry = RwUInt32(triOffset + k);
+        if (entry >= cd->numTriangles) break;
+        if (!visitTriangle(w, cd->triangleMap[entry])) return 0;
+    }
+    return 1;
+}
+
+// The leaves of the geometry's collision tree the primitive can reach.
+void walkTree(AtomicWalk& w)
+{
+    RpCollBSPTree* tree = w.geometry->collisionData->tree;
+    const RpIntersection& local = w.local;
+    if (local.type == rpINTERSECTLINE) {
+        RpV3dGradient grad;
+        RpV3dGradientFromLine(&grad, &local.t.line);
+        _rpCollBSPTreeForAllLineLeafNodeIntersections(tree, &local.t.line, &grad, visitLeaf, &w);
+        return;
+    }
+    RwBBox box = local.t.box;
+    if (local.type == rpINTERSECTSPHERE) {
+        const RwSphere& s = local.t.sphere;
+        box = {{s.center.x + s.radius, s.center.y + s.radius, s.center.z + s.radius},
+               {s.center.x - s.radius, s.center.y - s.radius, s.center.z - s.radius}};
+    }
+    _rpCollBSPTreeForAllBoxLeafNodeIntersections(tree, &box, visitLeaf, &w);
+}
+}  // namespace
+
 RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersection,
                                       RpIntersectionCallBackGeometryTriangle callBack, void* data)
 {
@@ -57,34 +131,15 @@ RpAtomic* RpAtomicForAllIntersections(RpAtomic* atomic, RpIntersection* intersec
         RwMatrixInvert(&inverse, ltm);
         scale = RwV3dLength(&ltm->right);
     }
-    RpIntersection local;
-    if (!toLocal(*intersection, inverse, scale, &local)) return nullptr;
-    RwV3d* verts = g->morphTargets[0].verts;
-    const size_t numVerts = verts ? static_cast<size_t>(std::max(g->numVertices, 0)) : 0;
-    for (size_t i = 0; i < g->triangles.size(); ++i) {
-        const RpTriangle& t = g->triangles[i];
-        if (t.vertIndex[0] >= numVerts || t.vertIndex[1] >= numVerts || t.vertIndex[2] >= numVerts)
-            continue;
-        RpCollisionTriangle tri;
-        for (int k = 0; k < 3; ++k) tri.vertices[k] = &verts[t.vertIndex[k]];
-        RwReal distance = 0;
-        bool meets = false;
-        if (local.type == rpINTERSECTLINE) {
-            meets = RpCollisionLineHitsTriangle(&local.t.line, tri.vertices[0], tri.vertices[1], tri.vertices[2],
-                                                &distance);
-            tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
-        } else if (local.type == rpINTERSECTSPHERE) {
-            meets = RpCollisionSphereHitsTriangle(&local.t.sphere, tri.vertices[0], tri.vertices[1], tri.vertices[2],
-                                                  &tri.normal, &distance);
-            distance = local.t.sphere.radius > 0 ? distance / local.t.sphere.radius : 0.0f;
-        } else {
-            meets = RpCollisionBoxHitsTriangle(&local.t.box, tri.vertices[0], tri.vertices[1], tri.vertices[2]);
-            tri.normal = RpCollisionTriangleNormal(tri.vertices[0], tri.vertices[1], tri.vertices[2]);
-        }
-        if (!meets) continue;
-        tri.point = *tri.vertices[0];
-        tri.index = RwInt32(i);
-        if (!callBack(intersection, &tri, distance, data)) break;
+    AtomicWalk w = {intersection, {}, g, callBack, data};
+    if (!toLocal(*intersection, inverse, scale, &w.local)) return nullptr;
+    // The collision plug-in's tree, when the geometry has one, narrows the
+    // triangles to those of the leaves the primitive reaches.
+    if (g->collisionData && g->collisionData->tree) {
+        walkTree(w);
+        return atomic;
     }
+    for (size_t i = 0; i < g->triangles.size(); ++i)
+        if (!visitTriangle(w, RwUInt32(i))) break;
     return atomic;
 }

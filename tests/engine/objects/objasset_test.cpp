@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kGroup = 0x47525550;    // GRUP
 constexpr uint32_t kCounter = 0x434E5452;  // CNTR
 constexpr uint32_t kTrigger = 0x54524947;  // TRIG
+constexpr uint32_t kTimer = 0x54494D52;    // TIMR: no layout described here
 
 TEST(ObjAsset, HeaderAndLinksSwapOnce) {
     objwrite::Link l;
@@ -94,7 +95,7 @@ TEST(ObjAsset, MisalignedAssetIsRefused) {
 
 TEST(ObjAsset, UnknownTypeSwapsHeaderOnly) {
     std::vector<uint8_t> bytes = objwrite::objectAsset(0x01020304, 1, 0x0100, {0x12, 0x34}, {});
-    ASSERT_TRUE(xObjAssetPrepare(kTrigger, bytes.data(), uint32_t(bytes.size())));
+    ASSERT_TRUE(xObjAssetPrepare(kTimer, bytes.data(), uint32_t(bytes.size())));
     EXPECT_EQ(reinterpret_cast<const xBaseAsset*>(bytes.data())->id, 0x01020304u);
     EXPECT_EQ(bytes[8], 0x12);  // the type's own bytes are its owner's
 }

@@ -41,7 +41,7 @@ protected:
         scene.id = fourcc("HB01");
         globals.sceneCur = &scene;
         globals.activePad = &pad;
-        globals.cmgr = nullptr;
+        globals.activeCutsceneMgr = nullptr;
         zcam_near = 0;
         zCameraTweakGlobal_Init();
         zCameraReset(&cam);

@@ -32,15 +32,20 @@ void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
     std::string tools = TEST_TOOLS_DIR;
     std::string scene = std::string(TEST_SOURCE_DIR) + "/tests/game/scene/fixture_scene.txt";
     run(tools + "/objwrite " + scene + " " + work.string());
+    // Three models that the fixture's collision tables pair.
+    for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
+        run(tools + "/rwmodel box " + (work / (std::string(m) + ".dff")).string());
     std::ifstream objects(work / "objects.manifest");
     std::stringstream manifest;
     manifest << objects.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
+    for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
+        manifest << "asset " << m << " MODL " << m << ".dff DEFAULT 16\n";
     std::ofstream(work / "TST1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QAV").string());
     if (companionVersion) {
         fs::path comp = work / "companion";
         fs::create_directories(comp);
-        std::ofstream(comp / "scene.txt") << "counter COMP_C 1 7\nlink 20 1 PLAT_A\n";
+        std::ofstream(comp / "scene.txt") << "counter COMP_C 1 7\nlink 20 1 PLAT_A\ncoll COLL_COMP MODEL_C MODEL_A 0\n";
         run(tools + "/objwrite " + (comp / "scene.txt").string() + " " + comp.string());
         std::ifstream lines(comp / "objects.manifest");
         std::ofstream out(comp / "TST1.manifest");
