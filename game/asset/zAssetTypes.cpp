@@ -1,6 +1,7 @@
 #include "game/asset/zAssetTypes.h"
 
 #include "engine/asset/xstransvc.h"
+#include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
 #include "game/asset/zAssetAnimTable.h"
 #include "game/asset/zAssetCurve.h"
@@ -12,6 +13,7 @@
 
 #define ROW(code) {xPkrCode(code), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
 #define READ_ROW(code, read) {xPkrCode(code), 0, 0, read, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define UNLOAD_ROW(code, unload) {xPkrCode(code), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, unload, nullptr}
 #define READ_UNLOAD_ROW(code, read, unload) {xPkrCode(code), 0, 0, read, nullptr, nullptr, nullptr, nullptr, unload, nullptr}
 
 namespace {
@@ -27,12 +29,14 @@ void* SndInfoRead(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outs
     *outsize = insize;
     return copy;
 }
+// A light kit's lights go with its asset.
+void LightKit_Unload(void* indata, uint32_t) { xLightKit_Destroy(static_cast<xLightKit*>(indata)); }
 } // namespace
 
 // The types' read and unload callbacks are bound as their modules arrive; a
 // row without callbacks is used straight from the package bytes.
 st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
-    ROW("BSP "), ROW("JSP "), ROW("TXD "), READ_UNLOAD_ROW("MODL", Model_Read, Model_Unload), ROW("ANIM"), READ_UNLOAD_ROW("RWTX", RWTX_Read, TextureRW3_Unload), ROW("LKIT"), ROW("CAM "),
+    ROW("BSP "), ROW("JSP "), ROW("TXD "), READ_UNLOAD_ROW("MODL", Model_Read, Model_Unload), ROW("ANIM"), READ_UNLOAD_ROW("RWTX", RWTX_Read, TextureRW3_Unload), UNLOAD_ROW("LKIT", LightKit_Unload), ROW("CAM "),
     ROW("PLYR"), ROW("NPC "), ROW("ITEM"), ROW("PKUP"), ROW("TRIG"), ROW("SDF "), ROW("TEX "), ROW("TXT "),
     ROW("ENV "), READ_ROW("ATBL", ATBL_Read), ROW("MINF"), ROW("PICK"), ROW("PLAT"), ROW("PEND"), ROW("MRKR"), ROW("MVPT"),
     ROW("TIMR"), ROW("CNTR"), ROW("PORT"), ROW("SND "), ROW("SNDS"), ROW("GRUP"), ROW("MPHT"), ROW("SFX "),
@@ -48,6 +52,7 @@ st_PACKER_ASSETTYPE assetTypeHandlers[PKR_MAX_TYPES + 1] = {
 #undef ROW
 #undef READ_ROW
 #undef READ_UNLOAD_ROW
+#undef UNLOAD_ROW
 
 void zAssetStartup() {
     xSTStartup(assetTypeHandlers);

@@ -6,7 +6,7 @@
 
 #include "engine/shadow/xShadow.h"
 #include "platform/env/iEnv.h"
-#include "platform/fx/iScrFX.h"
+#include "platform/scrfx/iScrFX.h"
 #include "platform/system/iTime.h"
 #include "sdk/rw/rp_world.h"
 #include "sdk/rw/rw_camera.h"

@@ -84,8 +84,12 @@ struct Sampler {
     bool clamped;  // both directions clamp to the edge
     u8 wrapS, wrapT;
     bool linear;
+    // A mipmapped texture sampled with a level of detail (sampleLod).
+    bool mip;
+    const BoundTexture* bound;
 
     void bind(const BoundTexture& bt) {
+        mip = false;
         if (!bt.tex || bt.tex->texels.empty()) {
             tx = nullptr;
             return;
@@ -98,6 +102,43 @@ struct Sampler {
         auto clampMode = [](u8 m) { return m != GX_REPEAT && m != GX_MIRROR; };
         clamped = clampMode(wrapS) && clampMode(wrapT);
         linear = bt.linear;
+        mip = bt.mip;
+        bound = &bt;
+    }
+
+    // One level, filtered linearly or not.
+    u32 sampleLevel(int level, f32 u, f32 v, bool lin) const {
+        const DecodedTexture& t = *bound->tex;
+        Sampler l = *this;
+        l.tx = t.texels.data() + t.levelOffset[level];
+        l.w = t.levelWidth[level], l.h = t.levelHeight[level];
+        l.fw = static_cast<f32>(l.w), l.fh = static_cast<f32>(l.h);
+        l.pow2 = pow2;  // halves of a power of two stay powers of two
+        l.linear = lin;
+        return l.sample(u, v);
+    }
+
+    // lod16: the level of detail in sixteenths, before the texture's bias.
+    u32 sampleLod(f32 u, f32 v, int lod16) const {
+        const BoundTexture& b = *bound;
+        lod16 += static_cast<int>(b.lodBias * 16.0f + (b.lodBias < 0.0f ? -0.5f : 0.5f));
+        const int lo = static_cast<int>(b.minLod * 16.0f), hi = static_cast<int>(b.maxLod * 16.0f);
+        lod16 = lod16 < lo ? lo : lod16 > hi ? hi : lod16;
+        if (lod16 <= 0) return sample(u, v);  // magnified: the base level under the magnification filter
+        const int last = b.tex->numLevels - 1;
+        const bool lin = b.minFilter == GX_LIN_MIP_NEAR || b.minFilter == GX_LIN_MIP_LIN;
+        if (b.minFilter == GX_NEAR_MIP_NEAR || b.minFilter == GX_LIN_MIP_NEAR)
+            return sampleLevel(std::min((lod16 + 8) >> 4, last), u, v, lin);
+        const int l0 = lod16 >> 4, f = lod16 & 15;
+        if (l0 >= last) return sampleLevel(last, u, v, lin);
+        const u32 a = sampleLevel(l0, u, v, lin);
+        if (f == 0) return a;
+        const u32 c = sampleLevel(l0 + 1, u, v, lin);
+        u32 out = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= ((((a >> sh) & 255) * static_cast<u32>(16 - f) + ((c >> sh) & 255) * static_cast<u32>(f) + 8) >> 4)
+                   << sh;
+        return out;
     }
 
     static int wrap(int c, int size, u8 mode) {
@@ -176,6 +217,30 @@ struct Sampler {
     }
 };
 
+// 2^(k/8) for k = 0..8, by repeated products so no maths library is involved.
+struct Log2Table {
+    f64 v[9];
+    Log2Table() {
+        f64 acc = 1.0;
+        for (int k = 0; k <= 8; ++k) {
+            v[k] = acc;
+            acc *= 1.0905077326652576592;  // 2^(1/8)
+        }
+    }
+};
+const Log2Table kLog2;
+
+// floor(8 log2 x) for x > 0; very small or not-a-number values give a level far below 0.
+int log2Eighths(f64 x) {
+    if (!(x > 1e-30)) return -1 << 12;
+    if (x > 1e30) return 1 << 12;
+    int e;
+    const f64 m = std::frexp(x, &e) * 2.0;  // [1, 2)
+    int k = 0;
+    while (k < 7 && m >= kLog2.v[k + 1]) ++k;
+    return (e - 1) * 8 + k;
+}
+
 inline u32 div255(u32 v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
 u32 logicOp(u8 op, u32 s, u32 d) {
@@ -252,6 +317,16 @@ struct Plane {
     f32 base, dx, dy;
     f32 at(f32 fx, f32 fy) const { return base + dx * fx + dy * fy; }
 };
+
+// Level of detail in sixteenths at one pixel from the texture coordinate
+// planes (s, t, q over w): log2 of the larger texel step along x or y.
+int lodSixteenths(const Plane* tp, f32 inv, f32 u, f32 v, f32 texW, f32 texH) {
+    const f64 dudx = (tp[0].dx - u * tp[2].dx) * inv * texW, dvdx = (tp[1].dx - v * tp[2].dx) * inv * texH;
+    const f64 dudy = (tp[0].dy - u * tp[2].dy) * inv * texW, dvdy = (tp[1].dy - v * tp[2].dy) * inv * texH;
+    const f64 rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+    // 16 log2 sqrt(r) = 8 log2 r.
+    return log2Eighths(rx > ry ? rx : ry);
+}
 
 // Inputs of the combining stages, by table row.
 enum TevSrc { kPrev, kReg0, kReg1, kReg2, kTex, kRas, kKonst, kOne, kHalf, kZero, kNumSrc };
@@ -405,7 +480,10 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
                 const Plane* tp = T.tex[P.coord];
                 f32 tq = tp[2].at(fx, fy);
                 f32 inv = tq != 0.0f ? 1.0f / tq : 0.0f;
-                u32 texel = P.sampler.sample(tp[0].at(fx, fy) * inv, tp[1].at(fx, fy) * inv);
+                const f32 tu = tp[0].at(fx, fy) * inv, tv = tp[1].at(fx, fy) * inv;
+                u32 texel = P.sampler.mip
+                                ? P.sampler.sampleLod(tu, tv, lodSixteenths(tp, inv, tu, tv, P.sampler.fw, P.sampler.fh))
+                                : P.sampler.sample(tu, tv);
                 in[kTex][0] = texel & 255, in[kTex][1] = (texel >> 8) & 255;
                 in[kTex][2] = (texel >> 16) & 255, in[kTex][3] = texel >> 24;
             } else {
@@ -589,7 +667,7 @@ SpanFn prepareStages(Triangle& T, const State& s) {
     const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
     if (T.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st0.preset < 0) return spanGeneral;
     const StageProg& P = T.prog[0];
-    const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx;
+    const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx && !P.sampler.mip;
     const bool colOk = P.ras == 0;
     const bool affine = T.invW.dx == 0.0f;
     switch (st0.preset) {
@@ -853,7 +931,7 @@ void captureParams(RasterParams& P, bool cullable) {
     const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
     if (s.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st.preset < 0) return;
     const bool texOk = st.map < GX_MAX_TEXMAP && st.coord < P.numTex && s.texGen[st.coord].type == GX_TG_MTX2x4 &&
-                       s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty();
+                       s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty() && !s.texmap[st.map].mip;
     const bool colOk = (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) && P.numColors > 0;
     switch (st.preset) {
         case GX_MODULATE:
