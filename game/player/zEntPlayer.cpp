@@ -46,3 +46,7 @@ xAnimTable* zKessra_AnimTable() { return nullptr; }
 xAnimTable* zWexleyTongue_AnimTable() { return nullptr; }
 xAnimTable* zEntPlayer_BoulderVehicleAnimTable() { return nullptr; }
 xAnimTable* zEntPlayer_AirholtWXAnimTable() { return nullptr; }
+
+void zLedgeAdjust(zLedgeGrabParams* params) {
+    if (params) params->animGrab *= 1.0f / 30.0f;
+}

@@ -44,6 +44,9 @@ struct zPlayerSettings {
     uint8_t talkAllowed[6];
 };
 
+// The ledge grab's frames become seconds.
+void zLedgeAdjust(zLedgeGrabParams* params);
+
 // The take-off speed of a jump for the settings (null: the active ones).
 void CalcJumpImpulse(zJumpParam* param, const zPlayerSettings* settings);
 

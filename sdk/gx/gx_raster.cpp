@@ -591,9 +591,15 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
                             ((((texel >> 16) & 255) * b) >> 8) << 16 | (((texel >> 24) * a) >> 8) << 24;
                 }
             }
-            if constexpr (Blend) color = blendSrcAlpha(color, crow[px]);
             if (zWrite) drow[px] = zv;
-            crow[px] = color;
+            if constexpr (Blend) {
+                // Blending by 0 keeps the frame buffer's pixel and by 255 gives the colour itself.
+                const u32 a = color >> 24;
+                if (a == 255) crow[px] = color;
+                else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
+            } else {
+                crow[px] = color;
+            }
         }
         zz += dz;
         if constexpr (!Affine) iw += diw;
@@ -819,6 +825,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             T.flatColor = 0;
             for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
         }
+        // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
+        if (flat && P.blend && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
     } else {
         span = prepareStages(T, *P.snap);

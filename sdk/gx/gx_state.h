@@ -68,6 +68,12 @@ struct DecodedTexture {
     u32 levelOffset[kMaxTexLevels] = {};
     u16 levelWidth[kMaxTexLevels] = {};
     u16 levelHeight[kMaxTexLevels] = {};
+    // What the texels were decoded from: an invalidated entry whose memory
+    // (and palette) still hold the same bytes is used again, not decoded again.
+    std::vector<u8> source;
+    std::vector<u16> palette;
+    u32 paletteFormat = 0;
+    bool stale = false;
 };
 
 struct BoundTexture {

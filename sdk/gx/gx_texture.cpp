@@ -1,7 +1,8 @@
 // Texture objects, palettes and the decoded-texture cache. A texture is
 // decoded when it is loaded into a texture map and kept until the texture
 // cache is invalidated, its object is set up again over the same memory, or a
-// frame-buffer copy writes over it.
+// frame-buffer copy writes over it; then it is decoded again only if its bytes
+// (or its palette's) have changed.
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -47,7 +48,7 @@ int wantedLevels(const GXTexObj& obj) {
 void invalidateTextures() {
     flushRaster();
     ++gStateVersion;  // queued triangles still sample the decoded texels
-    cache().clear();
+    for (auto& t : cache()) t.stale = true;
     for (auto& m : state().texmap) m.tex = nullptr;
 }
 
@@ -63,12 +64,30 @@ void invalidateTexturesAt(const void* begin, size_t size) {
         if (tlo < hi && lo < thi) {
             for (auto& m : state().texmap)
                 if (m.tex == &*it) m.tex = nullptr;
-            it = c.erase(it);
-        } else {
-            ++it;
+            it->stale = true;
         }
+        ++it;
     }
 }
+
+namespace {
+bool samePalette(const DecodedTexture& t, const Tlut& tl) {
+    const size_t n = tl.data ? tl.entries : 0;
+    return t.paletteFormat == tl.format && t.palette.size() == n &&
+           (n == 0 || std::memcmp(t.palette.data(), tl.data, n * 2) == 0);
+}
+
+// Bytes of the levels a texture object asks for.
+size_t objectBytes(const GXTexObj& obj, int levels) {
+    size_t total = 0;
+    u32 w = obj.width, h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        total += gxtex::levelSize(obj.format, w, h);
+        w = std::max<u32>(w / 2, 1), h = std::max<u32>(h / 2, 1);
+    }
+    return total;
+}
+}  // namespace
 
 const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     State& s = state();
@@ -76,12 +95,28 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     const Tlut* tl = ci ? &s.tluts[obj.tlut & 15] : nullptr;
     const int levels = wantedLevels(obj);
     auto& c = cache();
+    const size_t bytes = obj.image ? objectBytes(obj, levels) : 0;
     for (auto it = c.begin(); it != c.end(); ++it) {
-        if (it->image == obj.image && it->width == obj.width && it->height == obj.height && it->format == obj.format &&
-            it->numLevels == levels && (!ci || (it->tlut == obj.tlut && it->tlutVersion == tl->version))) {
+        if (it->image != obj.image || it->width != obj.width || it->height != obj.height || it->format != obj.format ||
+            it->numLevels != levels || (ci && it->tlut != obj.tlut))
+            continue;
+        bool fresh = !it->stale && (!ci || it->tlutVersion == tl->version);
+        if (!fresh && it->source.size() == bytes && std::memcmp(it->source.data(), obj.image, bytes) == 0 &&
+            (!ci || samePalette(*it, *tl))) {
+            it->stale = false;
+            if (ci) it->tlutVersion = tl->version;
+            fresh = true;
+        }
+        if (fresh) {
             c.splice(c.begin(), c, it);
             return &c.front();
         }
+        // Changed: queued triangles may still sample the old texels.
+        flushRaster();
+        for (auto& m : s.texmap)
+            if (m.tex == &*it) m.tex = nullptr;
+        c.erase(it);
+        break;
     }
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
     DecodedTexture t;
@@ -109,6 +144,13 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
                            t.texels.data() + t.levelOffset[l]))
             return nullptr;
         src += gxtex::levelSize(obj.format, t.levelWidth[l], t.levelHeight[l]);
+    }
+    const u8* image = static_cast<const u8*>(obj.image);
+    t.source.assign(image, image + bytes);
+    if (tl) {
+        const u16* pal = static_cast<const u16*>(tl->data);
+        if (pal) t.palette.assign(pal, pal + tl->entries);
+        t.paletteFormat = tl->format;
     }
     if (c.size() >= kCacheEntries) {
         flushRaster();
