@@ -166,6 +166,15 @@ void GXCopyTex(void* dest, GXBool clear) {
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
     const bool depth = s.texDstFmt == GX_TF_Z8 || s.texDstFmt == GX_TF_Z16 || s.texDstFmt == GX_TF_Z24X8;
+    if (!depth && !s.texDstMip && left >= 0 && top >= 0 && left + int(w) <= kEfbWidth && top + int(h) <= kEfbHeight) {
+        // Colours straight from the frame buffer's rows, no copy of them first.
+        const size_t bytes = gxtex::encodeStrided(gxi::efbColor() + size_t(top) * kEfbWidth + left, w, h, kEfbWidth,
+                                                  s.texDstFmt, dest);
+        if (bytes) gxi::invalidateTexturesAt(dest, bytes);
+        if (clear) clearRect(left, top, std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w)),
+                             std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h)));
+        return;
+    }
     std::vector<u32> img(size_t(w) * h);
     for (u32 y = 0; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {
