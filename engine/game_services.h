@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct xBase;
+struct xCamera;
 struct xEnt;
 struct zEntDestructObj;
 
@@ -60,6 +61,9 @@ uint32_t zScene_ScreenAdjustMode();
 
 // game/shell/zGlobals: the port of the active controller.
 uint8_t zGlobalsActivePadIndex();
+
+// game/shell/zGlobals: the main camera.
+xCamera* zGlobalsMainCamera();
 
 // game/text/xTRCText: the disc-error layer's screen text, in yellow over the
 // whole screen; without drawText only its black backdrop of that alpha.

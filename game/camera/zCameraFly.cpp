@@ -8,6 +8,8 @@ uint32_t zcam_flyasset_current = 0;
 
 void zCameraFly_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
 
+void zCameraFly_Setup(zCameraFly* fly) { fly->base.flags |= XBASE_PERSISTENT; }
+
 void zCameraFly_Update(xBase*, xScene*, float) {}
 
 int32_t zCameraFlyUpdate(xCamera*, float) { return 0; }

@@ -17,6 +17,8 @@ struct zCameraFly {
 };
 
 void zCameraFly_Init(xBase& data, xDynAsset& asset, size_t size);
+// Saved with the scene from its set-up on.
+void zCameraFly_Setup(zCameraFly* fly);
 
 struct xScene;
 void zCameraFly_Update(xBase* obj, xScene* sc, float dt);

@@ -56,9 +56,16 @@ extern int32_t sMemDepthSceneStart;
 extern int32_t sMemDepthJustQAVStart;
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
-// The set-up pass over the finished object set; so far the engine scene's
-// physics, the quick cull and the collision grids.
+// The sound engine's echo for the scenes that have one, none elsewhere.
+void zSceneInitEnvironmentalSoundEffect();
+// The set-up pass over the finished object set: objects resolve one
+// another, then the level of detail, space, driver order, light kits and
+// update culling of the scene are prepared.
 void zSceneSetup();
+// The visited markers of the pause-menu map: the scene's own marker, and the
+// saved marks of every serializer client.
+void zSceneEnableVisited(zScene* s);
+int32_t zSceneSetup_serialTraverseCB(uint32_t clientID, xSerial* cursor);
 // Ends the current scene: its packages are unloaded and memory goes back to
 // the marks its init took (with reload, only the main package and what came
 // after the companion package).

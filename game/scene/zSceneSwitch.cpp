@@ -58,3 +58,7 @@ void zSceneSave(zScene*, xSerial*) {}
 void zSceneLoad(zScene*, xSerial*) {}
 
 void zSceneMemLvlChkCB() {}
+
+// The visited markers come with the scene's saved state.
+void zSceneEnableVisited(zScene*) {}
+int32_t zSceneSetup_serialTraverseCB(uint32_t, xSerial*) { return 1; }

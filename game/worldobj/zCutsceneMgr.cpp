@@ -9,3 +9,4 @@ void zCutsceneMgrInit(void* object, void* asset) {
 void zCutSceneNamesTable_clearAll() {}
 void zCutsceneMgrFinishLoad(zCutsceneMgr*) {}
 void zCutsceneMgrFinishExit(zCutsceneMgr*) {}
+void zCutsceneMgrUpdate(xBase*, xScene*, float) {}

@@ -25,3 +25,7 @@ void zCutSceneNamesTable_clearAll();
 void zCutsceneMgrFinishLoad(zCutsceneMgr* mgr);
 // Lets a cutscene that was playing when its scene is left finish.
 void zCutsceneMgrFinishExit(zCutsceneMgr* mgr);
+
+struct xScene;
+// The active manager's step of a frame, paused or not.
+void zCutsceneMgrUpdate(xBase* to, xScene* sc, float dt);

@@ -29,3 +29,5 @@ int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float*, xBase*) 
 }
 
 void zDispatcher_scenePrepare() {}
+
+void zDispatcher_InitDep(st_ZDISPATCH_DATA*, zScene*) {}

@@ -17,3 +17,7 @@ void zDispatcher_scenePrepare();
 void zDispatcher_Startup();
 // A dispatcher's events: state requests go to the game shell.
 int32_t ZDSP_elcb_event(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
+
+struct zScene;
+// Resolves what the dispatcher depends on once every object exists.
+void zDispatcher_InitDep(st_ZDISPATCH_DATA* dspdata, zScene* sc);

@@ -5,3 +5,6 @@
 void zEGenerator_Init(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
+
+void zEGenerator_Setup(zEGenerator*, xScene*) {}
+void zEGenerator_Reset(zEGenerator*, xScene*) {}

@@ -8,3 +8,7 @@ struct zEGenerator {
 };
 
 void zEGenerator_Init(void* object, void* asset);
+
+struct xScene;
+void zEGenerator_Setup(zEGenerator* gen, xScene* sc);
+void zEGenerator_Reset(zEGenerator* gen, xScene* sc);

@@ -7,3 +7,6 @@ void zEntButton_Init(void* object, void* asset) {
 }
 
 void zEntButton_SceneUpdate(float) {}
+
+void zEntButton_Setup(_zEntButton*, xScene*) {}
+void zEntButton_Reset(_zEntButton*, xScene*) {}

@@ -11,3 +11,7 @@ void zEntButton_Init(void* object, void* asset);
 
 // The shared button pulse, once per frame unless paused.
 void zEntButton_SceneUpdate(float dt);
+
+struct xScene;
+void zEntButton_Setup(_zEntButton* button, xScene* sc);
+void zEntButton_Reset(_zEntButton* button, xScene* sc);

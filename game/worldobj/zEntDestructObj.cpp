@@ -13,3 +13,5 @@ void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, v
     d->destroy_notify = notify;
     d->notify_context = context;
 }
+
+void zEntDestructObj_Setup(zEntDestructObj*) {}

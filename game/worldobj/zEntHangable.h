@@ -8,3 +8,6 @@ struct zEntHangable {
 };
 
 void zEntHangable_Init(void* object, void* asset);
+
+// The hangers' shared effects.
+void zEntHangable_SetupFX();

@@ -14,3 +14,8 @@ void zEntPickup_RenderList() {}
 
 void zEntPickup_Startup() {}
 void zPickupTableInit() {}
+
+void zEntPickup_Setup(zEntPickup*) {}
+void zEntPickup_Reset(zEntPickup*) {}
+void zEntPickup_Setup() {}
+void zEntPickup_RewardPostSetup() {}

@@ -22,3 +22,10 @@ void zEntPickup_RenderList();
 void zEntPickup_Startup();
 // Reads the pickup table asset of globals.
 void zPickupTableInit();
+
+void zEntPickup_Setup(zEntPickup* pickup);
+void zEntPickup_Reset(zEntPickup* pickup);
+// The pickups' module set-up once every pickup is set up.
+void zEntPickup_Setup();
+// The reward pickups find what they are given by.
+void zEntPickup_RewardPostSetup();

@@ -9,3 +9,6 @@ void zEntSimpleObj_Init(void* object, void* asset) {
 void zEntSimpleObj_MgrCustomUpdate(float) {}
 void zEntSimpleObj_MgrUpdateRender(RpWorld*, float) {}
 void zEntSimpleObj_MgrCustomRender() {}
+
+void zEntSimpleObj_Setup(zEntSimpleObj*) {}
+void zEntSimpleObj_MgrInit(xEnt**, uint32_t) {}

@@ -13,3 +13,7 @@ struct _zEntTeleportBox {
 };
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
+
+void zEntTeleportBox_Setup(_zEntTeleportBox* box);
+// The teleport boxes find their partners once all are set up.
+void zEntTeleportBox_InitAll();

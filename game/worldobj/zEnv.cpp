@@ -4,8 +4,11 @@
 #include "engine/objects/xBase.h"
 #include "game/scene/zScene.h"
 
+_zEnv* gCurEnv = nullptr;
+
 void zEnvInit(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
+    static_cast<_zEnv*>(object)->easset = static_cast<const xEnvAsset*>(asset);
     // The scene renders the last environment object made.
     if (zScene* s = zSceneGetCurrent()) s->envObject = static_cast<_zEnv*>(object);
 }
@@ -17,3 +20,6 @@ void zEnvRender(_zEnv*) {
 }
 
 void zEnvStartingCamera(_zEnv*) {}
+
+// The platform's basic-lighting step does nothing here.
+void zEnvSetup(_zEnv* env) { xBaseSetup(&env->base); }

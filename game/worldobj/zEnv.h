@@ -3,11 +3,20 @@
 
 #include "engine/objects/xBase.h"
 
+struct xEnvAsset;
+
 struct _zEnv {
     xBase base;
+    const xEnvAsset* easset;
 };
 
+// The environment being set up, null outside the scene's set-up.
+extern _zEnv* gCurEnv;
+
 void zEnvInit(void* object, void* asset);
+
+// Base set-up once every object exists.
+void zEnvSetup(_zEnv* env);
 
 void zEnvRender(_zEnv* env);
 

@@ -14,3 +14,5 @@ zGust* zGustGetGust(uint16_t n) { return sArray.get(n); }
 uint16_t zGustCount() { return sArray.count; }
 
 void zGustUpdateFX(float) {}
+
+void zGustSetup() {}

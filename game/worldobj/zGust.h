@@ -14,3 +14,6 @@ zGust* zGustGetGust(uint16_t n);
 uint16_t zGustCount();
 
 void zGustUpdateFX(float dt);
+
+// Set-up of the scene's gusts once every object exists.
+void zGustSetup();

@@ -8,3 +8,7 @@ struct _zPendulum {
 };
 
 void zPendulum_Init(void* object, void* asset);
+
+struct xScene;
+void zPendulum_Setup(_zPendulum* pend, xScene* sc);
+void zPendulum_Reset(_zPendulum* pend, xScene* sc);

@@ -8,3 +8,8 @@ struct zPlatform {
 };
 
 void zPlatform_Init(void* object, void* asset);
+
+struct xScene;
+// Set-up once every object exists, and the reset of the motion and state.
+void zPlatform_Setup(zPlatform* plat, xScene* sc);
+void zPlatform_Reset(zPlatform* plat, xScene* sc);

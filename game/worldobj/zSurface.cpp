@@ -36,3 +36,5 @@ int32_t zSurfaceGetStandOn(const xSurface* surf) {
     if (!surf || !surf->props || !surf->props->asset) return 1;
     return (surf->props->asset[kPhysicsFlags] & kCannotStandOn) ? 0 : 1;
 }
+
+void zSurfaceSetup(xSurface*) {}

@@ -17,3 +17,5 @@ int32_t zSurfaceGetStandOn(const xSurface* surf);
 
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);
+
+void zSurfaceSetup(xSurface* surf);

@@ -5,3 +5,5 @@
 void zTaxi_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
 
 void zTaxi_Update(xBase*, xScene*, float) {}
+
+void zTaxi_Setup(zTaxi*) {}

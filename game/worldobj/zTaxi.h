@@ -16,3 +16,5 @@ void zTaxi_Init(xBase& data, xDynAsset& asset, size_t size);
 
 struct xScene;
 void zTaxi_Update(xBase* obj, xScene* sc, float dt);
+
+void zTaxi_Setup(zTaxi* taxi);

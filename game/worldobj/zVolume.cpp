@@ -14,3 +14,5 @@ xVolume* zVolumeGetVolume(uint16_t n) { return sArray.get(n); }
 uint16_t zVolumeCount() { return sArray.count; }
 
 void zVolume_OccludePrecalc(const xVec3*) {}
+
+void zVolumeSetup() {}

@@ -16,3 +16,6 @@ uint16_t zVolumeCount();
 struct xVec3;
 // The occluders seen from the camera position, worked out once a frame.
 void zVolume_OccludePrecalc(const xVec3* camPos);
+
+// Set-up of the scene's volumes once every object exists.
+void zVolumeSetup();

@@ -44,6 +44,7 @@ const Program kPrograms[] = {
     {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
     {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
+    {"viewwrite", "tools/viewwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
 };
 
 std::string Path(const Program& p) { return std::string(TEST_BUILD_DIR) + "/" + p.path; }
