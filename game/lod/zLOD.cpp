@@ -184,7 +184,8 @@ void zLOD_Setup() {
     uint64_t total = 0;
     for (int32_t i = 0; i < assets; ++i) {
         uint32_t size = 0;
-        total += tableCount(static_cast<const uint8_t*>(xSTFindAssetByType(kLODTType, i, &size)), size);
+        const uint8_t* data = static_cast<const uint8_t*>(xSTFindAssetByType(kLODTType, i, &size));
+        total += tableCount(data, size);
     }
     if (total == 0) return;
     if (total * sizeof(zLODTable) > 0x7FFFFFFF) return;

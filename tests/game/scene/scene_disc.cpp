@@ -35,9 +35,12 @@ void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
     // Three models that the fixture's collision tables pair.
     for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
         run(tools + "/rwmodel box " + (work / (std::string(m) + ".dff")).string());
+    // A level-of-detail table over the first model and a short camera path.
+    run(tools + "/viewwrite " + std::string(TEST_SOURCE_DIR) + "/tests/game/scene/fixture_view.txt " + work.string());
     std::ifstream objects(work / "objects.manifest");
+    std::ifstream views(work / "view.manifest");
     std::stringstream manifest;
-    manifest << objects.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
+    manifest << objects.rdbuf() << views.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
     for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
         manifest << "asset " << m << " MODL " << m << ".dff DEFAULT 16\n";
     std::ofstream(work / "TST1.manifest") << manifest.str();
