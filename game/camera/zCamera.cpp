@@ -432,7 +432,8 @@ void zCameraUpdate(xCamera* cam, float dt) {
     cam->tran_accum = {0.0f, 0.0f, 0.0f};
 
     xCutscene* csn = globals.activeCutsceneMgr ? globals.activeCutsceneMgr->csn : nullptr;
-    if (csn && csn->Playing) {
+    // A cutscene runs from the moment it is loaded until its manager lets it go.
+    if (csn && csn->Info && csn->Ready) {
         if (zcam_flypaused) endFlyThrough(cam);
         if (!zcam_cutscene) {
             zcam_backupcam = *cam;

@@ -4,6 +4,7 @@
 #include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
 #include "engine/scrfx/xScrFx.h"
+#include "engine/shadow/xShadow.h"
 #include "engine/collision/xQuickCull.h"
 #include "engine/fx/xClimate.h"
 #include "engine/pad/xPad.h"
@@ -328,6 +329,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zShrapnel_SceneInit(s);
     zActionLineInit();
     xScrFxLetterboxReset();
+    xShadowManager_Init(int32_t(s->typeCount[43]) + 10);  // the NPCs and ten more casters
     const uint32_t lkit = xPkrCode("LKIT");
     for (int32_t i = 0, n = xSTAssetCountByType(lkit); i < n; ++i) {
         uint32_t size = 0;

@@ -7,6 +7,7 @@
 #include "engine/env/xEnv.h"
 #include "engine/fx/xClimate.h"
 #include "engine/fx/xFX.h"
+#include "engine/cutscene/xCutscene.h"
 #include "engine/light/xLightKit.h"
 #include "engine/model/xModel.h"
 #include "engine/model/xModelBucket.h"
@@ -390,6 +391,9 @@ void zSceneSetup() {
     zNPCMgr_scenePostInit();
     if (s->typeCount[kGust]) zGustSetup();
     if (s->typeCount[kVolume]) zVolumeSetup();
+    uint32_t ctocSize = 0;
+    void* ctoc = xSTFindAssetByType(xPkrCode("CTOC"), 0, &ctocSize);
+    xCutscene_Init(ctoc, ctocSize);
     zLOD_Setup();
     gCurEnv = nullptr;
 
