@@ -2,6 +2,7 @@
 
 #include "engine/camera/xCamera.h"
 #include "engine/objects/xDynAsset.h"
+#include "engine/serial/xserializer.h"
 #include "game/shell/zGlobals.h"
 
 uint32_t zcam_flyasset_current = 0;
@@ -30,3 +31,6 @@ void zCameraFlyRestoreBackup(const xCamera* backup) {
     cam.fov = keep.fov;
     for (int i = 0; i < 12; ++i) cam.frustplane[i] = keep.frustplane[i];
 }
+
+void zCameraFly_Save(zCameraFly* fly, xSerial* s) { xBaseSave(&fly->base, s); }
+void zCameraFly_Load(zCameraFly* fly, xSerial* s) { xBaseLoad(&fly->base, s); }

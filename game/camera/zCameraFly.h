@@ -23,6 +23,11 @@ void zCameraFly_Setup(zCameraFly* fly);
 struct xScene;
 void zCameraFly_Update(xBase* obj, xScene* sc, float dt);
 
+class xSerial;
+// The base bit.
+void zCameraFly_Save(zCameraFly* fly, xSerial* s);
+void zCameraFly_Load(zCameraFly* fly, xSerial* s);
+
 // The fly-through asset playing, 0 when none.
 extern uint32_t zcam_flyasset_current;
 

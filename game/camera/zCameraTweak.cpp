@@ -5,6 +5,7 @@
 
 #include "engine/math/xMath.h"
 #include "engine/objects/xDynAsset.h"
+#include "engine/serial/xserializer.h"
 #include "game/camera/zCamera.h"
 
 zCamTweak sCamTweakList[ZCAM_TWEAKS];
@@ -43,6 +44,9 @@ int find(uint32_t owner) {
 }  // namespace
 
 void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
+
+void zCameraTweak_Save(zCameraTweak* tweak, xSerial* s) { xBaseSave(&tweak->base, s); }
+void zCameraTweak_Load(zCameraTweak* tweak, xSerial* s) { xBaseLoad(&tweak->base, s); }
 
 void zCameraTweak_LookPreCalc(zCamTweakLook* look, float d, float h, float pitch) {
     const float t = d * std::tan(pitch);

@@ -16,6 +16,11 @@ struct zCameraTweak {
 
 void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t size);
 
+class xSerial;
+// The base bit.
+void zCameraTweak_Save(zCameraTweak* tweak, xSerial* s);
+void zCameraTweak_Load(zCameraTweak* tweak, xSerial* s);
+
 // One entry of the priority list.
 struct zCamTweak {
     uint32_t owner;
