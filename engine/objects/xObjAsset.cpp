@@ -1,5 +1,6 @@
 #include "engine/objects/xObjAsset.h"
 
+#include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntMotion.h"
 #include "engine/objects/xBase.h"
@@ -101,6 +102,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},
+    {fourcc("CAM "), xCamAssetLayout},
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},
     {fourcc("ENV "), envLayout},
