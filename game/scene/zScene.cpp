@@ -36,6 +36,7 @@
 #include "engine/entity/xFFX.h"
 #include "engine/package/xpkrformat.h"
 #include "game/anim/zAnimList.h"
+#include "game/render/zRenderState.h"
 #include "game/collision/zCollGeom.h"
 #include "game/grid/zGrid.h"
 #include "engine/memory/xMemMgr.h"
@@ -325,6 +326,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zGameScreenTransitionEnd();
     zUI_ScenePortalInit(s);
     zLightResolveLinks();
+    zRenderStateInit();
     xFXStreakInit();
     xFXShineInit();
     xFXFireworksInit("PAREMIT_FIREWORKS_TRAIL", "PAREMIT_FIREWORKS1", "PAREMIT_FIREWORKS2", "Fireworks_explode",
