@@ -1,6 +1,7 @@
 #include "platform/camera/iCamera.h"
 
 #include "sdk/rw/rw_camera.h"
+#include "sdk/rw/rw_renderstate.h"
 #include "sdk/rw/rw_frame.h"
 #include "sdk/rw/rw_raster.h"
 
@@ -71,3 +72,7 @@ uint8_t sMinRetraceCount = 0;
 }  // namespace
 
 void iCameraSetMinRetraceCount(uint8_t count) { sMinRetraceCount = count; }
+
+// The fog comes with the platform camera's fog state; until it is there the
+// render states have no fog.
+void iCameraSetFogRenderStates() { RwRenderStateSet(rwRENDERSTATEFOGENABLE, nullptr); }

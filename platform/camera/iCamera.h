@@ -18,3 +18,5 @@ void iCameraShowRaster(RwCamera* cam);
 void iCameraUpdatePos(RwCamera* cam, const xMat4x3* mat);
 // The fewest retraces a shown frame stays on the screen (0: no limit).
 void iCameraSetMinRetraceCount(uint8_t count);
+// The fog's render states and the far clip that goes with them.
+void iCameraSetFogRenderStates();
