@@ -39,3 +39,10 @@ void xCameraFXEnd(xCamera*) {}
 
 float xcam_collis_radius = 0.4f;
 float xcam_collis_stiffness = 0.3f;
+
+void xCameraMove(xCamera* cam, const xVec3& pos) {
+    if (!cam) return;
+    cam->mat.pos = pos;
+    cam->omat.pos = pos;
+    cam->flags &= ~0x3Eu;  // no follow move goes on from here
+}

@@ -18,3 +18,8 @@ void zCameraFly_Setup(zCameraFly* fly);
 
 struct xScene;
 void zCameraFly_Update(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+// The base bit.
+void zCameraFly_Save(zCameraFly* fly, xSerial* s);
+void zCameraFly_Load(zCameraFly* fly, xSerial* s);

@@ -35,7 +35,19 @@ void zEntPlayer_Init(xEnt* ent, void* asset) {
     globals.health = globals.maxHealth;
 }
 
-void zEntPlayer_StoreCheckPoint(const xVec3*, float, uint32_t) {}
+void zEntPlayer_StoreCheckPoint(const xVec3* pos, float yaw, uint32_t cameraID) {
+    if (!pos) return;
+    globals.checkpointPos = *pos;
+    globals.checkpointYaw = yaw;
+    globals.checkpointCamID = cameraID;
+}
+
+// The player's reset, checkpoint return and exit come with the player's frame.
+void zEntPlayerPreReset() {}
+void zEntPlayerReset(xEnt*) {}
+void zEntPlayerExit(xEnt*) {}
+void zEntPlayer_LoadCheckPoint() {}
+void zEntPlayer_Load(xEnt*, xSerial*) {}
 
 xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
 xAnimTable* zOrlup_AnimTable() { return nullptr; }

@@ -242,6 +242,7 @@ void zSceneInitObjects(zScene* s) {
 }
 
 void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
+int32_t zSceneCompanionPackages() { return sCompanionPackages; }
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     uint32_t id = upperSceneId(theSceneID);
@@ -376,45 +377,4 @@ bool zSceneIsOnDisc(uint32_t id) {
         }
     }
     return false;
-}
-
-void zSceneExit(int32_t reload) {
-    zScene* s = sSceneCur;
-    if (!s) return;
-    if (zGridInitted) zGridExit(s);
-    // Sounds of the scene's objects lose their owner, and only music plays on.
-    zSceneForAllBase(
-        [](xBase* b, zScene*, void*) -> xBase* {
-            xSndParentDied(reinterpret_cast<uintptr_t>(b));
-            return b;
-        },
-        nullptr);
-    xSndStopAll(~(1u << SND_CAT_MUSIC));
-    xSndUpdate();
-    iSndWaitForDeadSounds();
-
-    zSceneObjHashtableExit();
-    zNPCMgr_sceneFinish();
-    zParPTankSceneExit();
-    zEntPlayer_UnloadSounds();
-
-    const uint32_t id = s->id;
-    if (reload) {
-        xSTUnLoadScene(id, kMainPackage);
-        iSndSceneExit(id, kMainPackage);
-        if (sMemDepthJustQAVStart >= 0) xMemPopBase(sMemDepthJustQAVStart);
-        sMemDepthJustQAVStart = -1;
-    } else {
-        xSTUnLoadScene(id, kMainPackage);
-        iSndSceneExit(id, kMainPackage);
-        if (sCompanionPackages) {
-            xSTUnLoadScene(id, kCompanionPackage);
-            iSndSceneExit(id, kCompanionPackage);
-        }
-        if (sMemDepthSceneStart >= 0) xMemPopBase(sMemDepthSceneStart);
-        sMemDepthSceneStart = -1;
-        sMemDepthJustQAVStart = -1;
-    }
-    zSceneSetCurrent(nullptr);
-    xSceneExit(s);
 }

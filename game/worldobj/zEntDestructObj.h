@@ -18,4 +18,7 @@ void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
 
+class xSerial;
+void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);
 void zEntDestructObj_Setup(zEntDestructObj* obj);

@@ -1,4 +1,5 @@
 #include "game/worldobj/zEnv.h"
+#include "engine/serial/xserializer.h"
 
 #include "engine/env/xEnv.h"
 #include "engine/objects/xBase.h"
@@ -21,5 +22,8 @@ void zEnvRender(_zEnv*) {
 
 void zEnvStartingCamera(_zEnv*) {}
 
+// The base bit: enabled.
+void zEnvSave(_zEnv* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zEnvLoad(_zEnv* o, xSerial* s) { xBaseLoad(&o->base, s); }
 // The platform's basic-lighting step does nothing here.
 void zEnvSetup(_zEnv* env) { xBaseSetup(&env->base); }

@@ -22,3 +22,7 @@ void zEnvRender(_zEnv* env);
 
 // Puts the main camera at the environment's starting camera.
 void zEnvStartingCamera(_zEnv* env);
+
+class xSerial;
+void zEnvSave(_zEnv* o, xSerial* s);
+void zEnvLoad(_zEnv* o, xSerial* s);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zGust.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "game/worldobj/zOwnerArray.h"
 
@@ -15,4 +17,7 @@ uint16_t zGustCount() { return sArray.count; }
 
 void zGustUpdateFX(float) {}
 
+// The base bit: enabled.
+void zGustSave(zGust* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zGustLoad(zGust* o, xSerial* s) { xBaseLoad(&o->base, s); }
 void zGustSetup() {}

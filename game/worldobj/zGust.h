@@ -15,5 +15,8 @@ uint16_t zGustCount();
 
 void zGustUpdateFX(float dt);
 
+class xSerial;
+void zGustSave(zGust* o, xSerial* s);
+void zGustLoad(zGust* o, xSerial* s);
 // Set-up of the scene's gusts once every object exists.
 void zGustSetup();
