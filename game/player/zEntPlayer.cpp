@@ -12,6 +12,9 @@ int32_t gCurrentPlayer = 0;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
+void zEntPlayerControlOff(uint32_t owner) { globals.controlOffMask |= owner; }
+void zEntPlayerControlOn(uint32_t owner) { globals.controlOffMask &= ~owner; }
+
 uint32_t sCurrentStreamSndID = 0;
 
 void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }

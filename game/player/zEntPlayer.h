@@ -72,6 +72,11 @@ xEnt* zEntPlayer_Entity();
 // The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
 extern int32_t gCurrentPlayer;
 
+// Parties that take control of the player away and give it back, one bit each
+// of the control-owner mask in globals (the camera uses 0x200).
+void zEntPlayerControlOff(uint32_t owner);
+void zEntPlayerControlOn(uint32_t owner);
+
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();
 void zEntPlayer_UnloadSounds();

@@ -334,12 +334,13 @@ void zSceneRenderPreFX() {
         lightKitOn(nullptr, world);
     }
 
-    if (globals.activeCutsceneMgr && sActiveCutscene.Ready) {
+    xCutscene* csn = globals.activeCutsceneMgr ? globals.activeCutsceneMgr->csn : nullptr;
+    if (csn && csn->Ready) {
         const xEnvAsset* env = s->envObject ? s->envObject->easset : nullptr;
         xLightKit* kit = env && env->objectLightKit ? static_cast<xLightKit*>(xSTFindAsset(env->objectLightKit, nullptr))
                                                    : nullptr;
         if (kit) lightKitOn(kit, world);
-        xCutscene_Render(&sActiveCutscene, nullptr, nullptr, nullptr);
+        xCutscene_Render(csn, nullptr, nullptr, nullptr);
         lightKitOn(nullptr, world);
     }
 
