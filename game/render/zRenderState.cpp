@@ -1,54 +1,53 @@
 #include "game/render/zRenderState.h"
 
-#include "platform/camera/iCamera.h"
-#include "sdk/rw/rw_raster.h"
-#include "sdk/rw/rw_renderstate.h"
-
 #include <cstdint>
+
+#include "platform/camera/iCamera.h"
+#include "sdk/rw/rw.h"
 
 namespace {
 
 _SDRenderState sCurrent = SDRS_Unknown;
 
+void* iv(intptr_t v) { return reinterpret_cast<void*>(v); }
+void set(RwRenderState state, intptr_t value) { RwRenderStateSet(state, iv(value)); }
+
 // What a state changes from the defaults.
 enum : uint32_t {
-    kZWriteOff = 0x01,
-    kZTestOff = 0x02,
-    kFogOff = 0x04,
-    kVertexAlphaOff = 0x08,
+    kNoZWrite = 0x1,
+    kNoZTest = 0x2,
+    kNoFog = 0x4,
+    kNoVertexAlpha = 0x8,
     kCullBack = 0x10,
     kBlendOneZero = 0x20,
-    kDestBlendOne = 0x40,
-    kShadeFlat = 0x80,
+    kFlat = 0x40,
+    kDstOne = 0x80,
 };
 
-constexpr uint32_t kChanges[SDRS_Total] = {
-    0,                                                                     // 0
-    0,                                                                     // 1
-    kVertexAlphaOff,                                                       // 2
-    0,                                                                     // 3
-    kFogOff | kVertexAlphaOff | kCullBack,                                 // 4
-    0,                                                                     // 5
-    kZWriteOff | kZTestOff | kFogOff | kVertexAlphaOff | kBlendOneZero,    // 6
-    kFogOff,                                                               // 7
-    kZWriteOff | kFogOff | kShadeFlat,                                     // 8
-    kZWriteOff | kDestBlendOne,                                            // 9
-    kZWriteOff,                                                            // 10
-    kZWriteOff | kZTestOff | kFogOff,                                      // 11
-    kVertexAlphaOff | kCullBack,                                           // 12
-    kZWriteOff | kZTestOff | kFogOff | kVertexAlphaOff | kBlendOneZero | kShadeFlat,  // 13
-    kZWriteOff,                                                            // 14
-    kZTestOff | kFogOff | kShadeFlat,                                      // 15
-    kVertexAlphaOff | kShadeFlat | kBlendOneZero,                          // 16
-    kVertexAlphaOff | kDestBlendOne,                                       // 17
-    kZWriteOff | kZTestOff | kFogOff | kVertexAlphaOff | kBlendOneZero,    // 18
-    kZWriteOff | kZTestOff | kFogOff | kDestBlendOne,                      // 19
-    kZTestOff | kFogOff | kVertexAlphaOff | kBlendOneZero,                 // 20
-    kZWriteOff | kZTestOff | kFogOff,                                      // 21
-    kZWriteOff | kFogOff | kDestBlendOne,                                  // 22
-};
-
-void set(RwRenderState state, intptr_t value) { RwRenderStateSet(state, reinterpret_cast<void*>(value)); }
+uint32_t changesOf(_SDRenderState s) {
+    switch (s) {
+        case 2: return kNoVertexAlpha;
+        case 4: return kNoFog | kNoVertexAlpha | kCullBack;
+        case 6: return kNoZWrite | kNoZTest | kNoFog | kNoVertexAlpha | kBlendOneZero;
+        case 7: return kNoFog;
+        case 8: return kNoZWrite | kNoFog | kFlat;
+        case 9: return kNoZWrite | kDstOne;
+        case 10: return kNoZWrite;
+        case 11: return kNoZWrite | kNoZTest | kNoFog;
+        case 12: return kNoVertexAlpha | kCullBack;
+        case 13: return kNoZWrite | kNoZTest | kNoFog | kNoVertexAlpha | kBlendOneZero | kFlat;
+        case 14: return kNoZWrite;
+        case 15: return kNoZTest | kNoFog | kFlat;
+        case 16: return kNoVertexAlpha | kFlat | kBlendOneZero;
+        case 17: return kNoVertexAlpha | kDstOne;
+        case 18: return kNoZWrite | kNoZTest | kNoFog | kNoVertexAlpha | kBlendOneZero;
+        case 19: return kNoZWrite | kNoZTest | kNoFog | kDstOne;
+        case 20: return kNoZTest | kNoFog | kNoVertexAlpha | kBlendOneZero;
+        case 21: return kNoZWrite | kNoZTest | kNoFog;
+        case 22: return kNoZWrite | kNoFog | kDstOne;
+        default: return 0;  // 0, 1, 3 and 5 are the defaults alone
+    }
+}
 
 }  // namespace
 
@@ -56,8 +55,8 @@ void zRenderStateInit() { sCurrent = SDRS_Unknown; }
 
 _SDRenderState zRenderStateCurrent() { return sCurrent; }
 
-void zRenderState(_SDRenderState next) {
-    if (next == sCurrent) return;
+void zRenderState(_SDRenderState state) {
+    if (state == sCurrent) return;
     set(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
     iCameraSetFogRenderStates();
     set(rwRENDERSTATEVERTEXALPHAENABLE, 1);
@@ -68,18 +67,17 @@ void zRenderState(_SDRenderState next) {
     set(rwRENDERSTATESHADEMODE, rwSHADEMODEGOURAUD);
     set(rwRENDERSTATEZWRITEENABLE, 1);
     set(rwRENDERSTATEZTESTENABLE, 1);
-
-    const uint32_t c = (next >= 0 && next < SDRS_Total) ? kChanges[next] : 0;
-    if (c & kZWriteOff) set(rwRENDERSTATEZWRITEENABLE, 0);
-    if (c & kZTestOff) set(rwRENDERSTATEZTESTENABLE, 0);
-    if (c & kFogOff) set(rwRENDERSTATEFOGENABLE, 0);
-    if (c & kVertexAlphaOff) set(rwRENDERSTATEVERTEXALPHAENABLE, 0);
+    const uint32_t c = changesOf(state);
+    if (c & kNoZWrite) set(rwRENDERSTATEZWRITEENABLE, 0);
+    if (c & kNoZTest) set(rwRENDERSTATEZTESTENABLE, 0);
+    if (c & kNoFog) set(rwRENDERSTATEFOGENABLE, 0);
+    if (c & kNoVertexAlpha) set(rwRENDERSTATEVERTEXALPHAENABLE, 0);
     if (c & kCullBack) set(rwRENDERSTATECULLMODE, rwCULLMODECULLBACK);
     if (c & kBlendOneZero) {
         set(rwRENDERSTATESRCBLEND, rwBLENDONE);
         set(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
     }
-    if (c & kDestBlendOne) set(rwRENDERSTATEDESTBLEND, rwBLENDONE);
-    if (c & kShadeFlat) set(rwRENDERSTATESHADEMODE, rwSHADEMODEFLAT);
-    sCurrent = next;
+    if (c & kFlat) set(rwRENDERSTATESHADEMODE, rwSHADEMODEFLAT);
+    if (c & kDstOne) set(rwRENDERSTATEDESTBLEND, rwBLENDONE);
+    sCurrent = state;
 }

@@ -1,37 +1,35 @@
 #pragma once
 // The fixed sets of render states the scene's draw order switches between.
-
 #include <cstdint>
 
-// By what they are drawn with; the scene's own uses in brackets.
-enum _SDRenderState {
+enum _SDRenderState : int32_t {
     SDRS_Unknown = 0,
     SDRS_Default = 1,
-    SDRS_Opaque = 2,             // (disco floors, opaque objects)
-    SDRS_Default3 = 3,
-    SDRS_OpaqueCullNoFog = 4,
-    SDRS_Default5 = 5,
-    SDRS_Overlay = 6,            // no depth, no fog, opaque (text boxes and talk boxes)
-    SDRS_NoFog = 7,              // (HUD)
-    SDRS_FlatNoWriteNoFog = 8,   // (particle systems)
-    SDRS_Additive = 9,           // (lightning, action lines)
-    SDRS_NoZWrite = 10,          // (streaks, shines, ribbons, auras)
-    SDRS_NoDepthNoFog = 11,      // (sky dome)
-    SDRS_OpaqueCull = 12,        // (environment)
-    SDRS_FlatOverlay = 13,
-    SDRS_NoZWrite14 = 14,        // (NPC post-render)
-    SDRS_FlatNoTestNoFog = 15,
-    SDRS_FlatOpaque = 16,
-    SDRS_AdditiveOpaque = 17,
-    SDRS_Overlay18 = 18,
-    SDRS_AdditiveNoDepth = 19,   // (glare)
-    SDRS_OverlayDepthWrite = 20,
-    SDRS_NoDepthNoFog21 = 21,
-    SDRS_AdditiveNoFog = 22,
-    SDRS_Total
+    SDRS_OpaqueModels = 2,
+    SDRS_AlphaModels = 3,
+    SDRS_Bubble = 4,
+    SDRS_Projectile = 5,
+    SDRS_Font = 6,
+    SDRS_HUD = 7,
+    SDRS_Particles = 8,
+    SDRS_Lightning = 9,
+    SDRS_Streak = 10,
+    SDRS_SkyBack = 11,
+    SDRS_Environment = 12,
+    SDRS_Fill = 13,
+    SDRS_NPCVisual = 14,
+    SDRS_OOBFade = 15,
+    SDRS_OOBPlayerZ = 16,
+    SDRS_OOBPlayerAlpha = 17,
+    SDRS_OOBHand = 18,
+    SDRS_Glare = 19,
+    SDRS_Newsfish = 20,
+    SDRS_CruiseHUD = 21,
+    SDRS_DiscoFloorGlow = 22,
+    SDRS_Total = 23,
 };
 
 void zRenderStateInit();
 _SDRenderState zRenderStateCurrent();
-// Sets the defaults and then the state's changes, unless it is current.
-void zRenderState(_SDRenderState next);
+// Nothing when the state is current; otherwise the defaults, then the state's changes.
+void zRenderState(_SDRenderState state);

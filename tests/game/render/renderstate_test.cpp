@@ -1,14 +1,62 @@
-// The scene's render states: the defaults before every change, each state's
-// changes, and nothing done for the current state.
 #include <gtest/gtest.h>
 
 #include "game/render/zRenderState.h"
 #include "platform/camera/iCamera.h"
-#include "sdk/rw/rw_raster.h"
-#include "sdk/rw/rw_renderstate.h"
+#include "sdk/rw/rw.h"
 
 namespace {
 
+RwInt32 get(RwRenderState s) {
+    RwInt32 v = -1;
+    RwRenderStateGet(s, &v);
+    return v;
+}
+
+TEST(ZRenderState, StatesSetTheirChanges) {
+    struct Case {
+        _SDRenderState state;
+        RwInt32 zwrite, ztest, fog, vertexAlpha, cull, src, dst, shade;
+    } cases[] = {
+        {SDRS_OpaqueModels, 1, 1, 0, 0, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, rwSHADEMODEGOURAUD},
+        {SDRS_Font, 0, 0, 0, 0, rwCULLMODECULLNONE, rwBLENDONE, rwBLENDZERO, rwSHADEMODEGOURAUD},
+        {SDRS_Particles, 0, 1, 0, 1, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, rwSHADEMODEFLAT},
+        {SDRS_Lightning, 0, 1, 0, 1, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDONE, rwSHADEMODEGOURAUD},
+        {SDRS_SkyBack, 0, 0, 0, 1, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, rwSHADEMODEGOURAUD},
+        {SDRS_Environment, 1, 1, 0, 0, rwCULLMODECULLBACK, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, rwSHADEMODEGOURAUD},
+        {SDRS_Glare, 0, 0, 0, 1, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDONE, rwSHADEMODEGOURAUD},
+        {SDRS_AlphaModels, 1, 1, 0, 1, rwCULLMODECULLNONE, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, rwSHADEMODEGOURAUD},
+    };
+    zRenderStateInit();
+    for (const auto& c : cases) {
+        zRenderState(c.state);
+        EXPECT_EQ(zRenderStateCurrent(), c.state);
+        EXPECT_EQ(get(rwRENDERSTATEZWRITEENABLE), c.zwrite) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATEZTESTENABLE), c.ztest) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATEFOGENABLE), c.fog) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATEVERTEXALPHAENABLE), c.vertexAlpha) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATECULLMODE), c.cull) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATESRCBLEND), c.src) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATEDESTBLEND), c.dst) << c.state;
+        EXPECT_EQ(get(rwRENDERSTATESHADEMODE), c.shade) << c.state;
+    }
+    rwRenderStateReset();
+}
+
+// The current state again changes nothing; from 11 back to 2 depth is back.
+TEST(ZRenderState, SameStateChangesNothing) {
+    zRenderStateInit();
+    zRenderState(SDRS_SkyBack);
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(rwBLENDDESTALPHA));
+    zRenderState(SDRS_SkyBack);
+    EXPECT_EQ(get(rwRENDERSTATESRCBLEND), rwBLENDDESTALPHA);
+    zRenderState(SDRS_OpaqueModels);
+    EXPECT_EQ(get(rwRENDERSTATEZTESTENABLE), 1);
+    EXPECT_EQ(get(rwRENDERSTATEZWRITEENABLE), 1);
+    EXPECT_EQ(get(rwRENDERSTATESRCBLEND), rwBLENDSRCALPHA);
+    rwRenderStateReset();
+}
+
+// Under a fog, so that the defaults turn fog on and the states can turn it off.
 struct States {
     RwInt32 zWrite, zTest, fog, vertexAlpha, cull, src, dest, shade;
 };
@@ -72,7 +120,7 @@ TEST_F(RenderStates, EachStateIsTheDefaultsAndItsChanges) {
     };
     // From a state that changes everything it can, to each in turn.
     for (int i = 0; i < SDRS_Total; ++i) {
-        zRenderState(SDRS_FlatOverlay);
+        zRenderState(SDRS_Fill);
         RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(intptr_t(rwCULLMODECULLFRONT)));
         zRenderState(_SDRenderState(i));
         const States s = read();
@@ -81,7 +129,7 @@ TEST_F(RenderStates, EachStateIsTheDefaultsAndItsChanges) {
         EXPECT_EQ(s.zTest, w.zTest) << i;
         EXPECT_EQ(s.fog, w.fog) << i;
         EXPECT_EQ(s.vertexAlpha, w.vertexAlpha) << i;
-        if (i != SDRS_FlatOverlay) {
+        if (i != SDRS_Fill) {
             EXPECT_EQ(s.cull, w.cull) << i;
         }
         EXPECT_EQ(s.src, w.src) << i;
@@ -98,14 +146,14 @@ TEST_F(RenderStates, EachStateIsTheDefaultsAndItsChanges) {
 
 TEST_F(RenderStates, TheCurrentStateChangesNothing) {
     EXPECT_EQ(zRenderStateCurrent(), SDRS_Unknown);
-    zRenderState(SDRS_NoDepthNoFog);
+    zRenderState(SDRS_SkyBack);
     EXPECT_EQ(read().zTest, 0);
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(1));
-    zRenderState(SDRS_NoDepthNoFog);
+    zRenderState(SDRS_SkyBack);
     EXPECT_EQ(read().zTest, 1);  // left as it was
     // Back from the sky dome to the opaque state: depth test and write again.
-    zRenderState(SDRS_NoDepthNoFog);
-    zRenderState(SDRS_Opaque);
+    zRenderState(SDRS_SkyBack);
+    zRenderState(SDRS_OpaqueModels);
     const States s = read();
     EXPECT_EQ(s.zTest, 1);
     EXPECT_EQ(s.zWrite, 1);
