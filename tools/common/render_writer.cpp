@@ -60,12 +60,6 @@ struct Pending {
     std::vector<ShadowEntry> shadows;
 };
 
-// Reads n reals from tok starting at first.
-bool reals(const std::vector<std::string>& tok, size_t first, size_t n, float* out) {
-    for (size_t i = 0; i < n; ++i)
-        if (!tooltext::Real(tok[first + i], &out[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
         if (assets.empty() || assets.back().asset.type != "LKIT") return fail(kind + " outside a lightkit");
         if (tok.size() != shape->words + 1) return fail(kind + " needs " + std::to_string(shape->words) + " numbers");
         float v[11];
-        if (!reals(tok, 1, shape->words, v)) return fail("bad number in " + kind + " line");
+        if (!tooltext::Reals(tok, 1, shape->words, v)) return fail("bad number in " + kind + " line");
         KitLight l;
         l.type = shape->type;
         l.color[0] = v[0], l.color[1] = v[1], l.color[2] = v[2];
