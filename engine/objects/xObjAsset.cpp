@@ -1,5 +1,6 @@
 #include "engine/objects/xObjAsset.h"
 
+#include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
@@ -47,6 +48,14 @@ int32_t portalLayout(uint8_t* data, uint32_t size) {
     return sizeof(xBaseAsset) + 16;
 }
 
+// Environment: fifteen words of world, camera, climate, light-kit and mapper
+// fields, then the links.
+int32_t envLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 15}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
+    return sizeof(xBaseAsset) + 60;
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -66,8 +75,10 @@ const LayoutRow kLayouts[] = {
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("CAM "), xCamAssetLayout},
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},
+    {fourcc("ENV "), envLayout},
 };
 
 struct Prepared {

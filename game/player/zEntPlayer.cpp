@@ -12,6 +12,9 @@ int32_t gCurrentPlayer = 0;
 
 xEnt* zEntPlayer_Entity() { return &sPlayer; }
 
+void zEntPlayerControlOff(uint32_t owner) { globals.controlOffMask |= owner; }
+void zEntPlayerControlOn(uint32_t owner) { globals.controlOffMask &= ~owner; }
+
 uint32_t sCurrentStreamSndID = 0;
 
 void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }
@@ -35,7 +38,19 @@ void zEntPlayer_Init(xEnt* ent, void* asset) {
     globals.health = globals.maxHealth;
 }
 
-void zEntPlayer_StoreCheckPoint(const xVec3*, float, uint32_t) {}
+void zEntPlayer_StoreCheckPoint(const xVec3* pos, float yaw, uint32_t cameraID) {
+    if (!pos) return;
+    globals.checkpointPos = *pos;
+    globals.checkpointYaw = yaw;
+    globals.checkpointCamID = cameraID;
+}
+
+// The player's reset, checkpoint return and exit come with the player's frame.
+void zEntPlayerPreReset() {}
+void zEntPlayerReset(xEnt*) {}
+void zEntPlayerExit(xEnt*) {}
+void zEntPlayer_LoadCheckPoint() {}
+void zEntPlayer_Load(xEnt*, xSerial*) {}
 
 xAnimTable* zEntPlayer_AnimTable() { return nullptr; }
 xAnimTable* zOrlup_AnimTable() { return nullptr; }

@@ -56,11 +56,26 @@ void zEntPlayer_Init(xEnt* ent, void* asset);
 // marker that frames it.
 void zEntPlayer_StoreCheckPoint(const xVec3* pos, float yaw, uint32_t cameraID);
 
+// The scene's reset and exit of the player.
+void zEntPlayerPreReset();
+void zEntPlayerReset(xEnt* ent);
+void zEntPlayerExit(xEnt* ent);
+// Puts the player back at the stored checkpoint after a lost chance.
+void zEntPlayer_LoadCheckPoint();
+class xSerial;
+// The player's own load hook: its state travels in the 'PLYR' client.
+void zEntPlayer_Load(xEnt* ent, xSerial* s);
+
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
 
 // The playing character: 0 Wexley, 1 Orlup, 2 Kessra.
 extern int32_t gCurrentPlayer;
+
+// Parties that take control of the player away and give it back, one bit each
+// of the control-owner mask in globals (the camera uses 0x200).
+void zEntPlayerControlOff(uint32_t owner);
+void zEntPlayerControlOn(uint32_t owner);
 
 // Loads and unloads the characters' sound packages.
 void zEntPlayer_LoadSounds();

@@ -18,3 +18,10 @@ namespace oob_state {
 // The rescue's tuning from the settings file, before any scene.
 void load_settings(xIniFile& ini);
 }  // namespace oob_state
+
+class xSerial;
+namespace oob_state {
+// The six per-level "tutorial already shown" flags, one bit each.
+void write_persistent(xSerial& s);
+void read_persistent(xSerial& s);
+}  // namespace oob_state

@@ -78,12 +78,21 @@ struct zGlobals {
     u32 health;
     u32 maxHealth;
     u32 controlOffMask;
+    // Where the player restarts after a lost chance, and the camera marker
+    // that frames it.
+    xVec3 checkpointPos;
+    float checkpointYaw;  // radians
+    u32 checkpointCamID;
     // Collectibles.
     int32_t shinyCount;
     int32_t spatulaCount;
     int32_t currentLevelSocks;
     int32_t currentLevelPickups;
     int32_t sockCount;
+    // Per level, in the level table's order: the second character's lost
+    // items and the level pickups found there.
+    int32_t levelSocks[15];
+    int32_t levelPickups[15];
 };
 
 extern zGlobals globals;

@@ -5,3 +5,5 @@
 void xEntBoulder_Init(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
+
+void xEntBoulder_Setup(xEntBoulder*) {}

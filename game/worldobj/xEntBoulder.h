@@ -8,3 +8,5 @@ struct xEntBoulder {
 };
 
 void xEntBoulder_Init(void* object, void* asset);
+
+void xEntBoulder_Setup(xEntBoulder* boulder);

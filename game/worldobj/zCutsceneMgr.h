@@ -1,10 +1,20 @@
 #pragma once
-// Scene-created object; so far it only carries its base record.
+// Scene-created object; so far it carries its base record and the fields the
+// game camera reads.
+
+#include <cstdint>
 
 #include "engine/objects/xBase.h"
 
+struct xCutscene;
+
 struct zCutsceneMgr {
     xBase base;
+    const void* asset;
+    xCutscene* csn;  // the cutscene being played, or null
+    uint32_t stop;
+    uint32_t pad;
+    float oldfov;  // the camera's field of view before the cutscene
 };
 
 void zCutsceneMgrInit(void* object, void* asset);
@@ -15,3 +25,12 @@ void zCutSceneNamesTable_clearAll();
 void zCutsceneMgrFinishLoad(zCutsceneMgr* mgr);
 // Lets a cutscene that was playing when its scene is left finish.
 void zCutsceneMgrFinishExit(zCutsceneMgr* mgr);
+
+class xSerial;
+// The played flag of each of the 14 rows of the cutscene-name table (the
+// manager may be null: the flags are the game's).
+void zCutsceneMgrSave(zCutsceneMgr* mgr, xSerial* s);
+void zCutsceneMgrLoad(zCutsceneMgr* mgr, xSerial* s);
+struct xScene;
+// The active manager's step of a frame, paused or not.
+void zCutsceneMgrUpdate(xBase* to, xScene* sc, float dt);

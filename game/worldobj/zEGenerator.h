@@ -8,3 +8,10 @@ struct zEGenerator {
 };
 
 void zEGenerator_Init(void* object, void* asset);
+
+class xSerial;
+void zEGenerator_Save(zEGenerator* o, xSerial* s);
+void zEGenerator_Load(zEGenerator* o, xSerial* s);
+struct xScene;
+void zEGenerator_Setup(zEGenerator* gen, xScene* sc);
+void zEGenerator_Reset(zEGenerator* gen, xScene* sc);

@@ -11,3 +11,10 @@ void zEntButton_Init(void* object, void* asset);
 
 // The shared button pulse, once per frame unless paused.
 void zEntButton_SceneUpdate(float dt);
+
+class xSerial;
+void zEntButton_Save(_zEntButton* o, xSerial* s);
+void zEntButton_Load(_zEntButton* o, xSerial* s);
+struct xScene;
+void zEntButton_Setup(_zEntButton* button, xScene* sc);
+void zEntButton_Reset(_zEntButton* button, xScene* sc);

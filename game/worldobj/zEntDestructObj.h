@@ -9,8 +9,16 @@ struct zEntDestructObj {
     // Called with the object and the data when it is destroyed.
     zEntDestructObjNotify destroy_notify;
     void* notify_context;
+    // The models shown once hit and once destroyed; null for none.
+    xModelInstance* hitModel;
+    xModelInstance* destroyModel;
 };
 
 void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
+
+class xSerial;
+void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Setup(zEntDestructObj* obj);

@@ -13,3 +13,10 @@ struct _zEntTeleportBox {
 };
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
+
+class xSerial;
+void zEntTeleportBox_Save(_zEntTeleportBox* o, xSerial* s);
+void zEntTeleportBox_Load(_zEntTeleportBox* o, xSerial* s);
+void zEntTeleportBox_Setup(_zEntTeleportBox* box);
+// The teleport boxes find their partners once all are set up.
+void zEntTeleportBox_InitAll();

@@ -3,13 +3,26 @@
 
 #include "engine/objects/xBase.h"
 
+struct xEnvAsset;
+
 struct _zEnv {
     xBase base;
+    const xEnvAsset* easset;
 };
 
+// The environment being set up, null outside the scene's set-up.
+extern _zEnv* gCurEnv;
+
 void zEnvInit(void* object, void* asset);
+
+// Base set-up once every object exists.
+void zEnvSetup(_zEnv* env);
 
 void zEnvRender(_zEnv* env);
 
 // Puts the main camera at the environment's starting camera.
 void zEnvStartingCamera(_zEnv* env);
+
+class xSerial;
+void zEnvSave(_zEnv* o, xSerial* s);
+void zEnvLoad(_zEnv* o, xSerial* s);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zGust.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "game/worldobj/zOwnerArray.h"
 
@@ -14,3 +16,8 @@ zGust* zGustGetGust(uint16_t n) { return sArray.get(n); }
 uint16_t zGustCount() { return sArray.count; }
 
 void zGustUpdateFX(float) {}
+
+// The base bit: enabled.
+void zGustSave(zGust* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zGustLoad(zGust* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zGustSetup() {}

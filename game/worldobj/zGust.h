@@ -14,3 +14,9 @@ zGust* zGustGetGust(uint16_t n);
 uint16_t zGustCount();
 
 void zGustUpdateFX(float dt);
+
+class xSerial;
+void zGustSave(zGust* o, xSerial* s);
+void zGustLoad(zGust* o, xSerial* s);
+// Set-up of the scene's gusts once every object exists.
+void zGustSetup();

@@ -8,3 +8,11 @@ struct zPlatform {
 };
 
 void zPlatform_Init(void* object, void* asset);
+
+class xSerial;
+void zPlatform_Save(zPlatform* o, xSerial* s);
+void zPlatform_Load(zPlatform* o, xSerial* s);
+struct xScene;
+// Set-up once every object exists, and the reset of the motion and state.
+void zPlatform_Setup(zPlatform* plat, xScene* sc);
+void zPlatform_Reset(zPlatform* plat, xScene* sc);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zSurface.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "engine/collision/xCollide.h"
 #include "engine/entity/xEnt.h"
@@ -36,3 +38,10 @@ int32_t zSurfaceGetStandOn(const xSurface* surf) {
     if (!surf || !surf->props || !surf->props->asset) return 1;
     return (surf->props->asset[kPhysicsFlags] & kCannotStandOn) ? 0 : 1;
 }
+
+// The base bit: enabled.
+void zSurfaceSave(xSurface* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zSurfaceLoad(xSurface* o, xSerial* s) { xBaseLoad(&o->base, s); }
+// The array lives in the scene's memory and goes with it.
+void zSurfaceExit() {}
+void zSurfaceSetup(xSurface*) {}

@@ -17,3 +17,10 @@ int32_t zSurfaceGetStandOn(const xSurface* surf);
 
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+void zSurfaceSave(xSurface* o, xSerial* s);
+void zSurfaceLoad(xSurface* o, xSerial* s);
+// Releases the surface array at scene exit.
+void zSurfaceExit();
+void zSurfaceSetup(xSurface* surf);

@@ -24,6 +24,8 @@ struct iEnv
 // The box kept in the environment's main world; null without a world.
 const xBox* iEnvGetBBox(iEnv* env);
 
+// Destroys the main, effects and collision worlds and forgets them.
+void iEnvFree(iEnv* env);
 // Environment start-up; nothing is needed on this platform.
 void iEnvStartup();
 

@@ -87,6 +87,7 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
         {"trackwrite " + folder + " " + P("out"), 1, "trackwrite: " + folder + ": is a folder, not a file"},
         {"trackwrite " + pipe + " " + P("out"), 1, "trackwrite: " + pipe + ": is a pipe or a device, not a file"},
         {"renderwrite " + pipe + " " + P("out"), 1, "renderwrite: " + pipe + ": is a pipe or a device, not a file"},
+        {"viewwrite " + folder + " " + P("out"), 1, "viewwrite: " + folder + ": is a folder, not a file"},
         {"discbuild " + pipe + " " + P("disc"), 1, "discbuild: " + pipe + ": is a pipe or a device, not a file"},
         {"discbuild " + P("disc-pipe.txt") + " " + P("disc"), 1, "line 1: " + pipe + ": is a pipe or a device"},
         {"discfile " + folder + " " + pipe, 1, "discfile: " + pipe + ": is a pipe or a device, not a file"},
@@ -118,6 +119,8 @@ TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
         {"animbuild atbl " + P("sounds.txt") + " " + P("a-folder"), 1, "animbuild: " + P("a-folder") + ":"},
         {"trackwrite " + P("track.txt") + " " + file, 1, "trackwrite: " + file + ": is a file, not a folder"},
         {"renderwrite " + P("sounds.txt") + " " + file, 1, "renderwrite: " + file + ": is a file, not a folder"},
+        {"viewwrite " + P("sounds.txt") + " " + file, 1, "viewwrite: " + file + ": is a file, not a folder"},
+        {"iniwrite " + folder + " A=1", 1, "iniwrite: " + folder + ": is a folder, not a file"},
         {"fontsheet " + file + " " + font + " " + font, 1, "fontsheet: " + file + ": is a file, not a folder"},
         {"discbuild " + P("disc.txt") + " " + file, 1, file + ": is a file, not a folder"},
         {"discfile " + file + " " + file + " x", 1, "discfile: " + file + ": is not a folder"},
@@ -142,6 +145,7 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
     Write("sounds.txt", "sample ../x beep.wav\n");
     Write("jaw.txt", "jaw ../x\n");
     Write("light.txt", "lightkit ../x\n");
+    Write("view.txt", "lodt ../x\n");
     Write("disc.txt", "file ../x a-file\n");
     fs::create_directories(dir / "disc");
     Expect({
@@ -153,11 +157,12 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
         {"sndbuild " + P("sounds.txt") + " " + P("out") + " ../S", 2, "SNDINAME: name '../S' holds a path separator"},
         {"trackwrite " + P("jaw.txt") + " " + P("out"), 1, "line 1: bad name '../x'"},
         {"renderwrite " + P("light.txt") + " " + P("out"), 1, "line 1: lightkit needs a NAME of letters"},
+        {"viewwrite " + P("view.txt") + " " + P("out"), 1, "line 1: lodt needs a NAME of letters"},
         {"discbuild " + P("disc.txt") + " " + P("disc"), 1, "line 1: '../x' is not a path inside the disc"},
         {"discfile " + P("disc") + " " + P("a-file") + " ../x", 2, "discfile: '../x' is not a name inside the disc"},
     });
     EXPECT_FALSE(fs::exists(dir.parent_path() / "x.obj"));
-    for (const char* name : {"x", "x.snd", "x.jaw", "x.lkit"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : {"x", "x.snd", "x.jaw", "x.lkit", "x.lodt"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
 TEST_F(ToolInputs, SizesPastTheFormatAreRefused) {

@@ -36,10 +36,12 @@ const Program kPrograms[] = {
     {"discfile", "tools/discfile", "DISCDIR SOURCE [NAME]", nullptr, nullptr, "disc s.txt"},
     {"discset", "tools/discset", "OUTDIR", "--game", "--disc-version", "out"},
     {"fontsheet", "tools/fontsheet", "OUTDIR REGULAR.ttf BOLD.ttf", nullptr, nullptr, "out r.ttf b.ttf"},
+    {"iniwrite", "tools/iniwrite", "OUT ENTRY...", nullptr, nullptr, "o.ini A=1"},
     {"launcherart", "tools/launcherart", "OUTDIR FONT.ttf", nullptr, nullptr, "out f.ttf"},
-    {"mkworld", "tools/mkworld", "world|tree box|ramp|heightfield|demo OUT [CELLS]", nullptr, nullptr, "world box o"},
+    {"mkworld", "tools/mkworld", "world|tree|level box|ramp|heightfield|demo OUT [CELLS]", "--texture", "--atomics",
+     "world box o"},
     {"objwrite", "tools/objwrite", "SCENE OUTDIR [LAYER]", nullptr, nullptr, "s.txt out"},
-    {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", nullptr, nullptr, "m.txt p.qav"},
+    {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", "--companion", nullptr, "m.txt p.qav"},
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
     {"rawasset", "tools/rawasset", "OUT FIELD...", nullptr, nullptr, "o.bin u8:1"},
     {"renderwrite", "tools/renderwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
@@ -49,6 +51,7 @@ const Program kPrograms[] = {
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
     {"tonegen", "tools/tonegen", "OUT.wav NOTE...", "--wave", "--rate", "o.wav C4"},
     {"trackwrite", "tools/trackwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
+    {"viewwrite", "tools/viewwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
 };
 
 std::string Path(const Program& p) { return std::string(TEST_BUILD_DIR) + "/" + p.path; }
@@ -98,9 +101,10 @@ TEST(ToolOptions, MisuseIsAMessageAndStatusTwo) {
         if (*p.usage) {
             cases.push_back({"", prefix + "arguments missing"});
             // Some take any number of their last argument: textures, targets and
-            // keys, fields, notes.
+            // keys, fields, notes, entries.
             const std::string name = p.name;
-            if (name != "rwtexture" && name != "rwmorph" && name != "rawasset" && name != "tonegen")
+            if (name != "rwtexture" && name != "rwmorph" && name != "rawasset" && name != "tonegen" &&
+                name != "iniwrite")
                 cases.push_back({std::string(p.goodArgs) + " a b c d e", prefix + "unexpected argument '"});
         } else {
             cases.push_back({"stray", prefix + "unexpected argument 'stray'"});
