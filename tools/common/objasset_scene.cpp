@@ -5,6 +5,7 @@
 #include "tools/common/objasset_writer.h"
 #include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/text_values.h"
 #include "tools/common/tool_files.h"
 
 #include <cstdlib>

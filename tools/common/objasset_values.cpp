@@ -1,25 +1,12 @@
 #include "tools/common/objasset_values.h"
 
-#include "tools/common/objasset_writer.h"
-
-#include <cstdlib>
+#include "tools/common/text_values.h"
 
 namespace objwrite {
 
-bool number(const std::string& s, uint32_t* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long long n = std::strtoll(s.c_str(), &end, 0);
-    if (*end != '\0' || n < -2147483648LL || n > 0xFFFFFFFFLL) return false;
-    *v = uint32_t(n);
-    return true;
-}
+bool number(const std::string& s, uint32_t* v) { return tooltext::Integer32(s, -2147483648LL, 0xFFFFFFFFLL, v); }
 
-bool floatValue(const std::string& s, float* v) {
-    char* end = nullptr;
-    *v = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0';
-}
+bool floatValue(const std::string& s, float* v) { return tooltext::Real(s, v); }
 
 bool floats(const std::string& s, float* out, int n) {
     std::string rest = s;
@@ -32,10 +19,7 @@ bool floats(const std::string& s, float* out, int n) {
     return true;
 }
 
-uint32_t idOf(const std::string& s) {
-    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
-    return nameId(s);
-}
+uint32_t idOf(const std::string& s) { return tooltext::IdOf(s); }
 
 uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : idOf(s); }
 
