@@ -45,6 +45,7 @@
 #include "game/worldobj/zPlatform.h"
 #include "game/worldobj/zSurface.h"
 #include "game/worldobj/zTaxi.h"
+#include "game/worldobj/zThrown.h"
 #include "game/worldobj/zVolume.h"
 #include "platform/math/iColor.h"
 #include "platform/model/iModel.h"
@@ -406,6 +407,7 @@ void zSceneSetup() {
     zEntPickup_Setup();
     zEntTeleportBox_InitAll();
     zEntHangable_SetupFX();
+    zThrown_Setup(s);
     // The curves through move points, once every point knows its successors.
     forEachObject(s, [](xBase* b) {
         if (b->baseType == kMovePointBaseType && xBaseIsValid(b)) xMovePointSplineSetup(reinterpret_cast<xMovePoint*>(b));
