@@ -11,6 +11,7 @@
 #include "engine/pad/xPad.h"
 #include "engine/particles/xPar.h"
 #include "game/shell/zGameExtras.h"
+#include "game/camera/zCameraTweak.h"
 
 #include "engine/asset/xstransvc.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -330,6 +331,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zParCmdFindClipVolumes();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    zCameraTweakGlobal_Reset();
     zActionLineInit();
     xScrFxLetterboxReset();
     xShadowManager_Init(int32_t(s->typeCount[43]) + 10);  // the NPCs and ten more casters
