@@ -23,6 +23,17 @@ uint32_t zcam_flysize = 0;
 float zcam_flytime = 0.0f;
 uint32_t zcam_flyasset_current = 0;
 
+zFlyKey zFlyKeyRead(const uint8_t* data) {
+    uint32_t words[kFlyKeyBytes / 4];
+    for (uint32_t w = 0; w < kFlyKeyBytes / 4; ++w) {
+        const uint8_t* p = data + 4 * w;
+        words[w] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    }
+    zFlyKey k;
+    std::memcpy(&k, words, sizeof k);
+    return k;
+}
+
 namespace {
 
 constexpr uint8_t kBaseFlythrough = 0x3E;
@@ -49,22 +60,15 @@ struct Key {
     xVec3 pos;
 };
 
-float le(const uint8_t* p) {
-    const uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    float f;
-    std::memcpy(&f, &v, sizeof f);
-    return f;
-}
-
-xVec3 vec(const uint8_t* p) { return {le(p), le(p + 4), le(p + 8)}; }
+xVec3 vec(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
 
 Key key(uint32_t i) {
-    const uint8_t* k = zcam_flydata + size_t(i) * kFlyKeyBytes;
+    const zFlyKey k = zFlyKeyRead(zcam_flydata + size_t(i) * kFlyKeyBytes);
     Key out = {};
-    out.rot.right = -vec(k + 4);
-    out.rot.up = vec(k + 16);
-    out.rot.at = -vec(k + 28);
-    out.pos = vec(k + 40);
+    out.rot.right = -vec(k.matrix[0]);
+    out.rot.up = vec(k.matrix[1]);
+    out.rot.at = -vec(k.matrix[2]);
+    out.pos = vec(k.pos);
     return out;
 }
 

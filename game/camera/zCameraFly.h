@@ -27,8 +27,19 @@ struct zCameraFly {
     const CameraFly_asset* casset;
 };
 
-// One key of a path as it lies in the asset (little-endian words).
-inline constexpr uint32_t kFlyKeyBytes = 64;
+// One key of a path as it lies in the asset; its words are little-endian,
+// unlike the rest of the package. Right and at are stored negated.
+struct zFlyKey {
+    int32_t frame;
+    float matrix[3][3];  // right, up, at
+    float pos[3];
+    float unused[3];
+};
+static_assert(sizeof(zFlyKey) == 64);
+inline constexpr uint32_t kFlyKeyBytes = sizeof(zFlyKey);
+
+// The key at a path's bytes, its words in host order.
+zFlyKey zFlyKeyRead(const uint8_t* data);
 
 void zCameraFly_Init(xBase& data, xDynAsset& asset, size_t size);
 // Saved with the scene from its set-up on.

@@ -59,18 +59,25 @@ TEST(BinaryCamera, InsideTheBossCircleItLooksFromThePlayerAtTheBoss) {
 }
 
 TEST(BinaryCamera, YawRateIsLimited) {
-    BinaryRig r;
-    r.bc.max_yaw_vel = 1;
-    r.boss = {30, 0, 0};  // off to the side: the camera must swing round
-    float largest = 0;
-    for (int frame = 0; frame < 10; ++frame) {
-        const float before = r.heading();
-        r.bc.update(1.0f / 60);
-        const float turned = std::fabs(xDangleClamp(r.heading() - before));
-        EXPECT_LE(turned, 1.0f / 60 + 1e-4f) << frame;
-        largest = std::max(largest, turned);
+    struct Case {
+        float maxYawVel, dt;
+    } cases[] = {{1, 1.0f / 60}, {1, 1.0f / 30}, {0.5f, 1.0f / 60}, {2, 1.0f / 60}};
+    for (const Case& c : cases) {
+        BinaryRig r;
+        r.bc.max_yaw_vel = c.maxYawVel;
+        r.boss = {30, 0, 0};  // off to the side: the camera must swing round
+        const float limit = c.maxYawVel * c.dt;
+        float largest = 0;
+        for (int frame = 0; frame < 10; ++frame) {
+            const float before = r.heading();
+            r.bc.update(c.dt);
+            const float turned = std::fabs(xDangleClamp(r.heading() - before));
+            EXPECT_LE(turned, limit + 1e-4f) << c.maxYawVel << " " << c.dt << " frame " << frame;
+            largest = std::max(largest, turned);
+        }
+        // It does turn, as fast as allowed.
+        EXPECT_NEAR(largest, limit, 1e-3f) << c.maxYawVel << " " << c.dt;
     }
-    EXPECT_NEAR(largest, 1.0f / 60, 1e-3f);  // it does turn, as fast as allowed
 }
 
 TEST(BinaryCamera, FullStickUpApproachesTheUpperZone) {
