@@ -78,9 +78,17 @@ uint32_t entryCount(const uint8_t* p, uint32_t size) {
 }
 
 // Instances for the further atomics of a model, sharing the first one's matrices.
-xModelInstance* allocFromBudget(uint32_t* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone);
+// The instances one build may still make, whether any was refused and
+// whether the nesting went too deep; told once per build.
+struct Budget {
+    uint32_t left;
+    bool cut;
+    bool deep;
+};
 
-void chainAtomics(RpAtomic* first, xModelInstance* inst, xEnt* ent, uint32_t* budget) {
+xModelInstance* allocFromBudget(Budget* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone);
+
+void chainAtomics(RpAtomic* first, xModelInstance* inst, xEnt* ent, Budget* budget) {
     for (RpAtomic* a = iModelFile_RWMultiAtomic(first); a; a = iModelFile_RWMultiAtomic(a))
         if (xModelInstance* more = allocFromBudget(budget, a, ent, kModelChained, 0))
             xModelInstanceAttach(more, inst);
@@ -213,26 +221,29 @@ xModelInstance* zEntRecurseModelInfo(const void* info, xEnt* ent) {
 namespace {
 
 // One instance from the build's budget, or null once it is spent.
-xModelInstance* allocFromBudget(uint32_t* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone) {
-    if (*budget == 0) return nullptr;
+xModelInstance* allocFromBudget(Budget* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone) {
+    if (budget->left == 0) {
+        budget->cut = true;
+        return nullptr;
+    }
     xModelInstance* m = xModelInstanceAlloc(atomic, ent, flags, bone, nullptr);
-    if (m) --*budget;
+    if (m) --budget->left;
     return m;
 }
 
-xModelInstance* recurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth, uint32_t* budget) {
+xModelInstance* recurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth, Budget* budget) {
     const auto* p = static_cast<const uint8_t*>(info);
     if (!p || size < kModelInfoHeaderSize || be32(p) != kModelInfoMagic) return nullptr;
     // Model information naming itself, directly or through others, ends here.
     if (depth >= kModelInfoMaxDepth) {
-        OSReport("model info nested more than %u deep, the rest left out\n", kModelInfoMaxDepth);
+        budget->deep = true;
         return nullptr;
     }
     const uint32_t count = entryCount(p, size);
     xModelInstance* inst[kModelInfoMaxEntries] = {};
     for (uint32_t i = 0; i < count; ++i) {
-        if (*budget == 0) {
-            OSReport("model info made %u instances, the rest left out\n", kModelInfoMaxInstances);
+        if (budget->left == 0) {
+            budget->cut = true;
             break;
         }
         const uint8_t* e = p + kModelInfoHeaderSize + i * kModelInfoEntrySize;
@@ -287,8 +298,11 @@ xModelInstance* recurseModelInfo(const void* info, uint32_t size, xEnt* ent, uin
 }  // namespace
 
 xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth) {
-    uint32_t budget = kModelInfoMaxInstances;
-    return recurseModelInfo(info, size, ent, depth, &budget);
+    Budget budget{kModelInfoMaxInstances, false, false};
+    xModelInstance* root = recurseModelInfo(info, size, ent, depth, &budget);
+    if (budget.deep) OSReport("model info nested more than %u deep, the rest left out\n", kModelInfoMaxDepth);
+    if (budget.cut) OSReport("model info made %u instances, the rest left out\n", kModelInfoMaxInstances);
+    return root;
 }
 
 xModelAssetParam* zEntGetModelParams(uint32_t assetID, uint32_t* size) {
