@@ -8,3 +8,8 @@ struct zEGenerator {
 };
 
 void zEGenerator_Init(void* object, void* asset);
+
+// 1 while the generator's arc runs.
+int32_t zEGenerator_IsOn(xEnt* ent);
+// The generator's arc from its source to its target; false when it has none.
+bool zEGenerator_ArcSegment(xEnt* ent, xVec3* from, xVec3* to);
