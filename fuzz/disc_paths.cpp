@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "sdk/dvd/dvd.h"
 
 namespace fs = std::filesystem;
@@ -17,8 +18,6 @@ namespace {
 
 std::string sRoot;
 std::string sBase;
-
-void RemoveBase() { fs::remove_all(sBase); }
 
 void WriteSeeds(const char* dir) {
     const char* seeds[] = {"BOOT.HIP", "/sb/sb01.hip", "SB/../BOOT.HIP", "../outside.txt", "SB/link/../../x",
@@ -32,11 +31,8 @@ void WriteSeeds(const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/disc_paths_XXXXXX";
-    const char* base = mkdtemp(tmpl);
-    if (!base) std::abort();
-    sBase = base;
-    std::atexit(RemoveBase);
+    sBase = FuzzScratchDir("disc_paths");
+    const char* base = sBase.c_str();
     const fs::path disc = fs::path(base) / "disc";
     fs::create_directories(disc / "SB");
     std::ofstream(disc / "BOOT.HIP") << "boot";

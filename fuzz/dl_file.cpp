@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/memory/iHeapHooks.h"
 #include "platform/memory/iMemMgr.h"
 #include "platform/system/iDlFile.h"
@@ -21,8 +22,6 @@ namespace {
 
 std::vector<uint8_t> sData;
 std::string sBase;
-
-void RemoveBase() { fs::remove_all(sBase); }
 
 void WriteSeeds(const char* dir) {
     const std::vector<std::vector<uint8_t>> seeds = {
@@ -39,11 +38,8 @@ void WriteSeeds(const char* dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/dl_file_XXXXXX";
-    const char* base = mkdtemp(tmpl);
-    if (!base) std::abort();
-    sBase = base;
-    std::atexit(RemoveBase);
+    sBase = FuzzScratchDir("dl_file");
+    const char* base = sBase.c_str();
     // Text with newlines and carriage returns across several buffers.
     sData.resize(3 * kDlBufferSize + 777);
     for (size_t i = 0; i < sData.size(); ++i) sData[i] = i % 97 == 0 ? '\n' : i % 89 == 0 ? '\r' : 'a' + i % 26;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the package reader as a package file: open, load
 // every layer, look assets up, unload. Seeds are packages the builder writes.
 #include "engine/memory/xMemMgr.h"
+#include "fuzz/fuzz_scratch.h"
 #include "engine/package/xpkrsvc.h"
 #include "platform/file/iFile.h"
 #include "platform/memory/iHeapHooks.h"
@@ -70,14 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     xMemInit();
     ConsoleInitMemorySystem(psGetMemoryFunctions());
     PKRStartup();
-    gDisc = (std::filesystem::temp_directory_path() / ("fuzz_package_reader." + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(gDisc);
+    gDisc = FuzzScratchDir("package_reader");
     DVDSetRootDir(gDisc.c_str());
     if (const char* seeds = std::getenv("FUZZ_WRITE_SEEDS")) WriteSeeds(seeds);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(gDisc, ec);
-    });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // read through the platform loader, posed, skinned and drawn; and the bytes
 // are set up and drawn as a morph sequence (or, without the sequence marker,
 // as the target block of a fixed sequence).
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,28 @@ void writeSeeds(const std::string& dir) {
     RwTexDictionaryDestroy(dict);
     RpWorld* world = rwshapes::makeFloorWorld(o);
     writeSeed(dir, "world", rwshapes::worldStream(world));
+    // Lit with a material whose ambient share is not a number.
+    RpWorldGetMaterial(world, 0)->surfaceProps.ambient = std::nanf("");
+    writeSeed(dir, "world_nan_ambient", rwshapes::worldStream(world));
     RpWorldDestroy(world);
+    // Geometry of no vertices that calls itself pre-lit (the writer marks only
+    // geometry with colours, so the flag is set in the stream).
+    RpClump* quad = rwshapes::makeQuad(o);
+    RpGeometry* empty = RpGeometryCreate(0, 0, rpGEOMETRYPOSITIONS);
+    RpAtomicSetGeometry(quad->atomics[0], empty, 0);
+    RpGeometryDestroy(empty);
+    std::vector<RwUInt8> bytes = rwshapes::clumpStream(quad);
+    RpClumpDestroy(quad);
+    for (size_t i = 0; i + 28 <= bytes.size(); ++i) {
+        RwUInt32 type, inner;
+        std::memcpy(&type, &bytes[i], 4);
+        std::memcpy(&inner, &bytes[i + 12], 4);
+        if (type == rwID_GEOMETRY && inner == rwID_STRUCT) {
+            bytes[i + 24] |= rpGEOMETRYPRELIT;
+            break;
+        }
+    }
+    writeSeed(dir, "prelit_no_vertices", bytes);
 }
 
 RwStream* open(const uint8_t* data, size_t size, RwMemory* mem) {

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "\x01{tex:pic;scale=screen;off=0.1,0.2;src=0,0,1,1}{model:box;rot=0,90,0;dst=0,0,1,1}",
         "\x02{i:TEXT}{ih:0x1234ABCD}{timer:T}{var:ShinyCount}{var=X}{}{ {~:all}{reset:w}",
         "\x10 two  spaces - hyphen-ated words {wb} and\ttabs {w=0.5}{h+0.1}{xs=-1}{ys*2}{f=3}",
+        "\x00{f=5555555555}too big a font {f=nan}none {f=-0.5}",
     };
     int n = 0;
     for (const char* s : seeds) {

@@ -1,7 +1,4 @@
-#include <cstring>
-
-#include "game/shell/zGlobals.h"
-#include "platform/system/iSystem.h"
+#include "game/shell/zMain.h"
 #include "sdk/host/host_options.h"
 #include "sdk/os/os_font.h"
 
@@ -14,11 +11,7 @@ extern const unsigned char GAME_ROM_FONT_END[];
 int main(int argc, char** argv) {
     const int status = HostStartProgram("game", argc, argv);
     if (status >= 0) return status;
-
     OSHostSetFontRom(GAME_ROM_FONT, u32(GAME_ROM_FONT_END - GAME_ROM_FONT));
-    std::memset(&globals, 0, sizeof(globals));
-    globals.activePadChosen = 1;
-    iSystemInit(0);
-    // The game's own start-up follows here as it is built.
-    return 0;
+    zMainStartUp();
+    zMainLoop();
 }

@@ -65,3 +65,7 @@ void xFXanimUV2PSetTexture(RwTexture* texture) { xFXanimUV2PTexture = texture; }
 // No animation pipeline can be made yet: atomics keep their own.
 int xFXanimUVCreate() { return 0; }
 void xFXanimUVAtomicSetup(RpAtomic*) {}
+
+void xFXStartup() {}
+void xFXPreAllocMatFX(void*) {}
+void xFX_SceneEnter(RpWorld*) {}

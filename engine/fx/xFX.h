@@ -55,3 +55,11 @@ void xFXanimUV2PSetTexture(RwTexture* texture);
 int xFXanimUVCreate();
 // Puts the animation pipeline on the atomic when both exist.
 void xFXanimUVAtomicSetup(RpAtomic* atomic);
+
+struct RpWorld;
+// The effects' start-up, before any scene.
+void xFXStartup();
+// Takes the material effects of a model asset ahead of any scene.
+void xFXPreAllocMatFX(void* clump);
+// The effects enter a scene whose world is given.
+void xFX_SceneEnter(RpWorld* world);

@@ -39,6 +39,17 @@ int32_t dynaLayout(uint8_t* data, uint32_t size) {
     return 0;  // each dynamic type's own part is its owner's
 }
 
+// Portal: camera marker id, arrival marker id and angle; the scene id's four
+// characters stay as they are.
+int32_t portalLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 3}, {1, 4}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 2)) return -1;
+    return sizeof(xBaseAsset) + 16;
+}
+
+// Dispatcher: its links follow the header.
+int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
+
 struct LayoutRow {
     uint32_t type;
     xObjAssetLayout layout;
@@ -55,6 +66,8 @@ const LayoutRow kLayouts[] = {
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("PORT"), portalLayout},
+    {fourcc("DPAT"), dispatcherLayout},
 };
 
 struct Prepared {

@@ -29,3 +29,5 @@ void xParMgrRender() {}
 void xPTankPoolSceneEnter() {}
 void xPTankPoolSceneExit() {}
 void xPTankPoolRender() {}
+
+void xParMgrInit() {}

@@ -57,3 +57,6 @@ void xParMgrRender();
 void xPTankPoolSceneEnter();
 void xPTankPoolSceneExit();
 void xPTankPoolRender();
+
+// The particle manager and the shared particle pool.
+void xParMgrInit();

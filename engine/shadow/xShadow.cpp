@@ -2,5 +2,7 @@
 
 void xShadowInit() {}
 
+void xShadowSimple_Init() {}
+
 // The shadow manager is not built yet: casters are not kept.
 void xShadow_ListAdd(xEnt*) {}

@@ -13,3 +13,6 @@ struct zCameraTweak {
 };
 
 void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t size);
+
+// Resets the blending of the camera tweaks.
+void zCameraTweakGlobal_Init();

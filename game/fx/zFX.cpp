@@ -24,3 +24,8 @@ void zShrapnel_SceneInit(zScene*) {}
 void zShrapnel_Reset() {}
 void zShrapnel_Update(float) {}
 void zShrapnel_Render() {}
+
+void zParCmdInit() {}
+void zShrapnel_GameInit() {}
+void zFX_SceneEnter(RpWorld*) {}
+void zFX_SpawnBubbleWall() {}

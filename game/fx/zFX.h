@@ -29,3 +29,13 @@ void zShrapnel_SceneInit(zScene* scene);
 void zShrapnel_Reset();
 void zShrapnel_Update(float dt);
 void zShrapnel_Render();
+
+struct RpWorld;
+// The game's particle commands.
+void zParCmdInit();
+// Debris start-up, once for the whole run.
+void zShrapnel_GameInit();
+// The game effects enter a scene whose world is given.
+void zFX_SceneEnter(RpWorld* world);
+// The loading screen's wall of rising bubbles.
+void zFX_SpawnBubbleWall();

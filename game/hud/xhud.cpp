@@ -24,3 +24,8 @@ void unit_meter_widget::load(xBase& data, xDynAsset& asset, size_t) { xDynLoadBa
 void zhud::render() {}
 
 xAnimTable* XHUD_AnimTable_Idle() { return nullptr; }
+
+void zhud::init() {}
+void zhud::setup() {}
+void zhud::update(float) {}
+void zhud::destroy() {}

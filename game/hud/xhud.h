@@ -26,7 +26,11 @@ struct unit_meter_widget {
 }  // namespace xhud
 
 namespace zhud {
+void init();
+void setup();
+void update(float dt);
 void render();
+void destroy();
 }
 
 // The HUD models' idle animation table; null until tables can be built.

@@ -18,3 +18,5 @@ xAnimTable* ZNPC_AnimTable_Common() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_LassoGuide() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_Test() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_HazardStd() { return nullptr; }
+
+void zNPCMgr_Startup() {}

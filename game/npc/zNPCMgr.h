@@ -28,3 +28,6 @@ xAnimTable* ZNPC_AnimTable_Common();
 xAnimTable* ZNPC_AnimTable_LassoGuide();
 xAnimTable* ZNPC_AnimTable_Test();
 xAnimTable* ZNPC_AnimTable_HazardStd();
+
+// NPC start-up: the factory, the messenger, the spawners and the NPC and goal types.
+void zNPCMgr_Startup();

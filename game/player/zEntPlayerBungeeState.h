@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct xDynAsset;
+struct xIniFile;
 
 namespace bungee_state {
 struct hook_type {
@@ -14,4 +15,6 @@ struct hook_type {
 };
 
 void load(xBase& data, xDynAsset& asset, size_t size);
+// The bungee's tuning from the settings file.
+void load_settings(xIniFile& ini);
 }  // namespace bungee_state

@@ -5,3 +5,7 @@ namespace oob_state {
 int render() { return 0; }
 void fx_render() {}
 }  // namespace oob_state
+
+bool oob_state::IsPlayerInControl() { return true; }
+
+void oob_state::load_settings(xIniFile&) {}

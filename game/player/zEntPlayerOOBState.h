@@ -7,3 +7,14 @@ int render();
 // The rescue's screen fade, ghost and hand.
 void fx_render();
 }  // namespace oob_state
+
+namespace oob_state {
+// True unless the rescue holds the player.
+bool IsPlayerInControl();
+}  // namespace oob_state
+
+struct xIniFile;
+namespace oob_state {
+// The rescue's tuning from the settings file, before any scene.
+void load_settings(xIniFile& ini);
+}  // namespace oob_state

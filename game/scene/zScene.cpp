@@ -20,6 +20,7 @@
 #include "engine/sound/xSnd.h"
 #include "platform/sound/iSnd.h"
 #include "engine/entity/xEnt.h"
+#include "engine/env/xEnv.h"
 #include "engine/entity/xFFX.h"
 #include "game/collision/zCollGeom.h"
 #include "game/grid/zGrid.h"
@@ -32,6 +33,8 @@
 #include "game/shell/zGlobals.h"
 #include "game/worldobj/zDiscoFloor.h"
 #include "game/worldobj/zSurface.h"
+#include "platform/env/iEnv.h"
+#include "platform/file/iFile.h"
 #include "sdk/os/os.h"
 
 #include <cstring>
@@ -67,8 +70,14 @@ uint32_t upperSceneId(uint32_t id) {
            (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
 }
 
+// The loading screen's progress starts at 2 and grows by 2 before each update.
+float sLoadProgress = 2.0f;
+
 void loadPackage(uint32_t id, int32_t kind) {
-    while (xSTLoadStep(id) < 1.0f) {
+    for (;;) {
+        sLoadProgress += 2.0f;
+        zGameScreenTransitionUpdate(sLoadProgress, "... scene loading ...\n");
+        if (xSTLoadStep(id) >= 1.0f) break;
     }
     xSTDisconnect(id, kind);
 }
@@ -272,9 +281,69 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zFeetGetIDs();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    sHackSmoothedUpdate = 1;
     FootstepHackSceneEnter();
     zEntPickup_SceneEnter();
     xFXSceneInit();
 }
 
 const char* zSceneGetAreaname(uint32_t) { return "Temp"; }
+
+RpWorld* zSceneGetWorld() {
+    zScene* s = sSceneCur;
+    if (!s || !s->env || !s->env->geom) return nullptr;
+    return s->env->geom->world;
+}
+
+bool zSceneIsOnDisc(uint32_t id) {
+    const uint32_t sid = upperSceneId(id);
+    for (const char* name : {XST_translate_sid_path(sid, ".QAV"), XST_translate_sid(sid, ".QAV")}) {
+        tag_xFile file{};
+        if (iFileOpen(name, 0, &file) == 0) {
+            iFileClose(&file);
+            return true;
+        }
+    }
+    return false;
+}
+
+void zSceneExit(int32_t reload) {
+    zScene* s = sSceneCur;
+    if (!s) return;
+    if (zGridInitted) zGridExit(s);
+    // Sounds of the scene's objects lose their owner, and only music plays on.
+    zSceneForAllBase(
+        [](xBase* b, zScene*, void*) -> xBase* {
+            xSndParentDied(reinterpret_cast<uintptr_t>(b));
+            return b;
+        },
+        nullptr);
+    xSndStopAll(~(1u << SND_CAT_MUSIC));
+    xSndUpdate();
+    iSndWaitForDeadSounds();
+
+    zSceneObjHashtableExit();
+    zNPCMgr_sceneFinish();
+    zParPTankSceneExit();
+    zEntPlayer_UnloadSounds();
+
+    const uint32_t id = s->id;
+    if (reload) {
+        xSTUnLoadScene(id, kMainPackage);
+        iSndSceneExit(id, kMainPackage);
+        if (sMemDepthJustQAVStart >= 0) xMemPopBase(sMemDepthJustQAVStart);
+        sMemDepthJustQAVStart = -1;
+    } else {
+        xSTUnLoadScene(id, kMainPackage);
+        iSndSceneExit(id, kMainPackage);
+        if (sCompanionPackages) {
+            xSTUnLoadScene(id, kCompanionPackage);
+            iSndSceneExit(id, kCompanionPackage);
+        }
+        if (sMemDepthSceneStart >= 0) xMemPopBase(sMemDepthSceneStart);
+        sMemDepthSceneStart = -1;
+        sMemDepthJustQAVStart = -1;
+    }
+    zSceneSetCurrent(nullptr);
+    xSceneExit(s);
+}

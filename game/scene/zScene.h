@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class xSerial;
 struct xBase;
 struct xDynAsset;
 struct _zPortal;
@@ -58,10 +59,36 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
 // The set-up pass over the finished object set; so far the engine scene's
 // physics, the quick cull and the collision grids.
 void zSceneSetup();
+// Ends the current scene: its packages are unloaded and memory goes back to
+// the marks its init took (with reload, only the main package and what came
+// after the companion package).
+void zSceneExit(int32_t reload);
+// The lost-chance reset of the current scene.
+void zSceneReset();
+// Write and read the scene's persistent state in the serializer.
+void zSceneSave(zScene* s, xSerial* serial);
+void zSceneLoad(zScene* s, xSerial* serial);
+// Records a portal's switch: the next scene update moves the game to the
+// scene-switch state, or (target is this scene, force 0) the player moves
+// at once.
+void zSceneSwitch(_zPortal* portal, int32_t force);
+// Whether the pending portal leads out of the current level.
+int32_t zSceneLeavingLevel();
+// The heap's memory-level hook; nothing to check.
+void zSceneMemLvlChkCB();
+// 1 when the pending portal leaves the level (Level Begin is sent then).
+extern int32_t gLevelChanged;
+// Set when a portal moved the player (read by the out-of-bounds rescue).
+extern bool oob_player_teleported;
 // Whether scenes also load their companion package (an INI setting).
 void zSceneSetCompanionPackages(int32_t on);
 
 zScene* zSceneGetCurrent();
+struct RpWorld;
+// The current scene's world, null without a scene or world.
+RpWorld* zSceneGetWorld();
+// Whether the disc holds the main package of a scene id.
+bool zSceneIsOnDisc(uint32_t id);
 void zSceneSetCurrent(zScene* s);
 
 xBase* zSceneFindObject(uint32_t id);

@@ -1,8 +1,28 @@
 #pragma once
-// The front-end menu's state other parts ask about.
+// The front-end menu: the menu scene run by its own frame loop until the
+// game mode becomes play.
+#include <cstdint>
+
+void zMenuInit(uint32_t sceneID);
+void zMenuSetup();
+// Runs the menu's frames; returns the scene the game shall start, 0 for a
+// new game.
+uint32_t zMenuLoop();
+void zMenuExit();
+// True while the mode is not play.
+int zMenuLoopContinue();
+// Always false: the menu scene is never paused.
+int zMenuIsPaused();
+
+// Plays a movie (when the name is not null) and restarts the menu's clock
+// and the attract countdown.
+void zMenuFMVPlay(const char* name, uint32_t skipButtons, float minSeconds, bool flag1, bool flag2);
+// Set by a dispatcher that played a movie during the frame.
+extern uint8_t menu_fmv_played;
 
 // 1 until the title screen has been shown once since power-on.
 int zMenuIsFirstBoot();
+void zMenuFirstBootSet(int first);
 // 1 while the menu loop runs.
 int zMenuRunning();
 

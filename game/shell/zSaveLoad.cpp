@@ -26,3 +26,9 @@ void zSaveLoad_BuildName(char* text, int32_t slot) {
     if (slot < 0 || slot >= ZSAVELOAD_GAME_SLOTS) return;
     std::snprintf(text, 64, "%.63s", zSaveLoadGameTable[slot].label);
 }
+
+void zSaveLoadAutoSaveUpdate() {}
+void zSaveLoadPreAutoSave(bool) {}
+int32_t zSaveLoad_DoAutoSave() { return 0; }
+uint32_t zSaveLoad_SaveLoop() { return 0; }
+uint32_t zSaveLoad_LoadLoop() { return 0x30303030; }

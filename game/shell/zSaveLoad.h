@@ -23,3 +23,14 @@ int32_t zSaveLoad_getMCAccessType();
 int32_t zSaveLoadGetAutoSaveCard();  // -1 without an autosave card
 // The slot's label line, at most 63 characters and a NUL, into text (64 bytes).
 void zSaveLoad_BuildName(char* text, int32_t slot);
+
+// One frame of the autosave: saves when a save is due and the card allows.
+void zSaveLoadAutoSaveUpdate();
+// Marks an autosave as about to run (true) or over (false).
+void zSaveLoadPreAutoSave(bool imminent);
+// Saves to the autosave card and slot; negative on failure.
+int32_t zSaveLoad_DoAutoSave();
+// The save menu opened from the pause screen, run to its end; the scene id to go on with.
+uint32_t zSaveLoad_SaveLoop();
+// The load menu run to its end; the scene id of the loaded game, "0000" for none.
+uint32_t zSaveLoad_LoadLoop();

@@ -154,9 +154,9 @@ const xtextbox::callback cb_font_reset = {nullptr, fontReset, fontReset};
 
 void parseFont(jot& j, const tb_t&, const tb_t&, const split_tag& ti) {
     float v;
-    if (actionOf(ti) != '=' || !readFloat(ti.value, v) || v < 0.0f) return;
+    // Checked as a number first: one past the ids (or not a number) has no whole value to cast to.
+    if (actionOf(ti) != '=' || !readFloat(ti.value, v) || !(v >= 0.0f && v < float(xfont_count()))) return;
     const uint32_t id = static_cast<uint32_t>(v);
-    if (id >= xfont_count()) return;
     if (xtextbox_set_context(j, &id, sizeof id)) j.cb = &cb_font;
 }
 void resetFont(jot& j, const tb_t&, const tb_t&, const split_tag&) { j.cb = &cb_font_reset; }

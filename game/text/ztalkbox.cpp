@@ -19,3 +19,5 @@ void ztaskbox::read(xSerial& s) {
 }
 
 void ztaskbox::write(xSerial& s) { s.Write(state); }
+
+void ztalkbox::load_settings(xIniFile&) {}

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct xIniFile;
+
 #include "engine/objects/xBase.h"
 #include "engine/objects/xDynAsset.h"
 #include "game/text/xTextBox.h"
@@ -91,6 +93,8 @@ struct ztalkbox {
     static void update_all(xScene& scene, float dt);
     static void render_all();
     static void reset_all();
+    // The conversations' voice volume from the settings file.
+    static void load_settings(xIniFile& ini);
 };
 
 struct ztaskbox {

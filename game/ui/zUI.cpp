@@ -33,3 +33,5 @@ void zUIMgr::PreUpdate(zScene*, float) {}
 void zUIMgr::Update(zScene*, float) {}
 
 void zUIRenderAll() {}
+
+void zUI_ParseINI(xIniFile*) {}

@@ -22,6 +22,9 @@ void zUI_Init(void* ui, void* asset);
 void zUI_Save(zUI* ui, xSerial* s);
 void zUI_Load(zUI* ui, xSerial* s);
 
+struct xIniFile;
+// The pause map's worlds and their tasks from the settings file.
+void zUI_ParseINI(xIniFile* ini);
 void zUI_ScenePortalInit(zScene* scene);
 void zUI_ScenePortalSetToCurrentLevel(zScene* scene);
 void zUI_ScenePortalUpdate();

@@ -5,3 +5,5 @@
 void zBusStop_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
 
 void zBusStop_Update(xBase*, xScene*, float) {}
+
+bool zBusStop_RideInProgress() { return false; }

@@ -16,3 +16,6 @@ void zBusStop_Init(xBase& data, xDynAsset& asset, size_t size);
 
 struct xScene;
 void zBusStop_Update(xBase* obj, xScene* sc, float dt);
+
+// True while the player rides a bus.
+bool zBusStop_RideInProgress();

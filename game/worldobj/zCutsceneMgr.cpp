@@ -5,3 +5,7 @@
 void zCutsceneMgrInit(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
+
+void zCutSceneNamesTable_clearAll() {}
+void zCutsceneMgrFinishLoad(zCutsceneMgr*) {}
+void zCutsceneMgrFinishExit(zCutsceneMgr*) {}

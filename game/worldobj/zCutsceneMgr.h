@@ -8,3 +8,10 @@ struct zCutsceneMgr {
 };
 
 void zCutsceneMgrInit(void* object, void* asset);
+
+// Forgets which cutscenes have names recorded.
+void zCutSceneNamesTable_clearAll();
+// Waits until the manager's stream is ready (a cutscene about to play).
+void zCutsceneMgrFinishLoad(zCutsceneMgr* mgr);
+// Lets a cutscene that was playing when its scene is left finish.
+void zCutsceneMgrFinishExit(zCutsceneMgr* mgr);

@@ -13,3 +13,7 @@ st_ZDISPATCH_DATA* zDispatcher_memPool(int32_t count);
 st_ZDISPATCH_DATA* zDispatcher_getInst(st_ZDISPATCH_DATA* pool, int32_t n);
 void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset);
 void zDispatcher_scenePrepare();
+// Dispatcher start-up; nothing to do.
+void zDispatcher_Startup();
+// A dispatcher's events: state requests go to the game shell.
+int32_t ZDSP_elcb_event(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);

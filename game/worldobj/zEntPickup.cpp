@@ -11,3 +11,6 @@ void zEntPickup_SceneEnter() {}
 void zEntPickup_UpdateFlyToInterface(zEntPickup*, uint32_t, float) {}
 void zEntPickup_Render() {}
 void zEntPickup_RenderList() {}
+
+void zEntPickup_Startup() {}
+void zPickupTableInit() {}

@@ -17,3 +17,8 @@ void zEntPickup_SceneEnter();
 void zEntPickup_UpdateFlyToInterface(zEntPickup* pickups, uint32_t count, float dt);
 void zEntPickup_Render();
 void zEntPickup_RenderList();
+
+// Pickup start-up, once for the whole run.
+void zEntPickup_Startup();
+// Reads the pickup table asset of globals.
+void zPickupTableInit();

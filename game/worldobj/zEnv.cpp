@@ -10,3 +10,5 @@ void zEnvInit(void* object, void* asset) {
 }
 
 void zEnvRender(_zEnv*) {}
+
+void zEnvStartingCamera(_zEnv*) {}

@@ -10,3 +10,6 @@ struct _zEnv {
 void zEnvInit(void* object, void* asset);
 
 void zEnvRender(_zEnv* env);
+
+// Puts the main camera at the environment's starting camera.
+void zEnvStartingCamera(_zEnv* env);

@@ -12,3 +12,5 @@ void zVolumeInit() { sArray.init(kAssetType, 29); }
 xVolume* zVolumeGetVolume(uint16_t n) { return sArray.get(n); }
 
 uint16_t zVolumeCount() { return sArray.count; }
+
+void zVolume_OccludePrecalc(const xVec3*) {}

@@ -12,3 +12,7 @@ struct xVolume {
 void zVolumeInit();
 xVolume* zVolumeGetVolume(uint16_t n);
 uint16_t zVolumeCount();
+
+struct xVec3;
+// The occluders seen from the camera position, worked out once a frame.
+void zVolume_OccludePrecalc(const xVec3* camPos);

@@ -11,3 +11,7 @@ const xBox* iEnvGetBBox(iEnv* env)
     // The middleware's box has the same layout: maximum corner, then minimum.
     return reinterpret_cast<const xBox*>(RpWorldGetBBox(env->world));
 }
+
+void iEnvStartup() {}
+
+void iEnvEndRenderFX(iEnv*) {}

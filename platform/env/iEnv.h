@@ -21,3 +21,8 @@ struct iEnv
 
 // The box kept in the environment's main world; null without a world.
 const xBox* iEnvGetBBox(iEnv* env);
+
+// Environment start-up; nothing is needed on this platform.
+void iEnvStartup();
+// Closes the environment's drawing of a frame.
+void iEnvEndRenderFX(iEnv* env);

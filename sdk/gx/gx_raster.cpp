@@ -809,12 +809,15 @@ public:
     // Never destroyed: worker threads are not joined at exit, when a forked
     // child (which has none of them) may be the one exiting.
     static RasterPool& get() {
-        static RasterPool* pool = new RasterPool;
-        return *pool;
+        if (!sPool) sPool = new RasterPool;
+        return *sPool;
     }
+    // The pool if anything has used it yet (a flush before any drawing has nothing to wait for).
+    static RasterPool* existing() { return sPool; }
 
     void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p) {
         checkFork();
+        startWorkers();
         if (threads_->empty()) {
             rasterize(v0, v1, v2, p, 0, 1);
             return;
@@ -879,6 +882,7 @@ public:
     // flush (the live state when there are no workers).
     const State* snapshot() {
         checkFork();
+        startWorkers();
         if (threads_->empty()) return &state();
         if (snaps_.empty() || snapVersion_ != gStateVersion) {
             if (snaps_.size() >= kSnaps) flush();
@@ -891,6 +895,7 @@ public:
     // Runs task(ctx, worker, workers) on every worker after what was queued, and waits.
     void runOnRows(RowTask task, void* ctx) {
         checkFork();
+        startWorkers();
         if (threads_->empty()) {
             task(ctx, 0, 1);
             return;
@@ -933,14 +938,11 @@ public:
         }
     }
 
+    // The workers start when next drawing needs them.
     void setThreads(int n) {
         stop();
-        n = std::clamp(n, 0, 8);
-        if (n < 2) return;  // one worker gains nothing over drawing at once
-        jobs_.resize(kJobs);
-        full_.resize(kJobs);
-        params_.reserve(kParams);
-        for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
+        wanted_ = std::clamp(n, 0, 8);
+        started_ = false;
     }
 
 private:
@@ -994,13 +996,27 @@ private:
         std::atexit([] { RasterPool::get().stop(); });
         int n = static_cast<int>(std::min(4u, std::thread::hardware_concurrency()));
         if (const char* env = std::getenv("GX_RASTER_THREADS")) n = std::atoi(env);
-        setThreads(n);
+        wanted_ = std::clamp(n, 0, 8);
+    }
+
+    // Threads run only once something is drawn, never before main or in a
+    // program that does not draw (a forking death test must find none).
+    void startWorkers() {
+        if (started_) return;
+        started_ = true;
+        const int n = wanted_;
+        if (n < 2) return;  // one worker gains nothing over drawing at once
+        jobs_.resize(kJobs);
+        full_.resize(kJobs);
+        params_.reserve(kParams);
+        for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
 
     // A forked child has no workers: it forgets them and draws on its own thread.
     void checkFork() {
         if (!sForked) return;
         sForked = false;
+        started_ = true;  // the child draws on its own thread from now on
         threads_ = new std::vector<std::thread>;  // the parent's records are left alone
         count_.store(0);
         produced_ = 0;
@@ -1083,7 +1099,10 @@ private:
     int doneCount_ = 0;
     u32 generation_ = 0;
     std::vector<std::thread>* threads_ = new std::vector<std::thread>;
+    int wanted_ = 0;        // workers to start
+    bool started_ = false;  // the workers (if any) were started
     static inline bool sForked = false;
+    static inline RasterPool* sPool = nullptr;
 };
 
 void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool cullable) {
@@ -1106,7 +1125,9 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
 
 }  // namespace
 
-void flushRaster() { RasterPool::get().flush(); }
+void flushRaster() {
+    if (RasterPool* pool = RasterPool::existing()) pool->flush();
+}
 void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
 bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }

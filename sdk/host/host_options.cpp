@@ -42,6 +42,11 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
            "FILE: card, unformatted, damaged, foreign, full, bigsector);\n"
            "default: card-a.img in the data folder");
     p.text("--card-b", "CARD", &o.cardB, "memory card slot B, the same way; default: empty");
+    p.option("--clock-start", "TIME", [&o](const std::string& v) {
+        o.clockStart = HostClockParseTime(v);
+        return o.clockStart ? std::string() : "'" + v + "' is not a date and time written YYYY-MM-DDTHH:MM:SS";
+    }, "the console clock's time at start, YYYY-MM-DDTHH:MM:SS (else the local time,\n"
+       "or with --fast " + std::string(kHostClockFastStart) + "); a restarted program carries on from its clock");
     p.epilog(HostInputKeyboardHelp());
     return p;
 }
@@ -93,7 +98,7 @@ int HostStartProgram(const char* program, int argc, char** argv) {
     if (int status = p.parse(argc, argv); status >= 0) return status;
     opts.program = program;
     HostSetOptions(opts);
-    HostClockSetFast(opts.fast);
+    HostClockStart(opts.fast, opts.clockStart);
 
     // Outputs that cannot be written stop the run before it starts, rather
     // than a warning on every frame.

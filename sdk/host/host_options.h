@@ -1,6 +1,8 @@
 #pragma once
 // Program options shared by the game and the launcher. Parsed once in main;
 // every back-end reads them through HostGetOptions().
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct HostOptions {
     std::string dataDir;         // the user's data folder; empty: the default (HostDataDir)
     std::string cardA;           // memory card image of slot A; empty: the data folder's
     std::string cardB;           // memory card image of slot B; empty: no card
+    std::optional<int64_t> clockStart;  // clock ticks at start; none: the default
     bool help = false;           // --help was given
 };
 

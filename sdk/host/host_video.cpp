@@ -172,6 +172,9 @@ bool hostWritePng(const std::string& path, const uint8_t* rgba, uint32_t width, 
         return false;
     }
     png_init_io(png, f);
+    // Frames are written often (every frame of a test run): quick compression.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -50,8 +50,9 @@ BOOL OSInitFont(OSFontHeader* fontData) {
     h.lastChar = le16(p + 10);
     h.ascent = le16(p + 12);
     const u32 chars = h.lastChar >= h.firstChar ? u32(h.lastChar - h.firstChar + 1) : 0;
-    h.sheetWidth = u16(h.cellWidth * h.sheetColumn);
-    h.sheetHeight = u16(h.cellHeight * h.sheetRow);
+    // In 32 bits unsigned: the product of two large 16-bit fields does not fit an int.
+    h.sheetWidth = u16(u32(h.cellWidth) * h.sheetColumn);
+    h.sheetHeight = u16(u32(h.cellHeight) * h.sheetRow);
     h.sheetFormat = kI4Format;
     h.sheetSize = u32(h.sheetWidth) * h.sheetHeight / 2;
     h.descent = u16(h.cellHeight > h.ascent ? h.cellHeight - h.ascent : 0);

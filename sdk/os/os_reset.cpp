@@ -13,6 +13,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/host/host_backend.h"
 #include "sdk/host/host_input.h"
+#include "sdk/host/host_clock.h"
 #include "sdk/host/host_video.h"
 #include "sdk/host/host_options.h"
 #include "sdk/host/host_quit.h"
@@ -64,6 +65,7 @@ std::vector<std::string> carriedArgs(bool game, long framesLeft) {
     setenv(kOSResetCodeEnv, std::to_string(r.resetCode).c_str(), 1);
     setenv(kHostInputFrameEnv, std::to_string(HostInputCurrentFrame()).c_str(), 1);
     setenv(kHostVideoFrameEnv, std::to_string(hostVideoFrameCount()).c_str(), 1);
+    setenv(kHostClockEnv, std::to_string(HostClockNow()).c_str(), 1);
     // A clean end asked for (a signal, the window closed) wins over the restart.
     if (HostQuitRequested()) HostExit(0);
     HostBackendsCloseForRestart();

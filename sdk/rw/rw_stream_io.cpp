@@ -49,6 +49,7 @@ public:
     }
     bool bytes(void* out, size_t n) {
         if (!need(n, "chunk ends early")) return false;
+        if (n == 0) return true;  // an empty array may have no storage at all
         std::memcpy(out, p_ + pos_, n);
         pos_ += n;
         return true;

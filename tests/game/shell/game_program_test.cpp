@@ -34,7 +34,7 @@ TEST(GameProgram, StartsUpAndStopsCleanly) {
     };
     const Case cases[] = {
         {"--fast --frames 3 --disc " + disc.string(), 0},
-        {"--disc " + disc.string(), 0},
+        {"--frames 200 --disc " + disc.string(), 0},
         {"--frames", 2},
         {"--frames x", 2},
         {"--nonsense", 2},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "sdk/gx/gx.h"
@@ -238,6 +239,41 @@ TEST(RwIntersect, AtomicTrianglesInWorldSpace) {
     point.type = rpINTERSECTPOINT;
     EXPECT_EQ(RpAtomicForAllIntersections(a, &point, countHit, &hits), nullptr);
     RpClumpDestroy(quad);
+}
+
+// A material's ambient share that is not a number lights as none: the quad
+// under a full ambient light comes out as it does with a share of 0.
+TEST(RwRender, AmbientShareNotANumberLightsAsNone) {
+    auto centreWithAmbientShare = [](RwReal share) {
+        Scene s;
+        ShapeOptions o;
+        o.color = {255, 0, 0, 255};
+        RpClump* quad = makeQuad(o);
+        RpGeometryGetMaterial(RpAtomicGetGeometry(quad->atomics[0]), 0)->surfaceProps.ambient = share;
+        RwV3d axis = {0, 1, 0};  // the quad faces +z, away from the camera: turn it round
+        RwFrameRotate(RpClumpGetFrame(quad), &axis, 180.0f, rwCOMBINEREPLACE);
+        RpWorld* world = RpWorldCreate(nullptr);
+        RpWorldAddClump(world, quad);
+        RpWorldAddCamera(world, s.cam);
+        RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
+        RwRGBAReal full = {1, 1, 1, 1};
+        RpLightSetColor(amb, &full);
+        RpWorldAddLight(world, amb);
+        RwCameraBeginUpdate(s.cam);
+        RwRGBA bg = {0, 0, 255, 255};
+        RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RpWorldRender(world);
+        RwCameraEndUpdate(s.cam);
+        const u32 centre = gxHostEfbPixel(32, 32) & 0xFFFFFF;
+        RpWorldRemoveCamera(world, s.cam);
+        RpLightDestroy(amb);
+        RpWorldDestroy(world);
+        RpClumpDestroy(quad);
+        return centre;
+    };
+    EXPECT_EQ(centreWithAmbientShare(1.0f), 0x0000FFu);
+    EXPECT_EQ(centreWithAmbientShare(0.0f), 0x000000u);
+    EXPECT_EQ(centreWithAmbientShare(std::nanf("")), 0x000000u);
 }
 
 }  // namespace

@@ -236,4 +236,32 @@ TEST(RwStream, EveryTruncationOfADictionaryIsRefused) {
     RwTexDictionaryDestroy(d);
 }
 
+// A stream may call geometry of no vertices at all pre-lit: its colour array is then empty.
+TEST(RwStream, PreLitGeometryWithoutVerticesIsRead) {
+    RpClump* c = makeQuad(ShapeOptions{});
+    RpGeometry* empty = RpGeometryCreate(0, 0, rpGEOMETRYPOSITIONS);
+    RpAtomicSetGeometry(c->atomics[0], empty, 0);
+    RpGeometryDestroy(empty);
+    auto bytes = clumpStream(c);
+    RpClumpDestroy(c);
+    // The writer marks only geometry with colours as pre-lit: mark this one in its struct's flags.
+    auto u32At = [&](size_t at) {
+        RwUInt32 v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    };
+    size_t flagsAt = 0;
+    for (size_t i = 0; i + 28 <= bytes.size() && !flagsAt; ++i)
+        if (u32At(i) == rwID_GEOMETRY && u32At(i + 12) == rwID_STRUCT) flagsAt = i + 24;
+    ASSERT_NE(flagsAt, 0u);
+    const RwUInt32 flags = u32At(flagsAt) | rpGEOMETRYPRELIT;
+    std::memcpy(&bytes[flagsAt], &flags, 4);
+    RpClump* back = readClump(bytes);
+    ASSERT_NE(back, nullptr);
+    const RpGeometry* g = RpAtomicGetGeometry(back->atomics[0]);
+    EXPECT_EQ(RpGeometryGetNumVertices(g), 0);
+    EXPECT_NE(RpGeometryGetFlags(g) & rpGEOMETRYPRELIT, 0u);
+    RpClumpDestroy(back);
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "engine/behave/xBehaveMgr.h"
+
+void xBehaveMgr_Startup() {}

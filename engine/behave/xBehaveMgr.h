@@ -1,0 +1,4 @@
+#pragma once
+// The behaviour manager of the NPCs' goals.
+
+void xBehaveMgr_Startup();

@@ -1,0 +1,3 @@
+#include "engine/cull/xUpdateCull.h"
+
+void xUpdateCull_Update(xUpdateCullMgr*, uint32_t) {}

@@ -1,0 +1,3 @@
+#include "engine/sky/xSkyDome.h"
+
+void xSkyDome_Setup() {}

@@ -1,0 +1,4 @@
+// The boot memory-card check.
+#include "game/shell/zMain.h"
+
+void zMainMemCardSpaceQuery() {}
