@@ -39,3 +39,5 @@ void xCameraFXEnd(xCamera*) {}
 
 float xcam_collis_radius = 0.4f;
 float xcam_collis_stiffness = 0.3f;
+
+void xCameraSetTargetOMatrix(xCamera* cam, xMat4x3* mat) { cam->tgt_omat = mat; }

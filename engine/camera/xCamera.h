@@ -39,3 +39,6 @@ void xCameraFXEnd(xCamera* cam);
 // keeps its fixed values.
 extern float xcam_collis_radius;
 extern float xcam_collis_stiffness;
+
+// The target's matrix of the last frame.
+void xCameraSetTargetOMatrix(xCamera* cam, xMat4x3* mat);

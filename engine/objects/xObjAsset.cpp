@@ -63,7 +63,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
     {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), xEntAssetLayout}, {fourcc("PEND"), xEntAssetLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
-    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
+    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("PORT"), portalLayout},

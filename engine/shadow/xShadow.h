@@ -10,3 +10,6 @@ void xShadowSimple_Init();
 struct xEnt;
 // Puts a caster on the shadow list (once).
 void xShadow_ListAdd(xEnt* ent);
+
+// Takes a caster off the shadow list.
+void xShadowManager_Remove(xEnt* ent);

@@ -21,3 +21,12 @@ float zcam_overrot_min = 25.0f * kDeg, zcam_overrot_mid = 90.0f * kDeg, zcam_ove
 float zcam_overrot_rate = 0.1f;
 float zcam_overrot_tstart = 1.5f, zcam_overrot_tend = 2.5f, zcam_overrot_velmin = 3.0f, zcam_overrot_velmax = 5.0f;
 float zcam_overrot_tmanual = 1.5f;
+
+// The follow camera's modes are not built yet.
+void zCameraSetPlayerVel(const xVec3*) {}
+void zCameraTranslate(xCamera*, float, float, float) {}
+void zCameraMinTargetHeightSet(float) {}
+void zCameraMinTargetHeightClear() {}
+void zCameraSetBbounce(int32_t) {}
+void zCameraSetLongbounce(int32_t) {}
+void zCameraSetHighbounce(int32_t) {}

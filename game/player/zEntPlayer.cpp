@@ -10,7 +10,6 @@
 
 int32_t gCurrentPlayer = ePlayer_Wexley;
 int32_t lastgCurrentPlayer = ePlayer_None;
-int32_t gPendingPlayer = ePlayer_None;
 xEnt* gReticleTarget = nullptr;
 
 namespace {
@@ -118,8 +117,3 @@ void zEntPlayer_SwitchCharacter()
     lastgCurrentPlayer = gCurrentPlayer;
 }
 
-uint32_t sCurrentStreamSndID = 0;
-
-void zEntPlayer_SNDNotifyPlaying(uint32_t handle) { sCurrentStreamSndID = handle; }
-
-int32_t zEntPlayer_InBossBattle() { return 0; }

@@ -263,6 +263,13 @@ void PlayerRotMatchUpdateEnt(xEnt* ent, xScene* sc, float dt, void* record);
 void zEntPlayer_LedgeUpdate(xEnt* ent, xScene* sc, float dt);
 // The ledge state: 0 none, 1 hanging, 2 climbing.
 int32_t zEntPlayer_LedgeState();
+// The wall of the ledge the player hangs from, or null.
+const xVec3* zEntPlayer_LedgeWallNormal();
+
+// The third character's lasso: what it holds, what it swings from.
+xEnt* zEntPlayer_LassoTarget();
+xEnt* zEntPlayer_LassoSwingTarget();
+void zEntPlayer_LassoClearTargets();
 
 // Talk animations, carrying and the attack bound.
 void zEntPlayerSpeakUpdate(float dt);

@@ -379,6 +379,10 @@ void zEntPlayer_Move(xEnt* ent, xScene*, float dt, xEntFrame* frame)
     }
     if (zEntPlayer_LedgeState() == 1) {
         frame->mode |= XENT_FRAME_KEEP_MODEL_POS;
+        if (const xVec3* wall = zEntPlayer_LedgeWallNormal()) {
+            const xVec3 in = -*wall;
+            TurnToFace(ent, &in, 10.0f, dt);
+        }
     }
     if (zEntPlayer_OnGround()) sAirAttackCount = 0.0f;
     const bool damp = globals.spinActive || zEntPlayer_InState("Melee01") || zEntPlayer_InState("JumpMelee01");

@@ -5,6 +5,7 @@
 
 #include "engine/collision/xBound.h"
 #include "engine/entity/xEntFrame.h"
+#include "engine/scene/xScene.h"
 #include "engine/scene/xSceneQuery.h"
 #include "engine/surface/xSurface.h"
 #include "game/player/zEntPlayerInternal.h"

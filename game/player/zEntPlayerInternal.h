@@ -30,7 +30,7 @@ enum : uint8_t {
     kBaseButton = 24,
     kBaseSurface = 26,
     kBaseDestructible = 27,
-    kBaseGust = 36,
+    kBaseGust = 28,
     kBaseNPC = 43,
     kBaseBoulder = 47,
 };
@@ -80,6 +80,7 @@ extern uint32_t bbounce_hit;
 extern int32_t sPlayerAttackInAir;
 extern int32_t sShouldMelee;
 extern uint32_t sWallJumpResult;
+extern int32_t sSpatulaGrabbed;  // the main collectible was touched
 
 // Hits and defeat (zEntPlayerDamage.cpp).
 extern int32_t player_hit;
@@ -215,6 +216,27 @@ inline bool zEntPlayer_OnFloor()
 inline bool zEntPlayer_OnGround() { return globals.jumpState == 0 || globals.jumpState == 1; }
 inline bool zEntPlayer_Slippery() { return surfSlickness != 1; }
 inline bool zEntPlayer_OnTrack() { return (globals.slideTrackFlags & 0x1) != 0; }
+
+// The landing sound's volume for an impact speed.
+float zEntPlayer_LandingVolume(float impact);
+// The trailer hitches the frame spins.
+void zEntPlayer_SetHitches(xEnt** hitches, uint32_t count);
+
+// The dome variant's animations swapped into the normal table where the
+// states match, and written back; the swap returns the swaps in force.
+uint32_t zEntPlayer_DomeSwap(xAnimTable* normal, xAnimTable* dome);
+void zEntPlayer_DomeRestore();
+
+struct xParEmitter;
+// The emitters of the spin bubbles and of the power-up's breath, or null.
+xParEmitter* zEntPlayer_SpinBubbleEmitter();
+xParEmitter* zEntPlayer_BreathEmitter();
+xParEmitter* zEntPlayer_StunEmitter();
+// The rolling-ball vehicle's event callback.
+int32_t BoulderVEventCB(xBase* from, xBase* to, uint32_t event, const float* param, xBase* paramObject);
+
+// The reticle's model, or null when the scene has none.
+xModelInstance* zEntPlayer_ReticleModel();
 
 // The scene's id as four characters.
 bool zEntPlayer_SceneIs(const char (&id)[5]);

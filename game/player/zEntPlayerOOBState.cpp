@@ -9,3 +9,9 @@ void fx_render() {}
 bool oob_state::IsPlayerInControl() { return true; }
 
 void oob_state::load_settings(xIniFile&) {}
+
+// The rescue is not built yet: it never owns the player's frame.
+void oob_state::init() {}
+void oob_state::reset() {}
+bool oob_state::update(xScene*, float) { return false; }
+void oob_state::force_start() {}

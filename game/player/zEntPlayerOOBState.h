@@ -18,3 +18,13 @@ namespace oob_state {
 // The rescue's tuning from the settings file, before any scene.
 void load_settings(xIniFile& ini);
 }  // namespace oob_state
+
+struct xScene;
+namespace oob_state {
+void init();
+void reset();
+// Takes the player's frame while the rescue runs: true when it did.
+bool update(xScene* sc, float dt);
+// Starts the rescue at once (the player is stuck or out of the level).
+void force_start();
+}  // namespace oob_state

@@ -131,3 +131,12 @@ uint32_t zSceneInitFunc_Volume(zScene* s, zSceneObjectInstanceDesc* desc, uint32
 uint32_t zSceneInitFunc_LobMaster(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t zSceneInitFunc_Dispatcher(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t init_dynamic_types(zScene* s, uint32_t base_idx);
+
+// The fifteen levels: a level is the scenes whose ids begin with its prefix.
+constexpr int32_t kSceneLevelCount = 15;
+const char* zSceneGetLevelName(uint32_t sceneID);
+// The level of a scene id (0 when none), or of the current scene.
+int32_t zSceneGetLevelIndex(uint32_t sceneID);
+int32_t zSceneGetLevelIndex();
+// A level's two-letter prefix, or null past the levels.
+const char* zSceneGetLevelPrefix(int32_t index);

@@ -7,3 +7,7 @@ void zEntButton_Init(void* object, void* asset) {
 }
 
 void zEntButton_SceneUpdate(float) {}
+
+// Buttons do not move yet.
+void zEntButton_Press(xEnt*, uint32_t) {}
+void zEntButton_Hold(xEnt*, uint32_t) {}

@@ -13,3 +13,6 @@ void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, v
     d->destroy_notify = notify;
     d->notify_context = context;
 }
+
+// Destructible objects do not break yet: a bash stops on them.
+bool zEntDestructObj_PassesBash(const xEnt*) { return true; }

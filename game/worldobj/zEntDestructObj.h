@@ -14,3 +14,7 @@ struct zEntDestructObj {
 void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
+
+// The object stops a bubble bash that lands on it (it does not let the
+// player pass through).
+bool zEntDestructObj_PassesBash(const xEnt* obj);

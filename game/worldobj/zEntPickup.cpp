@@ -14,3 +14,8 @@ void zEntPickup_RenderList() {}
 
 void zEntPickup_Startup() {}
 void zPickupTableInit() {}
+
+// Pickups are not collected by touch yet, and no reward is ever queued.
+void zEntPickup_CheckAllPickupsAgainstPlayer(xScene*, float) {}
+void zEntPickup_GiveAllRewardsNow() {}
+void zEntPickup_RewardQueueSwitch(int32_t) {}

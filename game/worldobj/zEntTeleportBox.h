@@ -13,3 +13,6 @@ struct _zEntTeleportBox {
 };
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
+
+// The teleport box the player stands in, or null.
+_zEntTeleportBox* zEntTeleportBox_playerIn();

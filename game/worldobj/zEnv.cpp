@@ -12,3 +12,6 @@ void zEnvInit(void* object, void* asset) {
 void zEnvRender(_zEnv*) {}
 
 void zEnvStartingCamera(_zEnv*) {}
+
+// The environment asset's fields are not read yet.
+float zEnvOutOfBoundsHeight(const _zEnv*) { return 0.0f; }

@@ -14,3 +14,7 @@ zGust* zGustGetGust(uint16_t n) { return sArray.get(n); }
 uint16_t zGustCount() { return sArray.count; }
 
 void zGustUpdateFX(float) {}
+
+// Gusts do not blow yet.
+void zGustUpdateEnt(xEnt*, xScene*, float, void*) {}
+void zGustClearEffect(void*) {}

@@ -14,3 +14,10 @@ zGust* zGustGetGust(uint16_t n);
 uint16_t zGustCount();
 
 void zGustUpdateFX(float dt);
+
+struct xEnt;
+struct xScene;
+// The gusts' push on one entity, a frame effect of the player.
+void zGustUpdateEnt(xEnt* ent, xScene* sc, float dt, void* data);
+// Forgets what the effect gathered while it was off.
+void zGustClearEffect(void* data);
