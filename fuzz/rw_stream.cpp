@@ -217,6 +217,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RwMemory mem;
+    // Every other input reads its textures with their mipmap levels made, as the game does.
+    const bool mip = size > 0 && (data[size - 1] & 1);
+    RwTextureSetMipmapping(mip);
+    RwTextureSetAutoMipmapping(mip);
     RwStream* s = open(data, size, &mem);
     RwTexDictionary* dict = nullptr;
     if (s && RwStreamFindChunk(s, rwID_TEXDICTIONARY, nullptr, nullptr)) dict = RwTexDictionaryStreamRead(s);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/collision/xBox.h"
 #include "platform/env/iEnv.h"
 
@@ -13,3 +15,8 @@ struct xEnv
 extern xEnv* gCurXEnv;
 
 const xBox* xEnvGetBBox(xEnv* env);
+// One world asset of the environment (which: 0 main, 1 collision, 2 effects, 3 camera).
+void xEnvLoadBsp(xEnv* env, const void* data, uint32_t size, int32_t which);
+void xEnvSetup(xEnv* env);
+void xEnvFree(xEnv* env);
+void xEnvRender(xEnv* env);

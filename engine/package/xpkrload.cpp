@@ -31,6 +31,7 @@ bool LayerHasCallbacks(int32_t type) {
 
 st_PACKER_READ_DATA* g_curpkg = nullptr;
 st_PACKER_LTOC_NODE* g_curlayer = nullptr;
+PKR_LayerReadDoneCB g_layerReadDone = nullptr;
 // Per package slot: every layer before this index is done. A done flag is
 // only ever cleared on a layer that had not finished, so the count only grows
 // until the package is closed, and finding the next layer does not walk the
@@ -110,9 +111,11 @@ void TransformAssets(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
             if (a->d_size == 0) a->memloc = nullptr;
             uint32_t xsize = 0;
             void* out = a->typeref->readXForm(pr->userdata, a->aid, a->memloc, uint32_t(std::max(0, a->d_size)), &xsize);
-            if (!mark && out == a->memloc && xsize != 0) {
+            // A reader that built nothing leaves nothing to find, whatever
+            // size it reported.
+            if (out && !mark && out == a->memloc && xsize != 0) {
                 a->x_size = int32_t(xsize);
-            } else if (a->d_size == 0 || xsize == 0) {
+            } else if (!out || a->d_size == 0 || xsize == 0) {
                 a->memloc = nullptr;
                 a->x_size = 0;
                 a->loadflag |= PKR_LFL_EMPTY;
@@ -222,7 +225,10 @@ int32_t PKR_LoadStep_Async() {
     case QAVL_POLL_DONE:
         ClearUnread(g_curpkg, g_curlayer);
         PlaceAssets(g_curlayer);
-        if (LayerHasCallbacks(g_curlayer->laytyp)) TransformAssets(g_curpkg, g_curlayer);
+        if (LayerHasCallbacks(g_curlayer->laytyp)) {
+            TransformAssets(g_curpkg, g_curlayer);
+            if (g_layerReadDone) g_layerReadDone(g_curpkg->userdata);
+        }
         if (LayerDest(g_curlayer->laytyp) == Dest::Mark) PKR_LayerMemRelease(g_curpkg, g_curlayer);
         g_curlayer->flg_ldstat = (g_curlayer->flg_ldstat & ~PKR_LAYER_READING) | PKR_LAYER_DONE;
         g_curlayer = nullptr;
@@ -236,3 +242,5 @@ int32_t PKR_LoadStep_Async() {
     default: return 1;
     }
 }
+
+void PKR_SetLayerReadDone(PKR_LayerReadDoneCB cb) { g_layerReadDone = cb; }

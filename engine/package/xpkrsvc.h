@@ -126,6 +126,12 @@ extern const st_PACKER_READ_FUNCS g_pkr_read_funcmap_original;
 extern st_QAVL_READFUNCS* g_qavrf;
 extern int32_t pkr_sector_size;
 
+// Runs after the read callbacks of each layer, with the package's user data.
+// A reader that carries state from one asset to the next (a world split over
+// several assets) ends it there, so nothing crosses into another layer.
+typedef void (*PKR_LayerReadDoneCB)(void* userdata);
+void PKR_SetLayerReadDone(PKR_LayerReadDoneCB cb);
+
 int32_t PKRStartup();
 int32_t PKRShutdown();
 st_PACKER_READ_FUNCS* PKRGetReadFuncs(int32_t apiver);

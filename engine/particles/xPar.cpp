@@ -1,5 +1,7 @@
 #include "engine/particles/xPar.h"
 
+#include "platform/particles/iParMgr.h"
+
 namespace {
 
 int32_t ParEventCB(xBase*, xBase*, uint32_t, const float*, xBase*) { return 1; }
@@ -11,7 +13,19 @@ void InitBase(xBase* b, void* asset) {
 
 }  // namespace
 
-void render_par_sprite(void*, xParGroup*) {}
+// The batched sprite pool is not built yet: every sprite group goes to the
+// platform renderer.
+void render_par_sprite(void* system, xParGroup* group) { iParMgrRenderParSys_Sprite(system, group); }
+
+const xParSysInfo sParSysInfo[7] = {
+    {0, render_par_sprite},
+    {1, iParMgrRenderParSys_Streak},
+    {2, iParMgrRenderParSys_Flat},
+    {3, iParMgrRenderParSys_Static},
+    {4, iParMgrRenderParSys_Ground},
+    {5, iParMgrRenderParSys_QuadStreak},
+    {6, iParMgrRenderParSys_InvStreak},
+};
 
 void xParEmitterInit(void* emitter, void* asset) { InitBase(&static_cast<xParEmitter*>(emitter)->base, asset); }
 void xParEmitterSetup(xParEmitter*) {}

@@ -34,9 +34,34 @@ struct xParEmitter {
     xBase base;
 };
 
+// What the renderers read of a particle system's asset (host order).
+struct xParSysAsset {
+    xBaseAsset base;
+    uint32_t reserved;
+    uint32_t parentID;
+    uint32_t textureID;
+    uint8_t flags;  // 0x8, 0x10, 0x20, 0x40: where a sprite's corners lie
+    uint8_t priority;
+    uint16_t maxPar;
+    uint8_t renderFunc;
+    uint8_t renderSrcBlendMode;
+    uint8_t renderDstBlendMode;
+    uint8_t cmdCount;
+    uint32_t cmdSize;
+};
+
 struct xParSys {
     xBase base;
+    const xParSysAsset* tasset;  // null until the system is built from its asset
 };
+
+typedef void (*xParSysRenderFunc)(void* system, xParGroup* group);
+struct xParSysInfo {
+    int32_t type;
+    xParSysRenderFunc func;
+};
+// The seven renderer kinds, by the asset's renderer index.
+extern const xParSysInfo sParSysInfo[7];
 
 // Sprite renderer, kind 0 of the particle systems' renderers.
 void render_par_sprite(void* system, xParGroup* group);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/math/xMath.h"
 
 #include <cstdint>
 
@@ -16,4 +17,12 @@ uint32_t xUtil_crc_update(uint32_t crc, const char* data, int length);
 char* xUtil_idtag2string(uint32_t tag, int mode);
 
 int xUtil_yesno(float probability);
+// One entry of the list chosen uniformly at random (null for an empty list).
+template <class T>
+const T* xUtil_select(const T* list, int count);
 void xUtil_wtadjust(float* weights, int count, float total);
+
+template <class T>
+const T* xUtil_select(const T* list, int count) {
+    return count > 0 ? &list[xrand() % uint32_t(count)] : nullptr;
+}

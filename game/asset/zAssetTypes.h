@@ -15,3 +15,8 @@ void zAssetShutdown();
 // filtered trilinear; null when the bytes hold none.
 void* RWTX_Read(void* userdata, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize);
 void TextureRW3_Unload(void* indata, uint32_t aid);
+
+// Unload callbacks of rows that read nothing themselves.
+void Anim_Unload(void* indata, uint32_t aid);
+void LightKit_Unload(void* indata, uint32_t aid);
+void MovePoint_Unload(void* indata, uint32_t aid);

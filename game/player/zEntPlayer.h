@@ -57,6 +57,9 @@ struct zPlayerSettings {
     uint8_t talkAllowed[6];
 };
 
+// The ledge grab's frames become seconds.
+void zLedgeAdjust(zLedgeGrabParams* params);
+
 // The parties that take control away (bits of the control-off mask).
 enum zControlOwner : uint32_t {
     CONTROL_OWNER_GLOBAL = 0x1,       // death

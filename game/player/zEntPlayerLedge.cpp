@@ -5,3 +5,7 @@
 void zEntPlayer_LedgeUpdate(xEnt*, xScene*, float) {}
 int32_t zEntPlayer_LedgeState() { return 0; }
 const xVec3* zEntPlayer_LedgeWallNormal() { return nullptr; }
+
+void zLedgeAdjust(zLedgeGrabParams* params) {
+    if (params) params->animGrab *= 1.0f / 30.0f;
+}

@@ -1,4 +1,9 @@
 #include "game/scene/zScene.h"
+#include "game/scene/zScenePipe.h"
+#include "game/render/zActionLine.h"
+#include "engine/light/xLightKit.h"
+#include "engine/package/xpkrformat.h"
+#include "engine/scrfx/xScrFx.h"
 
 #include "engine/asset/xstransvc.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -265,6 +270,8 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     s->idToName = static_cast<const char* (*)(uint32_t)>(zSceneGetName);
     s->baseToName = static_cast<const char* (*)(xBase*)>(zSceneGetName);
 
+    zScenePipeSetup();
+
     zParPTankSceneEnter();
     xDecalInit();
     xFXScenePrepare();
@@ -281,6 +288,13 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zFeetGetIDs();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    zActionLineInit();
+    xScrFxLetterboxReset();
+    const uint32_t lkit = xPkrCode("LKIT");
+    for (int32_t i = 0, n = xSTAssetCountByType(lkit); i < n; ++i) {
+        uint32_t size = 0;
+        if (void* kit = xSTFindAssetByType(lkit, i, &size)) xLightKit_Prepare(kit, size);
+    }
     sHackSmoothedUpdate = 1;
     FootstepHackSceneEnter();
     zEntPickup_SceneEnter();

@@ -6,6 +6,7 @@
 #include "engine/camera/xCamera.h"
 #include "engine/cull/xUpdateCull.h"
 #include "engine/debug/xDebug.h"
+#include "engine/entity/xEntFrame.h"
 #include "engine/env/xEnv.h"
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
@@ -71,10 +72,22 @@ iTime ticksOf(float seconds) { return iTime(double(seconds) * double(OS_TIMER_CL
 
 int8_t rawStick(int32_t v) { return int8_t(v < -128 ? -128 : v > 127 ? 127 : v); }
 
-// The player's frame matrix: the model's world matrix while there is a model.
+// The player's frame matrix: the entity frame's, else the model's world matrix.
 xMat4x3* playerMatrix() {
     xEnt* p = zEntPlayer_Entity();
+    if (p->frame) return &p->frame->mat;
     return p->model && p->model->mat ? &p->model->mat[0] : nullptr;
+}
+
+// The marker's position becomes the player's current and previous position
+// and its model's.
+void placePlayer(const xVec3& pos) {
+    xEnt* p = zEntPlayer_Entity();
+    if (p->frame) {
+        p->frame->mat.pos = pos;
+        p->frame->oldmat.pos = pos;
+    }
+    if (p->model && p->model->mat) p->model->mat[0].pos = pos;
 }
 
 void invertCameraStick(int8_t& v, int32_t analogMax) {
@@ -173,10 +186,11 @@ void zGameSetupPlayer() {
     if (sPlayerMarkerStartID) {
         uint32_t markerSize = 0;
         const void* marker = xSTFindAsset(sPlayerMarkerStartID, &markerSize);
-        xMat4x3* mat = playerMatrix();
-        if (marker && markerSize >= sizeof(xVec3) && mat) {
-            std::memcpy(&mat->pos, marker, sizeof(xVec3));
-            xCameraSetTargetMatrix(&globals.camera, mat);
+        if (marker && markerSize >= sizeof(xVec3)) {
+            xVec3 pos;
+            std::memcpy(&pos, marker, sizeof pos);
+            placePlayer(pos);
+            if (xMat4x3* mat = playerMatrix()) xCameraSetTargetMatrix(&globals.camera, mat);
         }
     }
     sPlayerMarkerStartID = 0;

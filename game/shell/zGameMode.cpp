@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/asset/xstransvc.h"
+#include "engine/entity/xEntFrame.h"
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
 #include "engine/pad/xPad.h"
@@ -57,6 +58,7 @@ uint32_t packed(const char* c) {
 
 xMat4x3* playerMatrix() {
     xEnt* p = zEntPlayer_Entity();
+    if (p->frame) return &p->frame->mat;
     return p->model && p->model->mat ? &p->model->mat[0] : nullptr;
 }
 
@@ -146,7 +148,7 @@ uint32_t PickNextSoak() {
     const uint32_t current = s ? s->id : 0;
     uint32_t id;
     do {
-        id = packed(soaklevels[xrand() % uint32_t(count)]);
+        id = packed(*xUtil_select(soaklevels, count));
     } while (id == current);
     return id;
 }

@@ -27,7 +27,7 @@ RpLight* DirectionalLight = nullptr;
 RwFrame* sLightFrame = nullptr;
 RpWorld* World = nullptr;
 
-const char* const kBackgroundName = "fx_boomball_smoke.RW3";
+uint32_t bgID = 0;  // the background texture "fx_boomball_smoke.RW3"
 float bgu1 = 0.0f, bgv1 = 0.0f, bgu2 = 1.333f, bgv2 = 1.0f;
 uint8_t bgr = 0x60, bgg = 0x60, bgb = 0x60, bga = 0x80;
 
@@ -89,7 +89,8 @@ void zGameScreenTransitionUpdate(float, const char*, const uint8_t* colour) {
         iTRCDisk::CheckDVDAndResetState();
         RwCameraClear(sGameScreenTransCam, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         RwCameraBeginUpdate(sGameScreenTransCam);
-        RwTexture* bg = texture(kBackgroundName);
+        if (!bgID) bgID = xStrHash("fx_boomball_smoke.RW3");
+        RwTexture* bg = static_cast<RwTexture*>(xSTFindAsset(bgID, nullptr));
         if (colour && bg) {
             RwRenderStateSet(rwRENDERSTATETEXTURERASTER, bg->raster);
             RwRenderStateSet(rwRENDERSTATESRCBLEND, state(rwBLENDONE));

@@ -28,7 +28,8 @@ const char* const kSettingsFile = "WX.INI";
 float getFloat(xIniFile* ini, const char* key, float def) { return xIniGetFloat(ini, key, def); }
 int32_t getInt(xIniFile* ini, const char* key, int32_t def) { return xIniGetInt(ini, key, def); }
 
-// The defaults first; the file's numbers then replace the leading entries.
+// The defaults first; the file's numbers then replace the leading entries
+// (ParseFloatList, the string service's xStrParseFloatList).
 void getList(xIniFile* ini, const char* key, float* out, const float* defaults, int count) {
     std::memcpy(out, defaults, sizeof(float) * size_t(count));
     if (const char* text = xIniGetString(ini, key, nullptr)) xStrParseFloatList(out, text, count);
@@ -60,7 +61,8 @@ void parseCharacter(xIniFile* ini, const char* prefix, zPlayerSettings& ps, bool
     ps.GravSmooth = getFloat(ini, name("GravSmooth"), 0.25f);
     ps.FloatSpeed = getFloat(ini, name("FloatSpeed"), 1.0f);
     ps.ButtsmashSpeed = getFloat(ini, name("ButtsmashSpeed"), 5.0f);
-    ps.ledge.animGrab = getFloat(ini, name("ledge.animGrab"), 3.0f) * kFramesToSeconds;
+    ps.ledge.animGrab = getFloat(ini, name("ledge.animGrab"), 3.0f);
+    zLedgeAdjust(&ps.ledge);
 
     if (titleCharacter && ini) {
         // The take-over modes read their own keys from the same file.

@@ -1,5 +1,6 @@
 #include "game/worldobj/zEnv.h"
 
+#include "engine/env/xEnv.h"
 #include "engine/objects/xBase.h"
 #include "game/scene/zScene.h"
 
@@ -9,7 +10,11 @@ void zEnvInit(void* object, void* asset) {
     if (zScene* s = zSceneGetCurrent()) s->envObject = static_cast<_zEnv*>(object);
 }
 
-void zEnvRender(_zEnv*) {}
+// The surfaces' texture animation of the world's materials comes with the
+// surface objects; the environment itself is drawn here.
+void zEnvRender(_zEnv*) {
+    if (zScene* s = zSceneGetCurrent()) xEnvRender(s->env);
+}
 
 void zEnvStartingCamera(_zEnv*) {}
 

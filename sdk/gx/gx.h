@@ -86,6 +86,12 @@ void GXSetChanMatColor(GXChannelID chan, GXColor color);
 void GXInitLightPos(GXLightObj* lt, f32 x, f32 y, f32 z);
 void GXInitLightDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz);
 void GXInitLightColor(GXLightObj* lt, GXColor color);
+// Under GX_AF_SPOT a light's strength is max(0, a0 + a1 c + a2 c^2) (at most 1)
+// over k0 + k1 d + k2 d^2, with c the cosine between the light's direction and
+// the way to the vertex, d the distance.
+void GXInitLightAttn(GXLightObj* lt, f32 a0, f32 a1, f32 a2, f32 k0, f32 k1, f32 k2);
+void GXInitLightAttnA(GXLightObj* lt, f32 a0, f32 a1, f32 a2);
+void GXInitLightAttnK(GXLightObj* lt, f32 k0, f32 k1, f32 k2);
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light);
 
 // Texture combining stages.

@@ -81,10 +81,15 @@ struct Sampler {
     int w, h;
     f32 fw, fh;
     bool pow2;
+    bool clamped;  // both directions clamp to the edge
     u8 wrapS, wrapT;
     bool linear;
+    // A mipmapped texture sampled with a level of detail (sampleLod).
+    bool mip;
+    const BoundTexture* bound;
 
     void bind(const BoundTexture& bt) {
+        mip = false;
         if (!bt.tex || bt.tex->texels.empty()) {
             tx = nullptr;
             return;
@@ -94,7 +99,46 @@ struct Sampler {
         fw = static_cast<f32>(w), fh = static_cast<f32>(h);
         wrapS = bt.wrapS, wrapT = bt.wrapT;
         pow2 = (w & (w - 1)) == 0 && (h & (h - 1)) == 0 && wrapS == GX_REPEAT && wrapT == GX_REPEAT;
+        auto clampMode = [](u8 m) { return m != GX_REPEAT && m != GX_MIRROR; };
+        clamped = clampMode(wrapS) && clampMode(wrapT);
         linear = bt.linear;
+        mip = bt.mip;
+        bound = &bt;
+    }
+
+    // One level, filtered linearly or not.
+    u32 sampleLevel(int level, f32 u, f32 v, bool lin) const {
+        const DecodedTexture& t = *bound->tex;
+        Sampler l = *this;
+        l.tx = t.texels.data() + t.levelOffset[level];
+        l.w = t.levelWidth[level], l.h = t.levelHeight[level];
+        l.fw = static_cast<f32>(l.w), l.fh = static_cast<f32>(l.h);
+        l.pow2 = pow2;  // halves of a power of two stay powers of two
+        l.linear = lin;
+        return l.sample(u, v);
+    }
+
+    // lod16: the level of detail in sixteenths, before the texture's bias.
+    u32 sampleLod(f32 u, f32 v, int lod16) const {
+        const BoundTexture& b = *bound;
+        lod16 += static_cast<int>(b.lodBias * 16.0f + (b.lodBias < 0.0f ? -0.5f : 0.5f));
+        const int lo = static_cast<int>(b.minLod * 16.0f), hi = static_cast<int>(b.maxLod * 16.0f);
+        lod16 = lod16 < lo ? lo : lod16 > hi ? hi : lod16;
+        if (lod16 <= 0) return sample(u, v);  // magnified: the base level under the magnification filter
+        const int last = b.tex->numLevels - 1;
+        const bool lin = b.minFilter == GX_LIN_MIP_NEAR || b.minFilter == GX_LIN_MIP_LIN;
+        if (b.minFilter == GX_NEAR_MIP_NEAR || b.minFilter == GX_LIN_MIP_NEAR)
+            return sampleLevel(std::min((lod16 + 8) >> 4, last), u, v, lin);
+        const int l0 = lod16 >> 4, f = lod16 & 15;
+        if (l0 >= last) return sampleLevel(last, u, v, lin);
+        const u32 a = sampleLevel(l0, u, v, lin);
+        if (f == 0) return a;
+        const u32 c = sampleLevel(l0 + 1, u, v, lin);
+        u32 out = 0;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= ((((a >> sh) & 255) * static_cast<u32>(16 - f) + ((c >> sh) & 255) * static_cast<u32>(f) + 8) >> 4)
+                   << sh;
+        return out;
     }
 
     static int wrap(int c, int size, u8 mode) {
@@ -119,18 +163,45 @@ struct Sampler {
 
     inline u32 sample(f32 u, f32 v) const {
         if (!tx) return 0xFFFFFFFFu;
+        switch (kind()) {
+            case 0: return sampleAs<0>(u, v);
+            case 1: return sampleAs<1>(u, v);
+            case 2: return sampleAs<2>(u, v);
+            case 3: return sampleAs<3>(u, v);
+            case 4: return sampleAs<4>(u, v);
+            default: return sampleAs<5>(u, v);
+        }
+    }
+
+    // 0 nearest, power-of-two repeat; 1 nearest, clamped; 2 nearest, any
+    // wrap; 3 to 5 bilinear, the same (the SampleKind values).
+    int kind() const { return (linear ? 3 : 0) + (pow2 ? 0 : clamped ? 1 : 2); }
+
+    template <int K>
+    [[gnu::always_inline]] inline u32 sampleAs(f32 u, f32 v) const {
+        constexpr bool kLinear = K >= 3, kPow2 = K % 3 == 0, kClamp = K % 3 == 1;
         f32 fu = std::clamp(u * fw, -1048576.0f, 1048576.0f);
         f32 fv = std::clamp(v * fh, -1048576.0f, 1048576.0f);
-        if (!linear) return fetch(floorToInt(fu), floorToInt(fv));
+        if constexpr (!kLinear) {
+            const int x = floorToInt(fu), y = floorToInt(fv);
+            if constexpr (kPow2) return tx[(y & (h - 1)) * w + (x & (w - 1))];
+            else if constexpr (kClamp) return tx[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)];
+            else return tx[wrap(y, h, wrapT) * w + wrap(x, w, wrapS)];
+        }
         int ix = floorToInt((fu - 0.5f) * 256.0f), iy = floorToInt((fv - 0.5f) * 256.0f);
         int x0 = ix >> 8, y0 = iy >> 8;
         u32 ax = static_cast<u32>(ix & 255), ay = static_cast<u32>(iy & 255);
         u32 p00, p10, p01, p11;
-        if (pow2) {
+        if constexpr (kPow2) {
             const u32 mx = static_cast<u32>(w - 1), my = static_cast<u32>(h - 1);
             const u32 xa = static_cast<u32>(x0) & mx, xb = static_cast<u32>(x0 + 1) & mx;
             const u32* r0 = tx + (static_cast<u32>(y0) & my) * static_cast<u32>(w);
             const u32* r1 = tx + (static_cast<u32>(y0 + 1) & my) * static_cast<u32>(w);
+            p00 = r0[xa], p10 = r0[xb], p01 = r1[xa], p11 = r1[xb];
+        } else if constexpr (kClamp) {
+            const int xa = std::clamp(x0, 0, w - 1), xb = std::clamp(x0 + 1, 0, w - 1);
+            const u32* r0 = tx + std::clamp(y0, 0, h - 1) * w;
+            const u32* r1 = tx + std::clamp(y0 + 1, 0, h - 1) * w;
             p00 = r0[xa], p10 = r0[xb], p01 = r1[xa], p11 = r1[xb];
         } else {
             p00 = fetch(x0, y0), p10 = fetch(x0 + 1, y0), p01 = fetch(x0, y0 + 1), p11 = fetch(x0 + 1, y0 + 1);
@@ -145,6 +216,30 @@ struct Sampler {
         return ((rb >> 8) & 0x00FF00FFu) | (ga & 0xFF00FF00u);
     }
 };
+
+// 2^(k/8) for k = 0..8, by repeated products so no maths library is involved.
+struct Log2Table {
+    f64 v[9];
+    Log2Table() {
+        f64 acc = 1.0;
+        for (int k = 0; k <= 8; ++k) {
+            v[k] = acc;
+            acc *= 1.0905077326652576592;  // 2^(1/8)
+        }
+    }
+};
+const Log2Table kLog2;
+
+// floor(8 log2 x) for x > 0; very small or not-a-number values give a level far below 0.
+int log2Eighths(f64 x) {
+    if (!(x > 1e-30)) return -1 << 12;
+    if (x > 1e30) return 1 << 12;
+    int e;
+    const f64 m = std::frexp(x, &e) * 2.0;  // [1, 2)
+    int k = 0;
+    while (k < 7 && m >= kLog2.v[k + 1]) ++k;
+    return (e - 1) * 8 + k;
+}
 
 inline u32 div255(u32 v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
@@ -222,6 +317,16 @@ struct Plane {
     f32 base, dx, dy;
     f32 at(f32 fx, f32 fy) const { return base + dx * fx + dy * fy; }
 };
+
+// Level of detail in sixteenths at one pixel from the texture coordinate
+// planes (s, t, q over w): log2 of the larger texel step along x or y.
+int lodSixteenths(const Plane* tp, f32 inv, f32 u, f32 v, f32 texW, f32 texH) {
+    const f64 dudx = (tp[0].dx - u * tp[2].dx) * inv * texW, dvdx = (tp[1].dx - v * tp[2].dx) * inv * texH;
+    const f64 dudy = (tp[0].dy - u * tp[2].dy) * inv * texW, dvdy = (tp[1].dy - v * tp[2].dy) * inv * texH;
+    const f64 rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+    // 16 log2 sqrt(r) = 8 log2 r.
+    return log2Eighths(rx > ry ? rx : ry);
+}
 
 // Inputs of the combining stages, by table row.
 enum TevSrc { kPrev, kReg0, kReg1, kReg2, kTex, kRas, kKonst, kOne, kHalf, kZero, kNumSrc };
@@ -375,7 +480,10 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
                 const Plane* tp = T.tex[P.coord];
                 f32 tq = tp[2].at(fx, fy);
                 f32 inv = tq != 0.0f ? 1.0f / tq : 0.0f;
-                u32 texel = P.sampler.sample(tp[0].at(fx, fy) * inv, tp[1].at(fx, fy) * inv);
+                const f32 tu = tp[0].at(fx, fy) * inv, tv = tp[1].at(fx, fy) * inv;
+                u32 texel = P.sampler.mip
+                                ? P.sampler.sampleLod(tu, tv, lodSixteenths(tp, inv, tu, tv, P.sampler.fw, P.sampler.fh))
+                                : P.sampler.sample(tu, tv);
                 in[kTex][0] = texel & 255, in[kTex][1] = (texel >> 8) & 255;
                 in[kTex][2] = (texel >> 16) & 255, in[kTex][3] = texel >> 24;
             } else {
@@ -409,12 +517,33 @@ enum FastKind { kFastModulate, kFastReplace, kFastPass };
 struct Triangle;
 using SpanFn = void (*)(const Triangle&, int, int, int, u32*, u32*);
 
+// How a bound texture is sampled, known per triangle so the span loop holds
+// no test of it.
+enum SampleKind { kNearestPow2, kNearestClamp, kNearestAny, kLinearPow2, kLinearClamp, kLinearAny };
+
+inline SampleKind sampleKind(const Sampler& s) { return static_cast<SampleKind>(s.kind()); }
+
+// Blends two pixels by the source alpha, two channels to a 32-bit lane: each
+// lane's sum stays under 2^16, so the rounding division by 255 of every
+// channel comes out as it does one channel at a time.
+inline u32 blendSrcAlpha(u32 color, u32 d) {
+    const u32 a = color >> 24, ia = 255 - a;
+    u32 rb = (color & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia + 0x00800080u;
+    u32 ga = ((color >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ga;
+}
+
 // Single-stage set-ups without fog, alpha test or masks; Blend selects source
 // alpha blending, otherwise the colour replaces the frame buffer. Flat: the
-// rasterized colour is the same over the whole triangle (T.flatColor).
-template <FastKind Kind, bool Blend, bool Flat = false>
+// rasterized colour is the same over the whole triangle (T.flatColor). S: how
+// the texture is sampled; Affine: 1/w does not change along a row, so it is
+// divided once per row.
+template <FastKind Kind, bool Blend, bool Flat, SampleKind S, bool Affine>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const StageProg& P = T.prog[0];
+    const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
     DepthStep z(T, py, xa);
@@ -432,8 +561,13 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
+    f32 rowW = 0;
+    if constexpr (Affine) rowW = iw != 0.0f ? 1.0f / iw : 0.0f;
+    s64 zz = z.z;
+    const s64 dz = z.dz;
     for (int px = xa; px < xb; ++px) {
-        const u32 zv = z.value();
+        const s64 zs = zz >> 16;
+        const u32 zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
         if (!zTest || depthPass(zFunc, zv, drow[px])) {
             u32 color;
             if constexpr (Kind == kFastPass && Flat) {
@@ -441,8 +575,10 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
             } else if constexpr (Kind == kFastPass) {
                 color = c[0].byte() | c[1].byte() << 8 | c[2].byte() << 16 | c[3].byte() << 24;
             } else {
-                const f32 w = iw != 0.0f ? 1.0f / iw : 0.0f;
-                const u32 texel = P.sampler.sample(sw * w, tw * w);
+                f32 w;
+                if constexpr (Affine) w = rowW;
+                else w = iw != 0.0f ? 1.0f / iw : 0.0f;
+                const u32 texel = smp.template sampleAs<S>(sw * w, tw * w);
                 if constexpr (Kind == kFastReplace) {
                     color = texel;
                 } else if constexpr (Flat) {
@@ -455,33 +591,57 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
                             ((((texel >> 16) & 255) * b) >> 8) << 16 | (((texel >> 24) * a) >> 8) << 24;
                 }
             }
-            if constexpr (Blend) {
-                const u32 d = crow[px], a = color >> 24, ia = 255 - a;
-                u32 outPix = 0;
-                for (int sh = 0; sh < 32; sh += 8)
-                    outPix |= div255(((color >> sh) & 255) * a + ((d >> sh) & 255) * ia) << sh;
-                color = outPix;
-            }
             if (zWrite) drow[px] = zv;
-            crow[px] = color;
+            if constexpr (Blend) {
+                // Blending by 0 keeps the frame buffer's pixel and by 255 gives the colour itself.
+                const u32 a = color >> 24;
+                if (a == 255) crow[px] = color;
+                else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
+            } else {
+                crow[px] = color;
+            }
         }
-        z.z += z.dz;
-        iw += diw;
+        zz += dz;
+        if constexpr (!Affine) iw += diw;
         if constexpr (Kind != kFastPass) sw += dsw, tw += dtw;
         if constexpr (Kind != kFastReplace && !Flat)
             for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
     }
 }
 
-SpanFn fastSpan(FastKind kind, bool blend, bool flat) {
+template <FastKind Kind, bool Blend, bool Flat, SampleKind S>
+SpanFn spanFor(bool affine) {
+    return affine ? spanFast<Kind, Blend, Flat, S, true> : spanFast<Kind, Blend, Flat, S, false>;
+}
+
+template <FastKind Kind, bool Blend, bool Flat>
+SpanFn spanFor(SampleKind sk, bool affine) {
+    switch (sk) {
+        case kNearestPow2: return spanFor<Kind, Blend, Flat, kNearestPow2>(affine);
+        case kNearestClamp: return spanFor<Kind, Blend, Flat, kNearestClamp>(affine);
+        case kNearestAny: return spanFor<Kind, Blend, Flat, kNearestAny>(affine);
+        case kLinearPow2: return spanFor<Kind, Blend, Flat, kLinearPow2>(affine);
+        case kLinearClamp: return spanFor<Kind, Blend, Flat, kLinearClamp>(affine);
+        default: return spanFor<Kind, Blend, Flat, kLinearAny>(affine);
+    }
+}
+
+// The specialised span routine for a triangle (a textured kind needs a bound texture).
+SpanFn fastSpan(FastKind kind, bool blend, bool flat, const Sampler& smp, bool affine) {
+    const SampleKind sk = sampleKind(smp);
     switch (kind) {
         case kFastModulate:
-            return blend ? (flat ? spanFast<kFastModulate, true, true> : spanFast<kFastModulate, true>)
-                         : (flat ? spanFast<kFastModulate, false, true> : spanFast<kFastModulate, false>);
-        case kFastReplace: return blend ? spanFast<kFastReplace, true> : spanFast<kFastReplace, false>;
+            return blend ? (flat ? spanFor<kFastModulate, true, true>(sk, affine)
+                                 : spanFor<kFastModulate, true, false>(sk, affine))
+                         : (flat ? spanFor<kFastModulate, false, true>(sk, affine)
+                                 : spanFor<kFastModulate, false, false>(sk, affine));
+        case kFastReplace:
+            return blend ? spanFor<kFastReplace, true, false>(sk, affine) : spanFor<kFastReplace, false, false>(sk, affine);
         default:
-            return blend ? (flat ? spanFast<kFastPass, true, true> : spanFast<kFastPass, true>)
-                         : (flat ? spanFast<kFastPass, false, true> : spanFast<kFastPass, false>);
+            return blend ? (flat ? spanFast<kFastPass, true, true, kNearestPow2, false>
+                                 : spanFast<kFastPass, true, false, kNearestPow2, false>)
+                         : (flat ? spanFast<kFastPass, false, true, kNearestPow2, false>
+                                 : spanFast<kFastPass, false, false, kNearestPow2, false>);
     }
 }
 
@@ -513,17 +673,18 @@ SpanFn prepareStages(Triangle& T, const State& s) {
     const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
     if (T.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st0.preset < 0) return spanGeneral;
     const StageProg& P = T.prog[0];
-    const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx;
+    const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx && !P.sampler.mip;
     const bool colOk = P.ras == 0;
+    const bool affine = T.invW.dx == 0.0f;
     switch (st0.preset) {
         case GX_MODULATE:
-            if (texOk && colOk) return alphaBlend ? spanFast<kFastModulate, true> : spanFast<kFastModulate, false>;
+            if (texOk && colOk) return fastSpan(kFastModulate, alphaBlend, false, P.sampler, affine);
             break;
         case GX_REPLACE:
-            if (texOk) return alphaBlend ? spanFast<kFastReplace, true> : spanFast<kFastReplace, false>;
+            if (texOk) return fastSpan(kFastReplace, alphaBlend, false, P.sampler, affine);
             break;
         case GX_PASSCLR:
-            if (colOk) return alphaBlend ? spanFast<kFastPass, true> : spanFast<kFastPass, false>;
+            if (colOk) return fastSpan(kFastPass, alphaBlend, false, P.sampler, affine);
             break;
         default: break;
     }
@@ -664,7 +825,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             T.flatColor = 0;
             for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
         }
-        span = fastSpan(P.kind, P.blend, flat);
+        // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
+        if (flat && P.blend && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
+        span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
     } else {
         span = prepareStages(T, *P.snap);
     }
@@ -776,7 +939,7 @@ void captureParams(RasterParams& P, bool cullable) {
     const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
     if (s.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st.preset < 0) return;
     const bool texOk = st.map < GX_MAX_TEXMAP && st.coord < P.numTex && s.texGen[st.coord].type == GX_TG_MTX2x4 &&
-                       s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty();
+                       s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty() && !s.texmap[st.map].mip;
     const bool colOk = (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) && P.numColors > 0;
     switch (st.preset) {
         case GX_MODULATE:

@@ -233,6 +233,18 @@ void GXInitLightDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
 }
 void GXInitLightColor(GXLightObj* lt, GXColor color) {
     ++gxi::gStateVersion; lt->color = color; }
+void GXInitLightAttn(GXLightObj* lt, f32 a0, f32 a1, f32 a2, f32 k0, f32 k1, f32 k2) {
+    GXInitLightAttnA(lt, a0, a1, a2);
+    GXInitLightAttnK(lt, k0, k1, k2);
+}
+void GXInitLightAttnA(GXLightObj* lt, f32 a0, f32 a1, f32 a2) {
+    ++gxi::gStateVersion;
+    lt->a[0] = a0, lt->a[1] = a1, lt->a[2] = a2;
+}
+void GXInitLightAttnK(GXLightObj* lt, f32 k0, f32 k1, f32 k2) {
+    ++gxi::gStateVersion;
+    lt->k[0] = k0, lt->k[1] = k1, lt->k[2] = k2;
+}
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
     ++gxi::gStateVersion;
     for (int i = 0; i < 8; ++i)

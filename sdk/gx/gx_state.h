@@ -54,19 +54,37 @@ struct Channel {
 };
 
 // A decoded texture: RGBA texels packed r | g << 8 | b << 16 | a << 24.
+constexpr int kMaxTexLevels = 11;
 struct DecodedTexture {
     const void* image = nullptr;
     u16 width = 0, height = 0;
     u32 format = 0;
     u32 tlut = 0;
     u32 tlutVersion = 0;
-    std::vector<u32> texels;
+    std::vector<u32> texels;  // the base level, then each smaller level
+    // Levels of a mipmapped texture (1 for a plain one), where each starts in
+    // texels and its size.
+    u8 numLevels = 1;
+    u32 levelOffset[kMaxTexLevels] = {};
+    u16 levelWidth[kMaxTexLevels] = {};
+    u16 levelHeight[kMaxTexLevels] = {};
+    // What the texels were decoded from: an invalidated entry whose memory
+    // (and palette) still hold the same bytes is used again, not decoded again.
+    std::vector<u8> source;
+    std::vector<u16> palette;
+    u32 paletteFormat = 0;
+    bool stale = false;
 };
 
 struct BoundTexture {
     const DecodedTexture* tex = nullptr;
     u8 wrapS = GX_CLAMP, wrapT = GX_CLAMP;
     bool linear = true;
+    // Minification with a level choice: only when the texture has levels and
+    // its minification filter picks among them.
+    bool mip = false;
+    u8 minFilter = GX_LINEAR;
+    f32 minLod = 0.0f, maxLod = 0.0f, lodBias = 0.0f;
 };
 
 struct Tlut {

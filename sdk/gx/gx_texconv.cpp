@@ -192,25 +192,48 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
         });
         return true;
     }
-    forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) {
-        u32 v = 0;
-        switch (format) {
-            case GX_TF_I4: { u32 n = (blk[i / 2] >> (i & 1 ? 0 : 4)) & 15; v = expand4(n); v = rgba(v, v, v, v); break; }
-            case GX_TF_I8: case GX_TF_Z8: case GX_CTF_A8: v = rgba(blk[i], blk[i], blk[i], blk[i]); break;
-            case GX_TF_IA4: { u32 in = expand4(blk[i] & 15); v = rgba(in, in, in, expand4(blk[i] >> 4)); break; }
-            case GX_TF_IA8: v = unpackIA8(rd16(blk + 2 * i)); break;
-            case GX_TF_RGB565: v = unpackRGB565(rd16(blk + 2 * i)); break;
-            case GX_TF_RGB5A3: v = unpackRGB5A3(rd16(blk + 2 * i)); break;
-            case GX_TF_Z16: { u32 z = rd16(blk + 2 * i) >> 8; v = rgba(z, z, z, 255); break; }
-            case GX_TF_RGBA8: v = rgba(blk[2 * i + 1], blk[32 + 2 * i], blk[32 + 2 * i + 1], blk[2 * i]); break;
-            case GX_TF_Z24X8: v = rgba(blk[2 * i + 1], blk[2 * i + 1], blk[2 * i + 1], 255); break;
-            case GX_TF_C4: v = paletteEntry(pal, palFmt, palEntries, (blk[i / 2] >> (i & 1 ? 0 : 4)) & 15); break;
-            case GX_TF_C8: v = paletteEntry(pal, palFmt, palEntries, blk[i]); break;
-            case GX_TF_C14X2: v = paletteEntry(pal, palFmt, palEntries, rd16(blk + 2 * i) & 0x3FFF); break;
-            default: break;
-        }
-        out[size_t(y) * width + x] = v;
-    });
+    // One loop per format, so no texel asks which format it is.
+    auto each = [&](auto&& texel) {
+        forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) { out[size_t(y) * width + x] = texel(blk, i); });
+    };
+    // Indexed formats look up a table of the palette unpacked once.
+    u32 table[256];
+    auto unpackPalette = [&](u32 n) {
+        for (u32 k = 0; k < n; ++k) table[k] = paletteEntry(pal, palFmt, palEntries, k);
+    };
+    switch (format) {
+        case GX_TF_I4:
+            each([](const u8* blk, u32 i) { u32 v = expand4((blk[i / 2] >> (i & 1 ? 0 : 4)) & 15); return rgba(v, v, v, v); });
+            break;
+        case GX_TF_I8: case GX_TF_Z8: case GX_CTF_A8:
+            each([](const u8* blk, u32 i) { return rgba(blk[i], blk[i], blk[i], blk[i]); });
+            break;
+        case GX_TF_IA4:
+            each([](const u8* blk, u32 i) { u32 in = expand4(blk[i] & 15); return rgba(in, in, in, expand4(blk[i] >> 4)); });
+            break;
+        case GX_TF_IA8: each([](const u8* blk, u32 i) { return unpackIA8(rd16(blk + 2 * i)); }); break;
+        case GX_TF_RGB565: each([](const u8* blk, u32 i) { return unpackRGB565(rd16(blk + 2 * i)); }); break;
+        case GX_TF_RGB5A3: each([](const u8* blk, u32 i) { return unpackRGB5A3(rd16(blk + 2 * i)); }); break;
+        case GX_TF_Z16: each([](const u8* blk, u32 i) { u32 z = rd16(blk + 2 * i) >> 8; return rgba(z, z, z, 255); }); break;
+        case GX_TF_RGBA8:
+            each([](const u8* blk, u32 i) { return rgba(blk[2 * i + 1], blk[32 + 2 * i], blk[32 + 2 * i + 1], blk[2 * i]); });
+            break;
+        case GX_TF_Z24X8:
+            each([](const u8* blk, u32 i) { return rgba(blk[2 * i + 1], blk[2 * i + 1], blk[2 * i + 1], 255); });
+            break;
+        case GX_TF_C4:
+            unpackPalette(16);
+            each([&](const u8* blk, u32 i) { return table[(blk[i / 2] >> (i & 1 ? 0 : 4)) & 15]; });
+            break;
+        case GX_TF_C8:
+            unpackPalette(256);
+            each([&](const u8* blk, u32 i) { return table[blk[i]]; });
+            break;
+        case GX_TF_C14X2:
+            each([&](const u8* blk, u32 i) { return paletteEntry(pal, palFmt, palEntries, rd16(blk + 2 * i) & 0x3FFF); });
+            break;
+        default: each([](const u8*, u32) { return 0u; }); break;
+    }
     return true;
 }
 

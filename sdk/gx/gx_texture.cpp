@@ -1,7 +1,8 @@
 // Texture objects, palettes and the decoded-texture cache. A texture is
 // decoded when it is loaded into a texture map and kept until the texture
 // cache is invalidated, its object is set up again over the same memory, or a
-// frame-buffer copy writes over it.
+// frame-buffer copy writes over it; then it is decoded again only if its bytes
+// (or its palette's) have changed.
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -20,14 +21,34 @@ std::list<DecodedTexture>& cache() {
     return *c;
 }
 
-size_t texBytes(const DecodedTexture& t) { return gxtex::levelSize(t.format, t.width, t.height); }
+size_t texBytes(const DecodedTexture& t) {
+    size_t total = 0;
+    for (int l = 0; l < t.numLevels; ++l) total += gxtex::levelSize(t.format, t.levelWidth[l], t.levelHeight[l]);
+    return total;
+}
+
+bool isPow2(u32 v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Levels a texture object asks for: its base, and for a mipmapped power-of-two
+// texture one more per whole step of its largest level of detail, down to 1x1.
+int wantedLevels(const GXTexObj& obj) {
+    if (!obj.mipmap || !isPow2(obj.width) || !isPow2(obj.height) || !(obj.maxLod >= 1.0f)) return 1;
+    int levels = 1;
+    u32 w = obj.width, h = obj.height;
+    const int maxLevel = obj.maxLod >= kMaxTexLevels - 1 ? kMaxTexLevels - 1 : static_cast<int>(obj.maxLod);
+    while (levels <= maxLevel && (w > 1 || h > 1)) {
+        w = std::max<u32>(w / 2, 1), h = std::max<u32>(h / 2, 1);
+        ++levels;
+    }
+    return levels;
+}
 
 }  // namespace
 
 void invalidateTextures() {
     flushRaster();
     ++gStateVersion;  // queued triangles still sample the decoded texels
-    cache().clear();
+    for (auto& t : cache()) t.stale = true;
     for (auto& m : state().texmap) m.tex = nullptr;
 }
 
@@ -43,24 +64,59 @@ void invalidateTexturesAt(const void* begin, size_t size) {
         if (tlo < hi && lo < thi) {
             for (auto& m : state().texmap)
                 if (m.tex == &*it) m.tex = nullptr;
-            it = c.erase(it);
-        } else {
-            ++it;
+            it->stale = true;
         }
+        ++it;
     }
 }
+
+namespace {
+bool samePalette(const DecodedTexture& t, const Tlut& tl) {
+    const size_t n = tl.data ? tl.entries : 0;
+    return t.paletteFormat == tl.format && t.palette.size() == n &&
+           (n == 0 || std::memcmp(t.palette.data(), tl.data, n * 2) == 0);
+}
+
+// Bytes of the levels a texture object asks for.
+size_t objectBytes(const GXTexObj& obj, int levels) {
+    size_t total = 0;
+    u32 w = obj.width, h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        total += gxtex::levelSize(obj.format, w, h);
+        w = std::max<u32>(w / 2, 1), h = std::max<u32>(h / 2, 1);
+    }
+    return total;
+}
+}  // namespace
 
 const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     State& s = state();
     const bool ci = gxtex::isIndexed(obj.format);
     const Tlut* tl = ci ? &s.tluts[obj.tlut & 15] : nullptr;
+    const int levels = wantedLevels(obj);
     auto& c = cache();
+    const size_t bytes = obj.image ? objectBytes(obj, levels) : 0;
     for (auto it = c.begin(); it != c.end(); ++it) {
-        if (it->image == obj.image && it->width == obj.width && it->height == obj.height && it->format == obj.format &&
-            (!ci || (it->tlut == obj.tlut && it->tlutVersion == tl->version))) {
+        if (it->image != obj.image || it->width != obj.width || it->height != obj.height || it->format != obj.format ||
+            it->numLevels != levels || (ci && it->tlut != obj.tlut))
+            continue;
+        bool fresh = !it->stale && (!ci || it->tlutVersion == tl->version);
+        if (!fresh && it->source.size() == bytes && std::memcmp(it->source.data(), obj.image, bytes) == 0 &&
+            (!ci || samePalette(*it, *tl))) {
+            it->stale = false;
+            if (ci) it->tlutVersion = tl->version;
+            fresh = true;
+        }
+        if (fresh) {
             c.splice(c.begin(), c, it);
             return &c.front();
         }
+        // Changed: queued triangles may still sample the old texels.
+        flushRaster();
+        for (auto& m : s.texmap)
+            if (m.tex == &*it) m.tex = nullptr;
+        c.erase(it);
+        break;
     }
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
     DecodedTexture t;
@@ -70,10 +126,32 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     t.format = obj.format;
     t.tlut = obj.tlut;
     t.tlutVersion = tl ? tl->version : 0;
-    t.texels.assign(size_t(obj.width) * obj.height, 0);
-    if (!gxtex::decode(obj.image, obj.width, obj.height, obj.format, tl ? static_cast<const u16*>(tl->data) : nullptr,
-                       tl ? tl->format : 0, tl ? tl->entries : 0, t.texels.data()))
-        return nullptr;
+    size_t texelCount = 0;
+    u32 w = obj.width, h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        t.levelOffset[l] = static_cast<u32>(texelCount);
+        t.levelWidth[l] = static_cast<u16>(w), t.levelHeight[l] = static_cast<u16>(h);
+        texelCount += size_t(w) * h;
+        w = std::max<u32>(w / 2, 1), h = std::max<u32>(h / 2, 1);
+    }
+    t.numLevels = static_cast<u8>(levels);
+    t.texels.assign(texelCount, 0);
+    // The levels follow each other in memory, each in the texture's own format.
+    const u8* src = static_cast<const u8*>(obj.image);
+    for (int l = 0; l < levels; ++l) {
+        if (!gxtex::decode(src, t.levelWidth[l], t.levelHeight[l], obj.format,
+                           tl ? static_cast<const u16*>(tl->data) : nullptr, tl ? tl->format : 0, tl ? tl->entries : 0,
+                           t.texels.data() + t.levelOffset[l]))
+            return nullptr;
+        src += gxtex::levelSize(obj.format, t.levelWidth[l], t.levelHeight[l]);
+    }
+    const u8* image = static_cast<const u8*>(obj.image);
+    t.source.assign(image, image + bytes);
+    if (tl) {
+        const u16* pal = static_cast<const u16*>(tl->data);
+        if (pal) t.palette.assign(pal, pal + tl->entries);
+        t.paletteFormat = tl->format;
+    }
     if (c.size() >= kCacheEntries) {
         flushRaster();
         const DecodedTexture* victim = &c.back();
@@ -101,7 +179,9 @@ void GXInitTexObj(GXTexObj* obj, void* image, u16 width, u16 height, GXTexFmt fo
     obj->magFilter = GX_LINEAR;
     obj->maxLod = 0.0f;
     // Setting an object up again means its memory may hold new texels.
-    if (image) gxi::invalidateTexturesAt(image, std::max<size_t>(gxtex::levelSize(format, width, height), 1));
+    const size_t bytes = mipmap ? GXGetTexBufferSize(width, height, format, GX_TRUE, gxi::kMaxTexLevels)
+                                : gxtex::levelSize(format, width, height);
+    if (image) gxi::invalidateTexturesAt(image, std::max<size_t>(bytes, 1));
 }
 
 void GXInitTexObjCI(GXTexObj* obj, void* image, u16 width, u16 height, GXCITexFmt format, GXTexWrapMode wrapS,
@@ -143,8 +223,10 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
     m.tex = gxi::decodeTexture(*obj);
     m.wrapS = obj->wrapS;
     m.wrapT = obj->wrapT;
-    // Only the base level is sampled, so the magnification filter decides.
     m.linear = obj->magFilter != GX_NEAR;
+    m.minFilter = obj->minFilter;
+    m.minLod = obj->minLod, m.maxLod = obj->maxLod, m.lodBias = obj->lodBias;
+    m.mip = m.tex && m.tex->numLevels > 1 && obj->minFilter >= GX_NEAR_MIP_NEAR;
 }
 
 void GXInitTlutObj(GXTlutObj* obj, void* lut, GXTlutFmt format, u16 entries) {

@@ -239,6 +239,9 @@ struct GXLightObj {
     f32 pos[3];
     f32 dir[3];
     GXColor color;
+    // Angle and distance attenuation coefficients, read under GX_AF_SPOT.
+    f32 a[3];
+    f32 k[3];
 };
 
 struct GXFifoObj {

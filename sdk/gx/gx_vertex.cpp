@@ -177,6 +177,17 @@ inline void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
 
 f32 clamp255(f32 v) { return v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v; }
 
+// Angle over distance attenuation of a light; toLight is the way from the
+// vertex to the light, len its length.
+f32 spotAttenuation(const GXLightObj& lo, const f32 toLight[3], f32 len) {
+    f32 c = 0.0f;
+    if (len > 0.0f) c = -(toLight[0] * lo.dir[0] + toLight[1] * lo.dir[1] + toLight[2] * lo.dir[2]) / len;
+    f32 a = lo.a[0] + lo.a[1] * c + lo.a[2] * c * c;
+    a = !(a > 0.0f) ? 0.0f : a > 1.0f ? 1.0f : a;
+    const f32 k = lo.k[0] + lo.k[1] * len + lo.k[2] * len * len;
+    return k > 0.0f ? a / k : 0.0f;
+}
+
 // One channel's colour (or alpha) for a lit or unlit vertex.
 void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3], const f32 viewNrm[3], int first,
                   int count, f32 out[4]) {
@@ -198,6 +209,7 @@ void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3]
                 diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
                 if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
             }
+            if (ch.attnFn == GX_AF_SPOT) diff *= spotAttenuation(lo, d, len);
             light += diff * static_cast<f32>((&lo.color.r)[i]);
         }
         out[i] = clamp255(mat * clamp255(light) / 255.0f);

@@ -23,9 +23,11 @@ enum RpAtomicFlag { rpATOMICCOLLISIONTEST = 0x01, rpATOMICRENDER = 0x04 };
 typedef RpAtomic* (*RpAtomicCallBackRender)(RpAtomic* atomic);
 typedef RpAtomic* (*RpAtomicCallBack)(RpAtomic* atomic, void* data);
 
-// A rendering pipeline choice; the only thing kept is which one it is.
+// A rendering pipeline choice: which one it is, and for a pipeline built
+// over the console's all-in-one atomic node the callback that draws with it.
 struct RxPipeline {
     RwInt32 id;
+    RpAtomicCallBackRender allInOneRender = nullptr;
 };
 
 struct RpAtomic {
@@ -68,6 +70,20 @@ RpAtomic* RpAtomicRender(RpAtomic* atomic);
 // The default render callback.
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic);
 RpAtomic* RpAtomicSetPipeline(RpAtomic* atomic, RxPipeline* pipeline);
+RxPipeline* RpAtomicGetPipeline(const RpAtomic* atomic);
+// Prepares an atomic for drawing (nothing to prepare in this renderer).
+RwBool RpAtomicInstance(RpAtomic* atomic);
+// Draws the atomic's geometry at its frame, lit by its world, whatever its
+// pipeline (the body of the default render callback).
+RpAtomic* rwAtomicRenderGeometry(RpAtomic* atomic);
+
+// Pipelines: created, locked for building, given the all-in-one atomic node
+// with its render callback, unlocked.
+RxPipeline* RxPipelineCreate();
+void RxPipelineDestroy(RxPipeline* pipeline);
+RxPipeline* RxPipelineLock(RxPipeline* pipeline);
+RxPipeline* RxPipelineUnlock(RxPipeline* pipeline);
+RxPipeline* RxConsoleAllInOneSetRenderCallBack(RxPipeline* pipeline, RpAtomicCallBackRender cb);
 
 RpClump* RpClumpCreate();
 // Destroys the clump, its atomics and its frame hierarchy.

@@ -18,42 +18,8 @@ u8 toByte(RwReal v) {
     return x >= 0.0f ? static_cast<u8>(std::min(x, 255.0f)) : 0;
 }
 
-// Lights of the world for the current camera; returns the light mask.
-u32 loadLights(const RpWorld* world, RwRGBAReal* ambient) {
-    *ambient = {0, 0, 0, 1};
-    u32 mask = 0;
-    if (!world) return 0;
-    RwCamera* cam = RwCameraGetCurrentCamera();
-    int slot = 0;
-    for (const RpLight* l : world->lights) {
-        if (!(l->object.flags & rpLIGHTLIGHTATOMICS)) continue;
-        if (l->type == rpLIGHTAMBIENT) {
-            ambient->red += l->color.red, ambient->green += l->color.green, ambient->blue += l->color.blue;
-            continue;
-        }
-        if (slot >= 8 || !l->object.parent || !cam) continue;
-        RwMatrix* ltm = RwFrameGetLTM(l->object.parent);
-        // Eye space of the processor: camera x flipped, z backwards.
-        RwV3d p;
-        if (l->type == rpLIGHTDIRECTIONAL) {
-            // Far away against the light's at direction.
-            RwV3d dir;
-            RwV3dNormalize(&dir, &ltm->at);
-            RwV3dTransformVectors(&p, &dir, 1, &cam->viewMatrix);
-            p = {p.x * 1e6f, -p.y * 1e6f, p.z * 1e6f};
-        } else {
-            RwV3dTransformPoints(&p, &ltm->pos, 1, &cam->viewMatrix);
-            p = {-p.x, p.y, -p.z};
-        }
-        GXLightObj lo;
-        GXInitLightPos(&lo, p.x, p.y, p.z);
-        GXInitLightColor(&lo, GXColor{toByte(l->color.red), toByte(l->color.green), toByte(l->color.blue), 255});
-        GXLoadLightObjImm(&lo, static_cast<GXLightID>(1u << slot));
-        mask |= 1u << slot;
-        ++slot;
-    }
-    return mask;
-}
+bool sTexCoordMatrix = false;
+f32 sTexCoordRows[2][4];
 
 bool textureHasAlpha(const RwRaster* r) {
     if (!r || !r->ext.present) return false;
@@ -92,6 +58,13 @@ void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones,
 
 }  // namespace
 
+void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
+    sTexCoordMatrix = rows != nullptr;
+    if (rows)
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c) sTexCoordRows[r][c] = rows[r][c];
+}
+
 void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones, const RpWorld* world) {
     if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
     const RpMorphTarget& mt = g->morphTargets[0];
@@ -111,10 +84,19 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
 
     RwRGBAReal ambient = {0, 0, 0, 1};
     const bool lit = (g->flags & rpGEOMETRYLIGHT) && nrm && world;
-    const u32 lightMask = lit ? loadLights(world, &ambient) : 0;
-    // Prelight colours count only while the geometry's prelit flag is on (the
-    // game switches it off for a draw under a light kit).
-    const bool prelit = !lit && (g->flags & rpGEOMETRYPRELIT) && g->preLitLum.size() >= size_t(g->numVertices);
+    // Geometry of a world takes the lights meant for the world, models those for atomics.
+    RwSphere bound = {{0, 0, 0}, 0};
+    if (lit && !g->morphTargets.empty()) {
+        bound = g->morphTargets[0].boundingSphere;
+        if (ltm) RwV3dTransformPoints(&bound.center, &bound.center, 1, ltm);
+        if (ltm) bound.radius *= std::max({RwV3dLength(&ltm->right), RwV3dLength(&ltm->up), RwV3dLength(&ltm->at)});
+    }
+    const u32 lightMask =
+        lit ? rwLoadLights(world, ltm ? rpLIGHTLIGHTATOMICS : rpLIGHTLIGHTWORLD, &bound, &ambient) : 0;
+    const bool hasPrelight = (g->flags & rpGEOMETRYPRELIT) && g->preLitLum.size() >= size_t(g->numVertices);
+    const bool prelit = !lit && hasPrelight;
+    // Lit geometry keeps its prelight colours: they stand in for the ambient term.
+    const bool litPrelit = lit && hasPrelight;
     const bool modulate = (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
     const RwTexCoords* uv = g->numTexCoordSets > 0 && !g->texCoords[0].empty() ? g->texCoords[0].data() : nullptr;
 
@@ -129,7 +111,13 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXSetNumChans(1);
     GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    if (sTexCoordMatrix) {
+        Mtx m = {{sTexCoordRows[0][0], sTexCoordRows[0][1], sTexCoordRows[0][2], sTexCoordRows[0][3]},
+                 {sTexCoordRows[1][0], sTexCoordRows[1][1], sTexCoordRows[1][2], sTexCoordRows[1][3]},
+                 {0, 0, 1, 0}};
+        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+    }
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
@@ -147,15 +135,16 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
                 return m == rwTEXTUREADDRESSCLAMP ? GX_CLAMP : m == rwTEXTUREADDRESSMIRROR ? GX_MIRROR : GX_REPEAT;
             };
             const RwTextureFilterMode f = RwTextureGetFilterMode(t);
-            rwRasterBindTexture(raster, linear && f != rwFILTERNEAREST && f != rwFILTERMIPNEAREST,
-                                wrap(RwTextureGetAddressingU(t)), wrap(RwTextureGetAddressingV(t)));
+            rwRasterBindTextureFilter(raster, linear ? f : rwFILTERNEAREST, wrap(RwTextureGetAddressingU(t)),
+                                      wrap(RwTextureGetAddressingV(t)));
         }
         GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
                       GX_COLOR0A0);
         GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
         if (lit) {
             const RwSurfaceProperties sp = mat ? mat->surfaceProps : RwSurfaceProperties{1, 1, 1};
-            GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, lightMask, GX_DF_CLAMP, GX_AF_NONE);
+            GXSetChanCtrl(GX_COLOR0, GX_TRUE, litPrelit ? GX_SRC_VTX : GX_SRC_REG, GX_SRC_REG, lightMask, GX_DF_CLAMP,
+                          GX_AF_SPOT);
             GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
             GXSetChanAmbColor(GX_COLOR0A0, GXColor{toByte(ambient.red * sp.ambient), toByte(ambient.green * sp.ambient),
                                                    toByte(ambient.blue * sp.ambient), 255});
@@ -174,7 +163,15 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
                 GXPosition3f32(pos[i].x, pos[i].y, pos[i].z);
                 if (nrm) GXNormal3f32(nrm[i].x, nrm[i].y, nrm[i].z);
                 else GXNormal3f32(0, 0, 1);
-                if (prelit) {
+                if (litPrelit) {
+                    // Prelight plus the world's ambient light, as the ambient of this vertex.
+                    const RwRGBA& p = g->preLitLum[i];
+                    const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
+                    auto amb = [&](RwUInt8 c, RwReal a) {
+                        return static_cast<u8>(std::min(255.0f, c + std::max(0.0f, a * ka * 255.0f)));
+                    };
+                    GXColor4u8(amb(p.red, ambient.red), amb(p.green, ambient.green), amb(p.blue, ambient.blue), 255);
+                } else if (prelit) {
                     const RwRGBA& p = g->preLitLum[i];
                     GXColor4u8(static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
                                static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255));
@@ -190,6 +187,12 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
 }
 
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* a) {
+    // A pipeline built with its own draw decides how the atomic is drawn.
+    if (a && a->pipeline && a->pipeline->allInOneRender) return a->pipeline->allInOneRender(a);
+    return rwAtomicRenderGeometry(a);
+}
+
+RpAtomic* rwAtomicRenderGeometry(RpAtomic* a) {
     if (!a || !a->geometry) return a;
     const RwMatrix* ltm = a->object.parent ? RwFrameGetLTM(a->object.parent) : nullptr;
     const RwMatrix* bones = a->hierarchy ? a->hierarchy->pMatrixArray : nullptr;

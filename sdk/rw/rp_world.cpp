@@ -4,7 +4,8 @@
 #include <cstring>
 
 RpLight* RpLightCreate(RwInt32 type) {
-    if (type != rpLIGHTDIRECTIONAL && type != rpLIGHTAMBIENT && type != rpLIGHTPOINT && type != rpLIGHTSPOT)
+    if (type != rpLIGHTDIRECTIONAL && type != rpLIGHTAMBIENT && type != rpLIGHTPOINT && type != rpLIGHTSPOT &&
+        type != rpLIGHTSPOTSOFT)
         return nullptr;
     RpLight* l = rwHostNew<RpLight>();
     if (!l) return nullptr;
@@ -12,6 +13,7 @@ RpLight* RpLightCreate(RwInt32 type) {
     l->type = static_cast<RpLightType>(type);
     l->color = {1, 1, 1, 1};
     l->radius = 0;
+    l->coneAngle = 0;
     l->world = nullptr;
     return l;
 }
@@ -33,6 +35,12 @@ RpLight* RpLightSetRadius(RpLight* l, RwReal r) {
     l->radius = r;
     return l;
 }
+RwReal RpLightGetRadius(const RpLight* l) { return l->radius; }
+RpLight* RpLightSetConeAngle(RpLight* l, RwReal angle) {
+    l->coneAngle = angle;
+    return l;
+}
+RwReal RpLightGetConeAngle(const RpLight* l) { return l->coneAngle; }
 RpLightType RpLightGetType(const RpLight* l) { return l->type; }
 RpLight* RpLightSetFrame(RpLight* l, RwFrame* f) {
     rwFrameAttach(f, &l->object);

@@ -6,14 +6,22 @@
 #include "sdk/rw/rw_camera.h"
 #include "sdk/rw/world/rpworld_internal.h"
 
-enum RpLightType { rpNALIGHTTYPE = 0, rpLIGHTDIRECTIONAL = 1, rpLIGHTAMBIENT = 2, rpLIGHTPOINT = 0x80, rpLIGHTSPOT = 0x81 };
+enum RpLightType {
+    rpNALIGHTTYPE = 0,
+    rpLIGHTDIRECTIONAL = 1,
+    rpLIGHTAMBIENT = 2,
+    rpLIGHTPOINT = 0x80,
+    rpLIGHTSPOT = 0x81,
+    rpLIGHTSPOTSOFT = 0x82,
+};
 enum RpLightFlag { rpLIGHTLIGHTATOMICS = 0x01, rpLIGHTLIGHTWORLD = 0x02 };
 
 struct RpLight {
     RwObject object;
     RpLightType type;
     RwRGBAReal color;
-    RwReal radius;
+    RwReal radius;      // point and spot lights light nothing beyond it
+    RwReal coneAngle;   // spot lights: half the cone's opening, radians
     RpWorld* world;
 };
 
@@ -22,6 +30,9 @@ RwBool RpLightDestroy(RpLight* light);
 RpLight* RpLightSetColor(RpLight* light, const RwRGBAReal* color);
 const RwRGBAReal* RpLightGetColor(const RpLight* light);
 RpLight* RpLightSetRadius(RpLight* light, RwReal radius);
+RwReal RpLightGetRadius(const RpLight* light);
+RpLight* RpLightSetConeAngle(RpLight* light, RwReal angle);
+RwReal RpLightGetConeAngle(const RpLight* light);
 RpLightType RpLightGetType(const RpLight* light);
 RpLight* RpLightSetFrame(RpLight* light, RwFrame* frame);
 RwFrame* RpLightGetFrame(const RpLight* light);
@@ -44,6 +55,20 @@ RwInt32 RpWorldGetNumMaterials(const RpWorld* world);
 RpMaterial* RpWorldGetMaterial(const RpWorld* world, RwInt32 index);
 // Draws the static geometry and every clump through the current camera.
 RpWorld* RpWorldRender(RpWorld* world);
+
+// Loads the lights of `world` that carry `lightFlag` (rpLIGHTLIGHTATOMICS or
+// rpLIGHTLIGHTWORLD) into the graphics processor's light slots for the current
+// camera, for drawing something within `bound` (world space; null: anything).
+// Ambient lights add up into `ambient`; point and spot lights whose radius does
+// not reach the bound are left out. Returns the mask of slots used (at most 8);
+// the colour channels take them with GX_AF_SPOT attenuation.
+RwUInt32 rwLoadLights(const RpWorld* world, RwUInt32 lightFlag, const RwSphere* bound, RwRGBAReal* ambient);
+
+// Texture coordinate set 0 of the geometry drawn from now on goes through
+// these two rows (s' = r0 . (s, t, 1, 1), t' = r1 . (s, t, 1, 1), as the
+// graphics processor's 2x4 texture matrices do); null goes back to the plain
+// coordinates.
+void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]);
 
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the

@@ -35,6 +35,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
     r->flags = 0;
     r->format = static_cast<RwUInt16>(flags & 0xFF00);
     r->originX = r->originY = 0;
+    r->numLevels = 1;
     r->ext = {0, 0, GX_TL_RGB5A3};
     std::memset(&r->texObj, 0, sizeof(r->texObj));
     std::memset(&r->tlutObj, 0, sizeof(r->tlutObj));
@@ -69,15 +70,20 @@ RwBool rwRasterSetTexels(RwRaster* r, RwUInt32 gxFormat, const void* texels, siz
     r->ext = {1, gxFormat, tlutFormat};
     const bool ci = gxtex::isIndexed(gxFormat);
     r->palette.assign(palette, palette + (ci ? paletteEntries : 0));
+    r->numLevels = (r->format & rwRASTERFORMATMIPMAP) ? rwRasterBuildMipLevels(r) : 1;
+    const GXBool mip = r->numLevels > 1 ? GX_TRUE : GX_FALSE;
     if (ci) {
         GXInitTexObjCI(&r->texObj, r->texels.data(), static_cast<u16>(r->width), static_cast<u16>(r->height),
-                       static_cast<GXCITexFmt>(gxFormat), GX_REPEAT, GX_REPEAT, GX_FALSE, 0);
+                       static_cast<GXCITexFmt>(gxFormat), GX_REPEAT, GX_REPEAT, mip, 0);
         GXInitTlutObj(&r->tlutObj, r->palette.data(), static_cast<GXTlutFmt>(tlutFormat),
                       static_cast<u16>(r->palette.size()));
     } else {
         GXInitTexObj(&r->texObj, r->texels.data(), static_cast<u16>(r->width), static_cast<u16>(r->height),
-                     static_cast<GXTexFmt>(gxFormat), GX_REPEAT, GX_REPEAT, GX_FALSE);
+                     static_cast<GXTexFmt>(gxFormat), GX_REPEAT, GX_REPEAT, mip);
     }
+    if (mip)
+        GXInitTexObjLOD(&r->texObj, GX_LIN_MIP_LIN, GX_LINEAR, 0.0f, static_cast<f32>(r->numLevels - 1), 0.0f,
+                        GX_FALSE, GX_FALSE, GX_ANISO_1);
     switch (gxFormat) {
         case GX_TF_RGB565: r->depth = 16; break;
         case GX_TF_RGB5A3: case GX_TF_IA8: r->depth = 16; break;
@@ -89,11 +95,35 @@ RwBool rwRasterSetTexels(RwRaster* r, RwUInt32 gxFormat, const void* texels, siz
 }
 
 void rwRasterBindTexture(RwRaster* r, RwBool linear, GXTexWrapMode wrapU, GXTexWrapMode wrapV) {
+    rwRasterBindTextureFilter(r, linear ? rwFILTERLINEAR : rwFILTERNEAREST, wrapU, wrapV);
+}
+
+namespace {
+RwReal sLodBias = 0.0f;
+}
+
+void rwRasterSetLodBias(RwReal bias) { sLodBias = bias; }
+RwReal rwRasterGetLodBias() { return sLodBias; }
+
+void rwRasterBindTextureFilter(RwRaster* r, RwInt32 filterMode, GXTexWrapMode wrapU, GXTexWrapMode wrapV) {
     if (!r || !r->ext.present) return;
     GXTexObj obj = r->texObj;
     obj.wrapS = static_cast<u8>(wrapU);
     obj.wrapT = static_cast<u8>(wrapV);
-    GXInitTexObjFilter(&obj, linear ? GX_LINEAR : GX_NEAR, linear ? GX_LINEAR : GX_NEAR);
+    GXTexFilter minF = GX_LINEAR, magF = GX_LINEAR;
+    switch (filterMode) {
+        case rwFILTERNEAREST: minF = magF = GX_NEAR; break;
+        case rwFILTERMIPNEAREST: minF = GX_NEAR_MIP_NEAR, magF = GX_NEAR; break;
+        case rwFILTERMIPLINEAR: minF = GX_NEAR_MIP_LIN, magF = GX_NEAR; break;
+        case rwFILTERLINEARMIPNEAREST: minF = GX_LIN_MIP_NEAR; break;
+        case rwFILTERLINEARMIPLINEAR: minF = GX_LIN_MIP_LIN; break;
+        default: break;
+    }
+    if (r->numLevels > 1)
+        GXInitTexObjLOD(&obj, minF, magF, 0.0f, static_cast<f32>(r->numLevels - 1), sLodBias, GX_FALSE, GX_FALSE,
+                        GX_ANISO_1);
+    else
+        GXInitTexObjFilter(&obj, minF >= GX_NEAR_MIP_NEAR ? (magF == GX_NEAR ? GX_NEAR : GX_LINEAR) : minF, magF);
     if (!r->palette.empty()) GXLoadTlut(&r->tlutObj, 0);
     GXLoadTexObj(&obj, GX_TEXMAP0);
 }

@@ -23,6 +23,7 @@ enum RwRasterFormat {
     rwRASTERFORMAT888 = 0x0600,
     rwRASTERFORMATPAL4 = 0x2000,
     rwRASTERFORMATPAL8 = 0x4000,
+    rwRASTERFORMATAUTOMIPMAP = 0x1000,
     rwRASTERFORMATMIPMAP = 0x8000,
     rwRASTERFORMATMASK = 0x0F00,
 };
@@ -42,7 +43,8 @@ struct RwRaster {
     RwUInt16 format;  // RwRasterFormat bits
     RwInt32 originX, originY;  // place in the frame buffer for camera rasters
     RwRasterPlatformExt ext;
-    std::vector<RwUInt8> texels;    // GX layout
+    std::vector<RwUInt8> texels;    // GX layout: the base level, then each smaller level
+    RwInt32 numLevels;              // levels in texels (1 without mipmaps)
     std::vector<RwUInt16> palette;  // GX palette entries
     GXTexObj texObj;
     GXTlutObj tlutObj;
@@ -61,6 +63,18 @@ RwBool rwRasterSetTexels(RwRaster* r, RwUInt32 gxFormat, const void* texels, siz
                          RwUInt32 paletteEntries, RwUInt32 tlutFormat);
 // Binds a texture raster to texture map 0 (none: untextured drawing).
 void rwRasterBindTexture(RwRaster* r, RwBool linear, GXTexWrapMode wrapU, GXTexWrapMode wrapV);
+// The same under a texture filter mode (RwTextureFilterMode): the mipmap modes
+// choose among the raster's levels by the level of detail, other rasters
+// filter their base level only.
+void rwRasterBindTextureFilter(RwRaster* r, RwInt32 filterMode, GXTexWrapMode wrapU, GXTexWrapMode wrapV);
+// Fills the smaller levels of a mipmapped raster from its base level (2x2
+// averages, in the raster's own format; indexed formats take the nearest
+// palette entry). Returns the level count; 1 when the raster is not square
+// powers of two or its format cannot be written.
+RwInt32 rwRasterBuildMipLevels(RwRaster* r);
+// Level-of-detail bias of every texture bound from now on (negative: sharper).
+void rwRasterSetLodBias(RwReal bias);
+RwReal rwRasterGetLodBias();
 
 enum RwTextureFilterMode {
     rwFILTERNAFILTERMODE = 0,

@@ -210,6 +210,5 @@ void rwRenderStateApply(RwBool cullable, RwBool textureAlpha) {
     } else {
         GXSetFog(GX_FOG_NONE, 0, 1, 0.1f, 1, GXColor{0, 0, 0, 0});
     }
-    const bool linear = s.filter != rwFILTERNEAREST && s.filter != rwFILTERMIPNEAREST;
-    if (s.raster) rwRasterBindTexture(s.raster, linear, wrapOf(s.addressU), wrapOf(s.addressV));
+    if (s.raster) rwRasterBindTextureFilter(s.raster, s.filter, wrapOf(s.addressU), wrapOf(s.addressV));
 }

@@ -624,7 +624,11 @@ RwTexDictionary* RwTexDictionaryStreamRead(RwStream* stream) {
             t.bytes(texels.data(), size);
         }
         if (!r.merge(t)) break;
-        RwRaster* raster = RwRasterCreate(static_cast<RwInt32>(w), static_cast<RwInt32>(h), 32, rwRASTERTYPETEXTURE);
+        // With mipmapping and automatic mipmaps on, the smaller levels are made here.
+        const RwInt32 mipFlags =
+            RwTextureGetMipmapping() && RwTextureGetAutoMipmapping() ? rwRASTERFORMATMIPMAP | rwRASTERFORMATAUTOMIPMAP : 0;
+        RwRaster* raster =
+            RwRasterCreate(static_cast<RwInt32>(w), static_cast<RwInt32>(h), 32, rwRASTERTYPETEXTURE | mipFlags);
         if (!raster) break;
         rwRasterSetTexels(raster, fmt, texels.data(), texels.size(), pal.data(), palN, tlutFmt);
         RwTexture* tex = RwTextureCreate(raster);

@@ -33,8 +33,10 @@ const Program kPrograms[] = {
     {"animbuild", "tools/animbuild", "skb|atbl DESCRIPTION OUTPUT", nullptr, nullptr, "skb d.txt o.skb"},
     {"cardtool", "tools/cardtool", "list IMAGE", nullptr, nullptr, "list x.img"},
     {"discset", "tools/discset", "OUTDIR", "--game", "--disc-version", "out"},
+    {"iniwrite", "tools/iniwrite", "OUT ENTRY...", nullptr, nullptr, "o.ini A=1"},
     {"launcherart", "tools/launcherart", "OUTDIR FONT.ttf", nullptr, nullptr, "out f.ttf"},
-    {"mkworld", "tools/mkworld", "world|tree box|ramp|heightfield|demo OUT [CELLS]", nullptr, nullptr, "world box o"},
+    {"mkworld", "tools/mkworld", "world|tree|level box|ramp|heightfield|demo OUT [CELLS]", "--texture", "--atomics",
+     "world box o"},
     {"objwrite", "tools/objwrite", "SCENE OUTDIR [LAYER]", nullptr, nullptr, "s.txt out"},
     {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", nullptr, nullptr, "m.txt p.qav"},
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
@@ -90,8 +92,10 @@ TEST(ToolOptions, MisuseIsAMessageAndStatusTwo) {
         }
         if (*p.usage) {
             cases.push_back({"", prefix + "arguments missing"});
-            // rwtexture takes any number of textures, rwmorph of targets and keys.
-            if (std::string(p.name) != "rwtexture" && std::string(p.name) != "rwmorph")
+            // rwtexture takes any number of textures, rwmorph of targets and
+            // keys, iniwrite of entries.
+            if (std::string(p.name) != "rwtexture" && std::string(p.name) != "rwmorph" &&
+                std::string(p.name) != "iniwrite")
                 cases.push_back({std::string(p.goodArgs) + " a b c d e", prefix + "unexpected argument '"});
         } else {
             cases.push_back({"stray", prefix + "unexpected argument 'stray'"});

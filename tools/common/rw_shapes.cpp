@@ -116,6 +116,28 @@ RpClump* makeSphere(const ShapeOptions& o) {
     return toClump(m, o);
 }
 
+RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<RpTriangle>& triangles,
+                       const ShapeOptions& o) {
+    Mesh m;
+    m.pos = positions;
+    m.nrm.assign(positions.size(), RwV3d{0, 1, 0});
+    m.uv.assign(positions.size(), RwTexCoords{0, 0});
+    for (const RpTriangle& t : triangles) {
+        if (t.vertIndex[0] >= positions.size() || t.vertIndex[1] >= positions.size() ||
+            t.vertIndex[2] >= positions.size())
+            continue;
+        // Each corner takes the normal of the last face that uses it.
+        const RwV3d &a = positions[t.vertIndex[0]], &b = positions[t.vertIndex[1]], &c = positions[t.vertIndex[2]];
+        const RwV3d e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+        RwV3d n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const RwReal len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (len > 0) n = {n.x / len, n.y / len, n.z / len};
+        for (RwUInt16 v : t.vertIndex) m.nrm[v] = n;
+        m.tris.push_back({{t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}, 0});
+    }
+    return toClump(m, o);
+}
+
 RpClump* makeQuad(const ShapeOptions& o) {
     Mesh m;
     face(m, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, o.size * 0.5f);

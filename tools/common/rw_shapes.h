@@ -21,6 +21,10 @@ RpClump* makeBox(const ShapeOptions& o);
 RpClump* makeSphere(const ShapeOptions& o);
 // A square in the x-y plane facing +z.
 RpClump* makeQuad(const ShapeOptions& o);
+// A clump of one atomic over the given corners and triangles (one material,
+// normals from the faces); triangles naming a missing corner are left out.
+RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<RpTriangle>& triangles,
+                       const ShapeOptions& o);
 // A square floor world in the x-z plane, facing up.
 RpWorld* makeFloorWorld(const ShapeOptions& o);
 

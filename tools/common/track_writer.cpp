@@ -2,6 +2,7 @@
 
 #include "tools/common/objasset_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/text_values.h"
 
 #include <cctype>
 #include <cmath>
@@ -35,34 +36,10 @@ std::vector<uint8_t> curveAsset(uint32_t mode, float interval, const std::vector
 std::string TrackAsset::fileName() const { return name + (type == "JAW" ? ".jaw" : ".crv"); }
 
 namespace {
-
-// Names become file names in the output folder: nothing that could leave it.
-bool safeName(const std::string& s) {
-    if (s.empty() || s.size() > 64 || s[0] == '.') return false;
-    for (char c : s)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
-    return true;
-}
-
-bool integer(const std::string& s, long long lo, long long hi, long long* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *v = std::strtoll(s.c_str(), &end, 0);
-    return *end == '\0' && *v >= lo && *v <= hi;
-}
-
-bool real(const std::string& s, float* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    *v = std::strtof(s.c_str(), &end);
-    return *end == '\0' && std::isfinite(*v);
-}
-
-uint32_t idOf(const std::string& s) {
-    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
-    return objwrite::nameId(s);
-}
-
+using tooltext::IdOf;
+using tooltext::Integer;
+using tooltext::Real;
+using tooltext::SafeName;
 }  // namespace
 
 bool ParseTracks(const std::string& text, std::vector<TrackAsset>* out, std::string* error) {
@@ -83,7 +60,7 @@ bool ParseTracks(const std::string& text, std::vector<TrackAsset>* out, std::str
         const std::string& kind = tok[0];
         if (kind == "jaw") {
             if (tok.size() != 2) return fail("jaw needs NAME");
-            if (!safeName(tok[1])) return fail("bad name '" + tok[1] + "'");
+            if (!SafeName(tok[1])) return fail("bad name '" + tok[1] + "'");
             if (named(tok[1])) return fail("'" + tok[1] + "' is named twice");
             Pending p;
             p.asset.name = tok[1];
@@ -93,17 +70,17 @@ bool ParseTracks(const std::string& text, std::vector<TrackAsset>* out, std::str
             if (assets.empty() || assets.back().asset.type != "JAW") return fail("track outside a jaw");
             if (tok.size() < 2) return fail("track needs SOUND [SAMPLE...]");
             JawTrack t;
-            t.soundId = idOf(tok[1]);
+            t.soundId = IdOf(tok[1]);
             for (size_t i = 2; i < tok.size(); ++i) {
                 long long v = 0;
-                if (!integer(tok[i], 0, 255, &v)) return fail("bad sample '" + tok[i] + "' (0 to 255)");
+                if (!Integer(tok[i], 0, 255, &v)) return fail("bad sample '" + tok[i] + "' (0 to 255)");
                 t.samples.push_back(uint8_t(v));
             }
             if (t.samples.size() > 65535) return fail("more than 65535 samples");
             assets.back().tracks.push_back(std::move(t));
         } else if (kind == "curve") {
             if (tok.size() < 5) return fail("curve needs NAME MODE INTERVAL SAMPLE...");
-            if (!safeName(tok[1])) return fail("bad name '" + tok[1] + "'");
+            if (!SafeName(tok[1])) return fail("bad name '" + tok[1] + "'");
             if (named(tok[1])) return fail("'" + tok[1] + "' is named twice");
             uint32_t mode = 0;
             if (tok[2] == "clamp")
@@ -115,11 +92,11 @@ bool ParseTracks(const std::string& text, std::vector<TrackAsset>* out, std::str
             else
                 return fail("bad mode '" + tok[2] + "' (clamp, repeat or pingpong)");
             float interval = 0;
-            if (!real(tok[3], &interval) || interval <= 0) return fail("bad interval '" + tok[3] + "'");
+            if (!Real(tok[3], &interval) || interval <= 0) return fail("bad interval '" + tok[3] + "'");
             std::vector<float> samples;
             for (size_t i = 4; i < tok.size(); ++i) {
                 float v = 0;
-                if (!real(tok[i], &v)) return fail("bad sample '" + tok[i] + "'");
+                if (!Real(tok[i], &v)) return fail("bad sample '" + tok[i] + "'");
                 samples.push_back(v);
             }
             Pending p;

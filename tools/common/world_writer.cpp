@@ -165,13 +165,12 @@ std::vector<uint8_t> writeWorld(const Mesh& m)
     return out;
 }
 
-std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles, bool withCorners)
+namespace {
+// The tree chunk over m's triangles: firstWord(t) is record t's first word
+// (atomic number, then corner index); leaf order comes from the builder.
+template <typename FirstWord>
+std::vector<uint8_t> treeChunk(const Mesh& m, int leafTriangles, FirstWord firstWord, std::vector<uint32_t>* leafOrder)
 {
-    if (m.tris.size() > kMaxTreeTriangles) {
-        std::fprintf(stderr, "world_writer: %zu triangles are more than a tree level's %zu\n", m.tris.size(),
-                     kMaxTreeTriangles);
-        return {};
-    }
     TreeBuilder b{m, std::max(1, leafTriangles), {}, {}, {}};
     b.centroid.resize(m.tris.size());
     for (size_t i = 0; i < m.tris.size(); ++i)
@@ -198,7 +197,7 @@ std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles, bool withCo
         for (uint32_t w : br) putBE(tree, w);
     for (size_t i = 0; i < b.order.size(); ++i) {
         const Tri& t = m.tris[b.order[i]];
-        putBE(tree, uint32_t(i * 3));  // atomic 0, corner 3i
+        putBE(tree, firstWord(i, b.order[i]));
         uint8_t flags = t.flags & uint8_t(~1u);
         if (!leafStart[i + 1]) flags |= 1;
         tree.push_back(flags);
@@ -206,20 +205,81 @@ std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles, bool withCo
         tree.push_back(0);
         tree.push_back(0);
     }
+    if (leafOrder) *leafOrder = b.order;
+    return tree;
+}
+
+std::vector<uint8_t> nodeChunk(const std::vector<uint16_t>& materials)
+{
     std::vector<uint8_t> nodes = {'J', 'S', 'P', 'W'};
     putBE(nodes, 1);  // version
-    putBE(nodes, 1);  // one node
+    putBE(nodes, uint32_t(materials.size()));
     for (int i = 0; i < 12; ++i) nodes.push_back(0);
-    putBE(nodes, m.tris.empty() ? 0u : m.tris[0].material);
-    putBE(nodes, 0);
+    for (uint16_t mat : materials) {
+        putBE(nodes, mat);
+        putBE(nodes, 0);
+    }
+    return nodes;
+}
+}  // namespace
+
+std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles, bool withCorners)
+{
+    if (m.tris.size() > kMaxTreeTriangles) {
+        std::fprintf(stderr, "world_writer: %zu triangles are more than a tree level's %zu\n", m.tris.size(),
+                     kMaxTreeTriangles);
+        return {};
+    }
+    std::vector<uint32_t> order;
+    // Atomic 0, corners in leaf order.
+    std::vector<uint8_t> tree = treeChunk(m, leafTriangles, [](size_t i, uint32_t) { return uint32_t(i * 3); }, &order);
+    std::vector<uint8_t> nodes = nodeChunk({m.tris.empty() ? uint16_t(0) : m.tris[0].material});
     std::vector<uint8_t> verts;
-    putBE(verts, uint32_t(b.order.size() * 3));
-    for (uint32_t tri : b.order)
+    putBE(verts, uint32_t(order.size() * 3));
+    for (uint32_t tri : order)
         for (uint32_t v : m.tris[tri].v)
             for (float f : m.vertices[v]) putBEFloat(verts, f);
     std::vector<uint8_t> out;
     putChunk(out, 0xBEEF01, tree);
     putChunk(out, 0xBEEF02, nodes);
+    if (withCorners) putChunk(out, 0xBEEF03, verts);
+    return out;
+}
+
+std::vector<uint8_t> writeTreePartOfAtomics(const std::vector<Mesh>& atomics, int leafTriangles, bool withCorners)
+{
+    Mesh all;
+    std::vector<uint32_t> word;  // per triangle of `all`: atomic number << 16 | first corner
+    const uint32_t n = uint32_t(atomics.size());
+    std::vector<uint16_t> materials;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Mesh& a = atomics[i];
+        if (a.tris.size() > kMaxTreeTriangles || n > 0xFFFF) {
+            std::fprintf(stderr, "world_writer: an atomic of %zu triangles is more than a tree level's %zu\n",
+                         a.tris.size(), kMaxTreeTriangles);
+            return {};
+        }
+        const uint32_t base = uint32_t(all.vertices.size());
+        all.vertices.insert(all.vertices.end(), a.vertices.begin(), a.vertices.end());
+        for (size_t t = 0; t < a.tris.size(); ++t) {
+            Tri tri = a.tris[t];
+            for (uint32_t& v : tri.v) v += base;
+            all.tris.push_back(tri);
+            // The loader numbers the clump's atomics from the last one down.
+            word.push_back((n - 1 - i) << 16 | uint32_t(t * 3));
+        }
+        // Node entry e belongs to the atomic numbered n - 1 - e: atomic i.
+        materials.push_back(a.tris.empty() ? uint16_t(0) : a.tris[0].material);
+    }
+    std::vector<uint8_t> tree = treeChunk(all, leafTriangles, [&](size_t, uint32_t t) { return word[t]; }, nullptr);
+    std::vector<uint8_t> verts;
+    putBE(verts, uint32_t(all.tris.size() * 3));
+    for (const Tri& t : all.tris)
+        for (uint32_t v : t.v)
+            for (float f : all.vertices[v]) putBEFloat(verts, f);
+    std::vector<uint8_t> out;
+    putChunk(out, 0xBEEF01, tree);
+    putChunk(out, 0xBEEF02, nodeChunk(materials));
     if (withCorners) putChunk(out, 0xBEEF03, verts);
     return out;
 }

@@ -40,4 +40,10 @@ std::vector<uint8_t> writeWorld(const Mesh& m);
 std::vector<uint8_t> writeTreePart(const Mesh& m, int leafTriangles = 4, bool withCorners = true);
 inline constexpr size_t kMaxTreeTriangles = 21845;
 
+// The final part of a tree level whose clump holds one atomic per mesh, in
+// this order (each atomic's corners follow its own triangles; node entry i
+// carries atomic i's first material). Empty when an atomic is too large.
+std::vector<uint8_t> writeTreePartOfAtomics(const std::vector<Mesh>& atomics, int leafTriangles = 4,
+                                            bool withCorners = true);
+
 }  // namespace worldtool

@@ -48,9 +48,9 @@ TEST_F(FixtureScene, ObjectsCreatedByType) {
         uint32_t baseType;
         uint32_t count;
     } cases[] = {{1, 1}, {6, 3}, {22, 3}, {17, 2}, {3, 2}, {30, 2}, {26, 1}, {11, 1}, {63, 1}, {14, 1},
-                 {49, 1}, {53, 1}, {43, 0}};
+                 {49, 1}, {53, 1}, {42, 1}, {43, 0}};
     for (const Case& c : cases) EXPECT_EQ(s()->typeCount[c.baseType], c.count) << c.baseType;
-    EXPECT_EQ(s()->objectCount, 19u);
+    EXPECT_EQ(s()->objectCount, 20u);
     EXPECT_EQ(s()->typeObjects[43], nullptr);  // no NPCs
     // Creation order follows the table: the trigger row first, the dynamic types last.
     EXPECT_EQ(s()->objects[0]->id, id("TRIG_A"));
@@ -172,16 +172,18 @@ TEST_F(FixtureScene, BadAssetsRefusedOrClamped) {
 TEST_F(FixtureScene, UpdateListHoldsTypesThatUpdate) {
     std::vector<uint8_t> types;
     for (uint32_t i = 0; i < s()->updateCount; ++i) types.push_back(s()->updateList[i]->baseType);
-    // The trigger, the track, the platforms, the surface and the teleport
-    // box; the refused timer is left out.
-    EXPECT_EQ(types, (std::vector<uint8_t>{1, 63, 6, 6, 6, 26, 49}));
+    // The trigger, the track, the platforms, the surface, the script and the
+    // teleport box; the refused timer is left out.
+    EXPECT_EQ(types, (std::vector<uint8_t>{1, 63, 6, 6, 6, 26, 42, 49}));
 }
 
-// Script assets ("SCRP") are not in the asset-type table yet; the table
-// must have a free row for them.
-TEST(AssetTypeTable, HasRoomForScripts) {
-    int rows = 0;
-    while (assetTypeHandlers[rows].typetag != 0) ++rows;
+// The script objects' assets ("SCRP") have their row in the asset-type
+// table, which keeps room for more.
+TEST(AssetTypeTable, HasARowForScripts) {
+    int rows = 0, scripts = 0;
+    for (; assetTypeHandlers[rows].typetag != 0; ++rows)
+        if (assetTypeHandlers[rows].typetag == 0x53435250) ++scripts;  // 'SCRP'
+    EXPECT_EQ(scripts, 1);
     EXPECT_LT(rows, PKR_MAX_TYPES);
 }
 

@@ -149,6 +149,49 @@ TEST(GxTexture, PalettedTextureUsesLoadedTable) {
     EXPECT_EQ(gxHostEfbPixel(1, 0), rgba(0, 0, 255));
 }
 
+// After the texture cache is invalidated a texture shows what its memory
+// holds at the next load: new texels when they changed, the same otherwise;
+// a palette loaded again with other entries shows them.
+TEST(GxTexture, InvalidatedTexturesShowTheirMemoryAtTheNextLoad) {
+    setup2D();
+    std::vector<u32> img(8 * 8, rgba(10, 20, 30));
+    std::vector<u8> tex;
+    GXTexObj obj;
+    makeTexture(&obj, tex, img.data(), 8, 8);
+    texturedQuad(&obj, 0, 0, 8, 8);
+    EXPECT_EQ(gxHostEfbPixel(4, 4), rgba(10, 20, 30));
+    img.assign(8 * 8, rgba(200, 100, 50));
+    gxtex::encode(img.data(), 8, 8, GX_TF_RGBA8, tex.data());
+    texturedQuad(&obj, 0, 0, 8, 8);  // not invalidated: the decoded texels stay
+    EXPECT_EQ(gxHostEfbPixel(4, 4), rgba(10, 20, 30));
+    GXInvalidateTexAll();
+    texturedQuad(&obj, 0, 0, 8, 8);
+    EXPECT_EQ(gxHostEfbPixel(4, 4), rgba(200, 100, 50));
+    GXInvalidateTexAll();
+    texturedQuad(&obj, 0, 0, 8, 8);
+    EXPECT_EQ(gxHostEfbPixel(4, 4), rgba(200, 100, 50));
+
+    u16 pal[2] = {gxtex::packRGB5A3(rgba(255, 0, 0)), gxtex::packRGB5A3(rgba(0, 255, 0))};
+    std::vector<u16> idx(8 * 4, 1);
+    std::vector<u8> data(gxtex::levelSize(GX_TF_C8, 8, 4));
+    gxtex::encodeIndices(idx.data(), 8, 4, GX_TF_C8, data.data());
+    GXTlutObj tl;
+    GXInitTlutObj(&tl, pal, GX_TL_RGB5A3, 2);
+    GXLoadTlut(&tl, GX_TLUT1);
+    GXTexObj ci;
+    GXInitTexObjCI(&ci, data.data(), 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, GX_TLUT1);
+    GXInitTexObjLOD(&ci, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    texturedQuad(&ci, 0, 0, 8, 4);
+    EXPECT_EQ(gxHostEfbPixel(2, 2), rgba(0, 255, 0));
+    GXLoadTlut(&tl, GX_TLUT1);  // the same entries again
+    texturedQuad(&ci, 0, 0, 8, 4);
+    EXPECT_EQ(gxHostEfbPixel(2, 2), rgba(0, 255, 0));
+    pal[1] = gxtex::packRGB5A3(rgba(0, 0, 255));
+    GXLoadTlut(&tl, GX_TLUT1);
+    texturedQuad(&ci, 0, 0, 8, 4);
+    EXPECT_EQ(gxHostEfbPixel(2, 2), rgba(0, 0, 255));
+}
+
 TEST(GxTexture, BufferSizes) {
     EXPECT_EQ(GXGetTexBufferSize(640, 480, GX_TF_RGB565, GX_FALSE, 0), 614400u);
     EXPECT_EQ(GXGetTexBufferSize(640, 160, GX_TF_RGBA8, GX_FALSE, 0), 409600u);

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Writes the demo disc with our tools from the text files beside this
+# script: build.sh TOOLSDIR FONT.QAV OUTDIR. The disc lands in OUTDIR/disc,
+# the generated assets in OUTDIR/work.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+tools=$1
+font=$2
+out=$3
+work=$out/work
+rm -rf "$work" "$out/disc"
+mkdir -p "$work"
+for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do mkdir -p "$work/$p"; done
+
+cp "$here/WX.INI" "$here/disc.manifest" "$work/"
+cp "$font" "$work/FONT.QAV"
+
+# Boot: the loading screen's smoke, the saving icon and the pickup table
+# (a count of 0 entries).
+"$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
+"$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+"$tools/rawasset" "$work/BOOT/pick.bin" u32:0
+
+# The first scene: a textured floor world under a sky dome, the skinned
+# character and its idle, the start marker, music and a bell.
+"$tools/rwtexture" "$work/DM01/ground.rwtx" A_GROUND:rgb565:64x64:checker:B08850FF
+"$tools/rwtexture" "$work/DM01/sky.rwtx" A_SKYTEX:rgb565:32x64:gradient:4080E0FF
+"$tools/rwmodel" floor "$work/DM01/world.bsp" --size 40 --texture A_GROUND
+"$tools/rwmodel" sphere "$work/DM01/sky.dff" --size 200 --segments 16 --texture A_SKYTEX
+"$tools/rwmodel" character "$work/DM01/hero.dff" --color E04030FF
+"$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM01/hero_idle.skb"
+"$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:1 f32:0
+"$tools/tonegen" "$work/DM01/song.wav" --tempo 132 --wave triangle --volume 0.35 \
+    C4+E4:1 G4:1 E4:1 G4:1 A4+C5:1 G4:1 E4:2 F4+A4:1 E4:1 D4:1 E4:1 C4+E4+G4:4
+"$tools/tonegen" "$work/DM01/bell.wav" --tempo 240 --volume 0.6 E5+B5:1 R:1
+cp "$here/DM01.sounds" "$work/DM01/"
+"$tools/sndbuild" "$work/DM01/DM01.sounds" "$work/DM01" A_SOUNDS
+
+# The second scene: grass, another sky, its own tune.
+"$tools/rwtexture" "$work/DM02/grass.rwtx" B_GRASS:rgb565:64x64:checker:40A040FF
+"$tools/rwmodel" floor "$work/DM02/world.bsp" --size 60 --texture B_GRASS
+"$tools/rwmodel" sphere "$work/DM02/sky.dff" --size 240 --segments 16 --texture A_SKYTEX
+"$tools/rawasset" "$work/DM02/start.mrkr" f32:0 f32:1 f32:5
+"$tools/tonegen" "$work/DM02/song.wav" --tempo 100 --wave sine --volume 0.35 \
+    A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2
+cp "$here/DM02.sounds" "$work/DM02/"
+"$tools/sndbuild" "$work/DM02/DM02.sounds" "$work/DM02" B_SOUNDS
+
+# Objects, then each package manifest: its own lines and the tools' lines.
+for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do
+    "$tools/objwrite" "$here/$p.txt" "$work/$p"
+    cat "$here/$p.manifest" "$work/$p/objects.manifest" > "$work/$p/$p.manifest"
+    if [ -f "$work/$p/sounds.pkg" ]; then cat "$work/$p/sounds.pkg" >> "$work/$p/$p.manifest"; fi
+done
+
+"$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null
