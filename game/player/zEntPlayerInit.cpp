@@ -240,6 +240,10 @@ void zEntPlayer_Init(xEnt* ent, void* asset) { zEntPlayer_Init(ent, asset, 0); }
 void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
 {
     if (!ent || !assetData) return;
+    if (assetSize && assetSize < sizeof(xEntAsset)) {
+        OSReport("zEntPlayer_Init: the player asset holds %u bytes, fewer than an entity's; no player\n", assetSize);
+        return;
+    }
     xEntAsset* asset = static_cast<xEntAsset*>(assetData);
 
     // 1. The entity: a player-type entity with its model, a sphere bound, its

@@ -181,7 +181,7 @@ void zGameSetupPlayer() {
     std::memcpy(asset + 28, &zero, sizeof zero);
 
     xEnt* player = zEntPlayer_Entity();
-    zEntPlayer_Init(player, asset);
+    zEntPlayer_Init(player, asset, size);
 
     if (sPlayerMarkerStartID) {
         uint32_t markerSize = 0;

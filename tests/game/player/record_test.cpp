@@ -143,6 +143,14 @@ TEST_F(PlayerTest, NoLightKitIdIsReadPastTheAsset)
     EXPECT_EQ(player()->base.linkCount, 1);
 }
 
+TEST_F(PlayerTest, AnAssetShorterThanAnEntityMakesNoPlayer)
+{
+    std::unique_ptr<uint8_t[]> shortAsset(new uint8_t[40]());
+    player()->update = nullptr;
+    zEntPlayer_Init(player(), shortAsset.get(), 40);
+    EXPECT_EQ(player()->update, nullptr);
+}
+
 // The parts the settings name by an index past the model chain are absent:
 // drawing, the shadow pass and the pops skip them.
 TEST_F(PlayerTest, MissingModelPartsAreSkipped)
