@@ -79,6 +79,8 @@ void initStreaks()
 
 void zEntPlayer_ResetRenderStatics()
 {
+    // The player may be drawn before its first frame.
+    if (const xMat4x3* m = zEntPlayer_ModelMat()) rendermat = *m;
     sHelmetPop = sShoePop = 0;
     sSpringTimer = 0.0f;
     sWandLastFrame = 0;
