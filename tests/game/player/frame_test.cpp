@@ -123,3 +123,37 @@ TEST_F(PlayerTest, TheCatchCapsuleStopsAFastPlayerAtAThinWall)
     EXPECT_LT(mats[0].pos.x, 3.0f);
 }
 }  // namespace
+
+namespace {
+// Releasing the bowl's button early gives a smaller launch.
+TEST_F(PlayerTest, AnEarlyReleaseOfTheBowlGivesAWeakerLaunch)
+{
+    globals.BubbleBowlTimeDelay = 1.0f;
+    globals.BubbleBowlPercentIncrease = 0.85f;
+    state("BbowlWindup01", 0x0);
+    place({0, 0, 0});
+    setState("BbowlWindup01");
+    globals.activePad->on = 0x20000;
+    for (int i = 0; i < 30; ++i) frameStep();
+    EXPECT_EQ(sShouldBubbleBowl, 0);
+    globals.activePad->on = 0;
+    frameStep();
+    EXPECT_EQ(sShouldBubbleBowl, 1);
+    EXPECT_LT(sBubbleBowlMultiplier, 1.0f + globals.BubbleBowlPercentIncrease);
+    EXPECT_NEAR(sBubbleBowlMultiplier, 1.0f + 0.85f * 31.0f / 60.0f, 1e-3f);
+}
+
+// Held past the delay, the charge stops at its full strength.
+TEST_F(PlayerTest, AFullBowlChargeStopsAtTheDelay)
+{
+    globals.BubbleBowlTimeDelay = 0.5f;
+    globals.BubbleBowlPercentIncrease = 0.85f;
+    state("BbowlWindup01", 0x0);
+    place({0, 0, 0});
+    setState("BbowlWindup01");
+    globals.activePad->on = 0x20000;
+    for (int i = 0; i < 60; ++i) frameStep();
+    EXPECT_EQ(sShouldBubbleBowl, 1);
+    EXPECT_FLOAT_EQ(sBubbleBowlMultiplier, 1.0f + 0.85f);
+}
+}  // namespace
