@@ -1,10 +1,14 @@
 // Frame of 20,000 textured, depth-tested triangles at 640x480: a perspective
-// grid of two overlapping layers. Prints the frame time as a share of the
-// console's 16.7 ms frame.
+// grid of two overlapping layers, drawn on the caller's thread alone and with
+// the default four workers; prints each frame time as a share of the console's
+// 16.7 ms frame. Then full-screen fill rates on one thread (flat, depth-tested
+// flat, bilinear textured modulate), each also as a share of the rate memset
+// fills the same frame buffer in this run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -81,9 +85,11 @@ void renderFrame() {
     GXCopyDisp(xfb.data(), GX_TRUE);
 }
 
-double gFraction = 0;
+double gFraction[2] = {0, 0};
 
+// Argument: rasterizer workers (0: the caller's thread alone).
 void BM_Frame(benchmark::State& st) {
+    gxHostSetRasterThreads(static_cast<int>(st.range(0)));
     setupScene();
     double totalNs = 0;
     for (auto _ : st) {
@@ -92,10 +98,71 @@ void BM_Frame(benchmark::State& st) {
         totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
     // Wall time of one frame against the console's frame.
-    gFraction = totalNs / static_cast<double>(st.iterations()) / kFrameNs;
-    st.counters["frame_fraction"] = gFraction;
+    const double f = totalNs / static_cast<double>(st.iterations()) / kFrameNs;
+    gFraction[st.range(0) == 0 ? 0 : 1] = f;
+    st.counters["frame_fraction"] = f;
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+constexpr int kFillW = 640, kFillH = 480;
+constexpr double kFillPixels = double(kFillW) * kFillH;
+
+// Pixels per second memset writes into a buffer of the frame buffer's size.
+double gMemsetRate = 0;
+void BM_Memset(benchmark::State& st) {
+    std::vector<u32> buf(size_t(kFillW) * kFillH);
+    double ns = 0;
+    int n = 0;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memset(buf.data(), n++ & 255, buf.size() * 4);
+        benchmark::DoNotOptimize(buf.data());
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+    gMemsetRate = kFillPixels * double(st.iterations()) / (ns * 1e-9);
+    st.counters["Gpixels_per_s"] = gMemsetRate * 1e-9;
+}
+BENCHMARK(BM_Memset);
+
+enum FillKind { kFlat, kDepthFlat, kTextured };
+const char* const kFillNames[] = {"flat", "depth-tested flat", "bilinear textured modulate"};
+double gFillRate[3] = {0, 0, 0};
+
+// Full-screen quads of one kind, drawn on the caller's thread.
+void BM_Fill(benchmark::State& st) {
+    const FillKind kind = static_cast<FillKind>(st.range(0));
+    gxHostSetRasterThreads(0);
+    gxtest::setup2D();
+    if (kind == kDepthFlat) GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    std::vector<u8> texels;
+    GXTexObj tex;
+    if (kind == kTextured) {
+        std::vector<u32> img(64 * 64);
+        for (u32 i = 0; i < img.size(); ++i) img[i] = gxtest::rgba(i & 255, (i * 7) & 255, (i * 13) & 255);
+        texels.resize(gxtex::levelSize(GX_TF_RGB565, 64, 64));
+        gxtex::encode(img.data(), 64, 64, GX_TF_RGB565, texels.data());
+        GXInitTexObj(&tex, texels.data(), 64, 64, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    }
+    double ns = 0;
+    u32 shade = 0;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        ++shade;
+        if (kind == kTextured) {
+            gxtest::texturedQuad(&tex, 0, 0, kFillW, kFillH, GX_MODULATE, 0, 0, 7.5f, 5.5f);
+        } else {
+            // Each quad nearer than the last, so the depth test passes.
+            gxtest::quad(0, 0, kFillW, kFillH, gxtest::rgba(shade & 255, 40, 90), -1000.0f + f32(shade % 999));
+        }
+        gxHostEfbPixel(0, 0);  // waits for the drawing
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        if (kind == kDepthFlat && shade % 999 == 0) gxHostClearEfb(0, 0, kFillW, kFillH, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+    }
+    gFillRate[kind] = kFillPixels * double(st.iterations()) / (ns * 1e-9);
+    st.counters["Mpixels_per_s"] = gFillRate[kind] * 1e-6;
+    gxHostSetRasterThreads(4);
+}
+BENCHMARK(BM_Fill)->Arg(kFlat)->Arg(kDepthFlat)->Arg(kTextured);
 
 }  // namespace
 
@@ -103,6 +170,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("frame time / 16.7 ms = %.3f (must stay under 0.5)\n", gFraction);
+    std::printf("20,000-triangle frame / 16.7 ms = %.3f alone, %.3f with 4 workers\n", gFraction[0], gFraction[1]);
+    std::printf("memset: %.2f Gpixels/s\n", gMemsetRate * 1e-9);
+    for (int k = 0; k < 3; ++k)
+        std::printf("fill, one thread, %s: %.0f Mpixels/s = %.3f of memset\n", kFillNames[k], gFillRate[k] * 1e-6,
+                    gMemsetRate > 0 ? gFillRate[k] / gMemsetRate : 0.0);
     return 0;
 }

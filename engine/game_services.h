@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct xBase;
+struct xCamera;
 struct xEnt;
 struct zEntDestructObj;
 
@@ -61,6 +62,23 @@ uint32_t zScene_ScreenAdjustMode();
 // game/shell/zGlobals: the port of the active controller.
 uint8_t zGlobalsActivePadIndex();
 
+// game/shell/zGlobals: the main camera.
+xCamera* zGlobalsMainCamera();
+
 // game/text/xTRCText: the disc-error layer's screen text, in yellow over the
 // whole screen; without drawText only its black backdrop of that alpha.
 void xTRCDrawScreenText(const char* text, bool drawText, uint8_t backdropAlpha);
+
+struct xEnt;
+// game/npc/zNPCCommon: the NPC type id (four characters packed big-endian) of
+// an NPC's entity, 0 for an entity that is not an NPC.
+uint32_t zNPCCommon_EntSelfType(const xEnt* ent);
+
+struct xVec3;
+// game/entity/zEnt: the centre and radius of an entity's shadow (which: the
+// shadow record's first or second radius kind).
+void zEntGetShadowParams(xEnt* ent, xVec3* center, float* radius, int32_t which);
+
+// game/npc/zNPCCommon: an NPC entity's shadow-receiver flags (0x8 the
+// receiver a downward ray picks, 0x10 all receivers), 0 for other entities.
+uint32_t zNPCCommon_EntShadowFlags(const xEnt* ent);

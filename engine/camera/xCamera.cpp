@@ -41,3 +41,9 @@ float xcam_collis_radius = 0.4f;
 float xcam_collis_stiffness = 0.3f;
 
 void xCameraSetTargetOMatrix(xCamera* cam, xMat4x3* mat) { cam->tgt_omat = mat; }
+void xCameraMove(xCamera* cam, const xVec3& pos) {
+    if (!cam) return;
+    cam->mat.pos = pos;
+    cam->omat.pos = pos;
+    cam->flags &= ~0x3Eu;  // no follow move goes on from here
+}

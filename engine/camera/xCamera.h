@@ -24,6 +24,8 @@ void xCameraInit(xCamera* cam, uint32_t width, uint32_t height);
 void xCameraExit(xCamera* cam);
 void xCameraSetScene(xCamera* cam, xScene* scene);
 void xCameraSetTargetMatrix(xCamera* cam, xMat4x3* mat);
+// Puts the camera at pos at once (its previous position too).
+void xCameraMove(xCamera* cam, const xVec3& pos);
 // Starts and ends drawing a frame; `clear` clears it first.
 void xCameraBegin(xCamera* cam, int32_t clear);
 void xCameraEnd(xCamera* cam, float dt, int32_t updateScreenFx);

@@ -1,5 +1,7 @@
 #include "engine/fx/xClimate.h"
 
+xClimate gClimate;
+
 void xClimateInit(xClimate* climate) {
     if (climate) *climate = xClimate{};
 }

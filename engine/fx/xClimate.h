@@ -9,6 +9,9 @@ struct xClimate {
     float windAngle;
 };
 
+// The game's one climate record.
+extern xClimate gClimate;
+
 // Binds the climate to the scene's rain and snow emitters, both off.
 void xClimateInit(xClimate* climate);
 void xClimateInitAsset(xClimate* climate, const xEnvAsset* asset);

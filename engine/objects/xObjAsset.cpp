@@ -47,6 +47,14 @@ int32_t portalLayout(uint8_t* data, uint32_t size) {
     return sizeof(xBaseAsset) + 16;
 }
 
+// Environment: fifteen words of world, camera, climate, light-kit and mapper
+// fields, then the links.
+int32_t envLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 15}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
+    return sizeof(xBaseAsset) + 60;
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -68,6 +76,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},
+    {fourcc("ENV "), envLayout},
 };
 
 struct Prepared {

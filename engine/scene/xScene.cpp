@@ -3,6 +3,8 @@
 #include "engine/anim/xAnim.h"
 #include "engine/collision/xCollide.h"
 #include "engine/entity/xEnt.h"
+#include "engine/env/xEnv.h"
+#include "engine/model/xModel.h"
 #include "engine/memory/xMemMgr.h"
 #include "sdk/os/os.h"
 
@@ -47,13 +49,17 @@ void xSceneInit(xScene* sc, uint16_t triggerCount, uint16_t staticCount, uint16_
     sc->inactiveEntities = allocList(sc->entityCapacity);
     sc->resolveId = nullptr;
     xAnimInit();
+    xModelInit();
     xAnimPoolInit(&sc->animPool, 50, 1, 1, 4);
+    xModelPoolInit(49, 64);
+    xModelPoolInit(74, 8);
+    xModelPoolInit(164, 1);
     xAnimTempTransitionInit(16);
     xCollideInit(sc);
     xCollideFastInit(sc);
 }
 
-void xSceneSetup(xScene*) {}
+void xSceneSetup(xScene* sc) { xEnvSetup(sc->env); }
 void xSceneExit(xScene*) {}
 void xSceneSave(xScene*, xSerial*) {}
 void xSceneLoad(xScene*, xSerial*) {}

@@ -1,5 +1,7 @@
 #include "game/npc/zNPCCommon.h"
 
+#include "engine/game_services.h"
+
 void zNPCCommon::Setup() {}
 
 // No NPC sound tables exist yet: nothing may play.
@@ -15,3 +17,6 @@ void zNPCCommon::LassoNotify(int32_t) {}
 uint32_t zNPCCommon::GIDOfActive() { return 0; }
 float zNPCCommon::ActiveGoalTime() { return 0.0f; }
 int32_t NPCC_NPCIsConversing() { return 0; }
+// No NPC is built from its entity yet, so no entity has an NPC type.
+uint32_t zNPCCommon_EntSelfType(const xEnt*) { return 0; }
+uint32_t zNPCCommon_EntShadowFlags(const xEnt*) { return 0; }

@@ -92,6 +92,16 @@ extern xEnt* gReticleTarget;
 // Set while the rolling-ball ride owns the frame.
 extern int32_t gFloskBall;
 
+// The scene's reset and exit of the player.
+void zEntPlayerPreReset();
+void zEntPlayerReset(xEnt* ent);
+void zEntPlayerExit(xEnt* ent);
+// Puts the player back at the stored checkpoint after a lost chance.
+void zEntPlayer_LoadCheckPoint();
+class xSerial;
+// The player's own load hook: its state travels in the 'PLYR' client.
+void zEntPlayer_Load(xEnt* ent, xSerial* s);
+
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
 

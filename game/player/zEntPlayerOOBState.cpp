@@ -1,4 +1,5 @@
 #include "game/player/zEntPlayerOOBState.h"
+#include "engine/serial/xserializer.h"
 
 namespace oob_state {
 // No rescue runs yet: the scene draws the player itself.
@@ -15,3 +16,19 @@ void oob_state::init() {}
 void oob_state::reset() {}
 bool oob_state::update(xScene*, float) { return false; }
 void oob_state::force_start() {}
+namespace {
+// The tutorial levels' shown flags; no tutorial shows yet, so none is set.
+uint8_t sShown[6];
+}  // namespace
+
+void oob_state::write_persistent(xSerial& s) {
+    for (uint8_t shown : sShown) s.Write_b1(shown ? 1 : 0);
+}
+
+void oob_state::read_persistent(xSerial& s) {
+    for (uint8_t& shown : sShown) {
+        int32_t bit = 0;
+        s.Read_b1(&bit);
+        shown = bit ? 1 : 0;
+    }
+}

@@ -28,3 +28,10 @@ bool update(xScene* sc, float dt);
 // Starts the rescue at once (the player is stuck or out of the level).
 void force_start();
 }  // namespace oob_state
+
+class xSerial;
+namespace oob_state {
+// The six per-level "tutorial already shown" flags, one bit each.
+void write_persistent(xSerial& s);
+void read_persistent(xSerial& s);
+}  // namespace oob_state

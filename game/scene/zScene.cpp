@@ -4,6 +4,12 @@
 #include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
 #include "engine/scrfx/xScrFx.h"
+#include "engine/shadow/xShadow.h"
+#include "engine/collision/xQuickCull.h"
+#include "engine/fx/xClimate.h"
+#include "engine/pad/xPad.h"
+#include "engine/particles/xPar.h"
+#include "game/shell/zGameExtras.h"
 
 #include "engine/asset/xstransvc.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -75,16 +81,29 @@ uint32_t upperSceneId(uint32_t id) {
            (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3]));
 }
 
-// The loading screen's progress starts at 2 and grows by 2 before each update.
-float sLoadProgress = 2.0f;
+// The loading screen's progress starts at 2 for each scene and grows by 2
+// before each update.
+constexpr float kLoadProgressStart = 2.0f;
+constexpr float kLoadProgressStep = 2.0f;
+constexpr float kLoadProgressBaseTypes = 100.0f;
+float sLoadProgress = kLoadProgressStart;
+
+void showProgress(const char* text) {
+    sLoadProgress += kLoadProgressStep;
+    zGameScreenTransitionUpdate(sLoadProgress, text);
+}
 
 void loadPackage(uint32_t id, int32_t kind) {
     for (;;) {
-        sLoadProgress += 2.0f;
-        zGameScreenTransitionUpdate(sLoadProgress, "... scene loading ...\n");
+        showProgress("... scene loading ...\n");
         if (xSTLoadStep(id) >= 1.0f) break;
     }
     xSTDisconnect(id, kind);
+}
+
+constexpr uint32_t packedId(const char (&c)[5]) {
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
+           uint32_t(uint8_t(c[3]));
 }
 }  // namespace
 
@@ -200,6 +219,8 @@ void zSceneInitObjects(zScene* s) {
     xFFXRotMatchPoolInit(kRotMatchStates);
     xEntSceneInit();
     zLightSetVolume(nullptr);
+    xPartitionReset();
+    xFXRibbonSceneEnter();
 
     uint32_t index = 0;
     for (zSceneObjectInstanceDesc* d = sInitTable; d->name; ++d) index = d->sceneInit(s, d, index);
@@ -220,11 +241,15 @@ void zSceneInitObjects(zScene* s) {
 }
 
 void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
+int32_t zSceneCompanionPackages() { return sCompanionPackages; }
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     uint32_t id = upperSceneId(theSceneID);
     // The grids of the scene before went with its memory.
     if (zGridInitted) zGridExit(nullptr);
+    // The update-cull manager of the scene before went with its memory.
+    globals.updateCullMgr = nullptr;
+    sLoadProgress = kLoadProgressStart;
     xFogClearFog();
     xSndSceneInit();
 
@@ -234,6 +259,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zParPTankInit();
 
     if (sCompanionPackages && !reloadInProgress) {
+        showProgress("... scene preload ...\n");
         int32_t version = xSTPreLoadScene(id, nullptr, kCompanionPackage);
         if (version >= kCompanionMinVersion) {
             xSTQueueSceneAssets(id, kCompanionPackage);
@@ -257,13 +283,18 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     std::memset(static_cast<void*>(s), 0, sizeof(zScene));
     zSceneSetCurrent(s);
     xSceneInit(s, kTriggerCapacity, kStaticCapacity, kDynamicCapacity, kNPCCapacity);
+    s->env = static_cast<xEnv*>(xMemAlloc(gActiveHeap, sizeof(xEnv), 0));
+    if (s->env) std::memset(static_cast<void*>(s->env), 0, sizeof(xEnv));
     s->id = id;
 
     xSTPreLoadScene(id, nullptr, kMainPackage);
     xSTQueueSceneAssets(id, kMainPackage);
+    showProgress("... scene asset queue ...\n");
     loadPackage(id, kMainPackage);
+    showProgress("...initializing scene - sound\n");
     zEntPlayer_LoadSounds();
     iSndInitSceneLoaded();
+    xPadRumbleEnable(globals.activePadIndex, int32_t(globals.rumbleOn));
 
     xSTSwitchScene(id, nullptr, nullptr);
     s->resolveId = zSceneFindObject;
@@ -272,6 +303,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
 
     zScenePipeSetup();
 
+    xPTankPoolSceneEnter();
     zParPTankSceneEnter();
     xDecalInit();
     xFXScenePrepare();
@@ -279,26 +311,50 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zDispatcher_scenePrepare();
     zNPCMgr_scenePrepare(xSTAssetCountByType(kNPCType));
     zGooInit(kGooSlots);
+    sLoadProgress = kLoadProgressBaseTypes;
+    zGameScreenTransitionUpdate(sLoadProgress, "...initializing scene - base types\n");
 
     zSceneInitObjects(s);
 
     zGameScreenTransitionEnd();
     zUI_ScenePortalInit(s);
     zLightResolveLinks();
+    xFXStreakInit();
+    xFXShineInit();
+    xFXFireworksInit("PAREMIT_FIREWORKS_TRAIL", "PAREMIT_FIREWORKS1", "PAREMIT_FIREWORKS2", "Fireworks_explode",
+                     "Fireworks_trail");
     zFeetGetIDs();
+    zLightningInit();
+    zParCmdFindClipVolumes();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
     zActionLineInit();
     xScrFxLetterboxReset();
+    xShadowManager_Init(int32_t(s->typeCount[43]) + 10);  // the NPCs and ten more casters
     const uint32_t lkit = xPkrCode("LKIT");
     for (int32_t i = 0, n = xSTAssetCountByType(lkit); i < n; ++i) {
         uint32_t size = 0;
         if (void* kit = xSTFindAssetByType(lkit, i, &size)) xLightKit_Prepare(kit, size);
     }
+    xClimateInit(&gClimate);
+    zSceneInitEnvironmentalSoundEffect();
     sHackSmoothedUpdate = 1;
     FootstepHackSceneEnter();
     zEntPickup_SceneEnter();
     xFXSceneInit();
+    zGame_HackGalleryInit();
+    iSndSuspendCD(0);
+}
+
+void zSceneInitEnvironmentalSoundEffect() {
+    static constexpr uint32_t kEchoScenes[] = {packedId("QD03"), packedId("WV01"), packedId("WV02"),
+                                               packedId("WV03"), packedId("WV04"), packedId("WV05"),
+                                               packedId("DY06"), packedId("ZC02"), packedId("VG04")};
+    const zScene* s = sSceneCur;
+    int effect = 0;
+    for (uint32_t id : kEchoScenes)
+        if (s && s->id == id) effect = 1;
+    xSndSetEnvironmentalEffect(effect);
 }
 
 const char* zSceneGetAreaname(uint32_t) { return "Temp"; }
@@ -319,45 +375,4 @@ bool zSceneIsOnDisc(uint32_t id) {
         }
     }
     return false;
-}
-
-void zSceneExit(int32_t reload) {
-    zScene* s = sSceneCur;
-    if (!s) return;
-    if (zGridInitted) zGridExit(s);
-    // Sounds of the scene's objects lose their owner, and only music plays on.
-    zSceneForAllBase(
-        [](xBase* b, zScene*, void*) -> xBase* {
-            xSndParentDied(reinterpret_cast<uintptr_t>(b));
-            return b;
-        },
-        nullptr);
-    xSndStopAll(~(1u << SND_CAT_MUSIC));
-    xSndUpdate();
-    iSndWaitForDeadSounds();
-
-    zSceneObjHashtableExit();
-    zNPCMgr_sceneFinish();
-    zParPTankSceneExit();
-    zEntPlayer_UnloadSounds();
-
-    const uint32_t id = s->id;
-    if (reload) {
-        xSTUnLoadScene(id, kMainPackage);
-        iSndSceneExit(id, kMainPackage);
-        if (sMemDepthJustQAVStart >= 0) xMemPopBase(sMemDepthJustQAVStart);
-        sMemDepthJustQAVStart = -1;
-    } else {
-        xSTUnLoadScene(id, kMainPackage);
-        iSndSceneExit(id, kMainPackage);
-        if (sCompanionPackages) {
-            xSTUnLoadScene(id, kCompanionPackage);
-            iSndSceneExit(id, kCompanionPackage);
-        }
-        if (sMemDepthSceneStart >= 0) xMemPopBase(sMemDepthSceneStart);
-        sMemDepthSceneStart = -1;
-        sMemDepthJustQAVStart = -1;
-    }
-    zSceneSetCurrent(nullptr);
-    xSceneExit(s);
 }

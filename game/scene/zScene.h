@@ -56,9 +56,16 @@ extern int32_t sMemDepthSceneStart;
 extern int32_t sMemDepthJustQAVStart;
 
 void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress);
-// The set-up pass over the finished object set; so far the engine scene's
-// physics, the quick cull and the collision grids.
+// The sound engine's echo for the scenes that have one, none elsewhere.
+void zSceneInitEnvironmentalSoundEffect();
+// The set-up pass over the finished object set: objects resolve one
+// another, then the level of detail, space, driver order, light kits and
+// update culling of the scene are prepared.
 void zSceneSetup();
+// The visited markers of the pause-menu map: the scene's own marker, and the
+// saved marks of every serializer client.
+void zSceneEnableVisited(zScene* s);
+int32_t zSceneSetup_serialTraverseCB(uint32_t clientID, xSerial* cursor);
 // Ends the current scene: its packages are unloaded and memory goes back to
 // the marks its init took (with reload, only the main package and what came
 // after the companion package).
@@ -74,14 +81,41 @@ void zSceneLoad(zScene* s, xSerial* serial);
 void zSceneSwitch(_zPortal* portal, int32_t force);
 // Whether the pending portal leads out of the current level.
 int32_t zSceneLeavingLevel();
-// The heap's memory-level hook; nothing to check.
+// The heap's memory-level hook and the scene's autosave hook; nothing to do.
 void zSceneMemLvlChkCB();
+void zSceneAutoSave();
+// The exit's per-object step: sounds attached to the object lose their owner.
+xBase* zSceneExitSoundIteratorCB(xBase* b, zScene* s, void* data);
+// Reverses `size` bytes in place (a portal's scene id stored backwards).
+void HackSwapIt(char* buf, int32_t size);
+
+// The levels: the scenes whose ids begin with a level's two-letter prefix.
+struct zSceneLevel {
+    const char* name;
+    const char* prefix;
+};
+constexpr int32_t kSceneLevelCount = 15;
+extern const zSceneLevel sLevelTable[kSceneLevelCount];
+// The name of the scene's level; "Level Not Found" for none.
+const char* zSceneGetLevelName(uint32_t sceneID);
+// The index of the scene's level (of the current scene without an id); 0 for none.
+int32_t zSceneGetLevelIndex(uint32_t sceneID);
+int32_t zSceneGetLevelIndex();
+// The prefix of a level index below 15, else null.
+const char* zSceneGetLevelPrefix(int32_t index);
+// The progress the save screens show: the main-item count.
+int32_t zSceneCalcProgress();
+// The pause map's visited markers: the UI objects named after scene ids ("Q 01
+// VISITED" for QH01), lit for this scene and for every scene with a client.
+void zSceneEnableVisited(zScene* s);
+int32_t zSceneSetup_serialTraverseCB(uint32_t clientID, xSerial* s);
 // 1 when the pending portal leaves the level (Level Begin is sent then).
 extern int32_t gLevelChanged;
 // Set when a portal moved the player (read by the out-of-bounds rescue).
 extern bool oob_player_teleported;
 // Whether scenes also load their companion package (an INI setting).
 void zSceneSetCompanionPackages(int32_t on);
+int32_t zSceneCompanionPackages();
 
 zScene* zSceneGetCurrent();
 struct RpWorld;
@@ -131,12 +165,3 @@ uint32_t zSceneInitFunc_Volume(zScene* s, zSceneObjectInstanceDesc* desc, uint32
 uint32_t zSceneInitFunc_LobMaster(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t zSceneInitFunc_Dispatcher(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t init_dynamic_types(zScene* s, uint32_t base_idx);
-
-// The fifteen levels: a level is the scenes whose ids begin with its prefix.
-constexpr int32_t kSceneLevelCount = 15;
-const char* zSceneGetLevelName(uint32_t sceneID);
-// The level of a scene id (0 when none), or of the current scene.
-int32_t zSceneGetLevelIndex(uint32_t sceneID);
-int32_t zSceneGetLevelIndex();
-// A level's two-letter prefix, or null past the levels.
-const char* zSceneGetLevelPrefix(int32_t index);

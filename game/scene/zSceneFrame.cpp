@@ -1,6 +1,12 @@
 #include "game/scene/zSceneFrame.h"
 
+#include "engine/cull/xUpdateCull.h"
 #include "engine/entity/xEnt.h"
+#include "engine/fx/xClimate.h"
+#include "engine/model/xModel.h"
+#include "game/lod/zLOD.h"
+#include "game/render/zActionLine.h"
+#include "game/worldobj/zCutsceneMgr.h"
 #include "engine/fx/xFog.h"
 #include "engine/pad/xPad.h"
 #include "engine/particles/xPar.h"
@@ -41,6 +47,8 @@
 
 float gSceneUpdateTime = 0.0f;
 int32_t sSuddenMove = 0;
+xVec3 sOldPosPlayer = {0, 0, 0};
+xVec3 sOldPosCamera = {0, 0, 0};
 int32_t enableScreenAdj = 0;
 float offsetx = 0.0f;
 float offsety = 0.0f;
@@ -62,6 +70,14 @@ constexpr float kOffsetLimit = 0.06f;
 constexpr uint32_t kSceneB101 = 0x42313031;
 constexpr uint32_t kSceneB201 = 0x42323031;
 constexpr int32_t kStateSceneSwitch = 5;
+constexpr float kSuddenMove = 5.0f;
+constexpr uint32_t kShareNormal = 5;
+constexpr uint32_t kShareAll = 100;
+
+float distanceSquared(const xVec3& a, const xVec3& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
 
 void entityUpdate(xBase* obj, xScene* sc, float dt) {
     // Only records that are entities carry the hook.
@@ -95,6 +111,22 @@ const zSceneUpdateRule kRules[] = {
     {57, zTaxi_Update, nullptr},
     {62, zCameraFly_Update, nullptr},
 };
+
+// Whether the player's model or the main camera jumped more than 5 units
+// since the last update; both remembered positions move on.
+int32_t suddenMove() {
+    int32_t moved = 0;
+    xEnt* player = zEntPlayer_Entity();
+    if (player && player->model && player->model->mat) {
+        const xVec3& pos = player->model->mat[0].pos;
+        if (distanceSquared(pos, sOldPosPlayer) > kSuddenMove * kSuddenMove) moved = 1;
+        sOldPosPlayer = pos;
+    }
+    const xVec3& cam = globals.camera.mat.pos;
+    if (distanceSquared(cam, sOldPosCamera) > kSuddenMove * kSuddenMove) moved = 1;
+    sOldPosCamera = cam;
+    return moved;
+}
 
 float stickStep(int8_t v) {
     if (v > 45) return std::min(float(v - 45), 90.0f);
@@ -156,6 +188,7 @@ void zSceneUpdate(float dt) {
         zEntButton_SceneUpdate(dt);
     }
     xEntSetTimePassed(dt);
+    if (globals.activeCutsceneMgr) zCutsceneMgrUpdate(reinterpret_cast<xBase*>(globals.activeCutsceneMgr), s, dt);
 
     if (enableScreenAdj && globals.activePad) {
         const _tagxPad& pad = *globals.activePad;
@@ -179,6 +212,9 @@ void zSceneUpdate(float dt) {
     ztalkbox::update_all(*s, dt);
     ui.Update(s, dt);
 
+    sSuddenMove = suddenMove();
+    if (globals.updateCullMgr) xUpdateCull_Update(globals.updateCullMgr, sSuddenMove ? kShareAll : kShareNormal);
+
     for (uint32_t i = 0; i < s->updateCount; ++i) {
         xBase* obj = s->updateList[i];
         if (!obj || (obj->flags & XBASE_CULLED)) continue;
@@ -201,14 +237,17 @@ void zSceneUpdate(float dt) {
         zCombo_HideImmediately();
         return;  // a pending portal waits
     }
+    zActionLineUpdate(dt);
     xFXStreakUpdate(dt);
     xFXShineUpdate(dt);
     xFXFireworksUpdate(dt);
     zLightningUpdate(dt);
     zGustUpdateFX(dt);
+    xClimateUpdate(&gClimate, dt);
     zShrapnel_Update(dt);
     zCombo_Update(dt);
     zFXUpdate(dt);
+    zLOD_Update(sSuddenMove ? kShareAll : kShareNormal);
     zParPTankUpdate(dt);
     xDecalUpdate(dt);
     xCMupdate(dt);

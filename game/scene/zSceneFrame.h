@@ -3,8 +3,13 @@
 
 #include <cstdint>
 
+#include "engine/math/xMath3.h"
+
 extern float gSceneUpdateTime;
+// Set by an update in which the player or the camera moved more than 5 units.
 extern int32_t sSuddenMove;
+extern xVec3 sOldPosPlayer;
+extern xVec3 sOldPosCamera;
 extern int32_t enableScreenAdj;
 extern float offsetx;
 extern float offsety;

@@ -5,3 +5,4 @@
 zGlobals globals;
 
 uint8_t zGlobalsActivePadIndex() { return globals.activePadIndex; }
+xCamera* zGlobalsMainCamera() { return &globals.camera; }

@@ -82,6 +82,11 @@ struct zGlobals {
     u32 health;
     u32 maxHealth;
     u32 controlOffMask;
+    // Where the player restarts after a lost chance, and the camera marker
+    // that frames it.
+    xVec3 checkpointPos;
+    float checkpointYaw;  // radians
+    u32 checkpointCamID;
     // Collectibles.
     int32_t shinyCount;
     int32_t spatulaCount;
@@ -167,10 +172,6 @@ struct zGlobals {
     xMat4x3 lastCameraMat;  // the player frame the camera saw last
     u32 slideTrackFlags;    // bit 0 on a track, bit 1 last frame
 
-    // Checkpoint.
-    xVec3 checkpointPos;
-    float checkpointYaw;
-    u32 checkpointCamID;
 
     // Motion prediction.
     xVec3 predictArcOffset, predictArcCenter, predictHeading;

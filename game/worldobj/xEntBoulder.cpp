@@ -11,3 +11,4 @@ void xEntBoulder_AddForce(xEnt*, const xVec3*) {}
 void xEntBoulder_ApplyForces(xEntCollis*) {}
 void xEntBoulder_Kill(xEnt*) {}
 bool zEntBoulder_AcceptsHit(const xEnt*) { return false; }
+void xEntBoulder_Setup(xEntBoulder*) {}

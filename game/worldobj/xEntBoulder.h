@@ -19,3 +19,4 @@ void xEntBoulder_ApplyForces(xEntCollis* collis);
 void xEntBoulder_Kill(xEnt* boulder);
 // The boulder accepts the bubble attacks' hits.
 bool zEntBoulder_AcceptsHit(const xEnt* boulder);
+void xEntBoulder_Setup(xEntBoulder* boulder);

@@ -13,3 +13,8 @@ void xTimerInit(void* object, void* asset);
 
 struct xScene;
 void xTimerUpdate(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+// The base bit, the state byte and the seconds left.
+void xTimerSave(xTimer* t, xSerial* s);
+void xTimerLoad(xTimer* t, xSerial* s);

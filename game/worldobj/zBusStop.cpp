@@ -7,3 +7,5 @@ void zBusStop_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &as
 void zBusStop_Update(xBase*, xScene*, float) {}
 
 bool zBusStop_RideInProgress() { return false; }
+
+void zBusStop_Setup(zBusStop*) {}

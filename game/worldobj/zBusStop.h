@@ -19,3 +19,5 @@ void zBusStop_Update(xBase* obj, xScene* sc, float dt);
 
 // True while the player rides a bus.
 bool zBusStop_RideInProgress();
+
+void zBusStop_Setup(zBusStop* stop);

@@ -9,3 +9,7 @@ struct zCamMarker {
 };
 
 void zCamMarkerInit(xBase* b, const xBaseAsset* asset);
+
+class xSerial;
+void zCamMarkerSave(zCamMarker* o, xSerial* s);
+void zCamMarkerLoad(zCamMarker* o, xSerial* s);

@@ -8,3 +8,7 @@ struct _zConditional {
 };
 
 void zConditionalInit(void* object, void* asset);
+
+class xSerial;
+void zConditionalSave(_zConditional* o, xSerial* s);
+void zConditionalLoad(_zConditional* o, xSerial* s);

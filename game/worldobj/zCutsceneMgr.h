@@ -15,3 +15,12 @@ void zCutSceneNamesTable_clearAll();
 void zCutsceneMgrFinishLoad(zCutsceneMgr* mgr);
 // Lets a cutscene that was playing when its scene is left finish.
 void zCutsceneMgrFinishExit(zCutsceneMgr* mgr);
+
+class xSerial;
+// The played flag of each of the 14 rows of the cutscene-name table (the
+// manager may be null: the flags are the game's).
+void zCutsceneMgrSave(zCutsceneMgr* mgr, xSerial* s);
+void zCutsceneMgrLoad(zCutsceneMgr* mgr, xSerial* s);
+struct xScene;
+// The active manager's step of a frame, paused or not.
+void zCutsceneMgrUpdate(xBase* to, xScene* sc, float dt);

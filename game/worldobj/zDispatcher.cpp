@@ -1,4 +1,6 @@
 #include "game/worldobj/zDispatcher.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xLinkAsset.h"
@@ -29,3 +31,9 @@ int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float*, xBase*) 
 }
 
 void zDispatcher_scenePrepare() {}
+
+// The base bit: enabled.
+void zDispatcher_Save(st_ZDISPATCH_DATA* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zDispatcher_Load(st_ZDISPATCH_DATA* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zDispatcher_sceneFinish() {}
+void zDispatcher_InitDep(st_ZDISPATCH_DATA*, zScene*) {}

@@ -17,3 +17,12 @@ void zDispatcher_scenePrepare();
 void zDispatcher_Startup();
 // A dispatcher's events: state requests go to the game shell.
 int32_t ZDSP_elcb_event(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
+
+class xSerial;
+void zDispatcher_Save(st_ZDISPATCH_DATA* o, xSerial* s);
+void zDispatcher_Load(st_ZDISPATCH_DATA* o, xSerial* s);
+// The end of a scene for the dispatchers.
+void zDispatcher_sceneFinish();
+struct zScene;
+// Resolves what the dispatcher depends on once every object exists.
+void zDispatcher_InitDep(st_ZDISPATCH_DATA* dspdata, zScene* sc);

@@ -13,3 +13,9 @@ void zEGenerator_Init(void* object, void* asset);
 int32_t zEGenerator_IsOn(xEnt* ent);
 // The generator's arc from its source to its target; false when it has none.
 bool zEGenerator_ArcSegment(xEnt* ent, xVec3* from, xVec3* to);
+class xSerial;
+void zEGenerator_Save(zEGenerator* o, xSerial* s);
+void zEGenerator_Load(zEGenerator* o, xSerial* s);
+struct xScene;
+void zEGenerator_Setup(zEGenerator* gen, xScene* sc);
+void zEGenerator_Reset(zEGenerator* gen, xScene* sc);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zEntDestructObj.h"
+#include "engine/serial/xserializer.h"
+#include "engine/entity/xEnt.h"
 
 #include "engine/objects/xBase.h"
 
@@ -16,3 +18,17 @@ void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, v
 
 // Destructible objects do not break yet: a bash stops on them.
 bool zEntDestructObj_PassesBash(const xEnt*) { return true; }
+// The entity bits (enabled, visible) and the state word, which the object
+// does not keep yet: 0 is written and the word read is dropped, so saves keep
+// the object's layout.
+void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s) {
+    xEntSave(&o->ent, s);
+    s->Write(uint32_t(0));
+}
+
+void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s) {
+    xEntLoad(&o->ent, s);
+    uint32_t state = 0;
+    s->Read(&state);
+}
+void zEntDestructObj_Setup(zEntDestructObj*) {}

@@ -9,6 +9,9 @@ struct zEntDestructObj {
     // Called with the object and the data when it is destroyed.
     zEntDestructObjNotify destroy_notify;
     void* notify_context;
+    // The models shown once hit and once destroyed; null for none.
+    xModelInstance* hitModel;
+    xModelInstance* destroyModel;
 };
 
 void zEntDestructObj_Init(void* object, void* asset);
@@ -18,3 +21,7 @@ void zEntDestructObj_FindFX();
 // The object stops a bubble bash that lands on it (it does not let the
 // player pass through).
 bool zEntDestructObj_PassesBash(const xEnt* obj);
+class xSerial;
+void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);
+void zEntDestructObj_Setup(zEntDestructObj* obj);

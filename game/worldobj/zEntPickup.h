@@ -29,3 +29,16 @@ void zEntPickup_CheckAllPickupsAgainstPlayer(xScene* sc, float dt);
 void zEntPickup_GiveAllRewardsNow();
 // The reward queue takes new requests while on.
 void zEntPickup_RewardQueueSwitch(int32_t on);
+class xSerial;
+void zEntPickup_Save(zEntPickup* o, xSerial* s);
+void zEntPickup_Load(zEntPickup* o, xSerial* s);
+// Before a save: every pickup in mid-flight to the player is given at once.
+void zEntPickup_FlushGrabbed();
+// The reward queue on, the main-collectible flags cleared.
+void zEntPickup_SceneReset();
+void zEntPickup_Setup(zEntPickup* pickup);
+void zEntPickup_Reset(zEntPickup* pickup);
+// The pickups' module set-up once every pickup is set up.
+void zEntPickup_Setup();
+// The reward pickups find what they are given by.
+void zEntPickup_RewardPostSetup();

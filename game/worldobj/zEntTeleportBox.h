@@ -16,3 +16,9 @@ void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
 
 // The teleport box the player stands in, or null.
 _zEntTeleportBox* zEntTeleportBox_playerIn();
+class xSerial;
+void zEntTeleportBox_Save(_zEntTeleportBox* o, xSerial* s);
+void zEntTeleportBox_Load(_zEntTeleportBox* o, xSerial* s);
+void zEntTeleportBox_Setup(_zEntTeleportBox* box);
+// The teleport boxes find their partners once all are set up.
+void zEntTeleportBox_InitAll();

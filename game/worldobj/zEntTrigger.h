@@ -8,3 +8,7 @@ struct zEntTrigger {
 };
 
 void zEntTriggerInit(void* object, void* asset);
+
+class xSerial;
+void zEntTriggerSave(zEntTrigger* o, xSerial* s);
+void zEntTriggerLoad(zEntTrigger* o, xSerial* s);

@@ -3,11 +3,20 @@
 
 #include "engine/objects/xBase.h"
 
+struct xEnvAsset;
+
 struct _zEnv {
     xBase base;
+    const xEnvAsset* easset;
 };
 
+// The environment being set up, null outside the scene's set-up.
+extern _zEnv* gCurEnv;
+
 void zEnvInit(void* object, void* asset);
+
+// Base set-up once every object exists.
+void zEnvSetup(_zEnv* env);
 
 void zEnvRender(_zEnv* env);
 
@@ -17,3 +26,6 @@ void zEnvStartingCamera(_zEnv* env);
 // The height the environment asset adds to the top of the level's box for
 // the out-of-bounds test (0 without an environment object).
 float zEnvOutOfBoundsHeight(const _zEnv* env);
+class xSerial;
+void zEnvSave(_zEnv* o, xSerial* s);
+void zEnvLoad(_zEnv* o, xSerial* s);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zGust.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "game/worldobj/zOwnerArray.h"
 
@@ -18,3 +20,7 @@ void zGustUpdateFX(float) {}
 // Gusts do not blow yet.
 void zGustUpdateEnt(xEnt*, xScene*, float, void*) {}
 void zGustClearEffect(void*) {}
+// The base bit: enabled.
+void zGustSave(zGust* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zGustLoad(zGust* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zGustSetup() {}

@@ -21,3 +21,8 @@ struct xScene;
 void zGustUpdateEnt(xEnt* ent, xScene* sc, float dt, void* data);
 // Forgets what the effect gathered while it was off.
 void zGustClearEffect(void* data);
+class xSerial;
+void zGustSave(zGust* o, xSerial* s);
+void zGustLoad(zGust* o, xSerial* s);
+// Set-up of the scene's gusts once every object exists.
+void zGustSetup();

@@ -1,4 +1,5 @@
 #include "game/worldobj/zLight.h"
+#include "engine/serial/xserializer.h"
 
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
@@ -24,3 +25,9 @@ void zLightAddLocal(xEnt* ent) {
     }
     // The shadow light (xShadowSetLight) comes with the shadow manager.
 }
+
+// The base bit: enabled.
+void zLightSave(_zLight* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zLightLoad(_zLight* o, xSerial* s) { xBaseLoad(&o->base, s); }
+// Light objects own no platform light yet.
+void zLightDestroyAll() {}

@@ -22,3 +22,9 @@ struct xEnt;
 // Gives the entity a shadow record (once, at its model's position plus
 // (0, 1, 0)) and sets the shadow light from it.
 void zLightAddLocal(xEnt* ent);
+
+class xSerial;
+void zLightSave(_zLight* o, xSerial* s);
+void zLightLoad(_zLight* o, xSerial* s);
+// Destroys every light object's light.
+void zLightDestroyAll();

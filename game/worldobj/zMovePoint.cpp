@@ -1,4 +1,6 @@
 #include "game/worldobj/zMovePoint.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "engine/memory/xMemMgr.h"
 
@@ -16,3 +18,7 @@ zMovePoint* zMovePoint_GetMemPool(int32_t count) {
 zMovePoint* zMovePoint_GetInst(int32_t n) { return (n >= 0 && n < sPoolCount) ? &sPool[n] : nullptr; }
 
 void zMovePointInit(zMovePoint* m, const xBaseAsset* asset) { xBaseInit(&m->base, asset); }
+
+// The base bit: enabled.
+void zMovePointSave(zMovePoint* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zMovePointLoad(zMovePoint* o, xSerial* s) { xBaseLoad(&o->base, s); }

@@ -12,3 +12,7 @@ struct zMovePoint {
 zMovePoint* zMovePoint_GetMemPool(int32_t count);
 zMovePoint* zMovePoint_GetInst(int32_t n);
 void zMovePointInit(zMovePoint* m, const xBaseAsset* asset);
+
+class xSerial;
+void zMovePointSave(zMovePoint* o, xSerial* s);
+void zMovePointLoad(zMovePoint* o, xSerial* s);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zPlatform.h"
+#include "engine/serial/xserializer.h"
+#include "engine/entity/xEnt.h"
 
 #include "engine/objects/xBase.h"
 
@@ -15,3 +17,9 @@ const zPlatformSpring* zPlatform_Spring(zPlatform*) { return nullptr; }
 void zPlatform_PlaySpring(zPlatform*) {}
 bool zPlatform_ShakesOnMount(const zPlatform*) { return false; }
 bool zPlatform_AcceptsHit(const xEnt*, uint32_t) { return false; }
+// The entity bits: enabled and visible. The type's own state joins them
+// when the type is built.
+void zPlatform_Save(zPlatform* o, xSerial* s) { xEntSave(&o->ent, s); }
+void zPlatform_Load(zPlatform* o, xSerial* s) { xEntLoad(&o->ent, s); }
+void zPlatform_Setup(zPlatform*, xScene*) {}
+void zPlatform_Reset(zPlatform*, xScene*) {}

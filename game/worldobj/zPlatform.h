@@ -65,3 +65,10 @@ void zPlatform_PlaySpring(zPlatform* plat);
 bool zPlatform_ShakesOnMount(const zPlatform* plat);
 // A paddle accepts a hit of that kind (0x100 bash, 0x200 bounce).
 bool zPlatform_AcceptsHit(const xEnt* plat, uint32_t kind);
+class xSerial;
+void zPlatform_Save(zPlatform* o, xSerial* s);
+void zPlatform_Load(zPlatform* o, xSerial* s);
+struct xScene;
+// Set-up once every object exists, and the reset of the motion and state.
+void zPlatform_Setup(zPlatform* plat, xScene* sc);
+void zPlatform_Reset(zPlatform* plat, xScene* sc);

@@ -1,4 +1,5 @@
 #include "game/worldobj/zScript.h"
+#include "engine/serial/xserializer.h"
 
 #include "engine/objects/xBase.h"
 
@@ -7,3 +8,7 @@ void zScriptInit(void* object, void* asset) {
 }
 
 void zScriptUpdate(xBase*, xScene*, float) {}
+
+// The base bit: enabled.
+void zScriptSave(_zScript* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zScriptLoad(_zScript* o, xSerial* s) { xBaseLoad(&o->base, s); }

@@ -11,3 +11,7 @@ void zScriptInit(void* object, void* asset);
 
 struct xScene;
 void zScriptUpdate(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+void zScriptSave(_zScript* o, xSerial* s);
+void zScriptLoad(_zScript* o, xSerial* s);

@@ -1,4 +1,6 @@
 #include "game/worldobj/zSurface.h"
+#include "engine/serial/xserializer.h"
+#include "engine/objects/xBase.h"
 
 #include "engine/collision/xCollide.h"
 #include "engine/entity/xEnt.h"
@@ -149,3 +151,9 @@ int32_t zSurfaceGetSlickness(const xSurface* surf) {
     return inv >= 1000.0f ? 1000 : int32_t(inv);
 }
 float zSurfaceGetDamping(const xSurface* surf, float x) { return std::pow(x, zSurfaceGetFriction(surf)); }
+// The base bit: enabled.
+void zSurfaceSave(xSurface* o, xSerial* s) { xBaseSave(&o->base, s); }
+void zSurfaceLoad(xSurface* o, xSerial* s) { xBaseLoad(&o->base, s); }
+// The array lives in the scene's memory and goes with it.
+void zSurfaceExit() {}
+void zSurfaceSetup(xSurface*) {}

@@ -40,3 +40,10 @@ float zSurfaceGetDamping(const xSurface* surf, float x);
 
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+void zSurfaceSave(xSurface* o, xSerial* s);
+void zSurfaceLoad(xSurface* o, xSerial* s);
+// Releases the surface array at scene exit.
+void zSurfaceExit();
+void zSurfaceSetup(xSurface* surf);

@@ -16,3 +16,8 @@ void zTaxi_Init(xBase& data, xDynAsset& asset, size_t size);
 
 struct xScene;
 void zTaxi_Update(xBase* obj, xScene* sc, float dt);
+
+class xSerial;
+void zTaxi_Save(zTaxi* o, xSerial* s);
+void zTaxi_Load(zTaxi* o, xSerial* s);
+void zTaxi_Setup(zTaxi* taxi);

@@ -6,3 +6,4 @@ int32_t zThrown_IsFruit(xEnt*, float*) { return 0; }
 int32_t zThrown_IsStacked(xEnt*) { return 0; }
 void zThrown_Remove(xEnt*) {}
 int32_t zThrown_LaunchDir(xEnt*, const xVec3*) { return 0; }
+void zThrown_Reset() {}

@@ -13,3 +13,5 @@ int32_t zThrown_IsStacked(xEnt* ent);
 void zThrown_Remove(xEnt* ent);
 // Launches the entity along a direction; 1 when launched.
 int32_t zThrown_LaunchDir(xEnt* ent, const xVec3* dir);
+// Scene reset: every thrown object is given back and the list emptied.
+void zThrown_Reset();

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
+class xSerial;
+
 struct xVolume {
     xBase base;
+    // The base bit.
+    void Save(xSerial* s);
+    void Load(xSerial* s);
 };
 
 void zVolumeInit();
@@ -16,3 +21,9 @@ uint16_t zVolumeCount();
 struct xVec3;
 // The occluders seen from the camera position, worked out once a frame.
 void zVolume_OccludePrecalc(const xVec3* camPos);
+
+// The volumes listed as occluders; the scene empties the list at init,
+// reset and exit.
+extern int32_t gOccludeCount;
+// Set-up of the scene's volumes once every object exists.
+void zVolumeSetup();

@@ -9,7 +9,7 @@
 static_assert(sizeof(RwIm3DVertex) == 36, "immediate vertices are 36 bytes");
 
 iRenderBuffer gRenderBuffer;
-alignas(16) uint8_t gRenderArr[kRenderMaxIndices * 2 + kRenderMaxVertices * 36 + kRenderExtraBytes];
+alignas(16) uint8_t gRenderArr[kRenderArrBytes];
 uint32_t gRenderBatchCount = 0;
 int32_t gRenderLastBatchVertices = 0;
 float gColorTable[256];

@@ -29,7 +29,8 @@ struct iRenderBuffer {
     xVec3 negUp;
 };
 extern iRenderBuffer gRenderBuffer;
-extern uint8_t gRenderArr[];
+inline constexpr int kRenderArrBytes = kRenderMaxIndices * 2 + kRenderMaxVertices * 36 + kRenderExtraBytes;
+extern uint8_t gRenderArr[kRenderArrBytes];
 // Batches sent so far and the vertex count of the last one.
 extern uint32_t gRenderBatchCount;
 extern int32_t gRenderLastBatchVertices;

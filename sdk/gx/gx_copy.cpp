@@ -53,15 +53,49 @@ struct DispCopy {
     u8* out;
 };
 
+inline u16 to565(u32 r, u32 g, u32 b) { return static_cast<u16>(((r & 0xF8) << 8) | ((g >> 2) << 5) | (b >> 3)); }
+
+// r, g and b of a pixel in 16-bit lanes of a 64-bit word.
+inline u64 spread(u32 p) { return u64(p & 0xFF) | u64(p & 0xFF00) << 8 | u64(p & 0xFF0000) << 16; }
+
+// One output line from source rows a, c and b (the whole line inside the
+// frame buffer), filtered with the three weights, which sum to at most 256:
+// each channel's weighted sum then fits its 16-bit lane.
+void filterLine(const u32* ra, const u32* rc, const u32* rb, int w, u32 above, u32 centre, u32 below, u8* dst) {
+    for (int x = 0; x < w; ++x) {
+        const u64 acc = spread(ra[x]) * above + spread(rc[x]) * centre + spread(rb[x]) * below + 0x0000002000200020ull;
+        const u32 r = std::min<u32>(u32(acc >> 6) & 0x3FF, 255), g = std::min<u32>(u32(acc >> 22) & 0x3FF, 255),
+                  b = std::min<u32>(u32(acc >> 38) & 0x3FF, 255);
+        const u16 px = to565(r, g, b);
+        std::memcpy(dst + 2 * x, &px, 2);
+    }
+}
+
 // Output lines whose source line is one of this worker's rows.
 void copyDispRows(void* ctx, int worker, int workers) {
     const DispCopy& c = *static_cast<const DispCopy*>(ctx);
     const bool plain = c.above == 0 && c.below == 0 && c.centre == 64;
+    const bool inside = c.left >= 0 && c.left + c.w <= kEfbWidth;
+    const bool lanes = u32(c.above) + u32(c.centre) + u32(c.below) <= 256;
     for (u32 oy = 0; oy < c.outLines; ++oy) {
         const int sy = c.top + static_cast<int>(oy / c.yscale);
         if (!gxi::ownsRow(std::clamp(sy, 0, kEfbHeight - 1), worker, workers)) continue;
         const int ya = std::max(sy - 1, c.top), yb = std::min(sy + 1, c.top + c.h - 1);
         u8* dst = c.out + size_t(oy) * c.stride * 2;
+        if (inside && (plain || lanes)) {
+            auto row = [&](int y) { return gxi::efbColor() + size_t(std::clamp(y, 0, kEfbHeight - 1)) * kEfbWidth + c.left; };
+            const u32* rc = row(sy);
+            if (plain) {
+                for (int x = 0; x < c.w; ++x) {
+                    const u32 p = rc[x];
+                    const u16 px = to565(p & 255, (p >> 8) & 255, (p >> 16) & 255);
+                    std::memcpy(dst + 2 * x, &px, 2);
+                }
+            } else {
+                filterLine(row(ya), rc, row(yb), c.w, u32(c.above), u32(c.centre), u32(c.below), dst);
+            }
+            continue;
+        }
         for (int x = 0; x < c.w; ++x) {
             u32 rgba = efbAt(c.left + x, sy);
             if (!plain) {
@@ -132,6 +166,15 @@ void GXCopyTex(void* dest, GXBool clear) {
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
     const bool depth = s.texDstFmt == GX_TF_Z8 || s.texDstFmt == GX_TF_Z16 || s.texDstFmt == GX_TF_Z24X8;
+    if (!depth && !s.texDstMip && left >= 0 && top >= 0 && left + int(w) <= kEfbWidth && top + int(h) <= kEfbHeight) {
+        // Colours straight from the frame buffer's rows, no copy of them first.
+        const size_t bytes = gxtex::encodeStrided(gxi::efbColor() + size_t(top) * kEfbWidth + left, w, h, kEfbWidth,
+                                                  s.texDstFmt, dest);
+        if (bytes) gxi::invalidateTexturesAt(dest, bytes);
+        if (clear) clearRect(left, top, std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w)),
+                             std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h)));
+        return;
+    }
     std::vector<u32> img(size_t(w) * h);
     for (u32 y = 0; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {

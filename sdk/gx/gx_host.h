@@ -16,3 +16,9 @@ void gxHostReset();
 void gxHostSetRasterThreads(int n);
 // Fills a rectangle of the frame buffer's colour and/or depth.
 void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor, bool clearDepth);
+// Copies a rectangle of the frame buffer's colour and depth out (rows of
+// width values each) and back in; the parts outside the frame buffer are
+// left out. Lets a renderer draw elsewhere through the frame buffer and put
+// back what was there.
+void gxHostReadEfb(int left, int top, int width, int height, u32* color, u32* depth);
+void gxHostWriteEfb(int left, int top, int width, int height, const u32* color, const u32* depth);

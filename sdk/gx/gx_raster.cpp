@@ -542,6 +542,13 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
 // divided once per row.
 template <FastKind Kind, bool Blend, bool Flat, SampleKind S, bool Affine>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    if constexpr (Kind == kFastPass && Flat && !Blend) {
+        // One colour and no depth: the row is filled at memory speed.
+        if (!T.zTest && !T.zWrite) {
+            std::fill(crow + xa, crow + xb, T.flatColor);
+            return;
+        }
+    }
     const StageProg& P = T.prog[0];
     const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
@@ -1169,8 +1176,9 @@ private:
         started_ = true;
         const int n = wanted_;
         if (n < 2) return;  // one worker gains nothing over drawing at once
-        jobs_.resize(kJobs);
-        full_.resize(kJobs);
+        // Left untouched until written: only the slots a frame fills become resident.
+        if (!jobs_) jobs_.reset(new Job[kJobs]);
+        if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
@@ -1242,8 +1250,8 @@ private:
         }
     }
 
-    std::vector<Job> jobs_;
-    std::vector<std::array<ScreenVertex, 3>> full_;
+    std::unique_ptr<Job[]> jobs_;
+    std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;

@@ -238,6 +238,10 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
 }
 
 size_t encode(const u32* img, u32 width, u32 height, u32 format, void* outp) {
+    return encodeStrided(img, width, height, width, format, outp);
+}
+
+size_t encodeStrided(const u32* img, u32 width, u32 height, u32 stride, u32 format, void* outp) {
     BlockShape b;
     if (!blockShape(format, &b) || isIndexed(format)) return 0;
     u8* out = static_cast<u8*>(outp);
@@ -252,14 +256,14 @@ size_t encode(const u32* img, u32 width, u32 height, u32 format, void* outp) {
                     for (u32 k = 0; k < 16; ++k) {
                         u32 x = tx * 8 + (sub & 1) * 4 + k % 4, y = ty * 8 + (sub >> 1) * 4 + k / 4;
                         valid[k] = x < width && y < height;
-                        in[k] = valid[k] ? img[size_t(y) * width + x] : 0;
+                        in[k] = valid[k] ? img[size_t(y) * stride + x] : 0;
                     }
                     encodeCmprBlock(in, valid, out + (size_t(ty) * bx + tx) * 32 + sub * 8);
                 }
         return size;
     }
     forTexels(width, height, b, out, [&](u32 x, u32 y, u8* blk, u32 i) {
-        u32 p = img[size_t(y) * width + x];
+        u32 p = img[size_t(y) * stride + x];
         switch (format) {
             case GX_TF_I4: {
                 u8 n = static_cast<u8>(luma(p) >> 4);

@@ -28,6 +28,8 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pale
 // Encodes an image; returns the bytes written (levelSize), 0 when the format
 // cannot be encoded from colours (the indexed formats).
 size_t encode(const u32* rgba, u32 width, u32 height, u32 format, void* out);
+// The same from an image whose rows lie stride texels apart.
+size_t encodeStrided(const u32* rgba, u32 width, u32 height, u32 stride, u32 format, void* out);
 // Encodes palette indices for the indexed formats.
 size_t encodeIndices(const u16* indices, u32 width, u32 height, u32 format, void* out);
 

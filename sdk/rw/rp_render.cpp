@@ -18,6 +18,8 @@ u8 toByte(RwReal v) {
     return x >= 0.0f ? static_cast<u8>(std::min(x, 255.0f)) : 0;
 }
 
+bool sFlat = false;
+RwRGBA sFlatColour = {0, 0, 0, 255};
 bool sTexCoordMatrix = false;
 f32 sTexCoordRows[2][4];
 
@@ -58,6 +60,11 @@ void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones,
 
 }  // namespace
 
+void rwRenderSetFlatColour(const RwRGBA* colour) {
+    sFlat = colour != nullptr;
+    if (colour) sFlatColour = *colour;
+}
+
 void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
     sTexCoordMatrix = rows != nullptr;
     if (rows)
@@ -83,7 +90,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     rwCameraLoadModelMatrix(ltm);
 
     RwRGBAReal ambient = {0, 0, 0, 1};
-    const bool lit = (g->flags & rpGEOMETRYLIGHT) && nrm && world;
+    const bool lit = !sFlat && (g->flags & rpGEOMETRYLIGHT) && nrm && world;
     // Geometry of a world takes the lights meant for the world, models those for atomics.
     RwSphere bound = {{0, 0, 0}, 0};
     if (lit && !g->morphTargets.empty()) {
@@ -94,7 +101,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const u32 lightMask =
         lit ? rwLoadLights(world, ltm ? rpLIGHTLIGHTATOMICS : rpLIGHTLIGHTWORLD, &bound, &ambient) : 0;
     const bool hasPrelight = (g->flags & rpGEOMETRYPRELIT) && g->preLitLum.size() >= size_t(g->numVertices);
-    const bool prelit = !lit && hasPrelight;
+    const bool prelit = !sFlat && !lit && hasPrelight;
     // Lit geometry keeps its prelight colours: they stand in for the ambient term.
     const bool litPrelit = lit && hasPrelight;
     const bool modulate = (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
@@ -125,9 +132,9 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
     for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
         const RpMaterial* mat = RpGeometryGetMaterial(g, mi);
-        RwRGBA color = mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
+        RwRGBA color = sFlat ? sFlatColour : mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
         RwRaster* raster = mat && mat->texture ? mat->texture->raster : nullptr;
-        const bool textured = raster && raster->ext.present && uv;
+        const bool textured = !sFlat && raster && raster->ext.present && uv;
         rwRenderStateApply(1, (textured && textureHasAlpha(raster)) || color.alpha < 255);
         if (textured) {
             const RwTexture* t = mat->texture;

@@ -70,6 +70,10 @@ RwUInt32 rwLoadLights(const RpWorld* world, RwUInt32 lightFlag, const RwSphere* 
 // coordinates.
 void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]);
 
+// Geometry drawn from now on comes out in this one colour, untextured and
+// unlit (silhouettes); null goes back to normal drawing.
+void rwRenderSetFlatColour(const RwRGBA* colour);
+
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the
 // skin's `numBones` bone matrices (local space: the skin's vertices end up in

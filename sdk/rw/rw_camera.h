@@ -64,6 +64,13 @@ void rwCameraReloadProjection();
 // Copies what a camera drew into its camera-texture raster's texels.
 RwBool RwConsoleCameraTextureFlush(RwRaster* raster, RwBool mipmap);
 
+// Keeps the frame buffer's colour and depth under a raster's size at (x, y)
+// beside that raster, and puts them back: drawing into a camera-texture
+// raster goes through the frame buffer. Forget drops what was kept.
+RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y);
+RwBool RwConsoleFrameBufferRestore(const RwRaster* keep, RwInt32 x, RwInt32 y);
+void RwConsoleFrameBufferForget(const RwRaster* keep);
+
 // --- host side -------------------------------------------------------------
 // One of the renderer's two display buffers (index 0 or 1), made at least
 // width x height pixels: drawing that goes around the renderer (the disc

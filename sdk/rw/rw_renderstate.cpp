@@ -38,6 +38,10 @@ GXBlendFactor srcFactor(RwInt32 f) {
 
 GXBlendFactor dstFactor(RwInt32 f) {
     switch (f) {
+        // The processor has no destination-colour factor for the destination:
+        // the complement of the source alpha darkens what such a blend is
+        // meant to darken (the blob shadows' pass).
+        case rwBLENDDESTCOLOR: return GX_BL_INVSRCALPHA;
         case rwBLENDZERO: return GX_BL_ZERO;
         case rwBLENDSRCCOLOR: return GX_BL_SRCCLR;
         case rwBLENDINVSRCCOLOR: return GX_BL_INVSRCCLR;

@@ -38,12 +38,13 @@ const Program kPrograms[] = {
     {"mkworld", "tools/mkworld", "world|tree|level box|ramp|heightfield|demo OUT [CELLS]", "--texture", "--atomics",
      "world box o"},
     {"objwrite", "tools/objwrite", "SCENE OUTDIR [LAYER]", nullptr, nullptr, "s.txt out"},
-    {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", nullptr, nullptr, "m.txt p.qav"},
+    {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", "--companion", nullptr, "m.txt p.qav"},
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
     {"rwmodel", "tools/rwmodel", "box|sphere|quad|character|floor OUT", "--texture", "--segments", "box o.dff"},
     {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
     {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
+    {"viewwrite", "tools/viewwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
 };
 
 std::string Path(const Program& p) { return std::string(TEST_BUILD_DIR) + "/" + p.path; }

@@ -1,7 +1,9 @@
 #include "tools/common/render_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "tools/common/cutscene_writer.h"
 #include "tools/common/objasset_writer.h"
 #include "tools/common/text_lines.h"
 #include "tools/common/text_values.h"
@@ -49,7 +51,12 @@ std::vector<uint8_t> shadowTableAsset(const std::vector<ShadowEntry>& entries) {
     return out.data();
 }
 
-std::string RenderAsset::fileName() const { return name + (type == "LKIT" ? ".lkit" : ".shdw"); }
+std::string RenderAsset::fileName() const {
+    if (type == "LKIT") return name + ".lkit";
+    if (type == "SHDW") return name + ".shdw";
+    if (type == "CTOC") return name + ".ctoc";
+    return name + ".csn";
+}
 
 namespace {
 
@@ -58,6 +65,8 @@ struct Pending {
     uint32_t group = 0;
     std::vector<KitLight> lights;
     std::vector<ShadowEntry> shadows;
+    Cutscene cutscene;
+    std::vector<std::vector<CameraKey>> cameraKeys;  // per chunk
 };
 
 // Reads n reals from tok starting at first.
@@ -69,7 +78,8 @@ bool reals(const std::vector<std::string>& tok, size_t first, size_t n, float* o
 
 }  // namespace
 
-bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, std::string* error) {
+bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, std::string* error,
+                       RenderFileReader read) {
     std::vector<Pending> assets;
     tooltext::TokenLines lines(text);
     std::vector<std::string> tok;
@@ -116,6 +126,106 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
             assets.back().shadows.push_back(e);
             continue;
         }
+        if (kind == "cutscenes") {
+            if (tok.size() != 2) return fail("cutscenes needs NAME");
+            if (!startAsset("CTOC")) return false;
+            continue;
+        }
+        if (kind == "cutscene") {
+            if (tok.size() != 3) return fail("cutscene needs NAME ID");
+            if (!startAsset("CSN")) return false;
+            assets.back().cutscene.assetId = tooltext::IdOf(tok[2]);
+            continue;
+        }
+        if (kind == "data" || kind == "chunk" || kind == "camera" || kind == "animation" || kind == "audio" ||
+            kind == "break") {
+            if (assets.empty() || assets.back().asset.type != "CSN") return fail(kind + " outside a cutscene");
+            Cutscene& c = assets.back().cutscene;
+            auto file = [&](const std::string& name, std::vector<uint8_t>* bytes) {
+                std::string why;
+                if (!read || !read(name, bytes, &why)) return fail("cannot read " + name + (why.empty() ? "" : ": " + why));
+                return true;
+            };
+            if (kind == "data") {
+                if (tok.size() < 4) return fail("data needs model|raw ASSET FILE [noshadow] [merge]");
+                CutsceneData d;
+                if (tok[1] == "model") d.type = 1;
+                else if (tok[1] == "raw") d.type = 6;
+                else return fail("data is model or raw");
+                d.assetId = tooltext::IdOf(tok[2]);
+                if (!file(tok[3], &d.payload)) return false;
+                for (size_t i = 4; i < tok.size(); ++i) {
+                    if (tok[i] == "noshadow") d.flags |= 0x40000000;
+                    else if (tok[i] == "merge") d.flags |= 0x20000000;
+                    else return fail("unknown data option '" + tok[i] + "'");
+                }
+                c.data.push_back(std::move(d));
+                continue;
+            }
+            if (kind == "chunk") {
+                float t[2];
+                if (tok.size() != 3 || !reals(tok, 1, 2, t) || t[1] < t[0] || t[0] < 0)
+                    return fail("chunk needs START END seconds, in order");
+                if (!c.chunks.empty() && t[0] < c.chunks.back().end) return fail("chunks overlap");
+                c.chunks.push_back({t[0], t[1], {}});
+                continue;
+            }
+            if (kind == "break") {
+                float t;
+                if (tok.size() < 2 || tok.size() > 3 || !tooltext::Real(tok[1], &t)) return fail("break needs TIME [MODEL]");
+                long long model = -1;
+                if (tok.size() == 3 && !tooltext::Integer(tok[2], 0, 0xFFFF, &model)) return fail("bad model index");
+                c.breaks.push_back({t, model < 0 ? 0xFFFFFFFFu : uint32_t(model)});
+                continue;
+            }
+            if (c.chunks.empty()) return fail(kind + " outside a chunk");
+            CutsceneChunk& chunk = c.chunks.back();
+            if (kind == "camera") {
+                // One key a line, in frames at 30 a second.
+                float v[8];
+                long long frame = 0;
+                if (tok.size() != 10 || !tooltext::Integer(tok[1], 0, 0xFFFFFF, &frame) || !reals(tok, 2, 8, v))
+                    return fail("camera needs FRAME X Y Z ATX ATY ATZ APERTURE FOCAL");
+                if (chunk.items.empty() || chunk.items.back().type != 3) chunk.items.push_back({3, 0, {}});
+                CameraKey k;
+                k.frame = uint32_t(frame);
+                k.pos[0] = v[0], k.pos[1] = v[1], k.pos[2] = v[2];
+                const float at[3] = {v[3], v[4], v[5]};
+                const float l = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+                if (!(l > 0)) return fail("camera direction is zero");
+                for (int i = 0; i < 3; ++i) k.at[i] = at[i] / l;
+                const float hint[3] = {0, std::fabs(k.at[1]) > 0.99f ? 0.0f : 1.0f, std::fabs(k.at[1]) > 0.99f ? 1.0f : 0.0f};
+                float r[3] = {hint[1] * k.at[2] - hint[2] * k.at[1], hint[2] * k.at[0] - hint[0] * k.at[2],
+                              hint[0] * k.at[1] - hint[1] * k.at[0]};
+                const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+                for (float& x : r) x /= rl;
+                std::copy(r, r + 3, k.right);
+                k.up[0] = k.at[1] * r[2] - k.at[2] * r[1], k.up[1] = k.at[2] * r[0] - k.at[0] * r[2],
+                k.up[2] = k.at[0] * r[1] - k.at[1] * r[0];
+                k.aperture = v[6], k.focal = v[7];
+                // Keys are kept whole in the item: it is rewritten with every line.
+                auto& keys = assets.back().cameraKeys;
+                if (keys.size() < c.chunks.size()) keys.resize(c.chunks.size());
+                keys[c.chunks.size() - 1].push_back(k);
+                chunk.items.back().data = cameraItemData(keys[c.chunks.size() - 1]);
+                continue;
+            }
+            if (kind == "animation") {
+                if (tok.size() != 3 && tok.size() != 7) return fail("animation needs MODEL FILE [ROOT TX TY TZ]");
+                std::vector<uint8_t> skb;
+                if (!file(tok[2], &skb)) return false;
+                long long root = 0;
+                float t[3] = {0, 0, 0};
+                if (tok.size() == 7 && (!tooltext::Integer(tok[3], 0, 64, &root) || !reals(tok, 4, 3, t)))
+                    return fail("bad animation root or translation");
+                chunk.items.push_back({2, tooltext::IdOf(tok[1]), animItemData(uint32_t(root), t, skb)});
+                continue;
+            }
+            std::vector<uint8_t> sound;  // audio
+            if (tok.size() != 3 || !file(tok[2], &sound)) return fail("audio needs SOUND FILE");
+            chunk.items.push_back({5, tooltext::IdOf(tok[1]), sound});
+            continue;
+        }
         const LightShape* shape = nullptr;
         for (const LightShape& sh : shapes)
             if (kind == sh.word) shape = &sh;
@@ -140,9 +250,20 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
         assets.back().lights.push_back(l);
     }
     out->clear();
+    std::vector<Cutscene> cutscenes;
+    for (const Pending& p : assets)
+        if (p.asset.type == "CSN") cutscenes.push_back(p.cutscene);
+    bool table = false;
     for (Pending& p : assets) {
-        p.asset.bytes = p.asset.type == "LKIT" ? lightKitAsset(0, p.group, p.lights) : shadowTableAsset(p.shadows);
+        if (p.asset.type == "LKIT") p.asset.bytes = lightKitAsset(0, p.group, p.lights);
+        else if (p.asset.type == "SHDW") p.asset.bytes = shadowTableAsset(p.shadows);
+        else if (p.asset.type == "CSN") p.asset.bytes = cutsceneStream(p.cutscene);
+        else p.asset.bytes = cutsceneTable(cutscenes), table = true;
         out->push_back(std::move(p.asset));
+    }
+    if (!cutscenes.empty() && !table) {
+        *error = "cutscenes need a cutscenes table line";
+        return false;
     }
     return true;
 }

@@ -30,15 +30,20 @@ struct ShadowEntry {
 std::vector<uint8_t> shadowTableAsset(const std::vector<ShadowEntry>& entries);
 
 struct RenderAsset {
-    std::string name;  // package asset name; the file is NAME.lkit or NAME.shdw
-    std::string type;  // "LKIT" or "SHDW"
+    std::string name;  // package asset name; the file is NAME with the type's extension
+    std::string type;  // "LKIT", "SHDW", "CTOC" or "CSN"
     std::vector<uint8_t> bytes;
     std::string fileName() const;
 };
 
+// Reads the file a description line names (relative to the description's
+// folder); false with the reason.
+typedef bool (*RenderFileReader)(const std::string& name, std::vector<uint8_t>* out, std::string* why);
+
 // Reads a description (docs/rendering.md); on failure returns false and sets
-// error to "line N: reason".
-bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, std::string* error);
+// error to "line N: reason". Cutscene lines read their files through `read`.
+bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, std::string* error,
+                       RenderFileReader read = nullptr);
 
 // pkgbuild asset lines for the assets, their files beside the manifest.
 std::string ManifestLines(const std::vector<RenderAsset>& assets, const std::string& layer);

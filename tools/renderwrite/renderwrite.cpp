@@ -2,12 +2,27 @@
 // tables and cutscenes a description names (docs/rendering.md), one file
 // each, and OUTDIR/render.manifest with the package manifest lines for them.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "sdk/host/option_parser.h"
 #include "tools/common/render_writer.h"
 #include "tools/common/tool_files.h"
+
+namespace {
+std::string sDescriptionDir;
+
+// Files a description names lie beside it; a name cannot climb out.
+bool readBeside(const std::string& name, std::vector<uint8_t>* out, std::string* why) {
+    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
+        *why = "names a file outside the description's folder";
+        return false;
+    }
+    const std::string path = sDescriptionDir.empty() ? name : sDescriptionDir + "/" + name;
+    return toolfiles::ReadInput(path, 64u << 20, out, why);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     OptionParser options("renderwrite", "DESCRIPTION OUTDIR [LAYER]",
@@ -23,7 +38,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "renderwrite: %s\n", why.c_str());
         return 1;
     }
-    if (!renderwrite::ParseRenderAssets(text, &assets, &why)) {
+    sDescriptionDir = std::filesystem::path(args[0]).parent_path().string();
+    if (!renderwrite::ParseRenderAssets(text, &assets, &why, readBeside)) {
         std::fprintf(stderr, "renderwrite: %s: %s\n", args[0].c_str(), why.c_str());
         return 1;
     }

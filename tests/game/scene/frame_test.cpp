@@ -1,3 +1,4 @@
+#include "engine/cull/xUpdateCull.h"
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/pad/xPad.h"
@@ -187,6 +188,36 @@ TEST(SceneFrame, ScreenAdjustment) {
     frameWithPad(0, 127, 127);
     EXPECT_FLOAT_EQ(offsetx, 0.0f);
     EXPECT_FLOAT_EQ(offsety, 0.0f);
+}
+
+// A camera jump of more than 5 units makes update culling look at every
+// entry that frame; otherwise 5 per cent (one of twenty) a frame.
+TEST(SceneFrame, SuddenMoveTestsEveryCulledEntry) {
+    FrameScene f;
+    std::vector<xEnt*> ents;
+    for (uint32_t i = 0; i < 20; ++i) ents.push_back(f.entity(100 + i, 6, XENT_COLLTYPE_DYN, false));
+    static int tests;
+    xUpdateCullMgr* m = xUpdateCull_Init(ents.data(), uint32_t(ents.size()), nullptr, 0);
+    ASSERT_NE(m, nullptr);
+    for (xEnt* e : ents)
+        xUpdateCull_SetCB(m, e, [](xEnt*, void*) -> uint32_t { return ++tests, 1u; }, nullptr);
+    globals.updateCullMgr = m;
+    globals.camera.mat.pos = {0, 0, 0};
+    zSceneUpdate(0.1f);  // settles the remembered positions
+    tests = 0;
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(tests, 1);
+    EXPECT_EQ(sSuddenMove, 0);
+    globals.camera.mat.pos = {5.1f, 0, 0};
+    tests = 0;
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(sSuddenMove, 1);
+    EXPECT_EQ(tests, 20);
+    globals.camera.mat.pos = {9.0f, 0, 0};  // 3.9 from the last
+    tests = 0;
+    zSceneUpdate(0.1f);
+    EXPECT_EQ(tests, 1);
+    globals.updateCullMgr = nullptr;
 }
 
 }  // namespace

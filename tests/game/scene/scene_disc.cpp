@@ -4,6 +4,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "game/scene/zScene.h"
 #include "sdk/dvd/dvd.h"
+#include "tools/common/pkg_manifest.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,12 @@ void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
     // Three models that the fixture's collision tables pair.
     for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
         run(tools + "/rwmodel box " + (work / (std::string(m) + ".dff")).string());
+    // A level-of-detail table over the first model and a short camera path.
+    run(tools + "/viewwrite " + std::string(TEST_SOURCE_DIR) + "/tests/game/scene/fixture_view.txt " + work.string());
     std::ifstream objects(work / "objects.manifest");
+    std::ifstream views(work / "view.manifest");
     std::stringstream manifest;
-    manifest << objects.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
+    manifest << objects.rdbuf() << views.rdbuf() << "asset TEXT_A TEXT fill:16 DEFAULT\n";
     for (const char* m : {"MODEL_A", "MODEL_B", "MODEL_C"})
         manifest << "asset " << m << " MODL " << m << ".dff DEFAULT 16\n";
     std::ofstream(work / "TST1.manifest") << manifest.str();
@@ -53,6 +57,35 @@ void BuildFixtureDisc(const std::string& name, uint32_t companionVersion) {
         out.close();
         run(tools + "/pkgbuild " + (comp / "TST1.manifest").string() + " " + (disc / "TS" / "TST1.QOV").string());
     }
+    DVDSetRootDir(disc.string().c_str());
+}
+
+void BuildSceneDisc(const std::string& name, const char* sceneId, const std::string& text,
+                    const std::vector<pkgtool::AssetSpec>& extra) {
+    fs::path disc = fs::path(TEST_BUILD_DIR) / "test_discs" / (name + "." + std::to_string(getpid()));
+    fs::path work = disc / "work";
+    fs::remove_all(disc);
+    fs::create_directories(work);
+    const std::string id(sceneId, 4), folder = id.substr(0, 2);
+    fs::create_directories(disc / folder);
+    std::ofstream(work / "scene.txt") << text;
+    run(std::string(TEST_TOOLS_DIR) + "/objwrite " + (work / "scene.txt").string() + " " + work.string());
+    std::ifstream lines(work / "objects.manifest");
+    std::stringstream manifest;
+    manifest << lines.rdbuf();
+    pkgtool::PackageSpec spec;
+    std::string error;
+    ASSERT_TRUE(pkgtool::ParseManifest(manifest.str(), work.string(), &spec, &error)) << error;
+    for (const pkgtool::AssetSpec& a : extra) {
+        spec.assets.push_back(a);
+        if (spec.layers.empty()) spec.layers.push_back(pkgtool::LayerSpec{0, {}});
+        spec.layers.back().assets.push_back(uint32_t(spec.assets.size() - 1));
+    }
+    pkgtool::WriteResult r = pkgtool::WritePackage(spec);
+    ASSERT_EQ(r.error, "");
+    std::ofstream out(disc / folder / (id + ".QAV"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(r.bytes.data()), std::streamsize(r.bytes.size()));
+    out.close();
     DVDSetRootDir(disc.string().c_str());
 }
 

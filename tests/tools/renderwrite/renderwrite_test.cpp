@@ -77,6 +77,41 @@ TEST(RenderWrite, WritesKitsTablesAndTheirManifestLines) {
     EXPECT_EQ(text, "asset SUNSET LKIT SUNSET.lkit LEVEL 4\nasset BLOBS SHDW BLOBS.shdw LEVEL 4\n");
 }
 
+TEST(RenderWrite, WritesCutscenesAndTheirTable) {
+    Dir d;
+    std::ofstream(d.path / "blob.bin", std::ios::binary) << std::string(100, 'x');
+    std::ofstream(d.path / "c.txt") << "cutscenes CS_TABLE\n"
+                                       "cutscene INTRO 0x1234\n"
+                                       "data raw BLOB blob.bin\n"
+                                       "chunk 0 2\n"
+                                       "camera 0  0 1 -5  0 0 1  1 35\n"
+                                       "camera 60 0 1 -4  0 0 1  1 35\n"
+                                       "chunk 2 3\n"
+                                       "camera 60 0 1 -4  0 0 1  1 35\n"
+                                       "break 1.5\n";
+    ASSERT_EQ(run((d.path / "c.txt").string() + " " + (d.path / "out").string()), 0);
+    std::vector<uint8_t> table = slurp(d.path / "out/CS_TABLE.ctoc");
+    std::vector<uint8_t> stream = slurp(d.path / "out/INTRO.csn");
+    ASSERT_GE(table.size(), 4u + 80);
+    EXPECT_EQ(be32(table, 0), 1u);
+    EXPECT_EQ(be32(table, 4 + 4), 0x1234u);   // asset id
+    EXPECT_EQ(be32(table, 4 + 8), 1u);        // data entries
+    EXPECT_EQ(be32(table, 4 + 12), 2u);       // chunks
+    EXPECT_EQ(be32(table, 4 + 16), 100u);     // the largest data item
+    EXPECT_EQ(be32(table, 4 + 40), 1u);       // break points
+    EXPECT_EQ(stream.size() % 2048, 0u);
+    EXPECT_EQ(stream.size(), 2048u * 4);      // header, data, two chunks
+    EXPECT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + be32(table, 4 + 28)),
+              std::vector<uint8_t>(table.begin() + 4, table.end()));
+    const char* bad[] = {"cutscene C 1\nchunk 0 1\n", "cutscenes T\ncamera 0 0 0 0 0 0 1 1 35\n",
+                         "cutscenes T\ncutscene C 1\ndata raw X ../escape.bin\n",
+                         "cutscenes T\ncutscene C 1\nchunk 2 1\n"};
+    for (const char* text : bad) {
+        std::ofstream(d.path / "bad.txt") << text;
+        EXPECT_EQ(run((d.path / "bad.txt").string() + " " + (d.path / "out").string()), 1) << text;
+    }
+}
+
 TEST(RenderWrite, RefusesBadDescriptions) {
     const char* bad[] = {
         "ambient 1 1 1\n",                       // outside a kit

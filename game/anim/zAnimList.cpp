@@ -1,0 +1,4 @@
+#include "game/anim/zAnimList.h"
+
+// No tables are built yet.
+void zAnimListExit() {}

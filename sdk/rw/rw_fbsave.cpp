@@ -1,0 +1,39 @@
+// The part of the frame buffer that drawing into a camera-texture raster
+// overwrites, kept beside a raster and put back.
+#include <map>
+#include <vector>
+
+#include "sdk/gx/gx_host.h"
+#include "sdk/rw/rw_camera.h"
+
+namespace {
+
+struct Saved {
+    std::vector<u32> color, depth;
+};
+
+std::map<const RwRaster*, Saved>& saves() {
+    static auto* m = new std::map<const RwRaster*, Saved>;
+    return *m;
+}
+
+}  // namespace
+
+RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y) {
+    if (!keep || keep->width <= 0 || keep->height <= 0) return 0;
+    Saved& s = saves()[keep];
+    const size_t n = size_t(keep->width) * size_t(keep->height);
+    s.color.assign(n, 0);
+    s.depth.assign(n, 0xFFFFFF);
+    gxHostReadEfb(x, y, keep->width, keep->height, s.color.data(), s.depth.data());
+    return 1;
+}
+
+RwBool RwConsoleFrameBufferRestore(const RwRaster* keep, RwInt32 x, RwInt32 y) {
+    auto it = saves().find(keep);
+    if (!keep || it == saves().end()) return 0;
+    gxHostWriteEfb(x, y, keep->width, keep->height, it->second.color.data(), it->second.depth.data());
+    return 1;
+}
+
+void RwConsoleFrameBufferForget(const RwRaster* keep) { saves().erase(keep); }
