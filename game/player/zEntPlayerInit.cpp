@@ -549,19 +549,22 @@ void load_player_ini(zPlayerSettings& settings, xModelInstance& model, const voi
 
 uint32_t count_talk_anims(xAnimTable* table)
 {
+    // Talk01, Talk02 ... as long as the table has the next one, at most four;
+    // the table keeps its states in its own order, so each is searched for.
     if (!table) return 0;
     uint32_t n = 0;
-    char want[16];
-    std::snprintf(want, sizeof want, "Talk%02u", n + 1);
-    for (xAnimState* s = table->stateList; s; s = s->next) {
-        if (s->name && xStricmp(s->name, want) == 0) {
-            ++n;
-            if (n > 3) break;
-            std::snprintf(want, sizeof want, "Talk%02u", n + 1);
+    while (n < 4) {
+        char want[16];
+        std::snprintf(want, sizeof want, "Talk%02u", n + 1);
+        bool found = false;
+        for (xAnimState* s = table->stateList; s && !found; s = s->next) {
+            if (s->name && xStricmp(s->name, want) == 0) found = true;
+            if (s->next == table->stateList) break;
         }
-        if (s->next == table->stateList) break;
+        if (!found) break;
+        ++n;
     }
-    return n > 4 ? 4 : n;
+    return n;
 }
 
 uint32_t load_talk_filter(uint8_t* out, const void* params, uint32_t count, uint32_t n)

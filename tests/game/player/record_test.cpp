@@ -266,3 +266,31 @@ TEST_F(PlayerTest, TheMinimalUpdateStillFalls)
     EXPECT_FLOAT_EQ(ride.length(), 0.0f);
 }
 }  // namespace
+
+namespace {
+// The talk states are counted from Talk01 on while the next one is there, at
+// most four.
+TEST_F(PlayerTest, TalkAnimationsAreCountedInOrderUpToFour)
+{
+    xAnimTable* five = xAnimTableNew("five", nullptr, 0);
+    for (const char* n : {"Idle01", "Talk01", "talk02", "Talk03", "Talk04", "Talk05"})
+        xAnimTableNewState(five, n, 0x10, 0, 1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count_talk_anims(five), 4u);
+
+    xAnimTable* gap = xAnimTableNew("gap", nullptr, 0);
+    for (const char* n : {"Talk01", "Talk03", "Talk04"})
+        xAnimTableNewState(gap, n, 0x10, 0, 1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(count_talk_anims(gap), 1u);
+    EXPECT_EQ(count_talk_anims(nullptr), 0u);
+}
+
+TEST_F(PlayerTest, WithoutAFilterEveryTalkAnimationIsAllowed)
+{
+    uint8_t allowed[6] = {};
+    EXPECT_EQ(load_talk_filter(allowed, nullptr, 0, 3), 3u);
+    EXPECT_EQ(allowed[0], 0);
+    EXPECT_EQ(allowed[2], 2);
+    EXPECT_EQ(load_talk_filter(allowed, nullptr, 0, 0), 1u);
+    EXPECT_EQ(allowed[0], 0);
+}
+}  // namespace
