@@ -19,7 +19,9 @@
 #include "tools/common/objasset_writer.h"
 
 namespace {
-constexpr uint32_t kTypes[] = {0x47525550 /*GRUP*/, 0x434E5452 /*CNTR*/, 0x44594E41 /*DYNA*/, 0x54524947 /*TRIG*/};
+constexpr uint32_t kTypes[] = {0x47525550 /*GRUP*/, 0x434E5452 /*CNTR*/, 0x44594E41 /*DYNA*/, 0x54524947 /*TRIG*/,
+                               0x43414D20 /*CAM */};
+constexpr uint32_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 void checkLinks(const xBase& b, const uint8_t* data, size_t size) {
     if (!b.links) return;
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
-    uint32_t type = kTypes[data[0] % 4];
+    uint32_t type = kTypes[data[0] % kTypeCount];
     std::vector<uint32_t> words((size + 3) / 4 + 1);
     uint8_t* asset = reinterpret_cast<uint8_t*>(words.data());
     std::memcpy(asset, data + 1, size - 1);
@@ -71,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         xCounterInit(&c, reinterpret_cast<const xCounterAsset*>(asset));
         checkLinks(c.base, asset, bytes);
         for (uint32_t ev : {12u, 11u, 20u, 10u, 405u}) zEntEvent(&c.base, ev);
+    } else if (type == kTypes[4]) {
+        // A camera marker keeps its links inside the asset, behind its 136 bytes.
+        const xBaseAsset* header = reinterpret_cast<const xBaseAsset*>(asset);
+        if (bytes < 136 || 136ull + 32ull * header->linkCount > bytes) std::abort();
     } else if (type == kTypes[3]) {
         if (bytes < sizeof(xEntAsset)) std::abort();
         xEntSceneInit();

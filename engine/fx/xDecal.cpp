@@ -3,3 +3,6 @@
 void xDecalInit() {}
 
 void xDecalUpdate(float) {}
+
+// No decal emitter is built yet, so there is nothing to draw.
+void xDecalRender() {}

@@ -3,3 +3,5 @@
 
 void xDecalInit();
 void xDecalUpdate(float dt);
+// Draws the active decal emitters' decals.
+void xDecalRender();

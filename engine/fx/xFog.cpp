@@ -1,12 +1,14 @@
 #include "engine/fx/xFog.h"
 
+#include "platform/camera/iCamera.h"
+
 namespace {
 
 int32_t FogEventCB(xBase*, xBase*, uint32_t, const float*, xBase*) { return 1; }
 
 }  // namespace
 
-void xFogClearFog() {}
+void xFogClearFog() { iCameraSetFogParams(nullptr, 0.0f); }
 
 void xFogInit(void* fog, void* asset) {
     auto* f = static_cast<xFog*>(fog);

@@ -217,6 +217,15 @@ struct xVec2
     }
 };
 
+// Four floats (a plane's normal and distance, or four components of four planes).
+struct xVec4
+{
+    float x;
+    float y;
+    float z;
+    float w;
+};
+
 // Rows keep a fourth word so the layout matches the renderer's matrix.
 struct xMat3x3
 {

@@ -1,5 +1,6 @@
 #include "engine/objects/xObjAsset.h"
 
+#include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
@@ -74,6 +75,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("CAM "), xCamAssetLayout},
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},
     {fourcc("ENV "), envLayout},

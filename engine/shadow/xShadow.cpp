@@ -577,6 +577,22 @@ RpCollisionTriangle* worldShadowCB(RpIntersection*, RpWorldSector*, RpCollisionT
     projectTriangle(w.P, c, toX(tri->normal), w.level);
     return tri;
 }
+// The world triangles inside a sphere, shadowed with the global strength.
+void ShadowRender(xEnv* env, const xVec3* center, float radius, float depth) {
+    if (!env || !env->geom) return;
+    WorldShadow w;
+    w.P.init(nullptr, depth);
+    w.level = levelOf(ShadowStrength);
+    ProjectionStates states(ShadowStrength, 0, ShadowRenderRaster);
+    RpIntersection is;
+    is.type = rpINTERSECTSPHERE;
+    is.t.sphere.center = toRw(*center);
+    is.t.sphere.radius = radius;
+    if (env->geom->jsp && env->geom->jsp->collTree)
+        xClumpColl_ForAllIntersections(env->geom->jsp->collTree, &is, worldShadowCB, &w);
+    else if (env->geom->world)
+        RpCollisionWorldForAllIntersections(env->geom->world, &is, worldShadowCB, &w);
+}
 }  // namespace
 
 void xShadowRenderWorld(xVec3* pos, float radius, float depth) {
@@ -603,19 +619,9 @@ void xShadowRenderWorld(xVec3* pos, float radius, float depth) {
     if (hitEnt && (!hitWorld || ents.dist < world.dist)) gShadowFlags |= 0x2;
     if (hitWorld && hitEnt && world.dist > 0 && ents.dist > 0 && std::fabs(world.dist - ents.dist) <= SHADOW_BOTH)
         gShadowFlags |= 0x3;
-    if (!(gShadowFlags & 0x1) || !env || !env->geom) return;
-    WorldShadow w;
-    w.P.init(nullptr, depth);
-    w.level = levelOf(ShadowStrength);
-    ProjectionStates states(ShadowStrength, 0, ShadowRenderRaster);
-    RpIntersection is;
-    is.type = rpINTERSECTSPHERE;
-    is.t.sphere.center = toRw({pos->x + axis.x * world.dist, pos->y + axis.y * world.dist, pos->z + axis.z * world.dist});
-    is.t.sphere.radius = radius;
-    if (env->geom->jsp && env->geom->jsp->collTree)
-        xClumpColl_ForAllIntersections(env->geom->jsp->collTree, &is, worldShadowCB, &w);
-    else if (env->geom->world)
-        RpCollisionWorldForAllIntersections(env->geom->world, &is, worldShadowCB, &w);
+    if (!(gShadowFlags & 0x1)) return;
+    const xVec3 hit = {pos->x + axis.x * world.dist, pos->y + axis.y * world.dist, pos->z + axis.z * world.dist};
+    ShadowRender(env, &hit, radius, depth);
 }
 
 void xShadowManager_Init(int32_t count) {

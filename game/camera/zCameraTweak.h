@@ -1,5 +1,7 @@
 #pragma once
-// Camera object made from a 'DYNA' asset; so far it only carries its base record.
+// Camera tweaks: objects that bend the follow camera's pitch and distance
+// while they run, and the global tweak state behind them, which also turns
+// the near and far follow settings into the follow distance, height and pitch.
 
 #include "engine/objects/xBase.h"
 
@@ -14,12 +16,47 @@ struct zCameraTweak {
 
 void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t size);
 
-// Resets the blending of the camera tweaks.
-void zCameraTweakGlobal_Init();
-
 class xSerial;
 // The base bit.
 void zCameraTweak_Save(zCameraTweak* tweak, xSerial* s);
 void zCameraTweak_Load(zCameraTweak* tweak, xSerial* s);
-// Empties the tweak list (scene init and reset).
+
+// One entry of the priority list.
+struct zCamTweak {
+    uint32_t owner;
+    float priority;
+    float time;      // at least 0.001
+    float pitch;     // radians
+    float distMult;  // at least 0.001
+};
+
+// A follow setting as a look point above the target and a distance from it.
+struct zCamTweakLook {
+    float h;
+    float dist;
+    float pitch;  // radians
+};
+
+constexpr int ZCAM_TWEAKS = 8;
+
+extern zCamTweak sCamTweakList[ZCAM_TWEAKS];
+extern uint32_t sCamTweakCount;
+extern float sCamTweakLerp;  // weight of the "from" values, 1 down to 0
+extern float sCamTweakTime;
+extern float sCamTweakPitch[2];     // [0] blended to, [1] blended from
+extern float sCamTweakDistMult[2];
+extern float sCamTweakPitchCur;
+extern float sCamTweakDistMultCur;
+extern float sCamD, sCamH, sCamPitch;
+extern zCamTweakLook zcam_neartweak;
+extern zCamTweakLook zcam_fartweak;
+
+void zCameraTweakGlobal_Init();
+void zCameraTweak_LookPreCalc(zCamTweakLook* look, float d, float h, float pitch);
 void zCameraTweakGlobal_Reset();
+void zCameraTweakGlobal_Add(uint32_t owner, float priority, float time, float pitchDegrees, float distMult);
+void zCameraTweakGlobal_Remove(uint32_t owner);
+void zCameraTweakGlobal_Update(float dt);
+float zCameraTweakGlobal_GetD();
+float zCameraTweakGlobal_GetH();
+float zCameraTweakGlobal_GetPitch();

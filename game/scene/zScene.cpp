@@ -1,6 +1,7 @@
 #include "game/scene/zScene.h"
 #include "game/scene/zScenePipe.h"
 #include "game/render/zActionLine.h"
+#include "game/render/zRenderState.h"
 #include "engine/light/xLightKit.h"
 #include "engine/package/xpkrformat.h"
 #include "engine/scrfx/xScrFx.h"
@@ -319,6 +320,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zGameScreenTransitionEnd();
     zUI_ScenePortalInit(s);
     zLightResolveLinks();
+    zRenderStateInit();
     xFXStreakInit();
     xFXShineInit();
     xFXFireworksInit("PAREMIT_FIREWORKS_TRAIL", "PAREMIT_FIREWORKS1", "PAREMIT_FIREWORKS2", "Fireworks_explode",

@@ -62,10 +62,6 @@ void zSceneInitEnvironmentalSoundEffect();
 // another, then the level of detail, space, driver order, light kits and
 // update culling of the scene are prepared.
 void zSceneSetup();
-// The visited markers of the pause-menu map: the scene's own marker, and the
-// saved marks of every serializer client.
-void zSceneEnableVisited(zScene* s);
-int32_t zSceneSetup_serialTraverseCB(uint32_t clientID, xSerial* cursor);
 // Ends the current scene: its packages are unloaded and memory goes back to
 // the marks its init took (with reload, only the main package and what came
 // after the companion package).

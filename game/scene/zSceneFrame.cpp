@@ -1,5 +1,20 @@
 #include "game/scene/zSceneFrame.h"
 
+#include "engine/asset/xstransvc.h"
+#include "engine/cutscene/xCutscene.h"
+#include "engine/env/xEnv.h"
+#include "engine/light/xLightKit.h"
+#include "engine/math/xMath.h"
+#include "engine/model/xModelBucket.h"
+#include "engine/scrfx/xScrFx.h"
+#include "engine/shadow/xShadow.h"
+#include "engine/sky/xSkyDome.h"
+#include "engine/trc/xTRC.h"
+#include "game/render/zRenderState.h"
+#include "game/shell/zMenu.h"
+#include "platform/draw/iDraw.h"
+#include "sdk/rw/rw.h"
+
 #include "engine/cull/xUpdateCull.h"
 #include "engine/entity/xEnt.h"
 #include "engine/fx/xClimate.h"
@@ -254,12 +269,40 @@ void zSceneUpdate(float dt) {
     if (s->pendingPortal) zGameStateSwitch(kStateSceneSwitch);
 }
 
+namespace {
+
+// The world the scene's models are lit in.
+RpWorld* sceneWorld(zScene* s) { return s->env && s->env->geom ? s->env->geom->world : nullptr; }
+
+void lightKitOn(xLightKit* kit, RpWorld* world) { xLightKit_Enable(kit, world); }
+
+// The memory card's no-space message of the first boot's card check.
+void cardMessage() {
+    const int32_t state = zGameStateGet();
+    if (zGameModeGet() == 1 && (state == 0 || state == 1))
+        render_mem_card_no_space(bytesNeeded, availOnDisk, neededFiles, state == 0);
+}
+
+}  // namespace
+
 void zSceneRenderPreFX() {
     zScene* s = zSceneGetCurrent();
     if (!s) return;
+    RpWorld* world = sceneWorld(s);
+    iDrawSetDisplayOffset(offsetx, offsety);
+    lightKitOn(nullptr, world);
+
+    zRenderState(SDRS_SkyBack);
+    xSkyDome_Render();
+    zRenderState(SDRS_Environment);
+    zLightAddLocalEnv();
     zEnvRender(s->envObject);
+    zLightRemoveLocalEnv();
+    zRenderState(SDRS_OpaqueModels);
     z_disco_floor::render_all();
-    zEntSimpleObj_MgrUpdateRender(nullptr, gSceneUpdateTime);
+
+    xModelBucket_Begin();
+    zEntSimpleObj_MgrUpdateRender(world, gSceneUpdateTime);
     zEntSimpleObj_MgrCustomRender();
 
     // Triggers, pickups and simple objects lead the all-entity list and are
@@ -273,50 +316,121 @@ void zSceneRenderPreFX() {
             player = ent;
             continue;
         }
-        if (ent->render) ent->render(ent);
+        if (!ent->render) continue;
+        lightKitOn(ent->lightKit, world);
+        ent->render(ent);
     }
     zShrapnel_Render();
     zEntPickup_Render();
+    xModelBucket_RenderOpaque();
     zNPCCommon_Glyphs_RenderAll(1);
     zNPCCommon_Hazards_RenderAll(1);
+    lightKitOn(nullptr, world);
     zEntPickup_RenderList();
     // The out-of-bounds rescue may draw the player itself.
-    if (player && player->render && !oob_state::render()) player->render(player);
+    if (player && player->render && !oob_state::render()) {
+        lightKitOn(player->lightKit, world);
+        player->render(player);
+        lightKitOn(nullptr, world);
+    }
+
+    xCutscene* csn = globals.activeCutsceneMgr ? globals.activeCutsceneMgr->csn : nullptr;
+    if (csn && csn->Ready) {
+        const xEnvAsset* env = s->envObject ? s->envObject->easset : nullptr;
+        xLightKit* kit = env && env->objectLightKit ? static_cast<xLightKit*>(xSTFindAsset(env->objectLightKit, nullptr))
+                                                   : nullptr;
+        if (kit) lightKitOn(kit, world);
+        xCutscene_Render(csn, nullptr, nullptr, nullptr);
+        lightKitOn(nullptr, world);
+    }
 
     zEntPlayer_ShadowModelEnable();
+    xShadowManager_Render();
     zEntPlayer_ShadowModelDisable();
+    xShadowSimple_Render();
 
+    zRenderState(SDRS_AlphaModels);
+    xModelBucket_RenderAlpha();
     z_disco_floor::effects_render_all();
     xFXRingRender();
+    zRenderState(SDRS_Lightning);
     zLightningRender();
+    zActionLineRender();
+    zRenderState(SDRS_Streak);
     xFXStreakRender();
     xFXShineRender();
     xFXRibbonRender();
     xFXAuraRender();
+    zRenderState(SDRS_Particles);
     if (xParSys* systems = static_cast<xParSys*>(s->typeObjects[39]))
         for (uint32_t i = 0; i < s->typeCount[39]; ++i) xParSysRender(&systems[i].base);
+    lightKitOn(nullptr, world);
 
+    zRenderState(SDRS_NPCVisual);
     zNPCMgr_scenePostRender();
     zNPCCommon_Glyphs_RenderAll(0);
     zNPCCommon_Hazards_RenderAll(0);
+    zRenderState(SDRS_AlphaModels);
     xParMgrRender();
     zParPTankRender();
     xPTankPoolRender();
     zNPCMgr_scenePostParticleRender();
+    xDecalRender();
 }
 
 void zSceneRenderPostFX() {
+    zRenderState(SDRS_Glare);
+    xScrFXGlareRender(globals.camera.lo_cam);
+    xScrFXFullScreenGlareRender();
+    cardMessage();
     cruise_bubble::render_screen();
     oob_state::fx_render();
+    zRenderState(SDRS_Font);
     ztextbox::render_all();
     ztalkbox::render_all();
+    zRenderState(SDRS_Font);
+
     xDrawEnd();
     xDrawBegin();
+    // The two-dimensional layers go over a cleared depth buffer.
+    if (RwCamera* cam = globals.camera.lo_cam) {
+        RwCameraEndUpdate(cam);
+        RwCameraClear(cam, nullptr, rwCAMERACLEARZ);
+        RwCameraBeginUpdate(cam);
+    }
     zUIRenderAll();
-    int32_t mode = zGameModeGet();
-    if (mode != 4 && mode != 9 && mode != 11) zhud::render();
+
+    const int32_t mode = zGameModeGet();
+    if (mode != eGameMode_Game && mode != eGameMode_Stall) {
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+        zSceneSpawnRandomBubbles();
+        if (mode == eGameMode_Pause || mode == eGameMode_Save) zParPTankUpdate(sTimeElapsed);
+    }
+    zParPTankRender();
+    if (mode != 4 && mode != 9 && mode != 11) {
+        zRenderState(SDRS_HUD);
+        zhud::render();
+    }
+
     xParMgrRender();
     if (!zGameIsPaused()) xCMrender();
+    cardMessage();
+    xTRCRender();
+    if (zGameModeGet() == 1 && zGameStateGet() == 3) xScrFxDrawScreenSizeRectangle();
+}
+
+void zSceneSpawnRandomBubbles() {
+    RwCamera* cam = RwCameraGetCurrentCamera();
+    if (!cam || !RwCameraGetFrame(cam) || zMenuIsFirstBoot()) return;
+    const float r = xurand();
+    if (!(r > 0.985f)) return;
+    const float s = xurand();
+    const float side = (static_cast<int32_t>(10000.0f * r) & 1) ? s : -s;
+    const RwMatrix* m = RwFrameGetLTM(RwCameraGetFrame(cam));
+    const float pos[3] = {m->pos.x + m->right.x * side - m->up.x * 0.7f + m->at.x * 1.5f,
+                          m->pos.y + m->right.y * side - m->up.y * 0.7f + m->at.y * 1.5f,
+                          m->pos.z + m->right.z * side - m->up.z * 0.7f + m->at.z * 1.5f};
+    zFX_SpawnBubbleMenuTrail(pos, 1, nullptr, nullptr);
 }
 
 void zSceneUpdateSFXWidgets() {
@@ -331,5 +445,6 @@ void zScene_UpdateFlyToInterface(float dt) {
 
 void zSceneRender() {
     zSceneRenderPreFX();
+    xScrFxRender(globals.camera.lo_cam);
     zSceneRenderPostFX();
 }

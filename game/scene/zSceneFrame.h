@@ -23,6 +23,8 @@ void zSceneUpdate(float dt);
 void zSceneRender();
 void zSceneRenderPreFX();
 void zSceneRenderPostFX();
+// The menu screens' ambient bubbles in front of the camera.
+void zSceneSpawnRandomBubbles();
 
 // The scene's sound objects' environmental streams, and the pickups flying
 // to the HUD; the game loop calls both.

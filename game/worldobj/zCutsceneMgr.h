@@ -1,10 +1,20 @@
 #pragma once
-// Scene-created object; so far it only carries its base record.
+// Scene-created object; so far it carries its base record and the fields the
+// game camera reads.
+
+#include <cstdint>
 
 #include "engine/objects/xBase.h"
 
+struct xCutscene;
+
 struct zCutsceneMgr {
     xBase base;
+    const void* asset;
+    xCutscene* csn;  // the cutscene being played, or null
+    uint32_t stop;
+    uint32_t pad;
+    float oldfov;  // the camera's field of view before the cutscene
 };
 
 void zCutsceneMgrInit(void* object, void* asset);

@@ -15,6 +15,10 @@ void zLightUpdate(xBase*, xScene*, float) {}
 
 void zLightResolveLinks() {}
 
+// The light objects carry no platform lights yet: none are environment-local.
+void zLightAddLocalEnv() {}
+void zLightRemoveLocalEnv() {}
+
 void zLightAddLocal(xEnt* ent) {
     if (!ent->entShadow) {
         xEntShadow* rec = static_cast<xEntShadow*>(xMemAlloc(gActiveHeap, sizeof(xEntShadow), 0));

@@ -18,6 +18,11 @@ void zLightUpdate(xBase* obj, xScene* sc, float dt);
 
 void zLightResolveLinks();
 
+// The environment-local lights join the world's lights for the level's
+// drawing, and leave it again.
+void zLightAddLocalEnv();
+void zLightRemoveLocalEnv();
+
 struct xEnt;
 // Gives the entity a shadow record (once, at its model's position plus
 // (0, 1, 0)) and sets the shadow light from it.

@@ -56,7 +56,7 @@ void CStateBase::CoverCorners(int cover, float t, float out[4][2]) {
 int CStateBase::GreyCoverTransparency(float t) { return int(255.0f * t); }
 
 void CStateKVRSplash::Draw() {
-    if (!m_pBGMap) return;
+    if (!m_pBGMap || !m_pKVRLogo) return;
     gfx()->SetMode2D(1);
     const float pos[4][2] = {{0, 160}, {640, 160}, {640, 320}, {0, 320}};
     quad(m_pKVRLogo, pos, kFullUV, 0);

@@ -95,11 +95,17 @@ void CStateController::VControllerUpdate() {
     edge(m_ButtonBack_Pressed, m_ButtonBack_Touched, back);
 }
 
+CStateKVRSplash::CStateKVRSplash()
+    : m_pLogoImage(KVR_SLASH_SCREEN_SLICEtga), m_LogoImageSize(KVR_SLASH_SCREEN_SLICEtga_size) {}
+
 void CStateKVRSplash::Update(float dt) {
     m_Timer -= dt;
-    if (!m_pKVRLogo) {
-        m_pKVRLogo = loadImage(KVR_SLASH_SCREEN_SLICEtga, KVR_SLASH_SCREEN_SLICEtga_size, GFX_TGA_RGB);
-        return;
+    if (!m_pKVRLogo && !m_LogoFailed) {
+        m_pKVRLogo = loadImage(m_pLogoImage, m_LogoImageSize, GFX_TGA_RGB);
+        // An image that cannot be used was reported once: the selection
+        // follows at once instead of a black screen that tries again.
+        if (m_pKVRLogo) return;
+        m_LogoFailed = true;
     }
     if (!m_pBGMap) m_pBGMap = loadImage(SCREEN_BACKGROUND_Halftga, SCREEN_BACKGROUND_Halftga_size, GFX_TGA_RGB);
     if (!m_pAButtonMap) m_pAButtonMap = loadImage(KVR_BUTTONS_A_ALPHAtga, KVR_BUTTONS_A_ALPHAtga_size, GFX_TGA_RGBA);
@@ -113,7 +119,7 @@ void CStateKVRSplash::Update(float dt) {
     cover = getDisc2Cover(GetErrorLanguage(), &size);
     if (!m_pDisc2_RGB_Map) m_pDisc2_RGB_Map = loadImage(cover, size, GFX_TGA_RGB);
     if (!m_pDisc2_Grey_Map) m_pDisc2_Grey_Map = loadImage(cover, size, GFX_TGA_I8);
-    if (m_Timer < 0.0f) {
+    if (m_Timer < 0.0f || m_LogoFailed) {
         if (GetRunFromDisc() == DISC_FIRST) {
             m_SelectionSide = -1.0f;
             SetNextState(&StateDiscASelected);

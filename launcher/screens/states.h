@@ -71,6 +71,12 @@ public:
 class CStateKVRSplash : public CStateBase {
 public:
     float m_Timer = 0.0f;
+    // The splash image (the embedded one unless a check hands another) and
+    // whether it could not be used, in which case the splash is skipped.
+    const unsigned char* m_pLogoImage;
+    unsigned int m_LogoImageSize;
+    bool m_LogoFailed = false;
+    CStateKVRSplash();
     void StartState() override { m_Timer = 3.3f; }
     void EndState() override {}
     void Update(float dt) override;

@@ -211,7 +211,8 @@ std::vector<uint8_t> treeChunk(const Mesh& m, int leafTriangles, FirstWord first
 
 std::vector<uint8_t> nodeChunk(const std::vector<uint16_t>& materials)
 {
-    std::vector<uint8_t> nodes = {'J', 'S', 'P', 'W'};
+    // The environment takes data whose tag is "JSP" and a zero for a tree level.
+    std::vector<uint8_t> nodes = {'J', 'S', 'P', 0};
     putBE(nodes, 1);  // version
     putBE(nodes, uint32_t(materials.size()));
     for (int i = 0; i < 12; ++i) nodes.push_back(0);

@@ -74,7 +74,7 @@ TEST(Tree, LoadsMaterialsAndCorners)
     ASSERT_NE(h, nullptr);
     ASSERT_NE(h->collTree, nullptr);
     ASSERT_NE(h->nodeList, nullptr);
-    EXPECT_EQ(std::memcmp(h->tag, "JSPW", 4), 0);
+    EXPECT_EQ(std::memcmp(h->tag, "JSP\0", 4), 0);
     EXPECT_EQ(h->nodeCount, 1u);
     EXPECT_EQ(h->collTree->triangleCount, 12u);
     EXPECT_EQ(h->vertexCount, 36u);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 pkgtool::AssetSpec asset(uint32_t id, const char* type, std::vector<uint8_t> bytes) {
@@ -113,6 +115,7 @@ TEST_F(WorldAssets, ATreeLevelInThreeAssets) {
     ASSERT_NE(h->collTree, nullptr);
     EXPECT_EQ(h->collTree->triangleCount, 24u);
     EXPECT_EQ(h->nodeCount, 2u);
+    EXPECT_EQ(std::memcmp(h->tag, "JSP\0", 4), 0);  // what the environment takes for a tree level
     EXPECT_EQ(sDummyEmptyJSP.clump, nullptr);
 }
 

@@ -75,7 +75,7 @@ protected:
             "counter " + hexId("QH09 ROBOT COUNTER 03") + " 1 4\n"
             "counter " + hexId("REMINDER_SOCK_CNTR") + " 1 8\n"
             "entity PICK_A PKUP 4 3\n"
-            "object CAM_A CAM 7 1\n"
+            "object CAM_A CAM 7 1 f32:0 f32:0 f32:0 f32:0 f32:0 f32:1 f32:0 f32:1 f32:0 f32:1 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 f32:75 f32:0\n"  // a whole camera marker
             "entity " + hexId("P 01 VISITED") + " UI 32 0\n"
             "entity " + hexId("Q 01 VISITED") + " UI 32 0\n"
             "entity " + hexId("Q 02 VISITED") + " UI 32 0\n" +

@@ -39,7 +39,7 @@ const char* const kScenes[][2] = {
      "object A_DISPATCH DPAT 30 1\n"},
     {"DM02",
      "entity B_PLAYER PLYR 3 1\n"
-     "object B_CAMERA CAM 7 1 f32:0 f32:0 f32:0\n"
+     "object B_CAMERA CAM 7 1 f32:0 f32:0 f32:0 f32:0 f32:0 f32:1 f32:0 f32:1 f32:0 f32:1 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 f32:75 f32:0\n"
      // Stored digits first: the switch turns it round to DM01.
      "object B_BACK PORT 16 1 u32:0 u32:0 f32:0 u8:49 u8:48 u8:77 u8:68\n"},
     {"DM03", "object C_DISPATCH DPAT 30 1\n"},

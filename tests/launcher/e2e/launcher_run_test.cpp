@@ -288,6 +288,26 @@ TEST_F(LauncherRun, SplashThenSelectionOnTheDiscInTheDrive) {
     EXPECT_EQ(shown(), recordedFrame(381));
 }
 
+TEST(LauncherSplash, ADamagedSplashImageIsReportedOnceAndSkipped) {
+    const fs::path set = makeSet();
+    const std::string disc = (set / "disc1").string();
+    const char* argv[] = {"launcher", "--disc", disc.c_str(), "--fast"};
+    ASSERT_EQ(HostStartProgram("launcher", 4, const_cast<char**>(argv)), -1);
+    OSHostSetRestartHook(throwingRestart);
+    static const unsigned char damaged[18] = {0, 0, 2};  // a TGA header without its pixels
+    StateKVRSplash.m_pLogoImage = damaged;
+    StateKVRSplash.m_LogoImageSize = sizeof damaged;
+    ::testing::internal::CaptureStderr();
+    LauncherStartUp(0);
+    for (int i = 0; i < 10; ++i) LauncherFrame();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CStateBase::m_pCurrentState, &StateDiscASelected);
+    const std::string message = "image: not a usable TGA image (18 bytes)";
+    const size_t first = log.find(message);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(message, first + 1), std::string::npos) << log;
+}
+
 TEST_F(LauncherRun, ConfirmBootsTheGameOfTheDiscInTheDrive) {
     frames(3);
     OSHostRestart r;
