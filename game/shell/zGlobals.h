@@ -3,7 +3,7 @@
 // settings read from "WX.INI", the player block and the current scene.
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
-#include "engine/entity/xEntDrive.h"
+#include "game/player/zEntPlayerRide.h"
 #include "engine/math/xMath3.h"
 #include "game/player/zEntPlayer.h"
 #include "sdk/os/os_types.h"
@@ -163,7 +163,7 @@ struct zGlobals {
     // Parts of the moves.
     xEnt* bowlBall;
     xEnt* hanger;  // the hanger the player holds, set by the hangers
-    xEntDrive drive;
+    zPlayerRide drive;
     int32_t driveMounted;
     xVec3 floorNormal;
     int32_t slopeSign;  // -1 downhill, 1 uphill, 0 level
