@@ -11,6 +11,7 @@
 #include "engine/pad/xPad.h"
 #include "engine/particles/xPar.h"
 #include "game/shell/zGameExtras.h"
+#include "game/camera/zCameraTweak.h"
 
 #include "engine/asset/xstransvc.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -37,6 +38,7 @@
 #include "game/collision/zCollGeom.h"
 #include "game/grid/zGrid.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/model/xModel.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xDynAsset.h"
@@ -189,6 +191,9 @@ void zSceneInitObjects(zScene* s) {
     xCounterInit();
     zSurfaceInit();
     z_disco_floor::init();
+    // Models made while the objects are created live as long as the scene:
+    // they take the static allocation, not the pools.
+    xModelInstStaticAlloc = 1;
 
     for (zSceneObjectInstanceDesc* d = sInitTable; d->name; ++d) {
         if (d->assetType == kLobMasterType) continue;
@@ -239,6 +244,7 @@ void zSceneInitObjects(zScene* s) {
     uint32_t u = 0;
     for (uint32_t i = 0; i < s->objectCount && u < s->updateCount; ++i)
         if (updates(s->objects[i])) s->updateList[u++] = s->objects[i];
+    xModelInstStaticAlloc = 0;
 }
 
 void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
@@ -330,6 +336,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zParCmdFindClipVolumes();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    zCameraTweakGlobal_Reset();
     zActionLineInit();
     xScrFxLetterboxReset();
     xShadowManager_Init(int32_t(s->typeCount[43]) + 10);  // the NPCs and ten more casters

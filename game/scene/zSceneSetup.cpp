@@ -44,6 +44,7 @@
 #include "game/worldobj/zPlatform.h"
 #include "game/worldobj/zSurface.h"
 #include "game/worldobj/zTaxi.h"
+#include "game/worldobj/zThrown.h"
 #include "game/worldobj/zVolume.h"
 #include "platform/math/iColor.h"
 #include "platform/model/iModel.h"
@@ -402,6 +403,7 @@ void zSceneSetup() {
     zEntPickup_Setup();
     zEntTeleportBox_InitAll();
     zEntHangable_SetupFX();
+    zThrown_Setup(s);
     xFXSceneSetup();
 
     zSceneEnableVisited(s);

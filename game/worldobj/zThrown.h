@@ -15,3 +15,7 @@ void zThrown_Remove(xEnt* ent);
 int32_t zThrown_LaunchDir(xEnt* ent, const xVec3* dir);
 // Scene reset: every thrown object is given back and the list emptied.
 void zThrown_Reset();
+
+struct zScene;
+// Scene set-up: the throwable models' tables and which scene objects they mark.
+void zThrown_Setup(zScene* s);

@@ -3,6 +3,7 @@
 #include "tools/common/objasset_writer.h"
 #include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/text_values.h"
 #include "tools/common/tool_files.h"
 
 #include <cstdlib>
@@ -31,14 +32,9 @@ struct Pending {
     SfxFields sfx;
 };
 
-bool number(const std::string& s, uint32_t* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long long n = std::strtoll(s.c_str(), &end, 0);
-    if (*end != '\0' || n < -2147483648LL || n > 0xFFFFFFFFLL) return false;
-    *v = uint32_t(n);
-    return true;
-}
+using tooltext::IdOf;
+
+bool number(const std::string& s, uint32_t* v) { return tooltext::Integer32(s, -2147483648LL, 0xFFFFFFFFLL, v); }
 
 // The words of a text line joined by single blanks, with the escapes \n,
 // \t, \s (a blank), \\ and \xHH; false for a malformed escape.
@@ -79,14 +75,8 @@ bool floatValue(const std::string& s, float* v) {
     return !s.empty() && *end == '\0';
 }
 
-// An object name or a literal id written as 0x...
-uint32_t idOf(const std::string& s) {
-    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
-    return nameId(s);
-}
-
 // "0" names no model; anything else is a name or a literal id.
-uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : idOf(s); }
+uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : IdOf(s); }
 
 // N comma-separated floats.
 bool floats(const std::string& s, float* out, int n) {
@@ -160,7 +150,7 @@ bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
         *bad = !floatValue(value, &sfx->freqm);
     } else if (key == "attach") {
         *bad = value.empty();
-        sfx->attachId = idOf(value);
+        sfx->attachId = IdOf(value);
     } else if (key == "priority") {
         *bad = !number(value, &v) || v > 255;
         sfx->priority = uint8_t(v);
@@ -232,13 +222,13 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             l.sourceEvent = uint16_t(v);
             if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad target event");
             l.targetEvent = uint16_t(v);
-            l.targetId = idOf(tok[3]);
+            l.targetId = IdOf(tok[3]);
             int param = 0;
             for (size_t i = 4; i < tok.size(); ++i) {
                 if (tok[i].rfind("param=", 0) == 0) {
-                    l.paramObjectId = idOf(tok[i].substr(6));
+                    l.paramObjectId = IdOf(tok[i].substr(6));
                 } else if (tok[i].rfind("sender=", 0) == 0) {
-                    l.senderId = idOf(tok[i].substr(7));
+                    l.senderId = IdOf(tok[i].substr(7));
                 } else if (param < 4 && floatValue(tok[i], &l.params[param])) {
                     ++param;
                 } else {
@@ -260,7 +250,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.kind = key;
             p.asset.name = tok[1];
             p.asset.type = "TEXT";
-            p.id = idOf(tok[1]);
+            p.id = IdOf(tok[1]);
             Bytes b;
             b.u32(uint32_t(t.size()));
             for (char c : t) b.u8(uint8_t(c));
@@ -292,7 +282,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             for (size_t i = 0; i < models.size(); i += 3)
                 p.coll.push_back({modelIdOf(models[i]), modelIdOf(models[i + 1]), modelIdOf(models[i + 2])});
             p.asset.name = tok[1];
-            p.id = idOf(tok[1]);
+            p.id = IdOf(tok[1]);
             for (const Pending& other : objects)
                 if (other.id == p.id) return fail("'" + p.asset.name + "' has the id of '" + other.asset.name + "'");
             objects.push_back(std::move(p));
@@ -315,7 +305,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             if (!number(tok[3], &v) || v > 0xFFFF) return fail("bad group flags");
             p.groupFlags = uint16_t(v);
             next = 4;
-            while (next < tok.size() && tok[next].find('=') == std::string::npos) p.items.push_back(idOf(tok[next++]));
+            while (next < tok.size() && tok[next].find('=') == std::string::npos) p.items.push_back(IdOf(tok[next++]));
         } else if (key == "counter") {
             if (tok.size() < 4) return fail("counter needs NAME FLAGS COUNT");
             p.asset.type = "CNTR";
@@ -336,7 +326,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.asset.type = "SFX";
             if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
             p.flags = uint16_t(v);
-            p.sfx.soundId = idOf(tok[3]);
+            p.sfx.soundId = IdOf(tok[3]);
             next = 4;
         } else {
             return fail("cannot read '" + key + "' line");
@@ -345,7 +335,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
         std::string why;
         if (!toolfiles::SafeFileName(tok[1], &why)) return fail("object " + why);
         p.asset.name = tok[1];
-        p.id = idOf(tok[1]);
+        p.id = IdOf(tok[1]);
         if (p.asset.type.empty() || p.asset.type.size() > 4) return fail("asset type must be one to four characters");
         for (; next < tok.size(); ++next) {
             const std::string& f = tok[next];
@@ -379,7 +369,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             } else if (kind == "f32" && floatValue(value, &fv)) {
                 b.f32(fv);
             } else if (kind == "id" && !value.empty()) {
-                b.u32(idOf(value));
+                b.u32(IdOf(value));
             } else {
                 return fail("bad field '" + f + "'");
             }
