@@ -34,7 +34,10 @@
 #include "platform/sound/iSnd.h"
 #include "engine/entity/xEnt.h"
 #include "engine/env/xEnv.h"
+#include "engine/entity/xEntMotion.h"
 #include "engine/entity/xFFX.h"
+#include "engine/package/xpkrformat.h"
+#include "game/anim/zAnimList.h"
 #include "game/collision/zCollGeom.h"
 #include "game/grid/zGrid.h"
 #include "engine/memory/xMemMgr.h"
@@ -224,6 +227,8 @@ void zSceneInitObjects(zScene* s) {
     xFFXShakePoolInit(kShakeStates);
     xFFXRotMatchPoolInit(kRotMatchStates);
     xEntSceneInit();
+    xEntMotionDebugInit(uint16_t(xSTAssetCountByType(xPkrCode("PLAT")) + xSTAssetCountByType(xPkrCode("PEND")) +
+                                 xSTAssetCountByType(xPkrCode("BUTN"))));
     zLightSetVolume(nullptr);
     xPartitionReset();
     xFXRibbonSceneEnter();
@@ -317,6 +322,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zLasso_scenePrepare();
     zDispatcher_scenePrepare();
     zNPCMgr_scenePrepare(xSTAssetCountByType(kNPCType));
+    zAnimListInit();
     zGooInit(kGooSlots);
     sLoadProgress = kLoadProgressBaseTypes;
     zGameScreenTransitionUpdate(sLoadProgress, "...initializing scene - base types\n");

@@ -149,7 +149,7 @@ uint32_t zSceneInitFunc_MovePoint(zScene* s, zSceneObjectInstanceDesc* desc, uin
         zMovePoint* mp = &pool[i];
         zSceneSet(&mp->base, base_idx + i);
         if (void* asset = objectAsset(desc->assetType, i)) {
-            zMovePointInit(mp, static_cast<const xBaseAsset*>(asset));
+            zMovePointInit(mp, static_cast<xMovePointAsset*>(asset));
             zSceneObjHashtableAdd(mp->base.id, &mp->base);
         } else {
             placeholder(&mp->base, desc->baseType);

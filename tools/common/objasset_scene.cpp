@@ -1,5 +1,7 @@
 #include "tools/common/objasset_scene.h"
 
+#include "tools/common/objasset_values.h"
+#include "tools/common/objasset_world_lines.h"
 #include "tools/common/objasset_writer.h"
 #include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
@@ -30,11 +32,9 @@ struct Pending {
     std::vector<CollEntry> coll;
     int64_t collCount = -1;
     SfxFields sfx;
+    ModelInfo modelInfo;
+    bool motion = false;  // a motion was placed in the body
 };
-
-using tooltext::IdOf;
-
-bool number(const std::string& s, uint32_t* v) { return tooltext::Integer32(s, -2147483648LL, 0xFFFFFFFFLL, v); }
 
 // The words of a text line joined by single blanks, with the escapes \n,
 // \t, \s (a blank), \\ and \xHH; false for a malformed escape.
@@ -65,27 +65,6 @@ bool textValue(const std::vector<std::string>& tok, size_t first, std::string* o
             }
             default: return false;
         }
-    }
-    return true;
-}
-
-bool floatValue(const std::string& s, float* v) {
-    char* end = nullptr;
-    *v = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0';
-}
-
-// "0" names no model; anything else is a name or a literal id.
-uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : IdOf(s); }
-
-// N comma-separated floats.
-bool floats(const std::string& s, float* out, int n) {
-    std::string rest = s;
-    for (int i = 0; i < n; ++i) {
-        size_t comma = rest.find(',');
-        if ((comma == std::string::npos) != (i == n - 1)) return false;
-        if (!floatValue(rest.substr(0, comma), &out[i])) return false;
-        if (comma != std::string::npos) rest = rest.substr(comma + 1);
     }
     return true;
 }
@@ -150,7 +129,7 @@ bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
         *bad = !floatValue(value, &sfx->freqm);
     } else if (key == "attach") {
         *bad = value.empty();
-        sfx->attachId = IdOf(value);
+        sfx->attachId = idOf(value);
     } else if (key == "priority") {
         *bad = !number(value, &v) || v > 255;
         sfx->priority = uint8_t(v);
@@ -175,6 +154,11 @@ bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
 
 std::vector<uint8_t> finish(const Pending& p) {
     std::vector<uint8_t> out;
+    if (p.kind == "minf" || p.kind == "raw") {
+        out = p.kind == "minf" ? modelInfoAsset(p.modelInfo) : p.body;
+        if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
+        return out;
+    }
     if (p.kind == "coll") {
         out = collTable(p.coll, p.collCount);
         if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
@@ -222,13 +206,13 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             l.sourceEvent = uint16_t(v);
             if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad target event");
             l.targetEvent = uint16_t(v);
-            l.targetId = IdOf(tok[3]);
+            l.targetId = idOf(tok[3]);
             int param = 0;
             for (size_t i = 4; i < tok.size(); ++i) {
                 if (tok[i].rfind("param=", 0) == 0) {
-                    l.paramObjectId = IdOf(tok[i].substr(6));
+                    l.paramObjectId = idOf(tok[i].substr(6));
                 } else if (tok[i].rfind("sender=", 0) == 0) {
-                    l.senderId = IdOf(tok[i].substr(7));
+                    l.senderId = idOf(tok[i].substr(7));
                 } else if (param < 4 && floatValue(tok[i], &l.params[param])) {
                     ++param;
                 } else {
@@ -236,6 +220,65 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
                 }
             }
             objects.back().links.push_back(l);
+            continue;
+        }
+
+        if (key == "param") {
+            // A parameter of the model information above: NAME VALUE...
+            if (objects.empty() || objects.back().kind != "minf") return fail("param before any minf");
+            if (tok.size() < 3) return fail("param needs NAME VALUE");
+            std::string value;
+            for (size_t i = 2; i < tok.size(); ++i) value += (i > 2 ? " " : "") + tok[i];
+            if (value.size() > 1000) return fail("a parameter's value is at most 1000 characters");
+            objects.back().modelInfo.params.push_back({tok[1], value});
+            continue;
+        }
+
+        if (key == "motion") {
+            // The motion of the object above, at its type's place.
+            if (objects.empty() || objects.back().kind != "object") return fail("motion before any object");
+            Pending& o = objects.back();
+            if (o.motion) return fail("'" + o.asset.name + "' has a motion already");
+            MotionFields m;
+            std::string why;
+            if (!ParseMotionWords(tok, 1, &m, &why)) return fail(why);
+            const int place = o.entity ? motionPlace(o.asset.type) : -1;
+            if (place >= 0 && o.body.size() > size_t(place))
+                return fail("the fields of '" + o.asset.name + "' run past its motion at " +
+                            std::to_string(84 + place));
+            if (place >= 0) o.body.resize(size_t(place), 0);
+            const std::vector<uint8_t> bytes = motionAsset(m);
+            o.body.insert(o.body.end(), bytes.begin(), bytes.end());
+            o.motion = true;
+            continue;
+        }
+
+        if (key == "minf" || key == "alst" || key == "marker") {
+            // Assets without a header: model information, animation lists, markers.
+            if (tok.size() < 2) return fail(key + " needs NAME");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail(key + " " + why);
+            Pending p;
+            p.kind = key == "minf" ? "minf" : "raw";
+            p.asset.name = tok[1];
+            p.id = idOf(tok[1]);
+            if (key == "minf") {
+                p.asset.type = "MINF";
+                if (!ParseModelInfoWords(tok, 2, &p.modelInfo, &why)) return fail(why);
+            } else if (key == "alst") {
+                p.asset.type = "ALST";
+                std::vector<uint32_t> anims;
+                if (!ParseAnimListWords(tok, 2, &anims, &why)) return fail(why);
+                p.body = animListAsset(anims);
+            } else {
+                p.asset.type = "MRKR";
+                float pos[3];
+                if (tok.size() != 3 || !floats(tok[2], pos, 3)) return fail("marker needs NAME X,Y,Z");
+                p.body = markerAsset(pos);
+            }
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
             continue;
         }
 
@@ -250,7 +293,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.kind = key;
             p.asset.name = tok[1];
             p.asset.type = "TEXT";
-            p.id = IdOf(tok[1]);
+            p.id = idOf(tok[1]);
             Bytes b;
             b.u32(uint32_t(t.size()));
             for (char c : t) b.u8(uint8_t(c));
@@ -282,7 +325,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             for (size_t i = 0; i < models.size(); i += 3)
                 p.coll.push_back({modelIdOf(models[i]), modelIdOf(models[i + 1]), modelIdOf(models[i + 2])});
             p.asset.name = tok[1];
-            p.id = IdOf(tok[1]);
+            p.id = idOf(tok[1]);
             for (const Pending& other : objects)
                 if (other.id == p.id) return fail("'" + p.asset.name + "' has the id of '" + other.asset.name + "'");
             objects.push_back(std::move(p));
@@ -305,7 +348,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             if (!number(tok[3], &v) || v > 0xFFFF) return fail("bad group flags");
             p.groupFlags = uint16_t(v);
             next = 4;
-            while (next < tok.size() && tok[next].find('=') == std::string::npos) p.items.push_back(IdOf(tok[next++]));
+            while (next < tok.size() && tok[next].find('=') == std::string::npos) p.items.push_back(idOf(tok[next++]));
         } else if (key == "counter") {
             if (tok.size() < 4) return fail("counter needs NAME FLAGS COUNT");
             p.asset.type = "CNTR";
@@ -321,12 +364,32 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.flags = uint16_t(v);
             p.dynaType = tok[3];
             next = 4;
+        } else if (key == "movepoint" || key == "portal") {
+            if (tok.size() < 4) return fail(key + " needs NAME FLAGS ...");
+            p.kind = "object";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            std::string why;
+            if (key == "movepoint") {
+                p.asset.type = "MVPT";
+                p.baseType = 13;
+                MovePointFields f;
+                if (!ParseMovePointWords(tok, 3, &f, &why)) return fail(why);
+                p.body = movePointBody(f);
+            } else {
+                p.asset.type = "PORT";
+                p.baseType = 16;
+                PortalFields f;
+                if (!ParsePortalWords(tok, 3, &f, &why)) return fail(why);
+                p.body = portalBody(f);
+            }
+            next = tok.size();
         } else if (key == "sfx") {
             if (tok.size() < 4) return fail("sfx needs NAME FLAGS SOUND");
             p.asset.type = "SFX";
             if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
             p.flags = uint16_t(v);
-            p.sfx.soundId = IdOf(tok[3]);
+            p.sfx.soundId = idOf(tok[3]);
             next = 4;
         } else {
             return fail("cannot read '" + key + "' line");
@@ -335,7 +398,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
         std::string why;
         if (!toolfiles::SafeFileName(tok[1], &why)) return fail("object " + why);
         p.asset.name = tok[1];
-        p.id = IdOf(tok[1]);
+        p.id = idOf(tok[1]);
         if (p.asset.type.empty() || p.asset.type.size() > 4) return fail("asset type must be one to four characters");
         for (; next < tok.size(); ++next) {
             const std::string& f = tok[next];
@@ -369,7 +432,7 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             } else if (kind == "f32" && floatValue(value, &fv)) {
                 b.f32(fv);
             } else if (kind == "id" && !value.empty()) {
-                b.u32(IdOf(value));
+                b.u32(idOf(value));
             } else {
                 return fail("bad field '" + f + "'");
             }
