@@ -2,7 +2,7 @@
 // carried along; springboards launch it.
 #include <cmath>
 
-#include "game/player/zEntPlayerRide.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/sound/xSnd.h"
 #include "engine/util/xString.h"
@@ -42,13 +42,13 @@ void dismount(float blend, float dt)
         if (zPlatform_ShakesOnMount(p)) zPlatform_Shake(p, dt, 0.2f, 0.1f);
     }
     PlayerMountHackTakeAction(&d->base, kEventDismount);
-    zEntPlayerRideDismount(&globals.drive, blend);
+    xEntDriveDismount(&globals.drive, blend);
     globals.driveMounted = 0;
 }
 
 void mount(xEnt* o, float blend, bool sendMount, const xCollis* floor)
 {
-    zEntPlayerRideMount(&globals.drive, o, blend, floor);
+    xEntDriveMount(&globals.drive, o, blend, floor);
     globals.driveMounted = 1;
     if (sendMount) PlayerMountHackTakeAction(&o->base, kEventMount);
 }
@@ -131,7 +131,7 @@ void zEntPlayerDriveUpdate(xEnt* ent, xScene*, float dt)
     }
     PlayerMountHackUpdate(dt);
 
-    zPlayerRide& drv = globals.drive;
+    xEntDrive& drv = globals.drive;
     if (globals.driveMounted && !drv.driver) {
         // The drive let go of what it held.
         globals.driveMounted = 0;

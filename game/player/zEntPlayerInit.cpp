@@ -10,7 +10,7 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEntCollide.h"
-#include "game/player/zEntPlayerRide.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/entity/xFFX.h"
 #include "engine/light/xLightKit.h"
@@ -441,8 +441,8 @@ void zEntPlayerReset(xEnt* ent)
     }
 
     // 6. The drive, the camera, the steering reference, gravity.
-    zEntPlayerRideInit(&globals.drive, ent);
-    globals.drive.flags |= ZPLAYER_RIDE_FOLLOW_HEADING;
+    xEntDriveInit(&globals.drive, ent);
+    globals.drive.flags |= XENTDRIVE_FOLLOW_HEADING;
     globals.driveMounted = 0;
     if (xMat4x3* m = zEntPlayer_ModelMat()) {
         xCameraSetTargetMatrix(&globals.camera, m);

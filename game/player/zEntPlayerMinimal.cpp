@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/entity/xEntCollide.h"
-#include "game/player/zEntPlayerRide.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/entity/xEntFrame.h"
 #include "game/player/zEntPlayerInternal.h"
 #include "game/player/zEntPlayerOOBState.h"
@@ -41,7 +41,7 @@ bool zEntPlayer_MinimalUpdate(xEnt* ent, xScene* sc, float dt, xVec3* driveMotio
     ent->move = saved;
 
     const xVec3 before = f->mat.pos;
-    zEntPlayerRideUpdate(&globals.drive, sc, dt, nullptr);
+    xEntDriveUpdate(&globals.drive, sc, dt, nullptr);
     const xVec3 ride = f->mat.pos - before;
     if (driveMotion) *driveMotion = ride;
     const xVec3 delta = f->mat.pos - start;

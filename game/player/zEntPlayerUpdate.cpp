@@ -12,7 +12,7 @@
 #include "engine/collision/xBound.h"
 #include "engine/collision/xSweptSphere.h"
 #include "engine/entity/xEntCollide.h"
-#include "game/player/zEntPlayerRide.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/entity/xFFX.h"
 #include "engine/fx/xFX.h"
@@ -250,7 +250,7 @@ void physicsSteps(xEnt* ent, xScene* sc, float dt)
         xEntApplyPhysics(ent, sc, h);
         xEntMove(ent, sc, h);
         const xVec3 beforeDrive = f->mat.pos;
-        zEntPlayerRideUpdate(&globals.drive, sc, h, nullptr);
+        xEntDriveUpdate(&globals.drive, sc, h, nullptr);
         sDriveVel += f->mat.pos - beforeDrive;
 
         if (gusts && ent->ffx) {

@@ -3,7 +3,7 @@
 // settings read from "WX.INI", the player block and the current scene.
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
-#include "game/player/zEntPlayerRide.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/math/xMath3.h"
 #include "game/player/zEntPlayer.h"
 #include "sdk/os/os_types.h"
@@ -164,7 +164,7 @@ struct zGlobals {
     // Parts of the moves.
     xEnt* bowlBall;
     xEnt* hanger;  // the hanger the player holds, set by the hangers
-    zPlayerRide drive;
+    xEntDrive drive;
     int32_t driveMounted;
     xVec3 floorNormal;
     int32_t slopeSign;  // -1 downhill, 1 uphill, 0 level
