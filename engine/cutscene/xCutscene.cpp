@@ -47,9 +47,11 @@ void pointArrays(xCutscene* cs, xCutsceneInfo* h) {
     cs->BreakList = reinterpret_cast<xCutsceneBreak*>(p);
 }
 
-// Stream offsets that only grow, chunks within the buffer halves' sizes.
+// Stream offsets that only grow, chunks within the buffer halves' sizes,
+// and halves no larger than a cutscene ever needs.
 bool offsetsFit(const xCutscene* cs) {
     const xCutsceneInfo& h = *cs->Info;
+    if (h.MaxModel > kCutsceneMaxRead || h.MaxBufEven > kCutsceneMaxRead || h.MaxBufOdd > kCutsceneMaxRead) return false;
     for (uint32_t i = 0; i < h.NumTime; ++i) {
         if (cs->TimeChunkOffs[i + 1] < cs->TimeChunkOffs[i]) return false;
         const uint32_t size = cs->TimeChunkOffs[i + 1] - cs->TimeChunkOffs[i];
@@ -120,9 +122,11 @@ xCutscene* xCutscene_Create(uint32_t assetID) {
     }
     xSndPauseAll(1, 1);
     cs->PlaybackSpeed = 1.0f;
-    // Every read is rounded up to 2048 bytes, so the halves are too.
-    cs->PlaySize = xCutsceneRound(info->MaxBufEven);
-    cs->StreamSize = xCutsceneRound(info->MaxBufOdd);
+    // Every read is rounded up to 2048 bytes, so the halves are too; each
+    // holds at least a chunk header.
+    const uint32_t least = sizeof(xCutsceneChunkHdr);
+    cs->PlaySize = xCutsceneRound(std::max(info->MaxBufEven, least));
+    cs->StreamSize = xCutsceneRound(std::max(info->MaxBufOdd, least));
     const uint32_t model = xCutsceneRound(info->MaxModel);
     cs->BufSize = std::max(model, cs->PlaySize + cs->StreamSize);
     cs->RawBuf = rwAlloc(cs->BufSize + 60);

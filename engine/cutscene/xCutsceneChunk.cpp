@@ -87,7 +87,7 @@ uint32_t xCutsceneChunkSize(const xCutscene* cs, uint32_t index) {
 
 void xCutsceneChunkPrepare(uint8_t* chunk, uint32_t size) {
     if (size < sizeof(xCutsceneChunkHdr)) {
-        if (size >= 12) std::memset(chunk, 0, 12);
+        std::memset(chunk, 0, sizeof(xCutsceneChunkHdr));
         return;
     }
     swapWords(chunk, 4);

@@ -6,6 +6,9 @@
 #include "engine/cutscene/xCutscene.h"
 
 inline constexpr uint32_t kCutsceneReadRound = 2048;
+// The most one read of a cutscene may claim: far above any stored chunk or
+// model, low enough that the buffer's sums cannot wrap.
+inline constexpr uint32_t kCutsceneMaxRead = 16u << 20;
 inline uint32_t xCutsceneRound(uint32_t n) { return (n + kCutsceneReadRound - 1) & ~(kCutsceneReadRound - 1); }
 
 // A time chunk once in host order.
@@ -34,7 +37,8 @@ enum : uint32_t {
 // Chunk i's size from the stream offsets; 0 past the last.
 uint32_t xCutsceneChunkSize(const xCutscene* cs, uint32_t index);
 // Turns a chunk just read to host order and checks its items against its
-// size; a chunk that does not hold together keeps no items. Once a buffer.
+// size; a chunk that does not hold together keeps no items. Once a buffer,
+// which holds at least a chunk header whatever the size.
 void xCutsceneChunkPrepare(uint8_t* chunk, uint32_t size);
 // The n-th item of a given type in a prepared chunk (the data after its
 // header, and its size), null when there are fewer.

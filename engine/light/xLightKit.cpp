@@ -13,20 +13,26 @@ namespace {
 
 constexpr uint32_t kRecordsOffset = sizeof(xLightKit);
 
-// Created lights by handle (index + 1); a destroyed kit frees its slots.
-std::vector<RpLight*>& lightTable() {
-    static std::vector<RpLight*> table;
+// Created lights by handle (index + 1), each with the record that made it:
+// a handle read from elsewhere never reaches another kit's light. A
+// destroyed kit frees its slots.
+struct KitLight {
+    RpLight* light;
+    const xLightKitLight* record;
+};
+std::vector<KitLight>& lightTable() {
+    static std::vector<KitLight> table;
     return table;
 }
 
-uint32_t keepLight(RpLight* light) {
+uint32_t keepLight(RpLight* light, const xLightKitLight* record) {
     auto& t = lightTable();
     for (size_t i = 0; i < t.size(); ++i)
-        if (!t[i]) {
-            t[i] = light;
+        if (!t[i].light) {
+            t[i] = {light, record};
             return static_cast<uint32_t>(i + 1);
         }
-    t.push_back(light);
+    t.push_back({light, record});
     return static_cast<uint32_t>(t.size());
 }
 
@@ -41,7 +47,12 @@ uint32_t recordsFitting(uint32_t count, uint32_t size) {
 // Header and records to host order, once: the header's record offset is 0
 // in the file and 16 afterwards.
 void toHostOrder(xLightKit* kit, uint32_t size) {
-    if (kit->lightList == kRecordsOffset) return;
+    if (kit->lightList == kRecordsOffset) {
+        // Prepared before, or a file that stores the offset: either way no
+        // more records than the asset holds.
+        kit->lightCount = recordsFitting(kit->lightCount, size);
+        return;
+    }
     kit->tagID = swap32(kit->tagID);
     kit->groupID = swap32(kit->groupID);
     kit->lightCount = swap32(kit->lightCount);
@@ -106,7 +117,9 @@ xLightKitLight* xLightKit_Lights(xLightKit* kit) {
 
 RpLight* xLightKit_PlatLight(const xLightKitLight* light) {
     auto& t = lightTable();
-    return light && light->platLight > 0 && light->platLight <= t.size() ? t[light->platLight - 1] : nullptr;
+    if (!light || light->platLight == 0 || light->platLight > t.size()) return nullptr;
+    const KitLight& k = t[light->platLight - 1];
+    return k.record == light ? k.light : nullptr;
 }
 
 void xLightKit_Prepare(void* data, uint32_t size) {
@@ -115,9 +128,9 @@ void xLightKit_Prepare(void* data, uint32_t size) {
     toHostOrder(kit, size);
     xLightKitLight* lights = xLightKit_Lights(kit);
     for (uint32_t i = 0; i < kit->lightCount; ++i) {
-        if (lights[i].platLight) break;
+        if (xLightKit_PlatLight(&lights[i])) break;
         RpLight* light = build(lights[i]);
-        lights[i].platLight = light ? keepLight(light) : 0;
+        lights[i].platLight = light ? keepLight(light, &lights[i]) : 0;
     }
 }
 
@@ -152,7 +165,7 @@ void xLightKit_Destroy(xLightKit* kit) {
             RwFrameDestroy(f);
         }
         RpLightDestroy(l);
-        t[lights[i].platLight - 1] = nullptr;
+        t[lights[i].platLight - 1] = {nullptr, nullptr};
         lights[i].platLight = 0;
     }
 }

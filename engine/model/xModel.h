@@ -120,6 +120,11 @@ xVec3 xModelGetBoneLocation(const xModelInstance& model, unsigned long index);
 void xModelGetBoneMat(xMat4x3& out, const xModelInstance& model, unsigned long index);
 
 void xModelAnimCollStart(xModelInstance& model);
+// Animated collision is on and not yet refreshed this frame.
+inline bool xModelAnimCollDirty(const xModelInstance& model)
+{
+    return (model.flags & kModelAnimCollision) && !(model.flags & kModelAnimCollisionFresh);
+}
 void xModelAnimCollRefresh(const xModelInstance& model);
 // Swap the animated collision positions in for a query, and back.
 void xModelAnimCollApply(const xModelInstance& model);

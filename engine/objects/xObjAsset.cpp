@@ -2,10 +2,12 @@
 
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
+#include "engine/entity/xEntMotion.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
+#include "engine/objects/xMovePoint.h"
 #include "engine/sfx/xSFX.h"
 #include "sdk/os/os.h"
 
@@ -40,6 +42,29 @@ int32_t dynaLayout(uint8_t* data, uint32_t size) {
     return 0;  // each dynamic type's own part is its owner's
 }
 
+// Movers: the entity part, the type's own words, the motion, then the links.
+// An asset too short for its motion is refused.
+int32_t moverLayout(uint8_t* data, uint32_t size, uint32_t motionAt, const xSwapField* own, size_t nown) {
+    if (xEntAssetLayout(data, size) < 0) return -1;
+    if (size < motionAt + sizeof(xEntMotionAsset)) return -1;
+    if (nown && !xSwapRecord(data + sizeof(xEntAsset), motionAt - sizeof(xEntAsset), own, nown)) return -1;
+    xEntMotionAssetLayout(data + motionAt, size - motionAt);
+    return static_cast<int32_t>(motionAt + sizeof(xEntMotionAsset));
+}
+
+// Platform: subtype, a pad byte, its flags, then fourteen words by subtype.
+int32_t platformLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{1, 2}, {2, 1}, {4, 14}};
+    return moverLayout(data, size, 144, own, 3);
+}
+
+int32_t pendulumLayout(uint8_t* data, uint32_t size) { return moverLayout(data, size, 84, nullptr, 0); }
+
+// Button: pressed model, method, a word not read, reset on timer, reset delay, presser mask.
+int32_t buttonLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 6}};
+    return moverLayout(data, size, 108, own, 1);
+}
 // Portal: camera marker id, arrival marker id and angle; the scene id's four
 // characters stay as they are.
 int32_t portalLayout(uint8_t* data, uint32_t size) {
@@ -68,13 +93,15 @@ const LayoutRow kLayouts[] = {
     {fourcc("GRUP"), xGroupAssetLayout},
     {fourcc("CNTR"), xCounterAssetLayout},
     {fourcc("DYNA"), dynaLayout},
-    // Entity assets: the entity header; each type's own part is its owner's.
+    // Entity assets: the entity header; the own part of the types without a
+    // motion is their owner's.
     {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
-    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), xEntAssetLayout}, {fourcc("PEND"), xEntAssetLayout},
+    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
-    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), xEntAssetLayout}, {fourcc("PLYR"), xEntAssetLayout},
+    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
+    {fourcc("MVPT"), xMovePointAssetLayout},
     {fourcc("CAM "), xCamAssetLayout},
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},

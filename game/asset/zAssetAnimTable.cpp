@@ -160,17 +160,7 @@ constexpr uint32_t kMorphHeaderSize = 16;
 
 // The animation data an entry names, ready to play or standing in as none.
 void* Prepare(void* raw, uint32_t size, uint32_t aid, uint32_t index) {
-    if (size >= 4 && xAnimRawIsMorph(raw)) {
-        // The set-up checks the rest against the asset's size; the duration
-        // is read from the times, which must lie inside it too.
-        const auto* p = static_cast<const uint8_t*>(raw);
-        if (size >= kMorphHeaderSize && kMorphHeaderSize + 4ull * BE32(p + 8) <= size) {
-            xMorphSeqSetup(raw, FindAssetCB);
-            return raw;
-        }
-    } else if (iAnimSKBPrepare(raw, size)) {
-        return raw;
-    }
+    if (void* ready = zAnimRawPrepare(raw, size)) return ready;
     OSReport("ATBL 0x%08X: animation %u is damaged; it plays as no animation\n", aid, index);
     return sNoBones;
 }
@@ -193,6 +183,21 @@ char* DebugName(uint32_t n) {
 } // namespace
 
 void* FindAssetCB(unsigned int id, char*) { return xSTFindAsset(id, nullptr); }
+
+void* zAnimRawPrepare(void* raw, uint32_t size) {
+    if (!raw) return nullptr;
+    if (size >= 4 && xAnimRawIsMorph(raw)) {
+        // The set-up checks the rest against the asset's size; the duration
+        // is read from the times, which must lie inside it too.
+        const auto* p = static_cast<const uint8_t*>(raw);
+        if (size >= kMorphHeaderSize && kMorphHeaderSize + 4ull * BE32(p + 8) <= size) {
+            xMorphSeqSetup(raw, FindAssetCB);
+            return raw;
+        }
+        return nullptr;
+    }
+    return iAnimSKBPrepare(raw, size) ? raw : nullptr;
+}
 
 void* ATBL_Read(void*, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize) {
     const auto* p = static_cast<const uint8_t*>(indata);

@@ -50,6 +50,10 @@ xAnimTable* Anim_ATBL_getTable(zAnimTableBuilder builder);
 // The read callback of "ATBL" assets: the table, or null (with a message)
 // when the asset is damaged or names no builder that makes a table.
 void* ATBL_Read(void* userdata, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize);
+// Makes raw animation data ready to play (a skinned animation brought to host
+// order, a morph sequence set up), once however often it is asked; null when
+// the data is damaged.
+void* zAnimRawPrepare(void* raw, uint32_t size);
 // Resolves the references of morph sequences by id (the name is not used).
 void* FindAssetCB(unsigned int id, char* name);
 

@@ -33,7 +33,6 @@ void* SndInfoRead(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outs
     *outsize = insize;
     return copy;
 }
-constexpr uint8_t kMovePointBaseType = 13;
 } // namespace
 
 // "ANIM" data stays in its temporary layer until the package goes.

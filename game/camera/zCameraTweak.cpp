@@ -5,6 +5,8 @@
 
 #include "engine/math/xMath.h"
 #include "engine/objects/xDynAsset.h"
+#include "engine/objects/xObjAsset.h"
+#include "engine/util/xString.h"
 #include "engine/serial/xserializer.h"
 #include "game/camera/zCamera.h"
 
@@ -41,9 +43,49 @@ int find(uint32_t owner) {
     return -1;
 }
 
+constexpr uint32_t kEventEnable = 1, kEventDisable = 2, kEventRun = 18, kEventStop = 19;
+
+int32_t assetLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{2, 2}, {4, 4}};
+    if (size < sizeof(CameraTweak_asset)) return -1;
+    if (!xSwapRecord(data + sizeof(xDynAsset), size - sizeof(xDynAsset), fields, 2)) return -1;
+    return int32_t(sizeof(CameraTweak_asset));
+}
+// Registered before any scene counts its dynamic assets.
+const bool kLayoutRegistered = (xObjAssetSetDynaLayout(xStrHash("game_object:Camera_Tweak"), assetLayout), true);
+
 }  // namespace
 
-void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
+void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t size) {
+    zCameraTweak& tweak = reinterpret_cast<zCameraTweak&>(data);
+    xBaseInit(&tweak.base, &asset.base);
+    tweak.base.eventHandler = zCameraTweak_EventCB;
+    tweak.casset = size >= sizeof(CameraTweak_asset) ? reinterpret_cast<const CameraTweak_asset*>(&asset) : nullptr;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&asset);
+    tweak.base.links = tweak.base.linkCount && tweak.casset
+                           ? reinterpret_cast<const xLinkAsset*>(bytes + sizeof(CameraTweak_asset))
+                           : nullptr;
+    (void)kLayoutRegistered;
+}
+
+int32_t zCameraTweak_EventCB(xBase*, xBase* to, uint32_t toEvent, const float*, xBase*) {
+    const zCameraTweak* tweak = reinterpret_cast<const zCameraTweak*>(to);
+    switch (toEvent) {
+    case kEventEnable: xBaseEnable(to); break;
+    case kEventDisable: xBaseDisable(to); break;
+    case kEventRun:
+        if (xBaseIsEnabled(to) && tweak->casset) {
+            const CameraTweak_asset& a = *tweak->casset;
+            zCameraTweakGlobal_Add(to->id, float(a.priority), a.time, a.pitch_adjust, a.dist_adjust);
+        }
+        break;
+    case kEventStop:
+        if (xBaseIsEnabled(to)) zCameraTweakGlobal_Remove(to->id);
+        break;
+    default: break;
+    }
+    return 1;
+}
 
 void zCameraTweak_Save(zCameraTweak* tweak, xSerial* s) { xBaseSave(&tweak->base, s); }
 void zCameraTweak_Load(zCameraTweak* tweak, xSerial* s) { xBaseLoad(&tweak->base, s); }

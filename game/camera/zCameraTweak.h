@@ -8,13 +8,29 @@
 #include <cstddef>
 #include <cstdint>
 
-struct xDynAsset;
+#include "engine/objects/xDynAsset.h"
+
+// The object's asset: the dynamic header with its version and handle, then
+// the tweak's values, then the links.
+struct CameraTweak_asset {
+    xDynAsset dyn;
+    uint16_t version;
+    uint16_t handle;
+    int32_t priority;
+    float time;          // seconds of the blend
+    float pitch_adjust;  // degrees added to the pitch
+    float dist_adjust;   // distance multiplier
+};
+static_assert(sizeof(CameraTweak_asset) == 32);
 
 struct zCameraTweak {
     xBase base;
+    const CameraTweak_asset* casset;
 };
 
 void zCameraTweak_Init(xBase& data, xDynAsset& asset, size_t size);
+// Run puts the tweak on the list, Stop takes it off (while enabled).
+int32_t zCameraTweak_EventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 
 class xSerial;
 // The base bit.

@@ -3,6 +3,7 @@
 xEnt* zNPCMgr_createNPCInst(int, const xEntAsset*) { return nullptr; }
 void zNPCMgr_scenePrepare(int) {}
 void zNPCMgr_scenePostInit() {}
+// Every NPC's PostSetup, in list order, once the manager keeps its NPCs.
 void zNPCMgr_scenePostSetup() {}
 void zNPCMgr_sceneReset() {}
 void zNPCMgr_sceneTimestep(xScene*, float) {}

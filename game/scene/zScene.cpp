@@ -11,6 +11,7 @@
 #include "engine/pad/xPad.h"
 #include "engine/particles/xPar.h"
 #include "game/shell/zGameExtras.h"
+#include "game/camera/zCameraTweak.h"
 
 #include "engine/asset/xstransvc.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -33,10 +34,14 @@
 #include "platform/sound/iSnd.h"
 #include "engine/entity/xEnt.h"
 #include "engine/env/xEnv.h"
+#include "engine/entity/xEntMotion.h"
 #include "engine/entity/xFFX.h"
+#include "engine/package/xpkrformat.h"
+#include "game/anim/zAnimList.h"
 #include "game/collision/zCollGeom.h"
 #include "game/grid/zGrid.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/model/xModel.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xDynAsset.h"
@@ -189,6 +194,9 @@ void zSceneInitObjects(zScene* s) {
     xCounterInit();
     zSurfaceInit();
     z_disco_floor::init();
+    // Models made while the objects are created live as long as the scene:
+    // they take the static allocation, not the pools.
+    xModelInstStaticAlloc = 1;
 
     for (zSceneObjectInstanceDesc* d = sInitTable; d->name; ++d) {
         if (d->assetType == kLobMasterType) continue;
@@ -219,6 +227,8 @@ void zSceneInitObjects(zScene* s) {
     xFFXShakePoolInit(kShakeStates);
     xFFXRotMatchPoolInit(kRotMatchStates);
     xEntSceneInit();
+    xEntMotionDebugInit(uint16_t(xSTAssetCountByType(xPkrCode("PLAT")) + xSTAssetCountByType(xPkrCode("PEND")) +
+                                 xSTAssetCountByType(xPkrCode("BUTN"))));
     zLightSetVolume(nullptr);
     xPartitionReset();
     xFXRibbonSceneEnter();
@@ -239,6 +249,7 @@ void zSceneInitObjects(zScene* s) {
     uint32_t u = 0;
     for (uint32_t i = 0; i < s->objectCount && u < s->updateCount; ++i)
         if (updates(s->objects[i])) s->updateList[u++] = s->objects[i];
+    xModelInstStaticAlloc = 0;
 }
 
 void zSceneSetCompanionPackages(int32_t on) { sCompanionPackages = on; }
@@ -311,6 +322,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zLasso_scenePrepare();
     zDispatcher_scenePrepare();
     zNPCMgr_scenePrepare(xSTAssetCountByType(kNPCType));
+    zAnimListInit();
     zGooInit(kGooSlots);
     sLoadProgress = kLoadProgressBaseTypes;
     zGameScreenTransitionUpdate(sLoadProgress, "...initializing scene - base types\n");
@@ -330,6 +342,7 @@ void zSceneInit(uint32_t theSceneID, int32_t reloadInProgress) {
     zParCmdFindClipVolumes();
     zEntDestructObj_FindFX();
     zShrapnel_SceneInit(s);
+    zCameraTweakGlobal_Reset();
     zActionLineInit();
     xScrFxLetterboxReset();
     xShadowManager_Init(int32_t(s->typeCount[43]) + 10);  // the NPCs and ten more casters

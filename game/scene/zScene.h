@@ -161,3 +161,4 @@ uint32_t zSceneInitFunc_Volume(zScene* s, zSceneObjectInstanceDesc* desc, uint32
 uint32_t zSceneInitFunc_LobMaster(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t zSceneInitFunc_Dispatcher(zScene* s, zSceneObjectInstanceDesc* desc, uint32_t base_idx);
 uint32_t init_dynamic_types(zScene* s, uint32_t base_idx);
+uint32_t init_dynamic_type(zScene* s, const dynamic_type_data& d, uint32_t base_idx);

@@ -328,7 +328,7 @@ void zSceneRenderPreFX() {
     lightKitOn(nullptr, world);
     zEntPickup_RenderList();
     // The out-of-bounds rescue may draw the player itself.
-    if (player && player->render && !oob_state::render()) {
+    if (player && player->render && globals.playerHiddenCount <= 0 && !oob_state::render()) {
         lightKitOn(player->lightKit, world);
         player->render(player);
         lightKitOn(nullptr, world);

@@ -149,7 +149,7 @@ uint32_t zSceneInitFunc_MovePoint(zScene* s, zSceneObjectInstanceDesc* desc, uin
         zMovePoint* mp = &pool[i];
         zSceneSet(&mp->base, base_idx + i);
         if (void* asset = objectAsset(desc->assetType, i)) {
-            zMovePointInit(mp, static_cast<const xBaseAsset*>(asset));
+            zMovePointInit(mp, static_cast<xMovePointAsset*>(asset));
             zSceneObjHashtableAdd(mp->base.id, &mp->base);
         } else {
             placeholder(&mp->base, desc->baseType);
@@ -236,35 +236,35 @@ uint32_t zSceneInitFunc_Dispatcher(zScene* s, zSceneObjectInstanceDesc* desc, ui
     return base_idx + count;
 }
 
-uint32_t init_dynamic_types(zScene* s, uint32_t base_idx) {
-    int32_t dynaCount = xSTAssetCountByType(kDynaType);
-    for (uint32_t row = 0; row < dynamic_type_count; ++row) {
-        const dynamic_type_data& d = dynamic_types[row];
-        s->typeObjects[d.baseType] = nullptr;
-        uint32_t count = s->typeCount[d.baseType];
-        if (count == 0) continue;
-        uint8_t* block = nullptr;
-        if (d.objectSize) block = static_cast<uint8_t*>(xMemAlloc(gActiveHeap, count * d.objectSize, 0));
-        if (!block) {
-            base_idx += count;
-            continue;
-        }
-        uint32_t hash = xStrHash(d.name);
-        uint32_t made = 0;
-        for (int32_t i = 0; i < dynaCount && made < count; ++i) {
-            uint32_t size = 0;
-            xDynAsset* asset = static_cast<xDynAsset*>(objectAsset(kDynaType, static_cast<uint32_t>(i), &size));
-            if (!asset || size < sizeof(xDynAsset) || asset->type != hash) continue;
-            asset->base.baseType = static_cast<uint8_t>(d.baseType);
-            xBase* b = reinterpret_cast<xBase*>(block + made * d.objectSize);
-            zSceneSet(b, base_idx + made);
-            d.load(*b, *asset, size);
-            if (d.isEntity) xSceneAddEnt(s, reinterpret_cast<xEnt*>(b));
-            zSceneObjHashtableAdd(b->id, b);
-            ++made;
-        }
-        base_idx += count;
+// One row of the dynamic types: its objects from the matching 'DYNA' assets,
+// in index order, at consecutive indices from base_idx.
+uint32_t init_dynamic_type(zScene* s, const dynamic_type_data& d, uint32_t base_idx) {
+    s->typeObjects[d.baseType] = nullptr;
+    const uint32_t count = s->typeCount[d.baseType];
+    if (count == 0) return base_idx;
+    uint8_t* block = nullptr;
+    if (d.objectSize) block = static_cast<uint8_t*>(xMemAlloc(gActiveHeap, count * d.objectSize, 0));
+    if (!block) return base_idx + count;
+    const int32_t dynaCount = xSTAssetCountByType(kDynaType);
+    const uint32_t hash = xStrHash(d.name);
+    uint32_t made = 0;
+    for (int32_t i = 0; i < dynaCount && made < count; ++i) {
+        uint32_t size = 0;
+        xDynAsset* asset = static_cast<xDynAsset*>(objectAsset(kDynaType, static_cast<uint32_t>(i), &size));
+        if (!asset || size < sizeof(xDynAsset) || asset->type != hash) continue;
+        asset->base.baseType = static_cast<uint8_t>(d.baseType);
+        xBase* b = reinterpret_cast<xBase*>(block + made * d.objectSize);
+        zSceneSet(b, base_idx + made);
+        d.load(*b, *asset, size);
+        if (d.isEntity) xSceneAddEnt(s, reinterpret_cast<xEnt*>(b));
+        zSceneObjHashtableAdd(b->id, b);
+        ++made;
     }
+    return base_idx + count;
+}
+
+uint32_t init_dynamic_types(zScene* s, uint32_t base_idx) {
+    for (uint32_t row = 0; row < dynamic_type_count; ++row) base_idx = init_dynamic_type(s, dynamic_types[row], base_idx);
     return base_idx;
 }
 

@@ -40,10 +40,12 @@
 #include "game/worldobj/zEntTeleportBox.h"
 #include "game/worldobj/zEnv.h"
 #include "game/worldobj/zGust.h"
+#include "game/worldobj/zMovePoint.h"
 #include "game/worldobj/zPendulum.h"
 #include "game/worldobj/zPlatform.h"
 #include "game/worldobj/zSurface.h"
 #include "game/worldobj/zTaxi.h"
+#include "game/worldobj/zThrown.h"
 #include "game/worldobj/zVolume.h"
 #include "platform/math/iColor.h"
 #include "platform/model/iModel.h"
@@ -102,6 +104,9 @@ void setupObject(zScene* s, xBase* b) {
     }
     case kNPC:
         // The NPC's own set-up comes with the NPC records (see zNPCMgr).
+        break;
+    case kMovePointBaseType:
+        if (xBaseIsValid(b)) zMovePointSetup(reinterpret_cast<zMovePoint*>(b), s);
         break;
     case kPlatform:
         zPlatform_Reset(reinterpret_cast<zPlatform*>(b), s);
@@ -402,6 +407,11 @@ void zSceneSetup() {
     zEntPickup_Setup();
     zEntTeleportBox_InitAll();
     zEntHangable_SetupFX();
+    zThrown_Setup(s);
+    // The curves through move points, once every point knows its successors.
+    forEachObject(s, [](xBase* b) {
+        if (b->baseType == kMovePointBaseType && xBaseIsValid(b)) xMovePointSplineSetup(reinterpret_cast<xMovePoint*>(b));
+    });
     xFXSceneSetup();
 
     zSceneEnableVisited(s);

@@ -78,6 +78,7 @@ struct zGlobals {
     u32 health;
     u32 maxHealth;
     u32 controlOffMask;
+    int32_t playerHiddenCount;  // above 0 the scene's render leaves the player out
     // Where the player restarts after a lost chance, and the camera marker
     // that frames it.
     xVec3 checkpointPos;

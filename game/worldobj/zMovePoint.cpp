@@ -1,8 +1,7 @@
 #include "game/worldobj/zMovePoint.h"
-#include "engine/serial/xserializer.h"
-#include "engine/objects/xBase.h"
 
 #include "engine/memory/xMemMgr.h"
+#include "engine/objects/xLinkAsset.h"
 
 namespace {
 zMovePoint* sPool = nullptr;
@@ -17,8 +16,17 @@ zMovePoint* zMovePoint_GetMemPool(int32_t count) {
 
 zMovePoint* zMovePoint_GetInst(int32_t n) { return (n >= 0 && n < sPoolCount) ? &sPool[n] : nullptr; }
 
-void zMovePointInit(zMovePoint* m, const xBaseAsset* asset) { xBaseInit(&m->base, asset); }
+void zMovePointInit(zMovePoint* m, xMovePointAsset* asset) {
+    xMovePointInit(m, asset);
+    m->base.links = m->base.linkCount
+                        ? reinterpret_cast<const xLinkAsset*>(xMovePointAssetIds(asset) + asset->numPoints)
+                        : nullptr;
+}
 
-// The base bit: enabled.
-void zMovePointSave(zMovePoint* o, xSerial* s) { xBaseSave(&o->base, s); }
-void zMovePointLoad(zMovePoint* o, xSerial* s) { xBaseLoad(&o->base, s); }
+void zMovePointSetup(zMovePoint* m, xScene* sc) { xMovePointSetup(m, sc); }
+
+void zMovePointReset(zMovePoint* m) { xMovePointReset(m); }
+
+void zMovePointSave(zMovePoint* m, xSerial* s) { xMovePointSave(m, s); }
+
+void zMovePointLoad(zMovePoint* m, xSerial* s) { xMovePointLoad(m, s); }

@@ -3,3 +3,7 @@
 
 // Scene reset: every thrown object is given back and the list emptied.
 void zThrown_Reset();
+
+struct zScene;
+// Scene set-up: the throwable models' tables and which scene objects they mark.
+void zThrown_Setup(zScene* s);

@@ -60,6 +60,9 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
     Write("sounds-dir.txt", "sample A a-folder\n");
     Write("sounds-zero.txt", "sample A /dev/zero\n");
     Write("good.txt", "asset a TEXT fill:4 DEFAULT\n");
+    Write("disc-pipe.txt", "file x.bin a-pipe\n");
+    fs::create_directories(dir / "folder.png");
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0600), 0);
     const std::string folder = P("a-folder"), pipe = P("a-pipe");
     Expect({
         {"pkglist " + folder, 2, "pkglist: " + folder + ": is a folder, not a file"},
@@ -81,13 +84,32 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
         {"objwrite " + pipe + " " + P("out"), 1, "is a pipe or a device, not a file"},
         {"animbuild skb " + folder + " " + P("o.skb"), 1, "animbuild: " + folder + ": is a folder, not a file"},
         {"animbuild atbl " + pipe + " " + P("o.atbl"), 1, "is a pipe or a device, not a file"},
+        {"trackwrite " + folder + " " + P("out"), 1, "trackwrite: " + folder + ": is a folder, not a file"},
+        {"trackwrite " + pipe + " " + P("out"), 1, "trackwrite: " + pipe + ": is a pipe or a device, not a file"},
+        {"renderwrite " + pipe + " " + P("out"), 1, "renderwrite: " + pipe + ": is a pipe or a device, not a file"},
+        {"viewwrite " + folder + " " + P("out"), 1, "viewwrite: " + folder + ": is a folder, not a file"},
+        {"discbuild " + pipe + " " + P("disc"), 1, "discbuild: " + pipe + ": is a pipe or a device, not a file"},
+        {"discbuild " + P("disc-pipe.txt") + " " + P("disc"), 1, "line 1: " + pipe + ": is a pipe or a device"},
+        {"discfile " + folder + " " + pipe, 1, "discfile: " + pipe + ": is a pipe or a device, not a file"},
+        {"discfile " + folder + " /dev/zero", 1, "discfile: /dev/zero: is a pipe or a device, not a file"},
+        {"discfile " + folder + " " + folder + " x", 1, "discfile: " + folder + ": is a folder, not a file"},
+        {"fontsheet " + P("fonts") + " " + pipe + " " + pipe, 1, "fontsheet: " + pipe + ": is a pipe or a device"},
+        {"fontsheet " + P("fonts") + " " + folder + " " + folder, 1, "fontsheet: " + folder + ": is a folder, not a file"},
+        {"rwmorph targets " + pipe + " " + P("o.mph") + " base", 1, "rwmorph: " + pipe + ": is a pipe or a device"},
+        {"rwtexture " + P("o.txd") + " t:rgba8:" + P("pipe.png"), 1, P("pipe.png") + ": is a pipe or a device"},
+        {"rwtexture " + P("o.txd") + " t:rgba8:" + P("folder.png"), 1, P("folder.png") + ": is a folder, not a file"},
     });
 }
 
 TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
     Write("scene.txt", "counter C 1 0\n");
     Write("sounds.txt", "");
-    const std::string file = P("a-file");
+    Write("track.txt", "curve C clamp 1 0 1\n");
+    Write("disc.txt", "file x.bin a-file\n");
+    fs::create_directories(dir / "disc" / "x" / "y");
+    const std::string file = P("a-file"), folder = P("a-folder");
+    // The build finds the fonts there (tools/CMakeLists.txt).
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     Expect({
         {"objwrite " + P("scene.txt") + " " + file, 1, "objwrite: " + file + ": is a file, not a folder"},
         {"sndbuild " + P("sounds.txt") + " " + file + " S", 1, "sndbuild: " + file + ": is a file, not a folder"},
@@ -95,6 +117,21 @@ TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
         {"cardtool art " + file, 1, "cardtool: " + file + ": is a file, not a folder"},
         {"rwmodel box " + P("a-folder"), 1, "rwmodel: " + P("a-folder") + ": is a folder, not a file"},
         {"animbuild atbl " + P("sounds.txt") + " " + P("a-folder"), 1, "animbuild: " + P("a-folder") + ":"},
+        {"trackwrite " + P("track.txt") + " " + file, 1, "trackwrite: " + file + ": is a file, not a folder"},
+        {"renderwrite " + P("sounds.txt") + " " + file, 1, "renderwrite: " + file + ": is a file, not a folder"},
+        {"viewwrite " + P("sounds.txt") + " " + file, 1, "viewwrite: " + file + ": is a file, not a folder"},
+        {"iniwrite " + folder + " A=1", 1, "iniwrite: " + folder + ": is a folder, not a file"},
+        {"fontsheet " + file + " " + font + " " + font, 1, "fontsheet: " + file + ": is a file, not a folder"},
+        {"discbuild " + P("disc.txt") + " " + file, 1, file + ": is a file, not a folder"},
+        {"discfile " + file + " " + file + " x", 1, "discfile: " + file + ": is not a folder"},
+        {"discfile " + P("disc") + " " + file + " x/y", 1, "discfile: " + P("disc") + "/x/y: is a folder, not a file"},
+        {"discfile " + dir.string() + " " + file + " a-file/y", 1, "discfile: " + file + ": is a file, not a folder"},
+        {"tonegen " + folder + " C4", 1, "tonegen: " + folder + ": is a folder, not a file"},
+        {"rawasset " + folder + " u8:1", 1, "rawasset: " + folder + ": is a folder, not a file"},
+        {"mkworld world box " + folder, 1, "mkworld: " + folder + ": is a folder, not a file"},
+        {"rwtexture " + folder + " t:rgba8:4x4:solid:FFFFFFFF", 1, "rwtexture: " + folder + ": is a folder, not a file"},
+        {"rwmorph sequence " + folder + " M B 0/0/1/1", 1, "rwmorph: " + folder + ": is a folder, not a file"},
+        {"cardtool create " + folder + " --force", 1, "cardtool: " + folder + ": cannot write the image file"},
     });
 }
 
@@ -106,6 +143,11 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
     std::ofstream(dir / "beep.wav", std::ios::binary) << std::string(
         reinterpret_cast<const char*>(writeWav({1, 2, 3}, 8000).data()), writeWav({1, 2, 3}, 8000).size());
     Write("sounds.txt", "sample ../x beep.wav\n");
+    Write("jaw.txt", "jaw ../x\n");
+    Write("light.txt", "lightkit ../x\n");
+    Write("view.txt", "lodt ../x\n");
+    Write("disc.txt", "file ../x a-file\n");
+    fs::create_directories(dir / "disc");
     Expect({
         {"objwrite " + P("up.txt") + " " + P("out"), 1, "line 1: object name '../../x' holds a path separator"},
         {"objwrite " + P("slash.txt") + " " + P("out"), 1, "line 1: object name 'a/b' holds a path separator"},
@@ -113,20 +155,30 @@ TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {
         {"objwrite " + P("text.txt") + " " + P("out"), 1, "line 1: text name '../t' holds a path separator"},
         {"sndbuild " + P("sounds.txt") + " " + P("out") + " S", 1, "line 1: sound name '../x' holds a path separator"},
         {"sndbuild " + P("sounds.txt") + " " + P("out") + " ../S", 2, "SNDINAME: name '../S' holds a path separator"},
+        {"trackwrite " + P("jaw.txt") + " " + P("out"), 1, "line 1: bad name '../x'"},
+        {"renderwrite " + P("light.txt") + " " + P("out"), 1, "line 1: lightkit needs a NAME of letters"},
+        {"viewwrite " + P("view.txt") + " " + P("out"), 1, "line 1: lodt needs a NAME of letters"},
+        {"discbuild " + P("disc.txt") + " " + P("disc"), 1, "line 1: '../x' is not a path inside the disc"},
+        {"discfile " + P("disc") + " " + P("a-file") + " ../x", 2, "discfile: '../x' is not a name inside the disc"},
     });
     EXPECT_FALSE(fs::exists(dir.parent_path() / "x.obj"));
-    EXPECT_FALSE(fs::exists(dir / "x.snd"));
+    for (const char* name : {"x", "x.snd", "x.jaw", "x.lkit", "x.lodt"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
 TEST_F(ToolInputs, SizesPastTheFormatAreRefused) {
     Write("fill.txt", "asset a TEXT fill:4294967295 DEFAULT\n");
     Write("big.txt", "asset a TEXT fill:2147481601 DEFAULT\n");
     Write("size.txt", "counter C 1 0 size=4294967295\n");
-    // A card image larger than any card: a sparse file, so nothing is written.
-    {
-        std::ofstream(dir / "huge.img");
-        fs::resize_file(dir / "huge.img", 300u << 20);
-    }
+    // Inputs larger than their readers take: sparse files, so nothing is written.
+    auto sparse = [&](const char* name, uintmax_t size) {
+        std::ofstream(dir / name).flush();
+        fs::resize_file(dir / name, size);
+    };
+    sparse("huge.img", 300u << 20);
+    sparse("huge.txt", (64u << 20) + 1);
+    sparse("huge.ttf", (64u << 20) + 1);
+    sparse("huge.bin", (1400ull << 20) + 1);
+    fs::create_directories(dir / "disc");
     Expect({
         {"pkgbuild " + P("fill.txt") + " " + P("p.qav"), 1,
          "line 1: fill size 4294967295 is more than the 2147481600 bytes a package may hold"},
@@ -135,6 +187,9 @@ TEST_F(ToolInputs, SizesPastTheFormatAreRefused) {
         {"objwrite " + P("size.txt") + " " + P("out"), 1,
          "line 1: size 4294967295 is more than the 2147481600 bytes a package may hold"},
         {"cardtool list " + P("huge.img"), 2, "cannot read the image file: is 314572800 bytes, more than the"},
+        {"trackwrite " + P("huge.txt") + " " + P("out"), 1, P("huge.txt") + ": is 67108865 bytes, more than the 67108864"},
+        {"fontsheet " + P("out") + " " + P("huge.ttf") + " " + P("huge.ttf"), 1, ": is 67108865 bytes, more than the"},
+        {"discfile " + P("disc") + " " + P("huge.bin"), 1, ": is 1468006401 bytes, more than the 1468006400"},
     });
 }
 

@@ -32,7 +32,10 @@ const Program kPrograms[] = {
     {"launcher", "launcher/launcher", "", "--input", "--screenshot-every", ""},
     {"animbuild", "tools/animbuild", "skb|atbl DESCRIPTION OUTPUT", nullptr, nullptr, "skb d.txt o.skb"},
     {"cardtool", "tools/cardtool", "list IMAGE", nullptr, nullptr, "list x.img"},
+    {"discbuild", "tools/discbuild", "MANIFEST DISCDIR", nullptr, nullptr, "m.txt disc"},
+    {"discfile", "tools/discfile", "DISCDIR SOURCE [NAME]", nullptr, nullptr, "disc s.txt"},
     {"discset", "tools/discset", "OUTDIR", "--game", "--disc-version", "out"},
+    {"fontsheet", "tools/fontsheet", "OUTDIR REGULAR.ttf BOLD.ttf", nullptr, nullptr, "out r.ttf b.ttf"},
     {"iniwrite", "tools/iniwrite", "OUT ENTRY...", nullptr, nullptr, "o.ini A=1"},
     {"launcherart", "tools/launcherart", "OUTDIR FONT.ttf", nullptr, nullptr, "out f.ttf"},
     {"mkworld", "tools/mkworld", "world|tree|level box|ramp|heightfield|demo OUT [CELLS]", "--texture", "--atomics",
@@ -40,10 +43,14 @@ const Program kPrograms[] = {
     {"objwrite", "tools/objwrite", "SCENE OUTDIR [LAYER]", nullptr, nullptr, "s.txt out"},
     {"pkgbuild", "tools/pkgbuild", "MANIFEST OUTPUT", "--companion", nullptr, "m.txt p.qav"},
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
+    {"rawasset", "tools/rawasset", "OUT FIELD...", nullptr, nullptr, "o.bin u8:1"},
+    {"renderwrite", "tools/renderwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
     {"rwmodel", "tools/rwmodel", "box|sphere|quad|character|floor OUT", "--texture", "--segments", "box o.dff"},
     {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
     {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
+    {"tonegen", "tools/tonegen", "OUT.wav NOTE...", "--wave", "--rate", "o.wav C4"},
+    {"trackwrite", "tools/trackwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
     {"viewwrite", "tools/viewwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
 };
 
@@ -93,10 +100,11 @@ TEST(ToolOptions, MisuseIsAMessageAndStatusTwo) {
         }
         if (*p.usage) {
             cases.push_back({"", prefix + "arguments missing"});
-            // rwtexture takes any number of textures, rwmorph of targets and
-            // keys, iniwrite of entries.
-            if (std::string(p.name) != "rwtexture" && std::string(p.name) != "rwmorph" &&
-                std::string(p.name) != "iniwrite")
+            // Some take any number of their last argument: textures, targets and
+            // keys, fields, notes, entries.
+            const std::string name = p.name;
+            if (name != "rwtexture" && name != "rwmorph" && name != "rawasset" && name != "tonegen" &&
+                name != "iniwrite")
                 cases.push_back({std::string(p.goodArgs) + " a b c d e", prefix + "unexpected argument '"});
         } else {
             cases.push_back({"stray", prefix + "unexpected argument 'stray'"});

@@ -3,8 +3,8 @@
 
 #include "platform/memcard/iSaveGame.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace {
 

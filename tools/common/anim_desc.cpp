@@ -5,36 +5,16 @@
 
 #include "tools/common/objasset_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/text_values.h"
 
 namespace animwrite {
 namespace {
 
-bool number(const std::string& s, uint32_t* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const long long n = std::strtoll(s.c_str(), &end, 0);
-    if (*end != '\0' || n < 0 || n > 0xFFFFFFFFLL) return false;
-    *v = uint32_t(n);
-    return true;
-}
+using tooltext::IdOf;
+using tooltext::Real;
+using tooltext::Reals;
 
-bool real(const std::string& s, float* v) {
-    char* end = nullptr;
-    *v = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0' && std::isfinite(*v);
-}
-
-// A name (its hash is the id) or a literal id written as 0x...
-uint32_t idOf(const std::string& s) {
-    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
-    return objwrite::nameId(s);
-}
-
-bool reals(const std::vector<std::string>& tok, size_t from, size_t count, float* out) {
-    for (size_t i = 0; i < count; ++i)
-        if (!real(tok[from + i], &out[i])) return false;
-    return true;
-}
+bool number(const std::string& s, uint32_t* v) { return tooltext::Integer32(s, 0, 0xFFFFFFFFLL, v); }
 
 }  // namespace
 
@@ -58,7 +38,7 @@ bool ParseSkb(const std::string& text, SkbAnim* out, std::string* error) {
         if (!number(tok[1], &v) || v >= 65) return fail("bone numbers run from 0 to 64");
         BoneKey k;
         float f[7];
-        if (!real(tok[2], &k.time) || !reals(tok, 3, 7, f)) return fail("bad number");
+        if (!Real(tok[2], &k.time) || !Reals(tok, 3, 7, f)) return fail("bad number");
         if (key == "key") {
             for (int i = 0; i < 4; ++i) k.quat[i] = f[i];
         } else {
@@ -91,13 +71,13 @@ bool ParseAtbl(const std::string& text, Atbl* out, std::string* error) {
             out->selector = number(tok[1], &v) ? v : objwrite::nameId(tok[1]);
         } else if (key == "raw") {
             if (tok.size() != 2) return fail("raw needs an asset name");
-            out->raws.push_back(idOf(tok[1]));
+            out->raws.push_back(IdOf(tok[1]));
         } else if (key == "file") {
             // file FLAGS DURATION OFFSET COLUMNS ROWS RAW...
             AtblFile f;
             if (tok.size() < 7) return fail("file needs FLAGS DURATION OFFSET COLUMNS ROWS and its raws");
             uint32_t cols = 0, rows = 0;
-            if (!number(tok[1], &f.flags) || !real(tok[2], &f.duration) || !real(tok[3], &f.timeOffset) ||
+            if (!number(tok[1], &f.flags) || !Real(tok[2], &f.duration) || !Real(tok[3], &f.timeOffset) ||
                 !number(tok[4], &cols) || !number(tok[5], &rows) || cols == 0 || rows == 0 || cols > 255 ||
                 rows > 255)
                 return fail("bad file field");
@@ -113,18 +93,18 @@ bool ParseAtbl(const std::string& text, Atbl* out, std::string* error) {
             // state NAME FILE SPEED [SUBID SUBCOUNT]
             AtblState s;
             if (tok.size() != 4 && tok.size() != 6) return fail("state needs NAME FILE SPEED [SUBID SUBCOUNT]");
-            s.id = idOf(tok[1]);
+            s.id = IdOf(tok[1]);
             if (!number(tok[2], &s.file) || s.file >= out->files.size()) return fail("file index out of range");
-            if (!real(tok[3], &s.speed)) return fail("bad speed");
+            if (!Real(tok[3], &s.speed)) return fail("bad speed");
             if (tok.size() == 6) {
-                s.subId = idOf(tok[4]);
+                s.subId = IdOf(tok[4]);
                 if (!number(tok[5], &s.subCount)) return fail("bad sub-state count");
             }
             out->states.push_back(s);
         } else if (key == "effect" || key == "sound") {
             if (out->states.empty()) return fail(key + " before any state");
             AtblEffect e;
-            if (tok.size() < 4 || !real(tok[1], &e.start) || !real(tok[2], &e.end) || !number(tok[3], &e.flags))
+            if (tok.size() < 4 || !Real(tok[1], &e.start) || !Real(tok[2], &e.end) || !number(tok[3], &e.flags))
                 return fail(key + " needs START END FLAGS");
             if (key == "effect") {
                 // effect START END FLAGS [WORD...]
@@ -136,11 +116,11 @@ bool ParseAtbl(const std::string& text, Atbl* out, std::string* error) {
                 // sound START END FLAGS SOUND VOL PITCH PRIORITY SNDFLAGS RADIUS
                 float vol, pitch, radius;
                 uint32_t priority, flags;
-                if (tok.size() != 10 || !real(tok[5], &vol) || !real(tok[6], &pitch) || !number(tok[7], &priority) ||
-                    !number(tok[8], &flags) || !real(tok[9], &radius))
+                if (tok.size() != 10 || !Real(tok[5], &vol) || !Real(tok[6], &pitch) || !number(tok[7], &priority) ||
+                    !number(tok[8], &flags) || !Real(tok[9], &radius))
                     return fail("sound needs START END FLAGS SOUND VOL PITCH PRIORITY SNDFLAGS RADIUS");
                 e.type = 1;
-                e.words = soundEffectWords(idOf(tok[4]), vol, pitch, priority, flags, radius);
+                e.words = soundEffectWords(IdOf(tok[4]), vol, pitch, priority, flags, radius);
             }
             out->states.back().effects.push_back(e);
         } else {

@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A disc file is never larger than this (the console's discs hold 1.4 GB).
-constexpr uint64_t kMaxFileBytes = 1400ull << 20;
-
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -75,7 +72,7 @@ bool BuildDisc(const std::vector<DiscEntry>& entries, const std::string& discDir
         std::string why;
         if (e.kind == DiscEntry::File) {
             std::vector<uint8_t> bytes;
-            if (!toolfiles::ReadInput(e.source, kMaxFileBytes, &bytes, &why) ||
+            if (!toolfiles::ReadInput(e.source, kMaxDiscFileBytes, &bytes, &why) ||
                 !toolfiles::WriteOutput(target, bytes, &why)) {
                 *error = "line " + std::to_string(e.line) + ": " + why;
                 return false;

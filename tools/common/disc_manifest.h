@@ -2,10 +2,14 @@
 // The disc manifest: a text file listing what a disc folder holds, packages
 // built from their package manifests and plain files copied as they are
 // (docs/disc-manifest.md).
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace disctool {
+
+// A disc file is never larger than this (the console's discs hold 1.4 GB).
+inline constexpr uint64_t kMaxDiscFileBytes = 1400ull << 20;
 
 struct DiscEntry {
     enum Kind { Package, File } kind;

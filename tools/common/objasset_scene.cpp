@@ -1,8 +1,11 @@
 #include "tools/common/objasset_scene.h"
 
+#include "tools/common/objasset_values.h"
+#include "tools/common/objasset_world_lines.h"
 #include "tools/common/objasset_writer.h"
 #include "tools/common/pkg_writer.h"
 #include "tools/common/text_lines.h"
+#include "tools/common/text_values.h"
 #include "tools/common/tool_files.h"
 
 #include <cstdlib>
@@ -29,16 +32,9 @@ struct Pending {
     std::vector<CollEntry> coll;
     int64_t collCount = -1;
     SfxFields sfx;
+    ModelInfo modelInfo;
+    bool motion = false;  // a motion was placed in the body
 };
-
-bool number(const std::string& s, uint32_t* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    long long n = std::strtoll(s.c_str(), &end, 0);
-    if (*end != '\0' || n < -2147483648LL || n > 0xFFFFFFFFLL) return false;
-    *v = uint32_t(n);
-    return true;
-}
 
 // The words of a text line joined by single blanks, with the escapes \n,
 // \t, \s (a blank), \\ and \xHH; false for a malformed escape.
@@ -69,33 +65,6 @@ bool textValue(const std::vector<std::string>& tok, size_t first, std::string* o
             }
             default: return false;
         }
-    }
-    return true;
-}
-
-bool floatValue(const std::string& s, float* v) {
-    char* end = nullptr;
-    *v = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0';
-}
-
-// An object name or a literal id written as 0x...
-uint32_t idOf(const std::string& s) {
-    if (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0) return uint32_t(std::strtoul(s.c_str(), nullptr, 16));
-    return nameId(s);
-}
-
-// "0" names no model; anything else is a name or a literal id.
-uint32_t modelIdOf(const std::string& s) { return s == "0" ? 0 : idOf(s); }
-
-// N comma-separated floats.
-bool floats(const std::string& s, float* out, int n) {
-    std::string rest = s;
-    for (int i = 0; i < n; ++i) {
-        size_t comma = rest.find(',');
-        if ((comma == std::string::npos) != (i == n - 1)) return false;
-        if (!floatValue(rest.substr(0, comma), &out[i])) return false;
-        if (comma != std::string::npos) rest = rest.substr(comma + 1);
     }
     return true;
 }
@@ -185,6 +154,11 @@ bool sfxField(const std::string& f, SfxFields* sfx, bool* bad) {
 
 std::vector<uint8_t> finish(const Pending& p) {
     std::vector<uint8_t> out;
+    if (p.kind == "minf" || p.kind == "raw") {
+        out = p.kind == "minf" ? modelInfoAsset(p.modelInfo) : p.body;
+        if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
+        return out;
+    }
     if (p.kind == "coll") {
         out = collTable(p.coll, p.collCount);
         if (p.sizeOverride >= 0) out.resize(size_t(p.sizeOverride));
@@ -246,6 +220,65 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
                 }
             }
             objects.back().links.push_back(l);
+            continue;
+        }
+
+        if (key == "param") {
+            // A parameter of the model information above: NAME VALUE...
+            if (objects.empty() || objects.back().kind != "minf") return fail("param before any minf");
+            if (tok.size() < 3) return fail("param needs NAME VALUE");
+            std::string value;
+            for (size_t i = 2; i < tok.size(); ++i) value += (i > 2 ? " " : "") + tok[i];
+            if (value.size() > 1000) return fail("a parameter's value is at most 1000 characters");
+            objects.back().modelInfo.params.push_back({tok[1], value});
+            continue;
+        }
+
+        if (key == "motion") {
+            // The motion of the object above, at its type's place.
+            if (objects.empty() || objects.back().kind != "object") return fail("motion before any object");
+            Pending& o = objects.back();
+            if (o.motion) return fail("'" + o.asset.name + "' has a motion already");
+            MotionFields m;
+            std::string why;
+            if (!ParseMotionWords(tok, 1, &m, &why)) return fail(why);
+            const int place = o.entity ? motionPlace(o.asset.type) : -1;
+            if (place >= 0 && o.body.size() > size_t(place))
+                return fail("the fields of '" + o.asset.name + "' run past its motion at " +
+                            std::to_string(84 + place));
+            if (place >= 0) o.body.resize(size_t(place), 0);
+            const std::vector<uint8_t> bytes = motionAsset(m);
+            o.body.insert(o.body.end(), bytes.begin(), bytes.end());
+            o.motion = true;
+            continue;
+        }
+
+        if (key == "minf" || key == "alst" || key == "marker") {
+            // Assets without a header: model information, animation lists, markers.
+            if (tok.size() < 2) return fail(key + " needs NAME");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail(key + " " + why);
+            Pending p;
+            p.kind = key == "minf" ? "minf" : "raw";
+            p.asset.name = tok[1];
+            p.id = idOf(tok[1]);
+            if (key == "minf") {
+                p.asset.type = "MINF";
+                if (!ParseModelInfoWords(tok, 2, &p.modelInfo, &why)) return fail(why);
+            } else if (key == "alst") {
+                p.asset.type = "ALST";
+                std::vector<uint32_t> anims;
+                if (!ParseAnimListWords(tok, 2, &anims, &why)) return fail(why);
+                p.body = animListAsset(anims);
+            } else {
+                p.asset.type = "MRKR";
+                float pos[3];
+                if (tok.size() != 3 || !floats(tok[2], pos, 3)) return fail("marker needs NAME X,Y,Z");
+                p.body = markerAsset(pos);
+            }
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
             continue;
         }
 
@@ -331,6 +364,26 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.flags = uint16_t(v);
             p.dynaType = tok[3];
             next = 4;
+        } else if (key == "movepoint" || key == "portal") {
+            if (tok.size() < 4) return fail(key + " needs NAME FLAGS ...");
+            p.kind = "object";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            std::string why;
+            if (key == "movepoint") {
+                p.asset.type = "MVPT";
+                p.baseType = 13;
+                MovePointFields f;
+                if (!ParseMovePointWords(tok, 3, &f, &why)) return fail(why);
+                p.body = movePointBody(f);
+            } else {
+                p.asset.type = "PORT";
+                p.baseType = 16;
+                PortalFields f;
+                if (!ParsePortalWords(tok, 3, &f, &why)) return fail(why);
+                p.body = portalBody(f);
+            }
+            next = tok.size();
         } else if (key == "sfx") {
             if (tok.size() < 4) return fail("sfx needs NAME FLAGS SOUND");
             p.asset.type = "SFX";

@@ -69,12 +69,6 @@ struct Pending {
     std::vector<std::vector<CameraKey>> cameraKeys;  // per chunk
 };
 
-// Reads n reals from tok starting at first.
-bool reals(const std::vector<std::string>& tok, size_t first, size_t n, float* out) {
-    for (size_t i = 0; i < n; ++i)
-        if (!tooltext::Real(tok[first + i], &out[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -164,7 +158,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
             }
             if (kind == "chunk") {
                 float t[2];
-                if (tok.size() != 3 || !reals(tok, 1, 2, t) || t[1] < t[0] || t[0] < 0)
+                if (tok.size() != 3 || !tooltext::Reals(tok, 1, 2, t) || t[1] < t[0] || t[0] < 0)
                     return fail("chunk needs START END seconds, in order");
                 if (!c.chunks.empty() && t[0] < c.chunks.back().end) return fail("chunks overlap");
                 c.chunks.push_back({t[0], t[1], {}});
@@ -184,7 +178,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
                 // One key a line, in frames at 30 a second.
                 float v[8];
                 long long frame = 0;
-                if (tok.size() != 10 || !tooltext::Integer(tok[1], 0, 0xFFFFFF, &frame) || !reals(tok, 2, 8, v))
+                if (tok.size() != 10 || !tooltext::Integer(tok[1], 0, 0xFFFFFF, &frame) || !tooltext::Reals(tok, 2, 8, v))
                     return fail("camera needs FRAME X Y Z ATX ATY ATZ APERTURE FOCAL");
                 if (chunk.items.empty() || chunk.items.back().type != 3) chunk.items.push_back({3, 0, {}});
                 CameraKey k;
@@ -216,7 +210,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
                 if (!file(tok[2], &skb)) return false;
                 long long root = 0;
                 float t[3] = {0, 0, 0};
-                if (tok.size() == 7 && (!tooltext::Integer(tok[3], 0, 64, &root) || !reals(tok, 4, 3, t)))
+                if (tok.size() == 7 && (!tooltext::Integer(tok[3], 0, 64, &root) || !tooltext::Reals(tok, 4, 3, t)))
                     return fail("bad animation root or translation");
                 chunk.items.push_back({2, tooltext::IdOf(tok[1]), animItemData(uint32_t(root), t, skb)});
                 continue;
@@ -233,7 +227,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
         if (assets.empty() || assets.back().asset.type != "LKIT") return fail(kind + " outside a lightkit");
         if (tok.size() != shape->words + 1) return fail(kind + " needs " + std::to_string(shape->words) + " numbers");
         float v[11];
-        if (!reals(tok, 1, shape->words, v)) return fail("bad number in " + kind + " line");
+        if (!tooltext::Reals(tok, 1, shape->words, v)) return fail("bad number in " + kind + " line");
         KitLight l;
         l.type = shape->type;
         l.color[0] = v[0], l.color[1] = v[1], l.color[2] = v[2];

@@ -22,11 +22,24 @@ bool Integer(const std::string& s, long long lo, long long hi, long long* v) {
     return *end == '\0' && *v >= lo && *v <= hi;
 }
 
+bool Integer32(const std::string& s, long long lo, long long hi, uint32_t* v) {
+    long long n = 0;
+    if (!Integer(s, lo, hi, &n)) return false;
+    *v = uint32_t(n);
+    return true;
+}
+
 bool Real(const std::string& s, float* v) {
     if (s.empty()) return false;
     char* end = nullptr;
     *v = std::strtof(s.c_str(), &end);
     return *end == '\0' && std::isfinite(*v);
+}
+
+bool Reals(const std::vector<std::string>& tok, size_t first, size_t count, float* out) {
+    for (size_t i = 0; i < count; ++i)
+        if (!Real(tok[first + i], &out[i])) return false;
+    return true;
 }
 
 uint32_t IdOf(const std::string& s) {

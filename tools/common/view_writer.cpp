@@ -87,12 +87,6 @@ struct Pending {
     float target[3] = {0, 0, 1};
 };
 
-bool reals(const std::vector<std::string>& tok, size_t first, size_t n, float* out) {
-    for (size_t i = 0; i < n; ++i)
-        if (!tooltext::Real(tok[first + i], &out[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 bool ParseViewAssets(const std::string& text, std::vector<ViewAsset>* out, std::string* error) {
@@ -140,7 +134,7 @@ bool ParseViewAssets(const std::string& text, std::vector<ViewAsset>* out, std::
             float seconds = 0, v[6];
             if (first == 2 && (!tooltext::Real(tok[1], &seconds) || seconds <= 0))
                 return fail("bad seconds '" + tok[1] + "'");
-            if (!reals(tok, first, 6, v)) return fail("bad number in " + kind + " line");
+            if (!tooltext::Reals(tok, first, 6, v)) return fail("bad number in " + kind + " line");
             if (kind == "move" && p.keys.empty()) return fail("move needs a key to start from");
             // A move adds one key per 1/30 s, the last one where it ends.
             const uint32_t steps = kind == "move" ? uint32_t(std::max(1L, std::lround(seconds * kKeysPerSecond))) : 1;

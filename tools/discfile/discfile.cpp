@@ -3,29 +3,16 @@
 // name sub-folders but never leads out of DISCDIR.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "sdk/host/option_parser.h"
+#include "tools/common/disc_manifest.h"
+#include "tools/common/tool_files.h"
 
 namespace {
 namespace fs = std::filesystem;
-
-// A relative path of plain components: no root, no "." or "..", no empty part.
-bool insideName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    size_t at = 0;
-    while (at <= name.size()) {
-        size_t slash = name.find('/', at);
-        if (slash == std::string::npos) slash = name.size();
-        const std::string part = name.substr(at, slash - at);
-        if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos) return false;
-        at = slash + 1;
-    }
-    return true;
-}
 
 // True when `path` resolves inside `root`, links on the way included.
 bool staysInside(const fs::path& root, const fs::path& path) {
@@ -45,16 +32,12 @@ int main(int argc, char** argv) {
                          "NAME may hold sub-folders ('/'), never '..' or an absolute path");
     if (int status = options.parse(argc, argv, 2, 3); status >= 0) return status;
     const std::vector<std::string>& args = options.arguments();
-    const fs::path disc = args[0], source = args[1];
-    const std::string name = args.size() == 3 ? args[2] : source.filename().string();
-    if (!insideName(name)) return options.misuse("'" + name + "' is not a name inside the disc");
+    const fs::path disc = args[0];
+    const std::string name = args.size() == 3 ? args[2] : fs::path(args[1]).filename().string();
+    if (!disctool::InsideDisc(name)) return options.misuse("'" + name + "' is not a name inside the disc");
     std::error_code ec;
     if (!fs::is_directory(disc, ec)) {
-        std::fprintf(stderr, "discfile: %s is not a folder\n", args[0].c_str());
-        return 1;
-    }
-    if (!fs::is_regular_file(source, ec)) {
-        std::fprintf(stderr, "discfile: %s is not a plain file\n", args[1].c_str());
+        std::fprintf(stderr, "discfile: %s: is not a folder\n", args[0].c_str());
         return 1;
     }
     const fs::path target = disc / name;
@@ -62,13 +45,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "discfile: %s leads out of %s\n", name.c_str(), args[0].c_str());
         return 1;
     }
-    fs::create_directories(target.parent_path(), ec);
-    std::ifstream in(source, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (in.bad() || !out) {
-        std::fprintf(stderr, "discfile: cannot copy %s to %s\n", args[1].c_str(), target.c_str());
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!toolfiles::ReadInput(args[1], disctool::kMaxDiscFileBytes, &bytes, &why) ||
+        !toolfiles::PrepareOutputDir(target.parent_path().string(), &why) ||
+        !toolfiles::WriteOutput(target.string(), bytes, &why)) {
+        std::fprintf(stderr, "discfile: %s\n", why.c_str());
         return 1;
     }
     return 0;

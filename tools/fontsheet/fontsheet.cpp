@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "sdk/gx/gx_types.h"
 #include "sdk/host/option_parser.h"
 #include "tools/common/rw_shapes.h"
+#include "tools/common/tool_files.h"
 #include "tools/common/ttf.h"
 
 namespace {
@@ -50,12 +49,6 @@ void drawGlyph(const TrueTypeFont& font, const Style& st, uint32_t code, int du,
     font.draw(g, scale, ox, float(st.baseline), cell, du, dv);
 }
 
-bool writeFile(const std::filesystem::path& p, const std::vector<RwUInt8>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,17 +57,18 @@ int main(int argc, char** argv) {
                         "FONT.manifest, the package manifest for pkgbuild");
     if (int status = parser.parse(argc, argv, 3, 3); status >= 0) return status;
     const std::vector<std::string>& args = parser.arguments();
-    const std::filesystem::path out = args[0];
+    const std::string& out = args[0];
+    std::string err;
     TrueTypeFont faces[2];
-    for (int f = 0; f < 2; ++f) {
-        std::string err;
+    for (int f = 0; f < 2; ++f)
         if (!faces[f].load(args[1 + f], &err)) {
             std::fprintf(stderr, "fontsheet: %s\n", err.c_str());
             return 1;
         }
+    if (!toolfiles::PrepareOutputDir(out, &err)) {
+        std::fprintf(stderr, "fontsheet: %s\n", err.c_str());
+        return 1;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
 
     // White everywhere; the ink is in the alpha, as the game's measuring expects.
     std::vector<std::vector<RwUInt32>> images;
@@ -110,18 +104,16 @@ int main(int argc, char** argv) {
         }
         RwTexDictionaryAddTexture(dict, tex);
         const std::string file = std::string(s.name) + ".rwtx";
-        const bool ok = writeFile(out / file, rwshapes::texDictionaryStream(dict));
+        const bool ok = toolfiles::WriteOutput(out + "/" + file, rwshapes::texDictionaryStream(dict), &err);
         RwTexDictionaryDestroy(dict);
         if (!ok) {
-            std::fprintf(stderr, "fontsheet: cannot write %s\n", (out / file).c_str());
+            std::fprintf(stderr, "fontsheet: %s\n", err.c_str());
             return 1;
         }
         manifest += "asset " + std::string(s.name) + " RWTX " + file + " TEXTURE 16\n";
     }
-    std::ofstream m(out / "FONT.manifest", std::ios::trunc);
-    m << manifest;
-    if (!m) {
-        std::fprintf(stderr, "fontsheet: cannot write %s\n", (out / "FONT.manifest").c_str());
+    if (!toolfiles::WriteOutput(out + "/FONT.manifest", manifest, &err)) {
+        std::fprintf(stderr, "fontsheet: %s\n", err.c_str());
         return 1;
     }
     return 0;

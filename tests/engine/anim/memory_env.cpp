@@ -1,12 +1,6 @@
-#include "engine/memory/xMemMgr.h"
-
-#include <gtest/gtest.h>
+// The engine heap, set up once for the whole program.
+#include "tests/support/engine_env.h"
 
 namespace {
-// The engine heap, set up once for the whole program.
-class EngineHeap : public ::testing::Environment {
-public:
-    void SetUp() override { xMemInit(); }
-};
-const auto* const kHeap = ::testing::AddGlobalTestEnvironment(new EngineHeap);
+const auto* const kHeap = ::testing::AddGlobalTestEnvironment(new engineenv::Heap);
 }  // namespace

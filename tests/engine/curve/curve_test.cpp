@@ -1,7 +1,7 @@
 #include "engine/curve/xCurveAsset.h"
 
 #include "engine/memory/xMemMgr.h"
-#include "platform/memory/iHeapHooks.h"
+#include "tests/support/engine_env.h"
 #include "tools/common/track_writer.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +11,7 @@
 
 namespace {
 
-class Heaps : public ::testing::Environment {
-public:
-    void SetUp() override {
-        xMemInit();
-        ConsoleInitMemorySystem(&MemoryFunctions);
-    }
-};
-const auto* const kHeaps = ::testing::AddGlobalTestEnvironment(new Heaps);
+const auto* const kHeaps = ::testing::AddGlobalTestEnvironment(new engineenv::HeapAndConsoleMemory);
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));

@@ -211,6 +211,23 @@ TEST_F(Scene, ChunkOffsetsThatShrinkAreRefused) {
     EXPECT_EQ(xCutscene_Create(kCsId), nullptr);
 }
 
+// A largest model or chunk claimed beyond any real read is refused before
+// its buffer is taken (rounding the largest words would wrap to nothing).
+struct ClaimedSize {
+    uint32_t at, size;
+};
+ClaimedSize sClaim;
+
+TEST_F(Scene, BufferSizesBeyondAnyReadAreRefused) {
+    const ClaimedSize cases[] = {{16, 0xFFFFFFFF}, {20, 0xFFFFFFFF}, {24, 0xFFFFF900},
+                                 {16, kCutsceneMaxRead + 1}, {20, kCutsceneMaxRead + 1}};
+    for (const ClaimedSize& c : cases) {
+        sClaim = c;
+        Build(cameraCutscene(2), [](std::vector<uint8_t>& t) { testpkg::PutU32(t, 4 + sClaim.at, sClaim.size); });
+        EXPECT_EQ(xCutscene_Create(kCsId), nullptr) << c.at << " " << c.size;
+    }
+}
+
 TEST_F(Scene, BuffersHoldRoundedReads) {
     Build(cameraCutscene(1), [](std::vector<uint8_t>& t) {
         // Chunk 0 is small, unpadded in the header's sizes: its read still
@@ -223,6 +240,17 @@ TEST_F(Scene, BuffersHoldRoundedReads) {
     EXPECT_GE(cs->PlaySize, xCutsceneRound(16 + 16 + 4 + 64 * 90));
     EXPECT_EQ(cs->PlaySize % 2048, 0u);
     EXPECT_GE(cs->BufSize, cs->PlaySize + cs->StreamSize);
+}
+
+// A chunk too short for its header plays no items, whatever the buffer held.
+TEST(CutsceneChunks, ShortChunksHoldNoItems) {
+    for (uint32_t size : {0u, 8u, 15u}) {
+        std::vector<uint32_t> buffer(2048 / 4, 0xFFFFFFFF);
+        uint8_t* chunk = reinterpret_cast<uint8_t*>(buffer.data());
+        xCutsceneChunkPrepare(chunk, size);
+        EXPECT_EQ(reinterpret_cast<const xCutsceneChunkHdr*>(chunk)->NumItems, 0u) << size;
+        EXPECT_EQ(xCutsceneChunkItem(chunk, kCutsceneItemCamera, 0), nullptr) << size;
+    }
 }
 
 // A model with a one-key morph takes that key's target alone; nine

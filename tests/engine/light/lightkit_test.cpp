@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/light/xLightKit.h"
@@ -88,6 +89,34 @@ TEST(LightKit, RecordsPastTheAssetAreLeftAlone) {
     std::vector<uint8_t> tiny(12, 0);
     xLightKit_Prepare(tiny.data(), 12);
     EXPECT_EQ(tiny, std::vector<uint8_t>(12, 0));
+}
+
+// A file whose offset word already reads as prepared still keeps to its
+// size.
+TEST(LightKit, StoredOffsetKeepsToTheAsset) {
+    Kit k({light(1, 1, 1, 1), light(2, 1, 1, 1)});
+    std::vector<uint8_t>& b = k.bytes;
+    b[12] = 16, b[13] = b[14] = b[15] = 0;  // reads as 16 on this host
+    b[8] = b[9] = b[10] = 0, b[11] = 0x40;  // a count far past the asset
+    k.prepare();
+    EXPECT_EQ(k.kit()->lightCount, 2u);
+}
+
+// A handle stored in a record reaches no other kit's light: the record gets
+// its own, and destroying its kit leaves the other's alone.
+TEST(LightKit, StoredHandlesAreNotTrusted) {
+    Kit other({light(1, 1, 1, 1)});
+    other.prepare();
+    RpLight* theirs = other.light(0);
+    Kit k({light(3, 1, 1, 1)});
+    k.bytes[16 + 95] = 1;  // big-endian handle 1, the other kit's
+    k.prepare();
+    ASSERT_NE(k.light(0), nullptr);
+    EXPECT_NE(k.light(0), theirs);
+    EXPECT_EQ(RpLightGetType(k.light(0)), rpLIGHTPOINT);
+    xLightKit_Destroy(k.kit());
+    EXPECT_EQ(other.light(0), theirs);
+    EXPECT_EQ(RpLightGetType(theirs), rpLIGHTAMBIENT);
 }
 
 TEST(LightKit, EnableSwapsKitsInTheWorld) {

@@ -1,17 +1,6 @@
-#include "engine/math/xMath3.h"
-#include "engine/memory/xMemMgr.h"
-
-#include <gtest/gtest.h>
+// The engine heap and the maths tables, set up once for the whole program.
+#include "tests/support/engine_env.h"
 
 namespace {
-// The engine heap and the maths tables, set up once for the whole program.
-class EngineHeap : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        xMemInit();
-        xMath3Init();
-    }
-};
-const auto* const kHeap = ::testing::AddGlobalTestEnvironment(new EngineHeap);
+const auto* const kHeap = ::testing::AddGlobalTestEnvironment(new engineenv::HeapAndMaths);
 }  // namespace

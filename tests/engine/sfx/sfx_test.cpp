@@ -9,6 +9,7 @@
 #include "tests/engine/sound/sound_fixture.h"
 #include "tests/support/event_scene_fixture.h"
 #include "tests/support/pkg_fixture.h"
+#include "tests/support/scene_assets_fixture.h"
 #include "tools/common/objasset_writer.h"
 
 #include <gtest/gtest.h>
@@ -360,20 +361,11 @@ protected:
         xMemPushBase();
         testdisc::BeBytes marker;
         marker.U32(0x3F800000).U32(0x40000000).U32(0x40400000);  // (1, 2, 3)
-        pkgtool::PackageSpec p;
-        p.assets = {asset(kMarker, "MRKR", marker.b), asset(kShortMarker, "MRKR", {0, 0, 0, 0}),
-                    asset(kEntity, "SIMP", std::vector<uint8_t>(16)), asset(kBare, "SIMP", std::vector<uint8_t>(16)),
-                    asset(kObject, "TIMR", std::vector<uint8_t>(16)), asset(kUnplaced, "TIMR", std::vector<uint8_t>(16))};
-        pkgtool::LayerSpec layer;
-        for (uint32_t i = 0; i < p.assets.size(); ++i) layer.assets.push_back(i);
-        p.layers = {layer};
-        testdisc::WriteFile(disc_, "SF01.QAV", testpkg::Build(p));
-        const uint32_t sid = testpkg::Code("SF01");
-        ASSERT_NE(xSTPreLoadScene(sid, nullptr, XST_MAIN), 0);
-        xSTQueueSceneAssets(sid, XST_MAIN);
-        for (int guard = 0; xSTLoadStep(sid) < 1.0f && guard < 10000; ++guard) {
-        }
-        xSTDisconnect(sid, XST_MAIN);
+        ASSERT_NO_FATAL_FAILURE(testpkg::LoadSceneAssets(
+            disc_, "SF01",
+            {asset(kMarker, "MRKR", marker.b), asset(kShortMarker, "MRKR", {0, 0, 0, 0}),
+             asset(kEntity, "SIMP", std::vector<uint8_t>(16)), asset(kBare, "SIMP", std::vector<uint8_t>(16)),
+             asset(kObject, "TIMR", std::vector<uint8_t>(16)), asset(kUnplaced, "TIMR", std::vector<uint8_t>(16))}));
 
         entity_.base = {kEntity, 11, 0, XBASE_ENABLED | XBASE_ENTITY, nullptr, nullptr};
         entity_.model = reinterpret_cast<xModelInstance*>(&entity_);  // only its presence counts
@@ -390,12 +382,7 @@ protected:
         SfxTest::TearDown();
     }
     static pkgtool::AssetSpec asset(uint32_t id, const char* type, std::vector<uint8_t> bytes) {
-        pkgtool::AssetSpec a;
-        a.id = id;
-        a.type = testpkg::Code(type);
-        a.data = std::move(bytes);
-        a.align = 4;
-        return a;
+        return testpkg::DataAsset(id, type, std::move(bytes), 4);
     }
 
     static constexpr uint32_t kMarker = 0xA1, kShortMarker = 0xA2, kEntity = 0xA3, kBare = 0xA4, kObject = 0xA5,

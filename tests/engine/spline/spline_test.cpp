@@ -1,7 +1,7 @@
 #include "engine/spline/xSpline.h"
 
 #include "engine/memory/xMemMgr.h"
-#include "platform/memory/iHeapHooks.h"
+#include "tests/support/engine_env.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,7 @@
 
 namespace {
 
-class Heaps : public ::testing::Environment {
-public:
-    void SetUp() override {
-        xMemInit();
-        ConsoleInitMemorySystem(&MemoryFunctions);
-    }
-};
-const auto* const kHeaps = ::testing::AddGlobalTestEnvironment(new Heaps);
+const auto* const kHeaps = ::testing::AddGlobalTestEnvironment(new engineenv::HeapAndConsoleMemory);
 
 class SplineTest : public ::testing::Test {
 protected:

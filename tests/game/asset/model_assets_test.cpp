@@ -2,9 +2,8 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/morph/xMorph.h"
 #include "engine/util/xString.h"
-#include "game/asset/zAssetTypes.h"
 #include "platform/model/iModel.h"
-#include "tests/support/pkg_fixture.h"
+#include "tests/support/scene_assets_fixture.h"
 #include "tools/common/morph_writer.h"
 #include "tools/common/rw_character.h"
 #include "tools/common/rw_shapes.h"
@@ -14,12 +13,7 @@
 namespace {
 
 pkgtool::AssetSpec spec(const char* name, const char* type, std::vector<uint8_t> bytes, uint32_t id = 0) {
-    pkgtool::AssetSpec a;
-    a.id = id ? id : xStrHash(name);
-    a.type = testpkg::Code(type);
-    a.data = std::move(bytes);
-    a.align = 16;
-    return a;
+    return testpkg::DataAsset(id ? id : xStrHash(name), type, std::move(bytes), 16);
 }
 
 std::vector<uint8_t> stream(RpClump* clump) {
@@ -38,37 +32,15 @@ RpAtomic* recordDraw(RpAtomic* a) {
     return a;
 }
 
-class ModelAssets : public ::testing::Test {
+class ModelAssets : public testpkg::SceneAssetsTest {
 protected:
+    ModelAssets() : SceneAssetsTest("modelassets") {}
+    // The model lights are made once, outside the memory a test gives back.
     void SetUp() override {
         testpkg::InitMemoryOnce();
-        if (g_straninit == 0) xSTStartup(assetTypeHandlers);
         iModelInit();
-        disc_ = testdisc::MakeDisc("modelassets");
-        mark_ = xMemGetBase();
-        xMemPushBase();
+        SceneAssetsTest::SetUp();
     }
-    void TearDown() override {
-        xSTUnLoadScene(0, 0);
-        while (DVDPendingReads() > 0) iFileAsyncService();
-        xMemPopBase(mark_);
-    }
-    void load(const char* scene, std::vector<pkgtool::AssetSpec> assets) {
-        pkgtool::PackageSpec p;
-        p.assets = std::move(assets);
-        pkgtool::LayerSpec layer;
-        for (uint32_t i = 0; i < p.assets.size(); ++i) layer.assets.push_back(i);
-        p.layers = {layer};
-        testdisc::WriteFile(disc_, std::string(scene) + ".QAV", testpkg::Build(p));
-        const uint32_t sid = testpkg::Code(scene);
-        ASSERT_NE(xSTPreLoadScene(sid, nullptr, XST_MAIN), 0);
-        xSTQueueSceneAssets(sid, XST_MAIN);
-        for (int guard = 0; xSTLoadStep(sid) < 1.0f && guard < 10000; ++guard) {
-        }
-        xSTDisconnect(sid, XST_MAIN);
-    }
-    std::string disc_;
-    int32_t mark_ = 0;
 };
 
 // A model asset becomes its first atomic; the hand-set radii replace the

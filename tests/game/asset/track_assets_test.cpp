@@ -2,9 +2,8 @@
 #include "engine/asset/xstransvc.h"
 #include "engine/curve/xCurveAsset.h"
 #include "engine/jaw/xJaw.h"
-#include "game/asset/zAssetTypes.h"
 #include "platform/memory/iMemMgr.h"
-#include "tests/support/pkg_fixture.h"
+#include "tests/support/scene_assets_fixture.h"
 #include "tools/common/track_writer.h"
 
 #include <gtest/gtest.h>
@@ -12,44 +11,12 @@
 namespace {
 
 pkgtool::AssetSpec spec(uint32_t id, const char* type, std::vector<uint8_t> bytes) {
-    pkgtool::AssetSpec a;
-    a.id = id;
-    a.type = testpkg::Code(type);
-    a.data = std::move(bytes);
-    a.align = 4;
-    return a;
+    return testpkg::DataAsset(id, type, std::move(bytes), 4);
 }
 
-class TrackAssets : public ::testing::Test {
+class TrackAssets : public testpkg::SceneAssetsTest {
 protected:
-    void SetUp() override {
-        testpkg::InitMemoryOnce();
-        if (g_straninit == 0) xSTStartup(assetTypeHandlers);
-        disc_ = testdisc::MakeDisc("trackassets");
-        mark_ = xMemGetBase();
-        xMemPushBase();
-    }
-    void TearDown() override {
-        xSTUnLoadScene(0, 0);
-        while (DVDPendingReads() > 0) iFileAsyncService();
-        xMemPopBase(mark_);
-    }
-    void load(const char* scene, std::vector<pkgtool::AssetSpec> assets) {
-        pkgtool::PackageSpec p;
-        p.assets = std::move(assets);
-        pkgtool::LayerSpec layer;
-        for (uint32_t i = 0; i < p.assets.size(); ++i) layer.assets.push_back(i);
-        p.layers = {layer};
-        testdisc::WriteFile(disc_, std::string(scene) + ".QAV", testpkg::Build(p));
-        const uint32_t sid = testpkg::Code(scene);
-        ASSERT_NE(xSTPreLoadScene(sid, nullptr, XST_MAIN), 0);
-        xSTQueueSceneAssets(sid, XST_MAIN);
-        for (int guard = 0; xSTLoadStep(sid) < 1.0f && guard < 10000; ++guard) {
-        }
-        xSTDisconnect(sid, XST_MAIN);
-    }
-    std::string disc_;
-    int32_t mark_ = 0;
+    TrackAssets() : SceneAssetsTest("trackassets") {}
 };
 
 TEST_F(TrackAssets, JawTracksAreFoundAcrossAssetsInOrder) {

@@ -131,8 +131,18 @@ TEST(SceneFrame, RenderWalksEntitiesBackwardsPlayerLast) {
     xEnt* noHook = f.entity(15, 24, XENT_COLLTYPE_STAT, false);
     noHook->render = nullptr;
     f.entity(16, 27, XENT_COLLTYPE_STAT, false);
-    zSceneRender();
-    EXPECT_EQ(calls(), (std::vector<uint32_t>{16, 12, 13}));
+    // The player's hidden counter keeps it out only while above 0.
+    const struct {
+        int32_t hidden;
+        std::vector<uint32_t> drawn;
+    } cases[] = {{0, {16, 12, 13}}, {1, {16, 12}}, {3, {16, 12}}, {-1, {16, 12, 13}}};
+    for (const auto& c : cases) {
+        calls().clear();
+        globals.playerHiddenCount = c.hidden;
+        zSceneRender();
+        EXPECT_EQ(calls(), c.drawn) << c.hidden;
+    }
+    globals.playerHiddenCount = 0;
 }
 
 // One scene frame with the active controller pressing `pressed` and holding

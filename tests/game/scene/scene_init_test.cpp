@@ -3,6 +3,7 @@
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xEvent.h"
 #include "engine/objects/xGroup.h"
+#include "engine/model/xModel.h"
 #include "game/event/zEntEvent.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/util/xString.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -175,6 +177,34 @@ TEST_F(FixtureScene, UpdateListHoldsTypesThatUpdate) {
     // The trigger, the track, the platforms, the surface, the script and the
     // teleport box; the refused timer is left out.
     EXPECT_EQ(types, (std::vector<uint8_t>{1, 63, 6, 6, 6, 26, 42, 49}));
+}
+
+// Models made while the objects are created live with the scene, outside the
+// model pools: every object init runs with the static allocation on, and it
+// is off again once the scene is built.
+std::vector<int32_t>& staticAllocSeen() {
+    static std::vector<int32_t> seen;
+    return seen;
+}
+void recordingCounterInit(void* b, void* asset) {
+    staticAllocSeen().push_back(xModelInstStaticAlloc);
+    xCounterInit(b, asset);
+}
+
+TEST_F(FixtureScene, ObjectsAreInitialisedWithTheStaticModelAllocation) {
+    scenedisc::LeaveScene();
+    zSceneObjectInstanceDesc* row = sInitTable;
+    while (row->name && std::string(row->name) != "Counter") ++row;
+    ASSERT_NE(row->name, nullptr);
+    const zSceneObjectInit original = row->objectInit;
+    row->objectInit = recordingCounterInit;
+    staticAllocSeen().clear();
+    scenedisc::EnterScene("TST1");
+    row->objectInit = original;
+    // The fixture's counters, each seen with the static allocation on.
+    EXPECT_EQ(staticAllocSeen(), std::vector<int32_t>(s()->typeCount[22], 1));
+    EXPECT_GT(s()->typeCount[22], 0u);
+    EXPECT_EQ(xModelInstStaticAlloc, 0);
 }
 
 // The script objects' assets ("SCRP") have their row in the asset-type

@@ -168,6 +168,34 @@ TEST(SceneSetup, RidersWakeWithTheirRootAndTogetherGroupsKeepTheirOwn) {
     for (xEnt* e : {root, rider, onRider, lonely, held, alone}) EXPECT_EQ(e->isCulled, 0u) << e->base.id;
 }
 
+// Level data whose drivers go round in a circle has no top to any of its
+// chains: the pass still ends, makes no riding group of them and leaves
+// every tag cleared; the driver sort stops after its passes.
+TEST(SceneSetup, DriversInACircleMakeNoRidingGroup) {
+    struct Case {
+        int circle;  // entities 1..circle drive each other round
+        bool rider;  // and entity 9 rides the first of them
+    } cases[] = {{1, false}, {2, false}, {3, true}};
+    for (const Case& c : cases) {
+        SetupScene sc;
+        std::vector<xEnt*> ring;
+        for (int i = 0; i < c.circle; ++i) ring.push_back(sc.platform(uint32_t(i + 1)));
+        for (int i = 0; i < c.circle; ++i) SetupScene::ride(ring[i], ring[(i + 1) % c.circle]);
+        xEnt* rider = c.rider ? sc.platform(9) : nullptr;
+        if (rider) SetupScene::ride(rider, ring[0]);
+        xEnt* free = sc.platform(20);
+        std::vector<xEnt*> all = ring;
+        if (rider) all.push_back(rider);
+        all.push_back(free);
+        sc.onUpdateList(all);
+        zSceneSetup();
+        ASSERT_NE(globals.updateCullMgr, nullptr) << c.circle;
+        EXPECT_EQ(cullGroups(), (std::vector<std::vector<uint32_t>>{})) << c.circle;
+        EXPECT_EQ(globals.updateCullMgr->mgrCount, all.size()) << c.circle;
+        for (xEnt* e : all) EXPECT_EQ(e->isCulled, 0u) << c.circle << " " << e->base.id;
+    }
+}
+
 TEST(SceneSetup, FarEntitiesSleepBeyondSeventyUnitsAndTheScreenFadesIn) {
     SetupScene sc;
     xEnt* near = sc.platform(1);

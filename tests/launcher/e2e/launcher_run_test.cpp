@@ -43,9 +43,10 @@ fs::path makeSet() {
     return dir;
 }
 
-// Runs the launcher program; returns its exit status and what it printed.
+// Runs the launcher program with no card in slot A (the user's card is none
+// of a test's business); returns its exit status and what it printed.
 int runLauncher(const std::string& env, const std::string& args, std::string* output) {
-    const std::string cmd = env + " " + TEST_BUILD_DIR + "/launcher/launcher " + args + " 2>&1";
+    const std::string cmd = env + " " + TEST_BUILD_DIR + "/launcher/launcher " + args + " --card-a none 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::array<char, 512> buf;
@@ -192,15 +193,19 @@ uint64_t recordedFrame(long frame) {
 
 // The demo's launcher command (scripts/demo.sh) over a fresh disc set,
 // keeping every frame and the sound. Started in the background; finish()
-// waits for it.
+// waits for it. Each run has a card image of its own, as on a fresh machine:
+// the user's card, held by whichever program locked it first, would make the
+// game's start differ from run to run.
 class DemoRun {
 public:
     DemoRun(const fs::path& set, const std::string& name, const std::string& env) : out_(set / name) {
         fs::remove_all(out_);
+        fs::create_directories(out_);
         const std::string cmd = env + " " + TEST_BUILD_DIR + "/launcher/launcher --disc " + (set / "disc1").string() +
                                 " --fast --frames 900 --input " + TEST_SOURCE_DIR +
                                 "/tools/discset/launcher_demo.input --screenshot-dir " + (out_ / "frames").string() +
-                                " --screenshot-every 1 --wav " + (out_ / "sound.wav").string() + " 2>&1";
+                                " --screenshot-every 1 --wav " + (out_ / "sound.wav").string() + " --card-a " +
+                                (out_ / "card-a.img").string() + " 2>&1";
         pipe_ = popen(cmd.c_str(), "r");
     }
     void finish() {
@@ -240,8 +245,8 @@ protected:
     void SetUp() override {
         set = makeSet();
         const std::string disc = (set / "disc1").string();
-        const char* argv[] = {"launcher", "--disc", disc.c_str(), "--fast"};
-        ASSERT_EQ(HostStartProgram("launcher", 4, const_cast<char**>(argv)), -1);
+        const char* argv[] = {"launcher", "--disc", disc.c_str(), "--fast", "--card-a", "none"};
+        ASSERT_EQ(HostStartProgram("launcher", 6, const_cast<char**>(argv)), -1);
         OSHostSetRestartHook(throwingRestart);
         LauncherStartUp(0);
         // The splash's first update ran during start-up; end its wait.
@@ -291,8 +296,8 @@ TEST_F(LauncherRun, SplashThenSelectionOnTheDiscInTheDrive) {
 TEST(LauncherSplash, ADamagedSplashImageIsReportedOnceAndSkipped) {
     const fs::path set = makeSet();
     const std::string disc = (set / "disc1").string();
-    const char* argv[] = {"launcher", "--disc", disc.c_str(), "--fast"};
-    ASSERT_EQ(HostStartProgram("launcher", 4, const_cast<char**>(argv)), -1);
+    const char* argv[] = {"launcher", "--disc", disc.c_str(), "--fast", "--card-a", "none"};
+    ASSERT_EQ(HostStartProgram("launcher", 6, const_cast<char**>(argv)), -1);
     OSHostSetRestartHook(throwingRestart);
     static const unsigned char damaged[18] = {0, 0, 2};  // a TGA header without its pixels
     StateKVRSplash.m_pLogoImage = damaged;

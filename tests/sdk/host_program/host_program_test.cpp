@@ -76,6 +76,11 @@ Child Start(const std::string& program, std::vector<std::string> args, const std
     return c;
 }
 
+// How long one run of a program may take: a third of the test's time limit,
+// so that a run that hangs fails the test with its log, and is ended, before
+// the limit stops the test itself.
+constexpr int kRunSeconds = TEST_TIME_LIMIT / 3;
+
 // The exit status, or -1 when it was killed or did not end within `seconds`
 // (then it is killed).
 int Wait(const Child& c, int seconds) {
@@ -146,11 +151,11 @@ TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
     ASSERT_GT(child.pid, 0);
     const bool launcher = std::string(c.program) == "launcher";
     // Wait for sound to be written (the launcher), or a moment (the game).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? 120 : 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? kRunSeconds : 1);
     while (std::chrono::steady_clock::now() < end && !(launcher && WavDataBytes(dir / "out.wav") > 4000))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(child.pid, c.signal);
-    EXPECT_EQ(Wait(child, 120), 0) << Read(child.log);
+    EXPECT_EQ(Wait(child, kRunSeconds), 0) << Read(child.log);
     const long data = WavDataBytes(dir / "out.wav");
     EXPECT_GE(data, 0) << "the WAV file is not valid";
     if (launcher) {
@@ -221,7 +226,8 @@ TEST(ProgramFrames, AFolderAloneSavesEveryFrameAndTheLast) {
         std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--frames", "8",
                                          "--screenshot-dir", shots.string(), "--card-a", "none"};
         if (c.every) args.insert(args.end(), {"--screenshot-every", c.every});
-        EXPECT_EQ(Wait(Start(Program("launcher"), args, {}, dir / "log.txt"), 120), 0) << Read(dir / "log.txt");
+        EXPECT_EQ(Wait(Start(Program("launcher"), args, {}, dir / "log.txt"), kRunSeconds), 0)
+            << Read(dir / "log.txt");
         EXPECT_EQ(Files(shots), c.files.size());
         for (const char* f : c.files) EXPECT_TRUE(fs::exists(shots / f)) << f;
     }
@@ -238,7 +244,7 @@ TEST(ProgramSound, OneWavFileAcrossAReset) {
                           {"--disc", disc.string(), "--fast", "--frames", std::to_string(frames), "--input",
                            (dir / "reset.input").string(), "--wav", (dir / "out.wav").string(), "--card-a", "none"},
                           {"HOST_WAV_APPEND"}, dir / "log.txt");
-    EXPECT_EQ(Wait(c, 240), 0);
+    EXPECT_EQ(Wait(c, kRunSeconds), 0);
     const std::string log = Read(dir / "log.txt");
     EXPECT_NE(log.find("reset: plain restart"), std::string::npos) << log;
     // Each retrace in fast mode stands for 1/60 s of sound at 32 kHz, 4 bytes a frame.
@@ -251,7 +257,7 @@ TEST(ProgramSound, OneWavFileAcrossAReset) {
                               {"--disc", disc.string(), "--fast", "--frames", "30", "--wav",
                                (dir / "out.wav").string(), "--card-a", "none"},
                               {"HOST_WAV_APPEND"}, dir / "log.txt");
-    EXPECT_EQ(Wait(again, 240), 0);
+    EXPECT_EQ(Wait(again, kRunSeconds), 0);
     EXPECT_LE(WavDataBytes(dir / "out.wav"), 30 * 32000 / 60 * 4);
 }
 

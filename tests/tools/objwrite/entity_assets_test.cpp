@@ -56,7 +56,7 @@ TEST(EntityAssets, HeaderAsOnTheDiscAndAsRead) {
 
     alignas(4) uint8_t mem[120];
     std::memcpy(mem, b.data(), b.size());
-    ASSERT_TRUE(xObjAssetPrepare(0x504C4154 /*PLAT*/, mem, uint32_t(b.size())));
+    ASSERT_TRUE(xObjAssetPrepare(0x53494D50 /*SIMP*/, mem, uint32_t(b.size())));
     const xEntAsset* a = reinterpret_cast<const xEntAsset*>(mem);
     EXPECT_EQ(a->base.id, objwrite::nameId("P1"));
     EXPECT_EQ(a->subtype, 12);
@@ -67,7 +67,7 @@ TEST(EntityAssets, HeaderAsOnTheDiscAndAsRead) {
     EXPECT_EQ(a->modelInfoID, objwrite::nameId("M1"));
     EXPECT_EQ(a->animListID, objwrite::nameId("A1"));
     // Asking again changes nothing.
-    ASSERT_TRUE(xObjAssetPrepare(0x504C4154, mem, uint32_t(b.size())));
+    ASSERT_TRUE(xObjAssetPrepare(0x53494D50, mem, uint32_t(b.size())));
     EXPECT_EQ(a->pos.y, 2.0f);
     xObjAssetForgetAll();
 }

@@ -1,35 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/light/xLightKit.h"
 #include "engine/util/xString.h"
 #include "sdk/rw/rw.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/render_writer.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
+std::vector<uint8_t> slurp(const fs::path& p) { return tooltest::ReadBytes(p.string()); }
 
-int run(const std::string& args) {
-    const std::string cmd = std::string(TEST_TOOLS_DIR) + "/renderwrite " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& args) { return tooltest::ToolStatus("renderwrite", args); }
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
+using tooltest::Be32;
 
 struct Dir {
     fs::path path = fs::path(TEST_BUILD_DIR) / ("renderwrite_test." + std::to_string(::getpid()));
@@ -53,8 +43,8 @@ TEST(RenderWrite, WritesKitsTablesAndTheirManifestLines) {
     ASSERT_EQ(run((d.path / "r.txt").string() + " " + (d.path / "out").string() + " LEVEL"), 0);
     std::vector<uint8_t> kit = slurp(d.path / "out/SUNSET.lkit");
     ASSERT_EQ(kit.size(), 16u + 4 * 96);
-    EXPECT_EQ(be32(kit, 4), xStrHash("GRP_lamps"));
-    EXPECT_EQ(be32(kit, 8), 4u);
+    EXPECT_EQ(Be32(kit, 4), xStrHash("GRP_lamps"));
+    EXPECT_EQ(Be32(kit, 8), 4u);
     xLightKit_Prepare(kit.data(), static_cast<uint32_t>(kit.size()));
     xLightKitLight* lights = xLightKit_Lights(reinterpret_cast<xLightKit*>(kit.data()));
     ASSERT_NE(lights, nullptr);
@@ -67,11 +57,11 @@ TEST(RenderWrite, WritesKitsTablesAndTheirManifestLines) {
 
     std::vector<uint8_t> table = slurp(d.path / "out/BLOBS.shdw");
     ASSERT_EQ(table.size(), 4u + 24);
-    EXPECT_EQ(be32(table, 0), 2u);
-    EXPECT_EQ(be32(table, 4), xStrHash("mdl_player"));
-    EXPECT_EQ(be32(table, 8), xStrHash("shadow_round"));
-    EXPECT_EQ(be32(table, 12), 1u);
-    EXPECT_EQ(be32(table, 16), 0x55u);
+    EXPECT_EQ(Be32(table, 0), 2u);
+    EXPECT_EQ(Be32(table, 4), xStrHash("mdl_player"));
+    EXPECT_EQ(Be32(table, 8), xStrHash("shadow_round"));
+    EXPECT_EQ(Be32(table, 12), 1u);
+    EXPECT_EQ(Be32(table, 16), 0x55u);
     std::ifstream manifest(d.path / "out/render.manifest");
     std::string text((std::istreambuf_iterator<char>(manifest)), {});
     EXPECT_EQ(text, "asset SUNSET LKIT SUNSET.lkit LEVEL 4\nasset BLOBS SHDW BLOBS.shdw LEVEL 4\n");
@@ -93,15 +83,15 @@ TEST(RenderWrite, WritesCutscenesAndTheirTable) {
     std::vector<uint8_t> table = slurp(d.path / "out/CS_TABLE.ctoc");
     std::vector<uint8_t> stream = slurp(d.path / "out/INTRO.csn");
     ASSERT_GE(table.size(), 4u + 80);
-    EXPECT_EQ(be32(table, 0), 1u);
-    EXPECT_EQ(be32(table, 4 + 4), 0x1234u);   // asset id
-    EXPECT_EQ(be32(table, 4 + 8), 1u);        // data entries
-    EXPECT_EQ(be32(table, 4 + 12), 2u);       // chunks
-    EXPECT_EQ(be32(table, 4 + 16), 100u);     // the largest data item
-    EXPECT_EQ(be32(table, 4 + 40), 1u);       // break points
+    EXPECT_EQ(Be32(table, 0), 1u);
+    EXPECT_EQ(Be32(table, 4 + 4), 0x1234u);   // asset id
+    EXPECT_EQ(Be32(table, 4 + 8), 1u);        // data entries
+    EXPECT_EQ(Be32(table, 4 + 12), 2u);       // chunks
+    EXPECT_EQ(Be32(table, 4 + 16), 100u);     // the largest data item
+    EXPECT_EQ(Be32(table, 4 + 40), 1u);       // break points
     EXPECT_EQ(stream.size() % 2048, 0u);
     EXPECT_EQ(stream.size(), 2048u * 4);      // header, data, two chunks
-    EXPECT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + be32(table, 4 + 28)),
+    EXPECT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + Be32(table, 4 + 28)),
               std::vector<uint8_t>(table.begin() + 4, table.end()));
     const char* bad[] = {"cutscene C 1\nchunk 0 1\n", "cutscenes T\ncamera 0 0 0 0 0 0 1 1 35\n",
                          "cutscenes T\ncutscene C 1\ndata raw X ../escape.bin\n",

@@ -1,35 +1,25 @@
 #include "engine/curve/xCurveAsset.h"
 #include "engine/jaw/xJaw.h"
 #include "engine/util/xString.h"
+#include "tests/tools/tool_run.h"
 #include "tools/common/track_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
+std::vector<uint8_t> slurp(const fs::path& p) { return tooltest::ReadBytes(p.string()); }
 
-int run(const std::string& args) {
-    const std::string cmd = std::string(TEST_TOOLS_DIR) + "/trackwrite " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::string& args) { return tooltest::ToolStatus("trackwrite", args); }
 
-uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
-    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
-}
+using tooltest::Be32;
 
 TEST(TrackWrite, WritesJawAndCurveFilesAndTheirManifestLines) {
     const fs::path dir = fs::path(TEST_BUILD_DIR) / ("trackwrite_test." + std::to_string(::getpid()));
@@ -44,19 +34,19 @@ TEST(TrackWrite, WritesJawAndCurveFilesAndTheirManifestLines) {
 
     std::vector<uint8_t> jaw = slurp(dir / "out/TALK.jaw");
     ASSERT_EQ(jaw.size(), 4u + 24 + 8 + 8);
-    EXPECT_EQ(be32(jaw, 0), 2u);
-    EXPECT_EQ(be32(jaw, 4), xStrHash("WX_hello"));
-    EXPECT_EQ(be32(jaw, 16), 0x1234u);
-    EXPECT_EQ(be32(jaw, 20), 8u);  // the second track's offset
+    EXPECT_EQ(Be32(jaw, 0), 2u);
+    EXPECT_EQ(Be32(jaw, 4), xStrHash("WX_hello"));
+    EXPECT_EQ(Be32(jaw, 16), 0x1234u);
+    EXPECT_EQ(Be32(jaw, 20), 8u);  // the second track's offset
     auto* track = xJaw_FindInAsset(jaw.data(), uint32_t(jaw.size()), xStrHash("WX_hello"));
     ASSERT_NE(track, nullptr);
     EXPECT_FLOAT_EQ(xJaw_EvalData(track, 2.5f / 60), (0.5f * 255 + 0.5f * 64) / 255);
 
     std::vector<uint8_t> crv = slurp(dir / "out/FADE.crv");
     ASSERT_EQ(crv.size(), 20u + 12);
-    EXPECT_EQ(be32(crv, 4), 2u);
-    EXPECT_EQ(be32(crv, 8), 0x3E800000u);  // 0.25
-    EXPECT_EQ(be32(crv, 12), 3u);
+    EXPECT_EQ(Be32(crv, 4), 2u);
+    EXPECT_EQ(Be32(crv, 8), 0x3E800000u);  // 0.25
+    EXPECT_EQ(Be32(crv, 12), 3u);
 
     std::ifstream manifest(dir / "out/tracks.manifest");
     std::string text((std::istreambuf_iterator<char>(manifest)), {});
