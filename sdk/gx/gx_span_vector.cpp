@@ -153,7 +153,7 @@ GX_VEC_INLINE __m256 runningSum(f32 start, __m256 step) {
 
 // The value after the last lane: one more step.
 GX_VEC_INLINE f32 nextAfter(__m256 v, __m256 step) {
-    return _mm_cvtss_f32(_mm256_castps256_ps128(_mm256_add_ps(_mm256_permutexvar_ps(_mm256_set1_epi32(7), v), step)));
+    return _mm256_cvtss_f32(_mm256_add_ps(_mm256_permutexvar_ps(_mm256_set1_epi32(7), v), step));
 }
 
 // Four depths of 16.16 fixed point to the 24-bit range.
