@@ -2,7 +2,7 @@
 # The main job: builds everything (the demo disc's packages among it),
 # writes the two-disc demo set with our tools, runs the game headless on the
 # first disc from boot through the menu and the first scene into the second
-# (scripted input presses Start at the portal), keeping PNG frames and the
+# (a timer in the first scene fires its portal), keeping PNG frames and the
 # sound; then runs the launcher through its screens with scripted input (it
 # boots the game from the disc it ends on).
 set -e

@@ -81,6 +81,13 @@ int32_t envLayout(uint8_t* data, uint32_t size) {
     return sizeof(xBaseAsset) + 60;
 }
 
+// Timer: the seconds and their random range.
+int32_t timerLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 2}};
+    if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
+    return sizeof(xBaseAsset) + 8;
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -106,6 +113,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("PORT"), portalLayout},
     {fourcc("DPAT"), dispatcherLayout},
     {fourcc("ENV "), envLayout},
+    {fourcc("TIMR"), timerLayout},
 };
 
 struct Prepared {

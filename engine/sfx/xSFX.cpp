@@ -1,5 +1,6 @@
 #include "engine/sfx/xSFX.h"
 
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/game_services.h"
@@ -10,7 +11,6 @@
 #include "engine/package/xpkrformat.h"
 #include "engine/sound/xSnd.h"
 
-#include <bit>
 
 xSFX* s_managedEnvSFX = nullptr;
 
@@ -28,17 +28,6 @@ void setWanted(xSFX* t, bool on) {
         t->asset->sfxFlags &= static_cast<uint16_t>(~XSFX_WANTED);
 }
 
-uint32_t be32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-// A marker asset is a position, as stored on the disc.
-bool markerPosition(const st_PKR_ASSET_TOCINFO& info, xVec3* out) {
-    if (!info.mempos || info.size < 12) return false;
-    const uint8_t* p = static_cast<const uint8_t*>(info.mempos);
-    *out = xVec3{std::bit_cast<float>(be32(p)), std::bit_cast<float>(be32(p + 4)), std::bit_cast<float>(be32(p + 8))};
-    return true;
-}
 
 void play(xSFX* t) {
     const xSFXAsset* a = t->asset;
@@ -62,7 +51,7 @@ void play(xSFX* t) {
     if (!xSTGetAssetInfo(a->attachID, &info)) return;
     if (info.typeref && info.typeref->typetag == kMarkerType) {
         xVec3 at;
-        if (markerPosition(info, &at))
+        if (xMarkerPosition(info.mempos, info.size, &at))
             t->sndHandle = xSndPlay3D(a->soundID, vol, pitch, priority, flags, &at, a->innerRadius, a->outerRadius,
                                       SND_CAT_GAME, 0.0f);
         return;

@@ -400,13 +400,15 @@ void zSceneRenderPostFX() {
     }
     zUIRenderAll();
 
+    // Outside play the menus' bubbles go over the UI; in play the tanks were
+    // drawn with the scene and are not drawn twice.
     const int32_t mode = zGameModeGet();
     if (mode != eGameMode_Game && mode != eGameMode_Stall) {
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
         zSceneSpawnRandomBubbles();
         if (mode == eGameMode_Pause || mode == eGameMode_Save) zParPTankUpdate(sTimeElapsed);
+        zParPTankRender();
     }
-    zParPTankRender();
     if (mode != 4 && mode != 9 && mode != 11) {
         zRenderState(SDRS_HUD);
         zhud::render();

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/asset/xstransvc.h"
+#include "engine/asset/xMarker.h"
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
@@ -35,21 +35,6 @@ uint32_t packed(const char* c) {
            uint32_t(uint8_t(c[3]));
 }
 
-// A marker asset's position: three big-endian floats.
-bool markerPosition(uint32_t id, xVec3* pos) {
-    uint32_t size = 0;
-    const uint8_t* p = static_cast<const uint8_t*>(xSTFindAsset(id, &size));
-    if (!p || size < 12) return false;
-    float v[3];
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t w = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 |
-                           uint32_t(p[4 * i + 3]);
-        std::memcpy(&v[i], &w, 4);
-    }
-    *pos = {v[0], v[1], v[2]};
-    return true;
-}
-
 xMat4x3* playerFrame(xEnt* p) { return p->frame ? &p->frame->mat : nullptr; }
 xMat4x3* playerModelMat(xEnt* p) { return p->model && p->model->mat ? &p->model->mat[0] : nullptr; }
 
@@ -57,7 +42,7 @@ xMat4x3* playerModelMat(xEnt* p) { return p->model && p->model->mat ? &p->model-
 void moveInScene(const xPortalAsset* a) {
     if (a->assetCameraID && zSceneFindObject(a->assetCameraID)) globals.checkpointCamID = a->assetCameraID;
     xVec3 pos;
-    if (!markerPosition(a->assetMarkerID, &pos)) return;
+    if (!xMarkerFindPosition(a->assetMarkerID, &pos)) return;
     xEnt* p = zEntPlayer_Entity();
     xMat4x3* frame = playerFrame(p);
     xMat4x3* model = playerModelMat(p);

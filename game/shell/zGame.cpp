@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/camera/xCamera.h"
 #include "engine/cull/xUpdateCull.h"
@@ -183,15 +184,9 @@ void zGameSetupPlayer() {
     xEnt* player = zEntPlayer_Entity();
     zEntPlayer_Init(player, asset);
 
-    if (sPlayerMarkerStartID) {
-        uint32_t markerSize = 0;
-        const void* marker = xSTFindAsset(sPlayerMarkerStartID, &markerSize);
-        if (marker && markerSize >= sizeof(xVec3)) {
-            xVec3 pos;
-            std::memcpy(&pos, marker, sizeof pos);
-            placePlayer(pos);
-            if (xMat4x3* mat = playerMatrix()) xCameraSetTargetMatrix(&globals.camera, mat);
-        }
+    if (xVec3 pos; xMarkerFindPosition(sPlayerMarkerStartID, &pos)) {
+        placePlayer(pos);
+        if (xMat4x3* mat = playerMatrix()) xCameraSetTargetMatrix(&globals.camera, mat);
     }
     sPlayerMarkerStartID = 0;
 

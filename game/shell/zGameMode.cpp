@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/asset/xstransvc.h"
+#include "engine/asset/xMarker.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
@@ -91,10 +91,8 @@ void sceneSwitch() {
     const char turned[4] = {a->sceneID[3], a->sceneID[2], a->sceneID[1], a->sceneID[0]};
     if (packed(turned) == s->id) {
         // Only the player moves.
-        uint32_t size = 0;
-        const void* marker = sPlayerMarkerStartID ? xSTFindAsset(sPlayerMarkerStartID, &size) : nullptr;
-        if (xMat4x3* mat = playerMatrix(); marker && size >= sizeof(xVec3) && mat)
-            std::memcpy(&mat->pos, marker, sizeof(xVec3));
+        xVec3 pos;
+        if (xMat4x3* mat = playerMatrix(); mat && xMarkerFindPosition(sPlayerMarkerStartID, &pos)) mat->pos = pos;
         sPlayerMarkerStartID = 0;
         s->pendingPortal = nullptr;
     } else if (!zSceneIsOnDisc(target)) {

@@ -90,50 +90,50 @@ void parseCharacter(xIniFile* ini, const char* prefix, zPlayerSettings& ps, bool
     }
 }
 
+// A camera key given in the file replaces its global, scaled into the
+// global's unit; an absent key keeps what the global holds.
+void keepOrRead(xIniFile* ini, const char* key, float* value, float scale = 1.0f) {
+    if (xIniGetIndex(ini, key) >= 0) *value = getFloat(ini, key, *value / scale) * scale;
+}
+
 void parseCamera(xIniFile* ini) {
-    xcam_collis_radius = getFloat(ini, "xcam_collis_radius", 0.4f);
-    xcam_collis_stiffness = getFloat(ini, "xcam_collis_stiffness", 0.3f);
-    zcam_pad_pyaw_scale = getFloat(ini, "zcam_pad_pyaw_scale", 0.18124573f);
-    zcam_pad_pitch_scale = getFloat(ini, "zcam_pad_pitch_scale", 0.01923077f);
-    zcam_near_d = getFloat(ini, "zcam_near_d", 3.0f);
-    zcam_near_h = getFloat(ini, "zcam_near_h", 1.8f);
-    zcam_far_d = getFloat(ini, "zcam_far_d", 5.0f);
-    zcam_far_h = getFloat(ini, "zcam_far_h", 3.0f);
-    zcam_above_d = getFloat(ini, "zcam_above_d", 0.2f);
-    zcam_above_h = getFloat(ini, "zcam_above_h", 2.2f);
-    zcam_below_d = getFloat(ini, "zcam_below_d", 0.6f);
-    zcam_below_h = getFloat(ini, "zcam_below_h", 0.2f);
-    zcam_highbounce_d = getFloat(ini, "zcam_highbounce_d", 0.2f);
-    zcam_highbounce_h = getFloat(ini, "zcam_highbounce_h", 5.0f);
-    zcam_wall_d = getFloat(ini, "zcam_wall_d", 7.5f);
-    zcam_wall_h = getFloat(ini, "zcam_wall_h", 2.0f);
-    zcam_overrot_min = getFloat(ini, "zcam_overrot_min", 25.0f) * kDegToRad;
-    zcam_overrot_mid = getFloat(ini, "zcam_overrot_mid", 90.0f) * kDegToRad;
-    zcam_overrot_max = getFloat(ini, "zcam_overrot_max", 170.0f) * kDegToRad;
-    zcam_overrot_rate = getFloat(ini, "zcam_overrot_rate", 0.1f);
-    zcam_overrot_tstart = getFloat(ini, "zcam_overrot_tstart", 1.5f);
-    zcam_overrot_tend = getFloat(ini, "zcam_overrot_tend", 2.5f);
-    zcam_overrot_velmin = getFloat(ini, "zcam_overrot_velmin", 3.0f);
-    zcam_overrot_velmax = getFloat(ini, "zcam_overrot_velmax", 5.0f);
-    zcam_overrot_tmanual = getFloat(ini, "zcam_overrot_tmanual", 1.5f);
+    struct Key {
+        const char* key;
+        float* value;
+    };
+    const Key plain[] = {
+        {"xcam_collis_radius", &xcam_collis_radius},     {"xcam_collis_stiffness", &xcam_collis_stiffness},
+        {"zcam_pad_pyaw_scale", &zcam_pad_pyaw_scale},   {"zcam_pad_pitch_scale", &zcam_pad_pitch_scale},
+        {"zcam_near_d", &zcam_near_d},                   {"zcam_near_h", &zcam_near_h},
+        {"zcam_far_d", &zcam_far_d},                     {"zcam_far_h", &zcam_far_h},
+        {"zcam_above_d", &zcam_above_d},                 {"zcam_above_h", &zcam_above_h},
+        {"zcam_below_d", &zcam_below_d},                 {"zcam_below_h", &zcam_below_h},
+        {"zcam_highbounce_d", &zcam_highbounce_d},       {"zcam_highbounce_h", &zcam_highbounce_h},
+        {"zcam_wall_d", &zcam_wall_d},                   {"zcam_wall_h", &zcam_wall_h},
+    };
+    for (const Key& k : plain) keepOrRead(ini, k.key, k.value);
+    // Always degrees.
+    const Key overrotAngles[] = {
+        {"zcam_overrot_min", &zcam_overrot_min}, {"zcam_overrot_mid", &zcam_overrot_mid},
+        {"zcam_overrot_max", &zcam_overrot_max},
+    };
+    for (const Key& k : overrotAngles) keepOrRead(ini, k.key, k.value, kDegToRad);
+    const Key overrot[] = {
+        {"zcam_overrot_rate", &zcam_overrot_rate},     {"zcam_overrot_tstart", &zcam_overrot_tstart},
+        {"zcam_overrot_tend", &zcam_overrot_tend},     {"zcam_overrot_velmin", &zcam_overrot_velmin},
+        {"zcam_overrot_velmax", &zcam_overrot_velmax}, {"zcam_overrot_tmanual", &zcam_overrot_tmanual},
+    };
+    for (const Key& k : overrot) keepOrRead(ini, k.key, k.value);
 
     // A file that gives the high-bounce pitch (any value but 180) gives all six
     // pitches in degrees; otherwise they are radians.
     const bool degrees = getFloat(ini, "zcam_highbounce_pitch", 180.0f) != 180.0f;
-    struct Pitch {
-        const char* key;
-        float* value;
-        float degreesDefault;
+    const Key pitches[] = {
+        {"zcam_near_pitch", &zcam_near_pitch},   {"zcam_far_pitch", &zcam_far_pitch},
+        {"zcam_above_pitch", &zcam_above_pitch}, {"zcam_below_pitch", &zcam_below_pitch},
+        {"zcam_highbounce_pitch", &zcam_highbounce_pitch}, {"zcam_wall_pitch", &zcam_wall_pitch},
     };
-    const Pitch pitches[] = {
-        {"zcam_near_pitch", &zcam_near_pitch, 10.0f},   {"zcam_far_pitch", &zcam_far_pitch, 15.0f},
-        {"zcam_above_pitch", &zcam_above_pitch, 70.0f}, {"zcam_below_pitch", &zcam_below_pitch, -70.0f},
-        {"zcam_highbounce_pitch", &zcam_highbounce_pitch, 89.0f}, {"zcam_wall_pitch", &zcam_wall_pitch, 18.0f},
-    };
-    for (const Pitch& p : pitches) {
-        const float def = p.degreesDefault * kDegToRad;
-        *p.value = degrees ? getFloat(ini, p.key, p.degreesDefault) * kDegToRad : getFloat(ini, p.key, def);
-    }
+    for (const Key& k : pitches) keepOrRead(ini, k.key, k.value, degrees ? kDegToRad : 1.0f);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ void ztalkbox::load(xBase& data, xDynAsset& asset, size_t) { xDynLoadBase(data, 
 void ztalkbox::update_all(xScene&, float) {}
 void ztalkbox::render_all() {}
 void ztalkbox::reset_all() {}
+// No conversation plays yet, so none is on screen.
+ztalkbox* ztalkbox::get_active() { return nullptr; }
 
 void ztaskbox::init() {}
 void ztaskbox::load(xBase& data, xDynAsset& asset, size_t) { xDynLoadBase(data, asset); }

@@ -93,6 +93,8 @@ struct ztalkbox {
     static void update_all(xScene& scene, float dt);
     static void render_all();
     static void reset_all();
+    // The talk box on screen, or null.
+    static ztalkbox* get_active();
     // The conversations' voice volume from the settings file.
     static void load_settings(xIniFile& ini);
 };

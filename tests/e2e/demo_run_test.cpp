@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the input presses Start at frame 400 in the first scene.
+// The run: the first scene's timer fires its portal near frame 396.
 constexpr int kFrames = 560;
 // What the chosen frames show (the numbers are the host's frame counter).
 struct Chosen {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 constexpr uint32_t kGroup = 0x47525550;    // GRUP
 constexpr uint32_t kCounter = 0x434E5452;  // CNTR
 constexpr uint32_t kTrigger = 0x54524947;  // TRIG
-constexpr uint32_t kTimer = 0x54494D52;    // TIMR: no layout described here
+constexpr uint32_t kTimer = 0x54494D52;    // TIMR
+constexpr uint32_t kCondition = 0x434F4E44;  // COND: no layout described here
 
 TEST(ObjAsset, HeaderAndLinksSwapOnce) {
     objwrite::Link l;
@@ -95,9 +98,30 @@ TEST(ObjAsset, MisalignedAssetIsRefused) {
 
 TEST(ObjAsset, UnknownTypeSwapsHeaderOnly) {
     std::vector<uint8_t> bytes = objwrite::objectAsset(0x01020304, 1, 0x0100, {0x12, 0x34}, {});
-    ASSERT_TRUE(xObjAssetPrepare(kTimer, bytes.data(), uint32_t(bytes.size())));
+    ASSERT_TRUE(xObjAssetPrepare(kCondition, bytes.data(), uint32_t(bytes.size())));
     EXPECT_EQ(reinterpret_cast<const xBaseAsset*>(bytes.data())->id, 0x01020304u);
     EXPECT_EQ(bytes[8], 0x12);  // the type's own bytes are its owner's
+}
+
+TEST(ObjAsset, TimerSecondsAndRangeSwapAndItsLinksFollow) {
+    objwrite::Link l;
+    l.sourceEvent = 20;
+    l.targetEvent = 16;
+    l.targetId = 0xCAFEF00D;
+    // 2.5 and 0.25 seconds, big-endian.
+    std::vector<uint8_t> bytes =
+        objwrite::objectAsset(0x0A0B0C0D, 14, 1, {0x40, 0x20, 0, 0, 0x3E, 0x80, 0, 0}, {l});
+    ASSERT_TRUE(xObjAssetPrepare(kTimer, bytes.data(), uint32_t(bytes.size())));
+    float v[2];
+    std::memcpy(v, bytes.data() + 8, sizeof v);
+    EXPECT_FLOAT_EQ(v[0], 2.5f);
+    EXPECT_FLOAT_EQ(v[1], 0.25f);
+    const xLinkAsset* k = reinterpret_cast<const xLinkAsset*>(bytes.data() + 16);
+    EXPECT_EQ(k->sourceEvent, 20);
+    EXPECT_EQ(k->targetId, 0xCAFEF00Du);
+    // Too short for its two floats: refused.
+    std::vector<uint8_t> shortTimer = objwrite::objectAsset(0x0A0B0C0E, 14, 1, {0x40, 0x20, 0, 0}, {});
+    EXPECT_FALSE(xObjAssetPrepare(kTimer, shortTimer.data(), uint32_t(shortTimer.size())));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "engine/asset/xstransvc.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/serial/xserializer.h"
 #include "engine/util/xString.h"
 #include "game/event/zEntEvent.h"
 #include "game/portal/zPortal.h"
@@ -70,6 +71,8 @@ protected:
         depth = xMemGetBase();
         gSoak = 0;
         zGameModeSwitch(eGameMode_Game);
+        // A new game: nothing kept from the scenes of the tests before.
+        xSerialWipeMainBuffer();
     }
     void TearDown() override {
         if (zSceneGetCurrent()) zGameExit();

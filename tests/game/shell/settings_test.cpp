@@ -7,9 +7,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "engine/camera/xCamera.h"
 #include "game/camera/zCamera.h"
 #include "game/shell/zGame.h"
 #include "game/shell/zGlobals.h"
@@ -21,6 +23,23 @@ namespace {
 namespace fs = std::filesystem;
 constexpr float kDeg = 3.14159265f / 180.0f;
 
+// The camera's tuning globals, whose values a key left out of the file keeps.
+float* const kCameraGlobals[] = {
+    &xcam_collis_radius,  &xcam_collis_stiffness, &zcam_pad_pyaw_scale,  &zcam_pad_pitch_scale, &zcam_near_d,
+    &zcam_near_h,         &zcam_near_pitch,       &zcam_far_d,           &zcam_far_h,           &zcam_far_pitch,
+    &zcam_above_d,        &zcam_above_h,          &zcam_above_pitch,     &zcam_below_d,         &zcam_below_h,
+    &zcam_below_pitch,    &zcam_highbounce_d,     &zcam_highbounce_h,    &zcam_highbounce_pitch, &zcam_wall_d,
+    &zcam_wall_h,         &zcam_wall_pitch,       &zcam_overrot_min,     &zcam_overrot_mid,     &zcam_overrot_max,
+    &zcam_overrot_rate,   &zcam_overrot_tstart,   &zcam_overrot_tend,    &zcam_overrot_velmin,  &zcam_overrot_velmax,
+    &zcam_overrot_tmanual,
+};
+// Their values as the program starts.
+const std::vector<float> kCameraStart = [] {
+    std::vector<float> v;
+    for (float* g : kCameraGlobals) v.push_back(*g);
+    return v;
+}();
+
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,8 +50,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(disc); }
 
-    // Writes the file (none for null) and reads it afresh.
+    // Writes the file (none for null) and reads it afresh, as a program
+    // that has just started does.
     void read(const char* text) {
+        for (size_t i = 0; i < kCameraStart.size(); ++i) *kCameraGlobals[i] = kCameraStart[i];
+        readOver(text);
+    }
+    // The same over what the globals hold now.
+    void readOver(const char* text) {
         if (text) std::ofstream(disc / "WX.INI", std::ios::binary) << text;
         zMainInitGlobals();
         gSoak = 0;
@@ -156,6 +181,28 @@ TEST_F(Settings, TheHighBouncePitchDecidesThePitchUnits) {
         read(c.text);
         EXPECT_NEAR(zcam_near_pitch, c.nearPitch, 1e-5f) << c.text;
         EXPECT_NEAR(zcam_highbounce_pitch, c.highPitch, 1e-5f) << c.text;
+    }
+}
+
+TEST_F(Settings, CameraKeysLeftOutKeepTheGlobalsValues) {
+    struct Case {
+        const char* text;
+        float nearD, overrotMin, wallPitch, nearPitch;
+    };
+    const Case cases[] = {
+        // Degrees: the given pitch converts, the others stay in radians as held.
+        {"zcam_highbounce_pitch = 45\nzcam_near_pitch = 30\n", 4.25f, 1.0f, 0.3f, 30 * kDeg},
+        {"zcam_near_d = 2\nzcam_overrot_min = 60\n", 2.0f, 60 * kDeg, 0.3f, 0.7f},
+        {"", 4.25f, 1.0f, 0.3f, 0.7f},
+    };
+    for (const Case& c : cases) {
+        read(nullptr);
+        zcam_near_d = 4.25f, zcam_overrot_min = 1.0f, zcam_wall_pitch = 0.3f, zcam_near_pitch = 0.7f;
+        readOver(c.text);
+        EXPECT_FLOAT_EQ(zcam_near_d, c.nearD) << c.text;
+        EXPECT_FLOAT_EQ(zcam_overrot_min, c.overrotMin) << c.text;
+        EXPECT_FLOAT_EQ(zcam_wall_pitch, c.wallPitch) << c.text;
+        EXPECT_FLOAT_EQ(zcam_near_pitch, c.nearPitch) << c.text;
     }
 }
 
