@@ -1,7 +1,8 @@
 // The rendering assets' readers over arbitrary bytes: the first byte picks
 // a light kit ("LKIT", prepared, enabled in a world and destroyed), a
 // cutscene table ("CTOC", each cutscene created and destroyed) or one
-// cutscene time chunk (turned to host order and its items walked).
+// cutscene time chunk (turned to host order, its items walked and its joint
+// deltas played onto a small geometry).
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -46,6 +47,13 @@ void writeSeeds(const std::string& dir) {
     keys[1].frame = 30;
     chunk.items.push_back({3, 0, renderwrite::cameraItemData(keys)});
     chunk.items.push_back({4, 0, renderwrite::morphItemData({0.0f, 1.0f}, {{0, 3}}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}, 0.5f)});
+    renderwrite::JDeltaShape base, packed;
+    base.ranges = {{0, 2}};
+    base.values = {1, 2, 3, 4, 5, 6};
+    packed.scale = 0.25f;
+    packed.ranges = {{1, 1}};
+    packed.values = {1, 1, 1};
+    chunk.items.push_back({7, 0, renderwrite::jdeltaItemData({0.0f, 1.0f}, {{0.0f}, {1.0f}}, base, {packed})});
     cs.chunks.push_back(chunk);
     writeSeed(dir, "table", 1, renderwrite::cutsceneTable({cs}));
     // The stream's first chunk starts after the header and the data payloads.
@@ -92,6 +100,17 @@ void chunk(std::vector<uint8_t>& body) {
     for (uint32_t type : {2u, 3u, 4u, 5u, 7u})
         for (uint32_t n = 0; xCutsceneChunkItem(at, type, n); ++n) {
         }
+    static RpAtomic* atomic = [] {
+        RpAtomic* a = RpAtomicCreate();
+        RpAtomicSetGeometry(a, RpGeometryCreate(16, 0, 0), 0);
+        return a;
+    }();
+    for (uint32_t n = 0;; ++n) {
+        const xCutsceneItemHdr* item = xCutsceneChunkItem(at, kCutsceneItemJDelta, n);
+        if (!item) break;
+        for (float time : {-1.0f, 0.5f, 100.0f})
+            JDeltaEval(atomic, reinterpret_cast<const uint8_t*>(item + 1), item->Size, time);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool prepareJDelta(uint8_t* d, uint32_t size) {
         if (at + 8 > size) return false;
         swapWords(d + at, 2);
         const uint32_t rangeCount = word(d + at, 1);
-        const bool packed = word(d + at, 0) != 0;
+        const bool packed = xCutsceneJDeltaPacked(d + at);
         at += 8;
         if (rangeCount > (size - at) / 8) return false;
         swapWords(d + at, 2 * rangeCount);

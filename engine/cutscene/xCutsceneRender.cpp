@@ -223,6 +223,7 @@ void JDeltaEval(RpAtomic* atomic, const uint8_t* d, uint32_t size, float time) {
     for (uint32_t shape = 0; shape <= S && at + 8 <= size; ++shape) {
         float scale;
         std::memcpy(&scale, d + at, 4);
+        const bool packed = xCutsceneJDeltaPacked(d + at);
         const uint32_t rangeCount = *reinterpret_cast<const uint32_t*>(d + at + 4);
         const uint32_t* ranges = reinterpret_cast<const uint32_t*>(d + at + 8);
         at += 8 + 8 * rangeCount;
@@ -230,7 +231,7 @@ void JDeltaEval(RpAtomic* atomic, const uint8_t* d, uint32_t size, float time) {
         uint64_t values = 0;
         for (uint32_t r = 0; r < rangeCount; ++r) values += 3ull * ranges[2 * r + 1];
         const uint8_t* vals = d + at;
-        at += uint32_t(scale != 0.0f ? (values * 2 + 3) & ~3ull : values * 4);
+        at += uint32_t(packed ? (values * 2 + 3) & ~3ull : values * 4);
         if (shape > 0 && weight == 0.0f) continue;
         uint64_t vi = 0;
         for (uint32_t r = 0; r < rangeCount; ++r) {
@@ -238,9 +239,9 @@ void JDeltaEval(RpAtomic* atomic, const uint8_t* d, uint32_t size, float time) {
             for (uint32_t k = 0; k < count; ++k, vi += 3) {
                 float v[3];
                 for (int c = 0; c < 3; ++c)
-                    v[c] = scale != 0.0f ? reinterpret_cast<const int16_t*>(vals)[vi + c] * scale
-                                         : reinterpret_cast<const float*>(vals)[vi + c];
-                if (first + k >= nv) continue;
+                    v[c] = packed ? reinterpret_cast<const int16_t*>(vals)[vi + c] * scale
+                                  : reinterpret_cast<const float*>(vals)[vi + c];
+                if (uint64_t(first) + k >= nv) continue;
                 RwV3d& out = verts[first + k];
                 if (shape == 0) out = {v[0], v[1], v[2]};
                 else out = {out.x + v[0] * weight, out.y + v[1] * weight, out.z + v[2] * weight};

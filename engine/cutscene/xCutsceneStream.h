@@ -2,6 +2,7 @@
 // The parts of a cutscene's stream that its loading and playing share: the
 // time chunks in their buffers and the reads that fill them.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/cutscene/xCutscene.h"
 
@@ -33,6 +34,15 @@ enum : uint32_t {
     kCutsceneItemAudio = 5,
     kCutsceneItemJDelta = 7,
 };
+
+// Whether a joint-delta shape (its scale first, in host order) holds 16-bit
+// values; a scale of 0 (either sign) means floats. Reading and playing must
+// agree on it, or the values' size would differ.
+inline bool xCutsceneJDeltaPacked(const uint8_t* shape) {
+    float scale;
+    std::memcpy(&scale, shape, 4);
+    return scale != 0.0f;
+}
 
 // Chunk i's size from the stream offsets; 0 past the last.
 uint32_t xCutsceneChunkSize(const xCutscene* cs, uint32_t index);

@@ -1,5 +1,7 @@
 #include "engine/env/xEnv.h"
 
+#include <initializer_list>
+
 xEnv* gCurXEnv = nullptr;
 
 const xBox* xEnvGetBBox(xEnv* env)
@@ -29,6 +31,28 @@ void xEnvFree(xEnv* env)
         return;
     iEnvFree(env->geom);
     env->geom = nullptr;
+}
+
+void xEnvForgetWorld(xEnv* env, const RpWorld* world)
+{
+    if (!env || !world)
+        return;
+    iEnv& e = env->ienv;
+    for (RpWorld** slot : {&e.world, &e.collision, &e.fx, &e.camera})
+        if (*slot == world)
+            *slot = nullptr;
+    // Without its main world the environment holds no level.
+    if (!e.world && !e.jsp)
+        env->geom = nullptr;
+}
+
+void xEnvForgetJsp(xEnv* env, const xJSPHeader* jsp)
+{
+    if (!env || !jsp)
+        return;
+    iEnvForgetJsp(&env->ienv, jsp);
+    if (!env->ienv.world && !env->ienv.jsp)
+        env->geom = nullptr;
 }
 
 void xEnvRender(xEnv* env)

@@ -42,4 +42,9 @@ const xBox* xEnvGetBBox(xEnv* env);
 void xEnvLoadBsp(xEnv* env, const void* data, uint32_t size, int32_t which);
 void xEnvSetup(xEnv* env);
 void xEnvFree(xEnv* env);
+// Lets go of one world wherever the environment holds it; the world itself
+// stays its asset's (whose unload destroys it).
+void xEnvForgetWorld(xEnv* env, const RpWorld* world);
+// Lets go of a tree level the environment holds (see iEnvForgetJsp).
+void xEnvForgetJsp(xEnv* env, const xJSPHeader* jsp);
 void xEnvRender(xEnv* env);

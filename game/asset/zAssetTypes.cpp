@@ -22,11 +22,11 @@
 
 namespace {
 // The sound layer keeps the copy (and its sounds) until its group goes.
-void* SndInfoRead(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outsize) {
+void* SndInfoRead(void*, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize) {
     void* copy = std::malloc(insize ? insize : 1);
     if (!copy) return nullptr;
     std::memcpy(copy, indata, insize);
-    if (!iSndLoadSounds(copy, insize)) {
+    if (!iSndLoadSounds(copy, insize, aid)) {
         std::free(copy);
         return nullptr;
     }

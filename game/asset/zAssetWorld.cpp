@@ -91,10 +91,15 @@ void* BSP_Read(void*, uint32_t, void* indata, uint32_t insize, uint32_t* outsize
     return world;
 }
 
-// The environment holds the scene's worlds and frees them together.
-void BSP_Unload(void*, uint32_t) {
+// A world goes with the package that holds its asset: a package kept over a
+// scene reload keeps its worlds, and a world that no environment holds goes
+// too. The scene's environment lets go of it first.
+void BSP_Unload(void* indata, uint32_t) {
+    RpWorld* world = static_cast<RpWorld*>(indata);
+    if (!world) return;
     zScene* s = globals.sceneCur;
-    if (s && s->env) xEnvFree(s->env);
+    if (s && s->env) xEnvForgetWorld(s->env, world);
+    RpWorldDestroy(world);
 }
 
 void* JSP_Read(void*, uint32_t aid, void* indata, uint32_t insize, uint32_t* outsize) {
@@ -117,7 +122,10 @@ void* JSP_Read(void*, uint32_t aid, void* indata, uint32_t insize, uint32_t* out
 
 void JSP_Unload(void* indata, uint32_t) {
     xJSPHeader* header = static_cast<xJSPHeader*>(indata);
-    if (header && header != &sDummyEmptyJSP) xJSP_Destroy(header);
+    if (!header || header == &sDummyEmptyJSP) return;
+    zScene* s = globals.sceneCur;
+    if (s && s->env) xEnvForgetJsp(s->env, header);
+    xJSP_Destroy(header);
 }
 
 void JSP_LayerReadDone(void*) { dropUnfinishedLevel("a tree level has no tree part in its layer"); }

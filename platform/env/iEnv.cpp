@@ -117,6 +117,17 @@ void iEnvFree(iEnv* env)
     env->collision = nullptr;
 }
 
+void iEnvForgetJsp(iEnv* env, const xJSPHeader* jsp)
+{
+    if (!env || !jsp || env->jsp != jsp)
+        return;
+    // The empty world stood in for this level alone.
+    if (env->world)
+        RpWorldDestroy(env->world);
+    env->world = nullptr;
+    env->jsp = nullptr;
+}
+
 void iEnvStartup() {}
 
 void iEnvDefaultLighting(iEnv*) {}

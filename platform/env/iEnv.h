@@ -35,6 +35,9 @@ void iEnvStartup();
 // collision, 2 effects, 3 camera).
 void iEnvLoad(iEnv* env, const void* data, uint32_t size, int32_t slot);
 void iEnvSetBSP(iEnv* env, int32_t slot, RpWorld* world);
+// Lets go of a tree level the environment holds, destroying the empty world
+// made for it; the header stays its asset's.
+void iEnvForgetJsp(iEnv* env, const xJSPHeader* jsp);
 void iEnvFree(iEnv* env);
 void iEnvDefaultLighting(iEnv* env);
 void iEnvLightingBasics(iEnv* env, const void* asset);

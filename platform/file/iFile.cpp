@@ -64,10 +64,9 @@ void ReadHandler(int32_t result, DVDFileInfo* info) {
     int slot = int(intptr_t(info->cb.userData)) & (IFILE_ASYNC_SLOTS - 1);
     ReadSlot& s = file_queue[slot];
     tag_xFile* f = s.file;
-    if (result == -1) {
-        xTRCDisk(kFatalDriveState);
-        return;
-    }
+    // The disc-error layer takes over the screen for a fatal drive error; the
+    // read itself is over, failed, so whoever waits on it goes on.
+    if (result == -1) xTRCDisk(kFatalDriveState);
     if (result < 0) {
         s.status = IFILE_RDSTAT_FAIL;
         if (s.callback) s.callback(f);

@@ -28,8 +28,10 @@ void iSndInit();
 void iSndExit();
 // Pushes a sound group for the sound-info bytes. On 1 the bytes (from
 // std::malloc) belong to this layer until the group is popped; on 0 (no
-// sounds) they stay the caller's.
-uint32_t iSndLoadSounds(void* soundInfo, uint32_t size);
+// sounds) they stay the caller's. The group goes with the package that holds
+// the sound-info asset `infoAssetID` (else with that of its first sound), so
+// the scene exit of that package pops it, with sounds or without.
+uint32_t iSndLoadSounds(void* soundInfo, uint32_t size, uint32_t infoAssetID = 0);
 const iSndLookupResult* iSndLookup(uint32_t id);
 int32_t iSndFindFreeVoice(uint32_t priority, uint32_t flags, uintptr_t owner);
 uint32_t iSndPlay(uint32_t voice);

@@ -57,6 +57,17 @@ bool awaitRead(int32_t handle) {
     }
 }
 
+// The package a group goes with: its scene id and kind (2 for a companion
+// package), as the package's unload names them.
+bool keyToPackageOf(uint32_t assetID, iSndGroup* g) {
+    uint32_t sceneID = 0;
+    const char* path = assetID ? xST_xAssetID_QAVFullPath(assetID, &sceneID) : nullptr;
+    if (!path) return false;
+    g->sceneID = sceneID;
+    g->kind = endsWith(path, ".qov") ? 2 : 1;
+    return true;
+}
+
 std::atomic<bool> sCopyDone{false};
 void copyDone(ARQRequest*) { sCopyDone = true; }
 
@@ -82,30 +93,32 @@ bool copyBlock(tag_xFile& file, uint32_t low, uint32_t high, uint32_t aram) {
 }
 }  // namespace
 
-uint32_t iSndLoadSounds(void* soundInfo, uint32_t size) {
+uint32_t iSndLoadSounds(void* soundInfo, uint32_t size, uint32_t infoAssetID) {
     if (iSndGroups().size() >= SND_MAX_GROUPS) OSPanic(__FILE__, __LINE__, "too many sound groups");
     iSndGroup g;
     iSndParseSoundInfo(static_cast<const uint8_t*>(soundInfo), size, &g);
+    // A group leaves with the package that holds its sound-info, empty or not;
+    // one that no package could take away again is not pushed at all.
+    const bool keyed = keyToPackageOf(infoAssetID, &g);
     if (g.entries.empty()) {
-        iSndPushGroup(std::move(g));
+        if (keyed) iSndPushGroup(std::move(g));
         return 0;
     }
-    uint32_t sceneID = 0;
-    const char* path = xST_xAssetID_QAVFullPath(g.entries[0].assetID, &sceneID);
+    const char* path = xST_xAssetID_QAVFullPath(g.entries[0].assetID, nullptr);
     if (!path || iFileOpen(path, 0, &g.file) != 0) {
         OSReport("sound info: the package of sound %08x cannot be opened; its sounds are left out\n",
                  g.entries[0].assetID);
         iTRCDisk::CheckDVDAndResetState();
+        const bool known = keyed || keyToPackageOf(g.entries[0].assetID, &g);
         g.entries.clear();
         g.samples = g.streams = g.externals = 0;
-        iSndPushGroup(std::move(g));
+        if (known) iSndPushGroup(std::move(g));
         return 0;
     }
     g.hasFile = true;
     iFileSeek(&g.file, 0, 0);
     g.packageHash = xStrHash(path);
-    g.sceneID = sceneID;
-    g.kind = endsWith(path, ".qov") ? 2 : 1;
+    if (!keyed) keyToPackageOf(g.entries[0].assetID, &g);
     uint32_t fileStart = 0, fileLength = 0;
     iFileGetInfo(&g.file, &fileStart, &fileLength);
     const bool discStreams = endsWith(path, "mnu5.qav") || endsWith(path, "tozk.qav");

@@ -131,4 +131,26 @@ std::vector<uint8_t> morphItemData(const std::vector<float>& times, const std::v
     return b;
 }
 
+std::vector<uint8_t> jdeltaItemData(const std::vector<float>& times, const std::vector<std::vector<float>>& weights,
+                                    const JDeltaShape& base, const std::vector<JDeltaShape>& deltas) {
+    objwrite::Bytes out;
+    out.u32(uint32_t(times.size())).u32(uint32_t(deltas.size()));
+    for (float t : times) out.f32(t);
+    for (const auto& key : weights)
+        for (float w : key) out.f32(w);
+    auto shape = [&](const JDeltaShape& sh) {
+        out.f32(sh.scale).u32(uint32_t(sh.ranges.size()));
+        for (const auto& r : sh.ranges) out.u32(r.first).u32(r.second);
+        if (sh.scale != 0.0f) {
+            for (float v : sh.values) out.u16(uint16_t(int16_t(v / sh.scale)));
+            if (sh.values.size() % 2) out.u16(0);
+        } else {
+            for (float v : sh.values) out.f32(v);
+        }
+    };
+    shape(base);
+    for (const auto& d : deltas) shape(d);
+    return out.data();
+}
+
 }  // namespace renderwrite

@@ -66,4 +66,16 @@ std::vector<uint8_t> animItemData(uint32_t rootIndex, const float translate[3], 
 std::vector<uint8_t> morphItemData(const std::vector<float>& times, const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
                                    const std::vector<std::vector<int16_t>>& targets, float scale);
 
+// One shape of a joint-delta item: vertex ranges {first, count} and their
+// values, three a vertex: 16-bit times the scale, or floats when it is 0.
+struct JDeltaShape {
+    float scale = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    std::vector<float> values;
+};
+// Joint deltas: key times, per key one weight per delta shape, then the
+// base shape and the delta shapes.
+std::vector<uint8_t> jdeltaItemData(const std::vector<float>& times, const std::vector<std::vector<float>>& weights,
+                                    const JDeltaShape& base, const std::vector<JDeltaShape>& deltas);
+
 }  // namespace renderwrite

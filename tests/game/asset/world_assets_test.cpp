@@ -1,9 +1,12 @@
 // World and tree-level assets read through the asset-type table from packages.
 #include "engine/asset/xstransvc.h"
 #include "engine/collision/xJSP.h"
+#include "engine/env/xEnv.h"
 #include "engine/package/xpkrformat.h"
 #include "game/asset/zAssetTypes.h"
 #include "game/asset/zAssetWorld.h"
+#include "game/scene/zScene.h"
+#include "game/shell/zGlobals.h"
 #include "sdk/gx/gx_types.h"
 #include "tests/support/pkg_fixture.h"
 #include "tools/common/rw_shapes.h"
@@ -95,7 +98,6 @@ TEST_F(WorldAssets, AWorldStreamBecomesAWorld) {
     EXPECT_EQ(RpWorldGetBBox(world)->sup.x, 5.0f);
     EXPECT_EQ(xSTFindAsset(2, nullptr), nullptr);
     EXPECT_EQ(xSTFindAsset(3, nullptr), nullptr);
-    RpWorldDestroy(world);  // no environment holds it
 }
 
 // The parts before the last read as the empty header; the last one is the
@@ -180,6 +182,93 @@ TEST_F(WorldAssets, ShadowFixupMarksTheTrianglesOfListedTextures) {
     EXPECT_EQ(marked[2], 0);
     xSTUnLoadScene(0, 0);
     RwTexDictionaryDestroy(dict);
+}
+
+std::vector<uint8_t> floorStream(float size) {
+    rwshapes::ShapeOptions o;
+    o.size = size;
+    RpWorld* floor = rwshapes::makeFloorWorld(o);
+    std::vector<uint8_t> bytes = rwshapes::worldStream(floor);
+    RpWorldDestroy(floor);
+    return bytes;
+}
+
+// The scene's environment holding worlds of two packages, as over a reload
+// that keeps the companion package.
+class SceneEnvWorlds : public WorldAssets {
+protected:
+    void SetUp() override {
+        WorldAssets::SetUp();
+        globals.sceneCur = &scene_;
+        scene_.env = &env_;
+    }
+    void TearDown() override {
+        WorldAssets::TearDown();
+        EXPECT_EQ(env_.geom, nullptr);
+        globals.sceneCur = nullptr;
+    }
+    zScene scene_{};
+    xEnv env_{};
+};
+
+// Unloading one package takes its own world out of the environment and
+// destroys it; the other package's world stays whole and in its slot.
+TEST_F(SceneEnvWorlds, AWorldGoesWithItsPackageAlone) {
+    struct Case {
+        const char* unloadFirst;
+        bool mainLeft, fxLeft;
+    };
+    for (const Case c : {Case{"BS11", false, true}, Case{"BS12", true, false}}) {
+        SCOPED_TRACE(c.unloadFirst);
+        load("BS11", {asset(1, "BSP ", floorStream(10))}, {{pkrfmt::LAYER_BSP, {0}}});
+        load("BS12", {asset(2, "BSP ", floorStream(20))}, {{pkrfmt::LAYER_BSP, {0}}});
+        RpWorld* main = static_cast<RpWorld*>(xSTFindAsset(1, nullptr));
+        RpWorld* fx = static_cast<RpWorld*>(xSTFindAsset(2, nullptr));
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(fx, nullptr);
+        env_ = xEnv{};
+        xEnvLoadBsp(&env_, main, 4, 0);
+        xEnvLoadBsp(&env_, fx, 4, 2);
+
+        xSTUnLoadScene(testpkg::Code(c.unloadFirst), XST_MAIN);
+        EXPECT_EQ(env_.ienv.world, c.mainLeft ? main : nullptr);
+        EXPECT_EQ(env_.ienv.fx, c.fxLeft ? fx : nullptr);
+        EXPECT_EQ(env_.geom, c.mainLeft ? &env_.ienv : nullptr);
+        // What is left is still the other package's live world.
+        const uint32_t keptId = c.mainLeft ? 1 : 2;
+        RpWorld* kept = static_cast<RpWorld*>(xSTFindAsset(keptId, nullptr));
+        ASSERT_EQ(kept, c.mainLeft ? main : fx);
+        EXPECT_EQ(RpWorldGetBBox(kept)->sup.x, c.mainLeft ? 5.0f : 10.0f);
+
+        xSTUnLoadScene(0, 0);
+        EXPECT_EQ(env_.ienv.world, nullptr);
+        EXPECT_EQ(env_.ienv.fx, nullptr);
+        EXPECT_EQ(env_.geom, nullptr);
+    }
+}
+
+// A tree level's empty stand-in world goes with the level's package; a
+// level of another package leaves the environment as it is.
+TEST_F(SceneEnvWorlds, ATreeLevelGoesWithItsPackage) {
+    load("JS11", level(1), {{pkrfmt::LAYER_JSPINFO, {0, 1, 2}}});
+    load("JS12", level(11), {{pkrfmt::LAYER_JSPINFO, {0, 1, 2}}});
+    xJSPHeader* h = header(3);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, &sDummyEmptyJSP);
+    xEnvLoadBsp(&env_, h, 4, 0);
+    ASSERT_NE(env_.ienv.world, nullptr);
+    ASSERT_EQ(env_.ienv.jsp, h);
+    RpWorld* standIn = env_.ienv.world;
+
+    xSTUnLoadScene(testpkg::Code("JS12"), XST_MAIN);
+    EXPECT_EQ(env_.ienv.world, standIn);
+    EXPECT_EQ(env_.ienv.jsp, h);
+    EXPECT_EQ(env_.geom, &env_.ienv);
+
+    xSTUnLoadScene(testpkg::Code("JS11"), XST_MAIN);
+    EXPECT_EQ(env_.ienv.world, nullptr);
+    EXPECT_EQ(env_.ienv.jsp, nullptr);
+    EXPECT_EQ(env_.geom, nullptr);
 }
 
 TEST_F(WorldAssets, UnloadingWhatNeverLoadedDoesNothing) {

@@ -1,12 +1,19 @@
 #include "platform/file/iFile.h"
 
+#include "engine/trc/xTRC.h"
+#include "platform/trc/iTRCDisk.h"
+#include "sdk/dvd/dvd_drive.h"
+
 #include "tests/support/disc_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -153,17 +160,46 @@ TEST_F(IFileTest, CloseWithAReadInFlightCancelsIt) {
     EXPECT_EQ(iFileReadAsyncStatus(h, nullptr), IFILE_RDSTAT_FAIL);
 }
 
-// Last in the file: the request keeps its slot until the console is reset.
-TEST_F(IFileTest, FatalDriveErrorLeavesTheRequestWaiting) {
-    tag_xFile f = Open("long.bin");
-    std::vector<uint8_t> buf(64);
-    DVDHostInjectReadResult(DVD_RESULT_FATAL_ERROR, 1);
-    int32_t h = iFileReadAsync(&f, buf.data(), 64, nullptr, 0);
-    iFileAsyncService();
-    iFileAsyncService();
-    // Handed to the disc-error layer; the request never completes by itself.
-    EXPECT_EQ(iFileReadAsyncStatus(h, nullptr), IFILE_RDSTAT_QUEUED);
-    iFileClose(&f);
+int sCallbacks = 0;
+void CountCallback(tag_xFile*) { ++sCallbacks; }
+
+// A fatal drive error ends the read, failed, with its callback, and is
+// handed to the disc-error layer: whether the drive then shows ready (a host
+// read error) or stays in the fatal state, which the error screen owns.
+TEST_F(IFileTest, FatalDriveErrorEndsTheReadFailed) {
+    for (const bool driveFatal : {false, true}) {
+        tag_xFile f = Open("long.bin");
+        std::vector<uint8_t> buf(64);
+        gTrcDisk.state = 0;
+        sCallbacks = 0;
+        if (driveFatal) DVDHostDriveAction("fatal", "");
+        DVDHostInjectReadResult(DVD_RESULT_FATAL_ERROR, 1);
+        int32_t h = iFileReadAsync(&f, buf.data(), 64, CountCallback, 0);
+        iFileAsyncService();
+        EXPECT_EQ(iFileReadAsyncStatus(h, nullptr), IFILE_RDSTAT_FAIL) << driveFatal;
+        EXPECT_EQ(sCallbacks, 1) << driveFatal;
+        EXPECT_EQ(gTrcDisk.state, 12) << driveFatal;
+        EXPECT_EQ(iTRCDisk::SetDVDState(), driveFatal ? DVD_STATE_FATAL_ERROR : 0) << driveFatal;
+        iFileClose(&f);
+        DVDHostDriveReset();
+        iTRCDisk::ResetMessage();
+        gTrcDisk.state = 0;
+    }
+}
+
+// A synchronous read that ends in a fatal drive error returns, with nothing.
+TEST_F(IFileTest, FatalDriveErrorEndsASynchronousRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(10);  // a read that never ends
+            tag_xFile f{};
+            std::vector<uint8_t> buf(64);
+            if (iFileOpen("long.bin", 0, &f) != 0) std::exit(2);
+            DVDHostInjectReadResult(DVD_RESULT_FATAL_ERROR, 1);
+            std::exit(iFileRead(&f, buf.data(), 64) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -140,3 +140,27 @@ TEST_F(LoadTest, EmptySoundInfoIsAnEmptyGroup) {
     EXPECT_TRUE(iSndGroups()[0].entries.empty());
     EXPECT_EQ(xSTFindAsset(xStrHash("SOUNDINFO") + kScene, nullptr), nullptr);
 }
+
+// A sound-info without a sound to load still goes with its package: entering
+// and leaving such a scene more often than there are group slots never runs
+// out of them.
+TEST_F(LoadTest, ASoundInfoWithoutSoundsLeavesWithItsPackage) {
+    SoundBank dataless = buildSoundBank({{"LOST", SoundKind::Sample, 32000, squareWave(280, 14), false}});
+    dataless.data.clear();  // no package holds its sound
+    const struct {
+        const char* name;
+        SoundBank bank;
+    } cases[] = {{"no entries", buildSoundBank({})}, {"no sound data", dataless}};
+    for (const auto& c : cases) {
+        writePackage(kScene, c.bank);
+        for (uint32_t i = 0; i <= SND_MAX_GROUPS; ++i) {
+            load(kScene);
+            ASSERT_EQ(iSndGroups().size(), 1u) << c.name << ", visit " << i;
+            EXPECT_EQ(iSndGroups()[0].sceneID, kScene) << c.name;
+            EXPECT_EQ(iSndGroups()[0].kind, 1) << c.name;
+            xSTUnLoadScene(kScene, XST_MAIN);
+            iSndSceneExit(kScene, 1);
+            ASSERT_TRUE(iSndGroups().empty()) << c.name << ", visit " << i;
+        }
+    }
+}
