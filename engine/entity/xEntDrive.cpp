@@ -54,7 +54,8 @@ void xEntDriveMount(xEntDrive* drv, xEnt* driver, float mt, const xCollis* coll)
     drv->driver = driver;
     ++driver->drivingCount;
     const bool remount = driver == drv->odriver && drv->os != 0.0f;
-    if (mt < 0.0f) {
+    // No blend-in time follows at once: the timer would never run to raise it.
+    if (mt <= 0.0f) {
         drv->s = 1.0f;
         drv->tmr = 0.0f;
     } else if (remount) {
@@ -94,8 +95,10 @@ void xEntDriveDismount(xEntDrive* drv, float dt0) {
     drv->odriver = driver;
     drv->os = drv->s;
     drv->otm = dt0;
-    // A partial strength fades out in proportionally less time.
+    // A partial strength fades out in proportionally less time; no time lets
+    // go at once, where the timer would never run to lower it.
     drv->otmr = dt0 * drv->os;
+    if (dt0 <= 0.0f) drv->os = drv->otmr = 0.0f;
     if (driver->drivingCount) --driver->drivingCount;
     drv->driver = nullptr;
     drv->s = drv->tm = drv->tmr = 0.0f;

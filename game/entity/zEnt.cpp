@@ -78,9 +78,11 @@ uint32_t entryCount(const uint8_t* p, uint32_t size) {
 }
 
 // Instances for the further atomics of a model, sharing the first one's matrices.
-void chainAtomics(RpAtomic* first, xModelInstance* inst, xEnt* ent) {
+xModelInstance* allocFromBudget(uint32_t* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone);
+
+void chainAtomics(RpAtomic* first, xModelInstance* inst, xEnt* ent, uint32_t* budget) {
     for (RpAtomic* a = iModelFile_RWMultiAtomic(first); a; a = iModelFile_RWMultiAtomic(a))
-        if (xModelInstance* more = xModelInstanceAlloc(a, ent, kModelChained, 0, nullptr))
+        if (xModelInstance* more = allocFromBudget(budget, a, ent, kModelChained, 0))
             xModelInstanceAttach(more, inst);
 }
 
@@ -208,7 +210,17 @@ xModelInstance* zEntRecurseModelInfo(const void* info, xEnt* ent) {
     return zEntRecurseModelInfo(info, size, ent, 0);
 }
 
-xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth) {
+namespace {
+
+// One instance from the build's budget, or null once it is spent.
+xModelInstance* allocFromBudget(uint32_t* budget, RpAtomic* atomic, xEnt* ent, uint16_t flags, uint8_t bone) {
+    if (*budget == 0) return nullptr;
+    xModelInstance* m = xModelInstanceAlloc(atomic, ent, flags, bone, nullptr);
+    if (m) --*budget;
+    return m;
+}
+
+xModelInstance* recurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth, uint32_t* budget) {
     const auto* p = static_cast<const uint8_t*>(info);
     if (!p || size < kModelInfoHeaderSize || be32(p) != kModelInfoMagic) return nullptr;
     // Model information naming itself, directly or through others, ends here.
@@ -219,6 +231,10 @@ xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent,
     const uint32_t count = entryCount(p, size);
     xModelInstance* inst[kModelInfoMaxEntries] = {};
     for (uint32_t i = 0; i < count; ++i) {
+        if (*budget == 0) {
+            OSReport("model info made %u instances, the rest left out\n", kModelInfoMaxInstances);
+            break;
+        }
         const uint8_t* e = p + kModelInfoHeaderSize + i * kModelInfoEntrySize;
         const uint32_t modelId = be32(e);
         const uint16_t flags = be16(e + 4);
@@ -235,7 +251,7 @@ xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent,
         const void* sub = nullptr;
         uint32_t subSize = 0;
         if (isModelInfo(modelId, &sub, &subSize)) {
-            xModelInstance* root = zEntRecurseModelInfo(sub, subSize, ent, depth + 1);
+            xModelInstance* root = recurseModelInfo(sub, subSize, ent, depth + 1, budget);
             if (root && i > 0) {
                 root->flags |= flags;
                 root->boneIndex = bone;
@@ -250,14 +266,14 @@ xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent,
         }
         RpAtomic* atomic = static_cast<RpAtomic*>(xSTFindAsset(modelId, nullptr));
         if (!atomic) continue;
-        xModelInstance* m = i == 0 ? xModelInstanceAlloc(atomic, ent, 0, 0, nullptr)
-                                   : xModelInstanceAlloc(atomic, ent, flags, bone, nullptr);
+        xModelInstance* m = i == 0 ? allocFromBudget(budget, atomic, ent, 0, 0)
+                                   : allocFromBudget(budget, atomic, ent, flags, bone);
         if (!m) continue;
         if (i == 0)
             m->modelID = modelId;
         else
             xModelInstanceAttach(m, under);
-        chainAtomics(atomic, m, ent);
+        chainAtomics(atomic, m, ent, budget);
         inst[i] = m;
     }
     xModelInstance* root = inst[0];
@@ -266,6 +282,13 @@ xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent,
             root->anim = xAnimPoolAlloc(&g_xSceneCur->animPool, ent, table, root);
     }
     return root;
+}
+
+}  // namespace
+
+xModelInstance* zEntRecurseModelInfo(const void* info, uint32_t size, xEnt* ent, uint32_t depth) {
+    uint32_t budget = kModelInfoMaxInstances;
+    return recurseModelInfo(info, size, ent, depth, &budget);
 }
 
 xModelAssetParam* zEntGetModelParams(uint32_t assetID, uint32_t* size) {

@@ -22,6 +22,9 @@ inline constexpr uint32_t kModelInfoEntrySize = 56;
 // Entries a model-information asset may have, and how deep they may nest.
 inline constexpr uint32_t kModelInfoMaxEntries = 32;
 inline constexpr uint32_t kModelInfoMaxDepth = 4;
+// Instances one entity's model information may make in all, so that nested
+// assets naming each other many times over cannot exhaust the heap.
+inline constexpr uint32_t kModelInfoMaxInstances = 256;
 
 // One record of a model parameter list: the hash of the name, the number of
 // words after the first, and the value's text from byte 5 (NUL-ended within

@@ -62,6 +62,46 @@ TEST_F(Drive, ANegativeTimeFollowsAtOnce) {
     expectVec(rider->frame.mat.pos, {0, 3, 0}, "carried up in full");
 }
 
+// Blend times of 0 (or a negative one when letting go) take effect at once,
+// on a fresh mount and on a remount during a blend-out alike.
+TEST_F(Drive, NoBlendTimeTakesEffectAtOnce) {
+    struct Case {
+        bool remount;
+        float mountTime;
+        float wantS;
+    } cases[] = {{false, 0.0f, 1.0f}, {false, -1.0f, 1.0f}, {true, 0.0f, 1.0f}, {true, 1.0f, 0.5f}};
+    for (const Case& c : cases) {
+        xEntDriveInit(&drv, &rider->ent);
+        driver->ent.drivingCount = 0;
+        if (c.remount) {
+            xEntDriveMount(&drv, &driver->ent, -1.0f, nullptr);
+            xEntDriveDismount(&drv, 1.0f);
+            for (int i = 0; i < 5; ++i) frame(*driver);
+            ASSERT_NEAR(drv.os, 0.5f, 1e-5f);
+        }
+        xEntDriveMount(&drv, &driver->ent, c.mountTime, nullptr);
+        EXPECT_NEAR(drv.s, c.wantS, 1e-5f) << c.remount << " " << c.mountTime;
+        const float y = rider->frame.mat.pos.y;
+        frame(*driver, {0, 1, 0});
+        if (c.wantS == 1.0f) {
+            EXPECT_NEAR(rider->frame.mat.pos.y, y + 1.0f, 1e-4f) << c.mountTime;
+        }
+        driver->frame.mat.pos.y = 0;
+        driver->mat[0] = driver->frame.mat;
+    }
+    for (float letGo : {0.0f, -1.0f}) {
+        xEntDriveInit(&drv, &rider->ent);
+        driver->ent.drivingCount = 0;
+        xEntDriveMount(&drv, &driver->ent, -1.0f, nullptr);
+        xEntDriveDismount(&drv, letGo);
+        EXPECT_FLOAT_EQ(drv.os, 0.0f) << letGo;
+        EXPECT_FLOAT_EQ(drv.otmr, 0.0f) << letGo;
+        const xVec3 at = rider->frame.mat.pos;
+        frame(*driver, {0, 1, 0});
+        expectVec(rider->frame.mat.pos, at, "left where it was");
+    }
+}
+
 TEST_F(Drive, DismountFadesOutInProportionToTheStrengthLeft) {
     xEntDriveMount(&drv, &driver->ent, 1.0f, nullptr);
     for (int i = 0; i < 5; ++i) frame(*driver);

@@ -138,15 +138,20 @@ TEST_F(MovePoints, WeightsOfZeroGiveEveryLiveSuccessorAnEqualChance) {
     xMovePoint* c = add(P(3, {2, 0, 0}, 0));
     setupAll();
     ASSERT_EQ(a->weightSum, 0u);
+    // Each pick is r = random mod 2, one for each successor: 0 takes the first.
     int seen[2] = {0, 0};
     for (int i = 0; i < 200; ++i) {
+        const uint32_t seed = 500u + uint32_t(i);
+        xsrand(seed);
+        const uint32_t r = xrand() % 2;
+        xsrand(seed);
         xMovePoint* next = nullptr;
         xMovePointGetNext(a, nullptr, &next, nullptr);
-        ASSERT_TRUE(next == b || next == c);
+        ASSERT_EQ(next, r == 0 ? b : c) << i;
         ++seen[next == c];
     }
-    EXPECT_GT(seen[0], 60);
-    EXPECT_GT(seen[1], 60);
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
 }
 
 TEST_F(MovePoints, SuccessorsThatAreNotMovePointsAreLeftOut) {

@@ -229,8 +229,12 @@ TEST_F(GameEntity, ModelInformationBuildsAHierarchy) {
 
 TEST_F(GameEntity, UntrustedModelInformationIsBounded) {
     // A count past its bytes; a parent that is not an earlier entry; an
-    // asset that names itself; two that name each other.
-    LoadBasic({Data(id("long"), "MINF", enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("box"), 0, 0, 0}}, 0, {}, 500)),
+    // asset that names itself; two that name each other; one that names
+    // itself from all but its first entry, a tree far too large to make.
+    std::vector<objwrite::ModelInfoEntry> fan(kModelInfoMaxEntries, {id("fan"), 0, 0, 0});
+    fan[0] = {id("box"), 0, 0, 0};
+    LoadBasic({Data(id("fan"), "MINF", enttest::ModelInfo(fan)),
+               Data(id("long"), "MINF", enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("box"), 0, 0, 0}}, 0, {}, 500)),
                Data(id("ahead"), "MINF",
                     enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("box"), 0, 2, 0}, {id("box"), 0, 1, 0}})),
                Data(id("self"), "MINF", enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("self"), 0, 0, 0}})),
@@ -252,10 +256,11 @@ TEST_F(GameEntity, UntrustedModelInformationIsBounded) {
     EXPECT_EQ(ahead->model->next->parent, ahead->model);  // hangs from the root instead
 
     zEnt* self = Make(Asset(3, 11, id("self")), "SIMP");
-    EXPECT_GE(chain(self->model), 1);
-    EXPECT_LE(chain(self->model), int(2 * kModelInfoMaxDepth));
+    EXPECT_EQ(chain(self->model), int(kModelInfoMaxDepth));  // one box per level
     zEnt* ping = Make(Asset(4, 11, id("ping")), "SIMP");
     EXPECT_EQ(ping->model, nullptr);  // names no model at all
+    zEnt* wide = Make(Asset(5, 11, id("fan")), "SIMP");
+    EXPECT_EQ(chain(wide->model), int(kModelInfoMaxInstances));
 }
 
 TEST_F(GameEntity, ACheckpointKeepsItsBoxAfterEveryReset) {

@@ -293,6 +293,28 @@ TEST_F(ScenePortal, AnotherSceneWaitsForTheNextUpdate) {
     s()->pendingPortal = nullptr;
 }
 
+// Teleport Player goes through the scene switch only while the player has
+// health left; Reset enables the portal again. Both events are handled.
+TEST_F(ScenePortal, TeleportNeedsHealthAndResetEnables) {
+    _zPortal* p = port("PORT_AWAY");
+    const uint32_t health = globals.health;
+    struct Case {
+        uint32_t health;
+        bool switched;
+    } cases[] = {{0, false}, {3, true}};
+    for (const Case& c : cases) {
+        globals.health = c.health;
+        s()->pendingPortal = nullptr;
+        EXPECT_EQ(zPortalEventCB(nullptr, &p->base, 16, nullptr, nullptr), 1);
+        EXPECT_EQ(s()->pendingPortal, c.switched ? p : nullptr) << c.health;
+    }
+    s()->pendingPortal = nullptr;
+    globals.health = health;
+    xBaseDisable(&p->base);
+    EXPECT_EQ(zPortalEventCB(nullptr, &p->base, 10, nullptr, nullptr), 1);
+    EXPECT_TRUE(xBaseIsEnabled(&p->base));
+}
+
 TEST_F(ScenePortal, AMissingMarkerMovesNothing) {
     frame_.mat.pos = {3, 3, 3};
     zSceneSwitch(port("PORT_NOMARK"), 0);
