@@ -177,6 +177,7 @@ float xCutsceneConvertBreak(float time, const xCutsceneBreak* breaks, uint32_t c
 
 int32_t xCutscene_Update(xCutscene* cs, float dt) {
     if (!cs || !cs->Info || !cs->Ready) return 0;
+    iCSFileRetryRead(cs);
     startAudio(cs);
     cs->Time += cs->PlaybackSpeed * dt;
     cs->CamTime = xCutsceneConvertBreak(cs->Time, cs->BreakList, cs->Info->BreakCount, 0xFFFFFFFF);

@@ -79,6 +79,8 @@ struct xCutscene {
     uint8_t* Stream;  // the next chunk, being read
     uint32_t PlaySize, StreamSize;  // the halves' room
     volatile int32_t Waiting;  // a read is pending
+    uint8_t* RetryDest;         // a read the full disc queue refused, asked again
+    uint32_t RetrySize;
     int32_t BadReadPause;       // stalled waiting for data
     float BadReadSpeed;         // the speed kept while stalled
     void* RawBuf;

@@ -38,12 +38,18 @@ void iCSFileAsyncRead(xCutscene* cs, void* dest, uint32_t size) {
     uint32_t* w = static_cast<uint32_t*>(dest);
     for (uint32_t i = 0; i < rounded / 4; ++i) w[i] = 0xDEADBEEF;
     cs->Waiting = 1;
-    // A full queue leaves the read for the next step to try again.
+    cs->RetryDest = nullptr;
+    cs->RetrySize = 0;
+    // A full queue keeps the read pending, asked again on the next step or
+    // update: playback stalls for it as for a slow disc.
     if (iFileReadAsync(&cs->File, dest, rounded, iCSAsyncReadCB, 0) < 0) {
-        cs->Waiting = 0;
-        cs->LoadPending = 0;
-        OSReport("iCutscene: the disc read queue is full\n");
+        cs->RetryDest = static_cast<uint8_t*>(dest);
+        cs->RetrySize = size;
     }
+}
+
+void iCSFileRetryRead(xCutscene* cs) {
+    if (cs && cs->RetryDest && cs->Opened) iCSFileAsyncRead(cs, cs->RetryDest, cs->RetrySize);
 }
 
 void iCSFileAsyncSkip(xCutscene* cs, uint32_t size) {
@@ -57,6 +63,8 @@ void iCSFileClose(xCutscene* cs) {
     iFileClose(&cs->File);
     cs->Opened = 0;
     cs->Waiting = 0;
+    cs->RetryDest = nullptr;
+    cs->RetrySize = 0;
 }
 
 void iCSSoundSetup(xCutscene* cs) {
@@ -76,6 +84,7 @@ void iCSSoundSetup(xCutscene* cs) {
 int32_t iCSLoadStep(xCutscene* cs) {
     if (!cs || !cs->Info) return 0;
     if (cs->Ready) return 1;
+    iCSFileRetryRead(cs);
     if (cs->Waiting) return 0;
     xCutsceneInfo& h = *cs->Info;
     // The data entries, one read a step.

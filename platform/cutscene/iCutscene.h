@@ -19,6 +19,9 @@ int32_t iCSFileOpen(xCutscene* cs, const char* path);
 void iCSFileAsyncRead(xCutscene* cs, void* dest, uint32_t size);
 // Moves the position on without reading.
 void iCSFileAsyncSkip(xCutscene* cs, uint32_t size);
+// Asks again for a read the full disc queue refused; the read stays
+// pending until it is in.
+void iCSFileRetryRead(xCutscene* cs);
 // Cancels every read and closes the file.
 void iCSFileClose(xCutscene* cs);
 void iCSAsyncReadCB(tag_xFile* file);

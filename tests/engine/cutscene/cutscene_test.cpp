@@ -174,6 +174,35 @@ TEST_F(Scene, ALateChunkStallsPlayback) {
     EXPECT_GE(m.pos.x, 230.0f);  // chunk 2's keys start at frame 230
 }
 
+// A chunk read the full disc queue refuses stays pending: playback stalls
+// until it is asked again and arrives, and never plays an unread buffer.
+TEST_F(Scene, ARefusedChunkReadIsAskedAgain) {
+    Build(cameraCutscene(3));
+    ASSERT_TRUE(Start());
+    while (cs->Waiting) iFileAsyncService();  // chunk 1 arrives
+    // Other reads hold every slot of the disc queue.
+    tag_xFile other = {};
+    ASSERT_EQ(iFileOpen(xST_xAssetID_QAVFullPath(kCsId), IFILE_OPEN_ABSPATH, &other), 0);
+    std::vector<uint8_t> sink(2048 * IFILE_ASYNC_SLOTS);
+    for (int i = 0; i < IFILE_ASYNC_SLOTS; ++i) ASSERT_GE(iFileReadAsync(&other, &sink[2048 * i], 2048, nullptr, 0), 0);
+    EXPECT_EQ(xCutscene_Update(cs, 3.1f), 1);  // into chunk 1; chunk 2's read is refused
+    EXPECT_EQ(cs->ChunkIndex, 1u);
+    EXPECT_EQ(cs->Waiting, 1);
+    EXPECT_EQ(xCutscene_Update(cs, 3.0f), 1);  // past chunk 1's end: stalled, not swapped
+    EXPECT_EQ(cs->ChunkIndex, 1u);
+    EXPECT_EQ(cs->BadReadPause, 1);
+    while (DVDPendingReads() > 0) iFileAsyncService();  // the other reads end
+    EXPECT_EQ(xCutscene_Update(cs, 0.1f), 1);            // asked again
+    while (cs->Waiting) iFileAsyncService();
+    EXPECT_EQ(xCutscene_Update(cs, 0.1f), 1);
+    EXPECT_EQ(cs->BadReadPause, 0);
+    EXPECT_EQ(cs->ChunkIndex, 2u);
+    xMat4x3 m;
+    ASSERT_TRUE(xCutscene_CameraPose(cs, &m, nullptr));
+    EXPECT_GE(m.pos.x, 230.0f);
+    iFileClose(&other);
+}
+
 TEST_F(Scene, SpeedLimits) {
     Build(cameraCutscene(1));
     ASSERT_TRUE(Start());
