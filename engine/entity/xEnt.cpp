@@ -106,6 +106,18 @@ int32_t xEntAssetLayout(uint8_t* data, uint32_t size)
     return 0;
 }
 
+int32_t xEntPlayerAssetLayout(uint8_t* data, uint32_t size)
+{
+    // The entity header, the links, then the light kit's id.
+    const int32_t header = xEntAssetLayout(data, size);
+    if (header < 0) return header;
+    const uint32_t links = reinterpret_cast<const xBaseAsset*>(data)->linkCount;
+    const uint64_t kitAt = sizeof(xEntAsset) + uint64_t(links) * sizeof(xLinkAsset);
+    static const xSwapField id[] = {{4, 1}};
+    if (kitAt + 4 <= size) xSwapRecord(data + kitAt, size - uint32_t(kitAt), id, 1);
+    return int32_t(sizeof(xEntAsset));
+}
+
 void xEntInit(xEnt* ent, xEntAsset* asset)
 {
     xBaseInit(&ent->base, &asset->base);

@@ -58,6 +58,9 @@ static_assert(sizeof(xEntAsset) == 84, "entity header as stored");
 // Swaps the entity header that follows an already swapped base header.
 // Returns 0 (the links' place is the owner type's), -1 when too short.
 int32_t xEntAssetLayout(uint8_t* data, uint32_t size);
+// The player's asset: the entity header, its links (from byte 84), then the
+// id of its light kit.
+int32_t xEntPlayerAssetLayout(uint8_t* data, uint32_t size);
 
 // flags
 enum : uint8_t {

@@ -69,3 +69,11 @@ void xFXanimUVAtomicSetup(RpAtomic*) {}
 void xFXStartup() {}
 void xFXPreAllocMatFX(void*) {}
 void xFX_SceneEnter(RpWorld*) {}
+
+// The streak records are not built yet: none is ever free.
+uint32_t xFXStreakStart(float, float, float, uint32_t, const iColor_tag*, const iColor_tag*, int32_t) { return 10; }
+void xFXStreakUpdate(uint32_t, const xVec3*, const xVec3*) {}
+void xFXStreakStop(uint32_t) {}
+// Shines never start.
+uint32_t xFXShineStart(const xVec3*, float, float, float, float, uint32_t, const iColor_tag*, const iColor_tag*, float,
+                       int32_t) { return 2; }

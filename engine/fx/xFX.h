@@ -3,6 +3,8 @@
 // (auras, fireworks, ribbons, rings, shines, streaks) and the texture
 // coordinate animation that animated surfaces draw with.
 
+#include <cstdint>
+
 struct RpAtomic;
 struct RwTexture;
 struct xVec3;
@@ -63,3 +65,14 @@ void xFXStartup();
 void xFXPreAllocMatFX(void* clump);
 // The effects enter a scene whose world is given.
 void xFX_SceneEnter(RpWorld* world);
+
+struct iColor_tag;
+// Streaks: a trail of segments between two moving points; 10 when none is
+// free.
+uint32_t xFXStreakStart(float interval, float fadeRate, float startLife, uint32_t textureID, const iColor_tag* c1,
+                        const iColor_tag* c2, int32_t taper);
+void xFXStreakUpdate(uint32_t handle, const xVec3* a, const xVec3* b);
+void xFXStreakStop(uint32_t handle);
+// A shine at a position; 2 means no shine was started.
+uint32_t xFXShineStart(const xVec3* pos, float a, float b, float c, float d, uint32_t textureID,
+                       const iColor_tag* c1, const iColor_tag* c2, float e, int32_t flag);

@@ -105,7 +105,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
     {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
-    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntAssetLayout},
+    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},

@@ -29,3 +29,14 @@ void zParCmdInit() {}
 void zShrapnel_GameInit() {}
 void zFX_SceneEnter(RpWorld*) {}
 void zFX_SpawnBubbleWall() {}
+
+// The bubble tank and the emitters are not built yet: nothing appears.
+void zFX_SpawnBubbleTrail(const xVec3*, uint32_t) {}
+void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
+void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
+void zFXOrlupStun(const xVec3*) {}
+void zParPTankSpawnBubbles(const xVec3*, const xVec3*, uint32_t, float) {}
+int32_t zParPTankEnabled() { return 1; }
+xParEmitter* zParEmitterFind(const char*) { return nullptr; }
+void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
+void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}

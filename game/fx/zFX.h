@@ -2,6 +2,8 @@
 // The game's effects: goo, poppers, entrails, the lasso, lightning, particle
 // commands and tanks, and shrapnel.
 
+#include <cstdint>
+
 struct zScene;
 
 void zFXUpdate(float dt);
@@ -39,3 +41,24 @@ void zShrapnel_GameInit();
 void zFX_SceneEnter(RpWorld* world);
 // The loading screen's wall of rising bubbles.
 void zFX_SpawnBubbleWall();
+
+struct xVec3;
+struct xParEmitter;
+// Bubbles into the bubble tank: a drifting trail, a burst outward, a flat ring.
+void zFX_SpawnBubbleTrail(const xVec3* pos, uint32_t count);
+void zFX_SpawnBubbleHit(const xVec3* pos, uint32_t count);
+void zFX_SpawnBubbleSlam(const xVec3* pos, uint32_t count, float angleJitter, float speed, float velJitter);
+// The second character's three stun rings.
+void zFXOrlupStun(const xVec3* pos);
+// Bubbles at the positions with the velocities; nothing while paused.
+void zParPTankSpawnBubbles(const xVec3* pos, const xVec3* vel, uint32_t count, float scale);
+// The sprite tanks are enabled (the bubbles are drawn through them).
+int32_t zParPTankEnabled();
+// The scene's particle emitter of that name, or null.
+xParEmitter* zParEmitterFind(const char* name);
+// One custom emission of the spin-bubble emitter at a position: velocity,
+// birth and death size, rate, life and angle variation.
+void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
+                         float rate, float life, float angleVariation, float dt);
+// One custom emission of the emitter's own particles at a position.
+void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);

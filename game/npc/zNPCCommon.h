@@ -4,6 +4,10 @@
 
 #include "engine/npc/xNPCBasic.h"
 
+struct xBase;
+struct xEnt;
+struct xVec3;
+
 // The sound effect record of an animation effect: sound id, volume, pitch,
 // priority, flags, radius.
 struct zAnimFxSound;
@@ -23,5 +27,20 @@ public:
     // handle goes to the output when given); -1 when nothing may play now.
     int32_t SndPlayFromAFX(const zAnimFxSound* afx, uint32_t* handle);
 
+    // What the player asks of an NPC it touches, carries, hits or ropes.
+    virtual void Damage(uint32_t kind, xBase* source, const xVec3* direction);
+    virtual int32_t IsHealthy();
+    virtual int32_t CanRope();
+    virtual void SetCarryState(int32_t state);
+    virtual void LassoNotify(int32_t event);
+    // The active goal of the NPC's psyche and how long it has run.
+    virtual uint32_t GIDOfActive();
+    virtual float ActiveGoalTime();
+
     uint32_t shadowFlags = 0;
 };
+
+// The NPC an entity of the scene is, or null.
+zNPCCommon* zNPCCommon_FromEnt(xEnt* ent);
+// 1 while any NPC conversation runs.
+int32_t NPCC_NPCIsConversing();

@@ -8,6 +8,7 @@
 
 struct xDynAsset;
 struct xIniFile;
+struct xScene;
 
 namespace bungee_state {
 struct hook_type {
@@ -17,4 +18,12 @@ struct hook_type {
 void load(xBase& data, xDynAsset& asset, size_t size);
 // The bungee's tuning from the settings file.
 void load_settings(xIniFile& ini);
+void init();
+void reset();
+void destroy();
+// Takes the player's frame while the player hangs on a cord: true when it did.
+bool update(xScene* sc, float dt);
+// Draws the cord and the bungee's parts with the player.
+void render();
+bool active();
 }  // namespace bungee_state

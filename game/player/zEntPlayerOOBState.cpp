@@ -11,6 +11,11 @@ bool oob_state::IsPlayerInControl() { return true; }
 
 void oob_state::load_settings(xIniFile&) {}
 
+// The rescue is not built yet: it never owns the player's frame.
+void oob_state::init() {}
+void oob_state::reset() {}
+bool oob_state::update(xScene*, float) { return false; }
+void oob_state::force_start() {}
 namespace {
 // The tutorial levels' shown flags; no tutorial shows yet, so none is set.
 uint8_t sShown[6];

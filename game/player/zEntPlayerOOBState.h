@@ -19,6 +19,16 @@ namespace oob_state {
 void load_settings(xIniFile& ini);
 }  // namespace oob_state
 
+struct xScene;
+namespace oob_state {
+void init();
+void reset();
+// Takes the player's frame while the rescue runs: true when it did.
+bool update(xScene* sc, float dt);
+// Starts the rescue at once (the player is stuck or out of the level).
+void force_start();
+}  // namespace oob_state
+
 class xSerial;
 namespace oob_state {
 // The six per-level "tutorial already shown" flags, one bit each.

@@ -182,7 +182,7 @@ void zGameSetupPlayer() {
     std::memcpy(asset + 28, &zero, sizeof zero);
 
     xEnt* player = zEntPlayer_Entity();
-    zEntPlayer_Init(player, asset);
+    zEntPlayer_Init(player, asset, size);
 
     if (xVec3 pos; xMarkerFindPosition(sPlayerMarkerStartID, &pos)) {
         placePlayer(pos);

@@ -2,12 +2,15 @@
 // The game's one global record: the main camera first, the controller, the
 // settings read from "WX.INI", the player block and the current scene.
 #include "engine/camera/xCamera.h"
+#include "engine/entity/xEnt.h"
+#include "engine/entity/xEntDrive.h"
 #include "engine/math/xMath3.h"
 #include "game/player/zEntPlayer.h"
 #include "sdk/os/os_types.h"
 
 struct _tagxPad;
 struct zScene;
+struct xModelInstance;
 struct zCutsceneMgr;
 struct xUpdateCullMgr;
 
@@ -23,6 +26,7 @@ struct zGlobalCarry {
 };
 
 constexpr int kPlayerPartCount = 14;
+constexpr int kPlayerLevels = 15;
 
 struct zGlobals {
     xCamera camera;       // the main camera
@@ -90,10 +94,89 @@ struct zGlobals {
     int32_t currentLevelSocks;
     int32_t currentLevelPickups;
     int32_t sockCount;
-    // Per level, in the level table's order: the second character's lost
-    // items and the level pickups found there.
-    int32_t levelSocks[15];
-    int32_t levelPickups[15];
+    int32_t levelSocks[kPlayerLevels];       // socks found, by level
+    int32_t levelSockTotals[kPlayerLevels];  // socks there are, by level
+    int32_t levelPickups[kPlayerLevels];     // level pickups found, by level
+
+    // The player entity and its characters.
+    xEnt player;
+    xEntShadow playerShadow;
+    xModelInstance* characterModel[3];  // null: the character is absent from the scene
+    xModelInstance* partModel[kPlayerPartCount];
+    int32_t playerVisible;
+
+    // The current move.
+    int32_t moveMode;  // 0 no stick, 1 walk, 2 run
+    float speedMultiplier;
+    float slideSpeed;
+    int32_t slideFlag;
+    float pushStrength;  // the push off a slippery floor, decaying
+    xVec3 pushDir;
+    int32_t jumpState;  // 0 ground, 1 left the ground, 2 airborne, 3 airborne and damped
+    int32_t prevJumpState;
+    float airTime;
+    float upRate;
+    float currentGravity;
+    float jumpHoldTimer;
+    float jumpGravityTimer;
+    u8 canJump, canDoubleJump, canBounce;  // the move permissions
+    int32_t spinActive, copterActive, bowlRolling;
+    int32_t bounceRequest, bounced, hasJumped, doubleJumped, landedHigh;
+    int32_t wallJumpPhase;  // 0 none, 1 launching, 2 in flight, 3 on the wall
+    float slideTrackLanded;
+    int32_t orlupMeleeFlag;
+    float bowlLaunchSpeed;
+    xVec3 swingStartVelocity;
+    int32_t jumpFromSpecial;    // the jump left a special state
+    int32_t landingPending;     // cleared by every landing
+    int32_t springBounce;       // a springboard bounce is pending
+    xBase* bouncedFrom;         // the board of that bounce
+    int32_t doubleJumpCount, lastDoubleJumpCount;
+    float startJump, startDouble;  // heights of the last take-offs
+
+    // Timers, counting down to 0 once a frame.
+    float leanTimer, steerTimer, hurtTimer, powerUpTimer, controlTimer;
+    float animTimer[2];
+    float groundTimer, villainDefeatedTimer, villainNearTimer;
+    float knockBackTimer, knockAirTimer;
+    float idleTime, idleTime2, idleTimeNotSticky;
+
+    xBase* lastDamageSource;
+    int32_t carryControlTaken;
+    int32_t controlOnPending;  // control returns on the next frame
+    int32_t soundBlocked;      // no player sound starts
+
+    // Auto-walk toward a target.
+    int32_t arriveMode;  // 0 off, 1-3 walk, 4 turn only
+    float arriveSpeed;
+    xVec3 arriveTarget;
+    xBase* arriveObject;
+
+    // Carrying and throwing.
+    xEnt* carried;
+    xMat4x3 carryHold;
+    xEnt* throwTarget;
+    xEnt* launchedAt;
+    float grabTurnRate, grabYaw;
+    float grabLerpStart, grabLerpEnd, grabLerpLast;
+    xVec3 grabOffset, carryOffset;
+
+    // Parts of the moves.
+    xEnt* bowlBall;
+    xEnt* hanger;  // the hanger the player holds, set by the hangers
+    xEntDrive drive;
+    int32_t driveMounted;
+    xVec3 floorNormal;
+    int32_t slopeSign;  // -1 downhill, 1 uphill, 0 level
+    u32 arcTouch;       // bit 0: an electric arc this frame
+    xVec3 upVector, targetUpVector;
+    xMat4x3 lastCameraMat;  // the player frame the camera saw last
+    u32 slideTrackFlags;    // bit 0 on a track, bit 1 last frame
+
+
+    // Motion prediction.
+    xVec3 predictArcOffset, predictArcCenter, predictHeading;
+    float predictTurnRate, predictSpeed;
 };
 
 extern zGlobals globals;

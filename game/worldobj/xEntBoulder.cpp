@@ -6,4 +6,9 @@ void xEntBoulder_Init(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
 
+// Boulders do not roll yet: nothing pushes or hits them.
+void xEntBoulder_AddForce(xEnt*, const xVec3*) {}
+void xEntBoulder_ApplyForces(xEntCollis*) {}
+void xEntBoulder_Kill(xEnt*) {}
+bool zEntBoulder_AcceptsHit(const xEnt*) { return false; }
 void xEntBoulder_Setup(xEntBoulder*) {}

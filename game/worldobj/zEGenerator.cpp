@@ -8,6 +8,9 @@ void zEGenerator_Init(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
 }
 
+// Generators do not run their arcs yet.
+int32_t zEGenerator_IsOn(xEnt*) { return 0; }
+bool zEGenerator_ArcSegment(xEnt*, xVec3*, xVec3*) { return false; }
 // The entity bits: enabled and visible. The type's own state joins them
 // when the type is built.
 void zEGenerator_Save(zEGenerator* o, xSerial* s) { xEntSave(&o->ent, s); }

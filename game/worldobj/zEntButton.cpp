@@ -10,6 +10,9 @@ void zEntButton_Init(void* object, void* asset) {
 
 void zEntButton_SceneUpdate(float) {}
 
+// Buttons do not move yet.
+void zEntButton_Press(xEnt*, uint32_t) {}
+void zEntButton_Hold(xEnt*, uint32_t) {}
 // The entity bits (enabled, visible) and the two pressed-state bits, which
 // the button does not keep yet: zeros are written and the bits read are
 // dropped, so saves keep the button's layout.

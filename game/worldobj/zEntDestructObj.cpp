@@ -16,6 +16,8 @@ void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, v
     d->notify_context = context;
 }
 
+// Destructible objects do not break yet: a bash stops on them.
+bool zEntDestructObj_PassesBash(const xEnt*) { return true; }
 // The entity bits (enabled, visible) and the state word, which the object
 // does not keep yet: 0 is written and the word read is dropped, so saves keep
 // the object's layout.

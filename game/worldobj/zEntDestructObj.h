@@ -18,6 +18,9 @@ void zEntDestructObj_Init(void* object, void* asset);
 
 void zEntDestructObj_FindFX();
 
+// The object stops a bubble bash that lands on it (it does not let the
+// player pass through).
+bool zEntDestructObj_PassesBash(const xEnt* obj);
 class xSerial;
 void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
 void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);

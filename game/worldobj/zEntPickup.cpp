@@ -17,6 +17,10 @@ void zEntPickup_RenderList() {}
 void zEntPickup_Startup() {}
 void zPickupTableInit() {}
 
+// Pickups are not collected by touch yet, and no reward is ever queued.
+void zEntPickup_CheckAllPickupsAgainstPlayer(xScene*, float) {}
+void zEntPickup_GiveAllRewardsNow() {}
+void zEntPickup_RewardQueueSwitch(int32_t) {}
 // The entity bits (enabled, visible), the 7-bit state and one flag bit. The
 // pickup keeps no state of its own yet: zeros are written and what is read
 // is dropped, so saves keep the pickup's layout.

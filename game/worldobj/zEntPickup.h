@@ -23,6 +23,12 @@ void zEntPickup_Startup();
 // Reads the pickup table asset of globals.
 void zPickupTableInit();
 
+// Tests every pickup of the scene against the player.
+void zEntPickup_CheckAllPickupsAgainstPlayer(xScene* sc, float dt);
+// Credits every reward in flight or queued at once.
+void zEntPickup_GiveAllRewardsNow();
+// The reward queue takes new requests while on.
+void zEntPickup_RewardQueueSwitch(int32_t on);
 class xSerial;
 void zEntPickup_Save(zEntPickup* o, xSerial* s);
 void zEntPickup_Load(zEntPickup* o, xSerial* s);

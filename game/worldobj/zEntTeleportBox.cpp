@@ -6,6 +6,8 @@
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t) { xBaseInit(&data, &asset.base); }
 
+// Teleport boxes do not take the player in yet.
+_zEntTeleportBox* zEntTeleportBox_playerIn() { return nullptr; }
 // The entity bits (enabled, visible), the open bit and the state word, which
 // the box does not keep yet: zeros are written and what is read is dropped,
 // so saves keep the box's layout.

@@ -14,6 +14,8 @@ struct _zEntTeleportBox {
 
 void zEntTeleportBox_Init(xBase& data, xDynAsset& asset, size_t size);
 
+// The teleport box the player stands in, or null.
+_zEntTeleportBox* zEntTeleportBox_playerIn();
 class xSerial;
 void zEntTeleportBox_Save(_zEntTeleportBox* o, xSerial* s);
 void zEntTeleportBox_Load(_zEntTeleportBox* o, xSerial* s);

@@ -23,6 +23,9 @@ void zEnvRender(_zEnv* env);
 // Puts the main camera at the environment's starting camera.
 void zEnvStartingCamera(_zEnv* env);
 
+// The height the environment asset adds to the top of the level's box for
+// the out-of-bounds test (0 without an environment object).
+float zEnvOutOfBoundsHeight(const _zEnv* env);
 class xSerial;
 void zEnvSave(_zEnv* o, xSerial* s);
 void zEnvLoad(_zEnv* o, xSerial* s);

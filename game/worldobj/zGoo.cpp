@@ -2,3 +2,12 @@
 
 void zGooInit(int32_t) {}
 void zGooExit() {}
+
+// No goo list is kept yet: nothing is goo.
+int32_t zGooIs(xEnt*, float& depth, uint32_t) {
+    depth = 0.0f;
+    return 0;
+}
+void zGooCollsBegin() {}
+void zGooCollsEnd() {}
+void zGooStopTide() {}

@@ -6,3 +6,12 @@
 // Makes room for the goo list of `count` entities.
 void zGooInit(int32_t count);
 void zGooExit();
+
+struct xEnt;
+// Non-zero when the entity is goo; depth receives how deep it lies.
+int32_t zGooIs(xEnt* ent, float& depth, uint32_t flag);
+// Around the player's collision: which goo it touched this frame.
+void zGooCollsBegin();
+void zGooCollsEnd();
+// Stops the rising goo.
+void zGooStopTide();

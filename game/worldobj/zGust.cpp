@@ -17,6 +17,9 @@ uint16_t zGustCount() { return sArray.count; }
 
 void zGustUpdateFX(float) {}
 
+// Gusts do not blow yet.
+void zGustUpdateEnt(xEnt*, xScene*, float, void*) {}
+void zGustClearEffect(void*) {}
 // The base bit: enabled.
 void zGustSave(zGust* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zGustLoad(zGust* o, xSerial* s) { xBaseLoad(&o->base, s); }

@@ -15,6 +15,29 @@ uint16_t zSurfaceCount();
 // surface without properties).
 int32_t zSurfaceGetStandOn(const xSurface* surf);
 
+struct xCollis;
+// The surface a contact touched: the hit model's surface, else the one the
+// world material maps to, else the default surface.
+xSurface* zSurfaceGetSurface(const xCollis* coll);
+// The surface a world material index maps to, else the default surface.
+xSurface* zSurfaceGetSurface(uint32_t materialIndex);
+xSurface* zSurfaceGetDefault();
+
+// Properties of a surface, each with its fallback when it has none.
+uint32_t zSurfaceGetSlide(const xSurface* surf);
+uint32_t zSurfaceGetMatchOrient(const xSurface* surf);
+uint32_t zSurfaceGetStep(const xSurface* surf);
+uint32_t zSurfaceOutOfBounds(const xSurface* surf);
+float zSurfaceGetSlideStartAngle(const xSurface* surf);  // radians
+float zSurfaceGetSlideStopAngle(const xSurface* surf);
+uint32_t zSurfaceGetDamageType(const xSurface* surf);
+uint32_t zSurfaceGetDamagePassthrough(const xSurface* surf);
+uint32_t zSurfaceGetSticky(const xSurface* surf);
+float zSurfaceGetOutOfBoundsDelay(const xSurface* surf);
+float zSurfaceGetFriction(const xSurface* surf);
+int32_t zSurfaceGetSlickness(const xSurface* surf);
+float zSurfaceGetDamping(const xSurface* surf, float x);
+
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);
 

@@ -1,6 +1,11 @@
 #include "game/worldobj/zThrown.h"
 
-// Nothing is thrown yet: the list is always empty.
+// No thrown-object list exists yet: nothing is fruit and nothing flies.
+int32_t zThrown_KillFruit(xEnt*) { return 0; }
+int32_t zThrown_IsFruit(xEnt*, float*) { return 0; }
+int32_t zThrown_IsStacked(xEnt*) { return 0; }
+void zThrown_Remove(xEnt*) {}
+int32_t zThrown_LaunchDir(xEnt*, const xVec3*) { return 0; }
 void zThrown_Reset() {}
 
 // No throwable table exists yet: no object of the scene is marked.

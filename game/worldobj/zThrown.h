@@ -1,6 +1,18 @@
 #pragma once
-// Thrown objects: what the second character carries and throws.
+// Thrown objects: fruit and other objects the second character throws.
+#include <cstdint>
 
+struct xEnt;
+struct xVec3;
+
+// 1 when the entity was thrown fruit and was removed.
+int32_t zThrown_KillFruit(xEnt* ent);
+// Non-zero when the object is throwable fruit.
+int32_t zThrown_IsFruit(xEnt* ent, float* out);
+int32_t zThrown_IsStacked(xEnt* ent);
+void zThrown_Remove(xEnt* ent);
+// Launches the entity along a direction; 1 when launched.
+int32_t zThrown_LaunchDir(xEnt* ent, const xVec3* dir);
 // Scene reset: every thrown object is given back and the list emptied.
 void zThrown_Reset();
 

@@ -34,6 +34,42 @@ struct Path {
     }
 };
 
+// The keys' little-endian words come back in host order, right and at as
+// stored (negated).
+TEST(FlyThrough, KeysReadBackAsTheToolWroteThem) {
+    struct Case {
+        float right[3], up[3], at[3], pos[3];
+    } cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 2, -10}},
+        {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {-3.5f, 0.25f, 1e6f}},
+        {{0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}, {7, -1, 2}},
+    };
+    std::vector<viewwrite::FlyKey> keys;
+    for (const Case& c : cases) {
+        viewwrite::FlyKey k;
+        for (int a = 0; a < 3; ++a) {
+            k.right[a] = c.right[a];
+            k.up[a] = c.up[a];
+            k.at[a] = c.at[a];
+            k.pos[a] = c.pos[a];
+        }
+        keys.push_back(k);
+    }
+    const std::vector<uint8_t> bytes = viewwrite::flyAsset(keys);
+    ASSERT_EQ(bytes.size(), keys.size() * kFlyKeyBytes);
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        const zFlyKey k = zFlyKeyRead(bytes.data() + i * kFlyKeyBytes);
+        const Case& c = cases[i];
+        EXPECT_EQ(k.frame, int32_t(i));
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(k.matrix[0][a], -c.right[a]) << i << " " << a;
+            EXPECT_EQ(k.matrix[1][a], c.up[a]) << i << " " << a;
+            EXPECT_EQ(k.matrix[2][a], -c.at[a]) << i << " " << a;
+            EXPECT_EQ(k.pos[a], c.pos[a]) << i << " " << a;
+        }
+    }
+}
+
 TEST(FlyThrough, APathOfNKeysEndsWhenItReachesKeyNMinusOne) {
     xCamera cam = {};
     for (int n : {2, 3, 5}) {

@@ -34,12 +34,12 @@ constexpr uint32_t code(const char (&s)[5]) {
 // The scenes' objects; a portal's last four fields are its target's characters.
 const char* const kScenes[][2] = {
     {"DM01",
-     "object A_PLAYER PLYR 3 1 u32:0 u32:0 u32:0 f32:0 f32:0 f32:0 u32:0 u32:0\n"
+     "entity A_PLAYER PLYR 3 1\n"
      "object A_PORTAL PORT 16 1 id:B_CAMERA id:B_MARKER f32:90 u8:68 u8:77 u8:48 u8:50\n"
      "object A_NOWHERE PORT 16 1 u32:0 u32:0 f32:0 u8:90 u8:90 u8:57 u8:57\n"
      "object A_DISPATCH DPAT 30 1\n"},
     {"DM02",
-     "object B_PLAYER PLYR 3 1 u32:0 u32:0 u32:0 f32:0 f32:0 f32:0 u32:0 u32:0\n"
+     "entity B_PLAYER PLYR 3 1\n"
      "object B_CAMERA CAM 7 1 f32:0 f32:0 f32:0 f32:0 f32:0 f32:1 f32:0 f32:1 f32:0 f32:1 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 f32:75 f32:0\n"
      // Stored digits first: the switch turns it round to DM01.
      "object B_BACK PORT 16 1 u32:0 u32:0 f32:0 u8:49 u8:48 u8:77 u8:68\n"},

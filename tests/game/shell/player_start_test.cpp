@@ -92,10 +92,17 @@ protected:
         EXPECT_EQ(xMemGetBase(), depth);
     }
 
-    static void expectAt(float x, float y, float z) {
+    // Height within `settle` of the marker: a player placed during a frame
+    // still runs its own frame after, and may sink or fall that far.
+    static void expectAt(float x, float y, float z, float settle = 0.0f) {
         const xVec3& pos = zEntPlayer_Entity()->frame->mat.pos;
         EXPECT_FLOAT_EQ(pos.x, x);
-        EXPECT_FLOAT_EQ(pos.y, y);
+        if (settle > 0.0f) {
+            EXPECT_LE(pos.y, y);
+            EXPECT_GE(pos.y, y - settle);
+        } else {
+            EXPECT_FLOAT_EQ(pos.y, y);
+        }
         EXPECT_FLOAT_EQ(pos.z, z);
     }
 
@@ -118,7 +125,8 @@ TEST_F(PlayerStart, WithinTheSceneOnlyThePlayerMovesToTheMarker) {
     zEntEvent("S_HERE", 16);
     zGameLoopFrame();
     ASSERT_EQ(zSceneGetCurrent()->id, kSM01);
-    expectAt(-3.25f, 0.5f, 12.0f);
+    // One frame of the player's fall under the scene's gravity at most.
+    expectAt(-3.25f, 0.5f, 12.0f, 0.5f * 30.0f / (60.0f * 60.0f) + 1e-5f);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(Settings, KeysAreReadInTheirUnits) {
         {"orlup.Jump.gravityTime keeps its default", [&] { return orlup.Jump.gravityTime; }, 0.7f},
         // The take-off speed is worked out for each jump after the keys.
         {"wx.Jump.impulse", [&] { return wx.Jump.impulse; }, std::sqrt(2.0f * 8.0f * 2.0f)},
-        {"orlup.Jump.impulse", [&] { return orlup.Jump.impulse; }, std::sqrt(2.0f * 7.0f * 4.5f)},
+        // 4.5 high under 7 for 0.7 s: the apex falls while gravity blends to 30.
+        {"orlup.Jump.impulse", [&] { return orlup.Jump.impulse; }, 8.2858343f},
         {"zcam_overrot_min (always degrees)", [] { return zcam_overrot_min; }, 45 * kDeg},
         // Without "zcam_highbounce_pitch" the pitches are radians.
         {"zcam_near_pitch", [] { return zcam_near_pitch; }, 0.5f},

@@ -1,0 +1,11 @@
+#include "game/shell/zRumble.h"
+
+#include "engine/pad/xPad.h"
+#include "game/shell/zGlobals.h"
+
+// The presets are not built yet.
+void zRumbleStart(int32_t) {}
+
+void zPadAddRumble(int32_t kind, float seconds, int32_t replace, uint32_t flags) {
+    xPadAddRumble(globals.activePadIndex, _tagRumbleType(kind), seconds, replace, flags);
+}
