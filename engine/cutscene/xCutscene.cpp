@@ -236,7 +236,11 @@ bool xCutscene_CameraPose(xCutscene* cs, xMat4x3* mat, float* fov) {
         float t;
         if (f < int64_t(frameOf(0))) a = b = 0, t = 0.0f;
         else if (f >= int64_t(frameOf(K - 1))) a = K >= 2 ? K - 2 : 0, b = K - 1, t = 1.0f;
-        else a = uint32_t(f - frameOf(0)), b = std::min(a + 1, K - 1), t = ft - float(f);
+        else {
+            // Keys are one a frame; a gap in stored frames keeps to the keys held.
+            a = uint32_t(std::min<int64_t>(f - frameOf(0), K - 1));
+            b = std::min(a + 1, K - 1), t = ft - float(f);
+        }
         auto rotation = [&](uint32_t k, xQuat* q) {
             const float* r = keys + 16 * k + 1;
             xMat3x3 m = {};

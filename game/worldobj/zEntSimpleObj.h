@@ -1,13 +1,28 @@
 #pragma once
-// Scene-created object; so far it only carries its base record.
+// Simple objects: scenery props with a model that events show, hide, make
+// solid or not, or turn into the sky dome. The manager keeps the scene's
+// simple objects and updates and draws them itself.
 
 #include "engine/entity/xEnt.h"
+#include "game/entity/zEnt.h"
 
 struct zEntSimpleObj {
-    xEnt ent;
+    zEnt ent;
+    const uint8_t* sasset;  // the asset past its entity part
+    uint32_t sflags;
+    float animTime;
 };
 
+// Collision flags bit 1 of the asset's own part: the object is solid.
+inline constexpr uint32_t kSimpleAssetOwnPart = 84;
+inline constexpr uint32_t kSimpleAssetLinks = 96;
+
 void zEntSimpleObj_Init(void* object, void* asset);
+void zEntSimpleObj_Init(zEntSimpleObj* obj, xEntAsset* asset, bool track);
+void zEntSimpleObj_Reset(zEntSimpleObj* obj, xScene* sc);
+void zEntSimpleObj_Update(zEntSimpleObj* obj, xScene* sc, float dt);
+void zEntSimpleObj_Render(xEnt* ent);
+int32_t zEntSimpleObjEventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 
 struct RpWorld;
 void zEntSimpleObj_MgrCustomUpdate(float dt);

@@ -3,15 +3,46 @@
 
 #include "engine/env/xEnv.h"
 #include "engine/objects/xBase.h"
+#include "engine/asset/xstransvc.h"
+#include "engine/objects/xLinkAsset.h"
 #include "game/scene/zScene.h"
+#include "game/worldobj/zLight.h"
+#include "game/worldobj/zSurface.h"
+#include "platform/env/iEnv.h"
+#include "platform/light/iLight.h"
 
 _zEnv* gCurEnv = nullptr;
 
+namespace {
+
+// Loads the world asset with this id, when there is one, as a layer of the
+// scene's environment.
+void loadLayer(zScene* s, uint32_t id, int32_t layer) {
+    if (!id || !s || !s->env) return;
+    uint32_t size = 0;
+    if (void* data = xSTFindAsset(id, &size)) xEnvLoadBsp(s->env, data, size, layer);
+}
+
+}  // namespace
+
 void zEnvInit(void* object, void* asset) {
-    xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
-    static_cast<_zEnv*>(object)->easset = static_cast<const xEnvAsset*>(asset);
+    _zEnv* env = static_cast<_zEnv*>(object);
+    const xEnvAsset* a = static_cast<const xEnvAsset*>(asset);
+    xBaseInit(&env->base, &a->base);
+    env->easset = a;
+    env->base.links = a->base.linkCount ? reinterpret_cast<const xLinkAsset*>(a + 1) : nullptr;
     // The scene renders the last environment object made.
-    if (zScene* s = zSceneGetCurrent()) s->envObject = static_cast<_zEnv*>(object);
+    zScene* s = zSceneGetCurrent();
+    if (s) s->envObject = env;
+    loadLayer(s, a->bspAssetID, 0);
+    zSurfaceRegisterMapper(a->bspMapperID);
+    loadLayer(s, a->bspCollisionAssetID, 1);
+    loadLayer(s, a->bspFXAssetID, 2);
+    loadLayer(s, a->bspCameraAssetID, 3);
+    if (s && s->env && s->env->geom) {
+        zLightResetAll(s->env);
+        iLightInit(s->env->geom->world);
+    }
 }
 
 // The surfaces' texture animation of the world's materials comes with the

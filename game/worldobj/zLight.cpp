@@ -35,3 +35,5 @@ void zLightSave(_zLight* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zLightLoad(_zLight* o, xSerial* s) { xBaseLoad(&o->base, s); }
 // Light objects own no platform light yet.
 void zLightDestroyAll() {}
+// Light objects own no platform light yet, so none is reset.
+void zLightResetAll(xEnv*) {}

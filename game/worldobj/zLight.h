@@ -33,3 +33,6 @@ void zLightSave(_zLight* o, xSerial* s);
 void zLightLoad(_zLight* o, xSerial* s);
 // Destroys every light object's light.
 void zLightDestroyAll();
+// The light objects over the scene's environment, once its world is loaded.
+struct xEnv;
+void zLightResetAll(xEnv* env);

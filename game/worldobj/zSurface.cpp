@@ -157,3 +157,9 @@ void zSurfaceLoad(xSurface* o, xSerial* s) { xBaseLoad(&o->base, s); }
 // The array lives in the scene's memory and goes with it.
 void zSurfaceExit() {}
 void zSurfaceSetup(xSurface*) {}
+// The mapper's material-to-surface table is read when the surfaces map the
+// world's materials; until then only its id is kept.
+namespace {
+uint32_t sMapperID = 0;
+}
+void zSurfaceRegisterMapper(uint32_t mapperID) { sMapperID = mapperID; }

@@ -47,3 +47,5 @@ void zSurfaceLoad(xSurface* o, xSerial* s);
 // Releases the surface array at scene exit.
 void zSurfaceExit();
 void zSurfaceSetup(xSurface* surf);
+// The environment's surface mapper (a "MAPR" asset id, 0 none).
+void zSurfaceRegisterMapper(uint32_t mapperID);

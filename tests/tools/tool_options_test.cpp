@@ -45,7 +45,7 @@ const Program kPrograms[] = {
     {"pkglist", "tools/pkglist", "FILE", nullptr, nullptr, "p.qav"},
     {"rawasset", "tools/rawasset", "OUT FIELD...", nullptr, nullptr, "o.bin u8:1"},
     {"renderwrite", "tools/renderwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
-    {"rwmodel", "tools/rwmodel", "box|sphere|quad|character|floor OUT", "--texture", "--segments", "box o.dff"},
+    {"rwmodel", "tools/rwmodel", "box|sphere|quad|sky|character|floor|level OUT", "--texture", "--segments", "box o.dff"},
     {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
     {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},

@@ -116,6 +116,40 @@ RpClump* makeSphere(const ShapeOptions& o) {
     return toClump(m, o);
 }
 
+RpClump* makeSky(const ShapeOptions& o, RwRGBA horizon, RwRGBA zenith) {
+    Mesh m;
+    const int rings = std::max(o.segments, 3), sides = 2 * rings;
+    const RwReal r = o.size * 0.5f, pi = 3.14159265358979f;
+    std::vector<RwRGBA> colors;
+    for (int i = 0; i <= rings; ++i) {
+        RwReal theta = pi * static_cast<RwReal>(i) / static_cast<RwReal>(rings);
+        for (int j = 0; j <= sides; ++j) {
+            RwReal phi = 2 * pi * static_cast<RwReal>(j) / static_cast<RwReal>(sides);
+            RwV3d n = {std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi)};
+            // Seen from inside: the normals point in.
+            m.add({n.x * r, n.y * r, n.z * r}, {-n.x, -n.y, -n.z},
+                  {static_cast<RwReal>(j) / static_cast<RwReal>(sides), static_cast<RwReal>(i) / static_cast<RwReal>(rings)});
+            const RwReal f = std::sqrt(std::max(0.0f, n.y));
+            const RwReal dim = n.y < 0 ? 0.8f : 1.0f;
+            auto mix = [&](RwUInt8 a, RwUInt8 b) { return static_cast<RwUInt8>((a + (b - a) * f) * dim); };
+            colors.push_back({mix(horizon.red, zenith.red), mix(horizon.green, zenith.green),
+                              mix(horizon.blue, zenith.blue), 255});
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < sides; ++j) {
+            RwUInt16 a = static_cast<RwUInt16>(i * (sides + 1) + j), b = static_cast<RwUInt16>(a + sides + 1);
+            m.tri(a, static_cast<RwUInt16>(b + 1), b);
+            m.tri(a, static_cast<RwUInt16>(a + 1), static_cast<RwUInt16>(b + 1));
+        }
+    RpClump* c = toClump(m, o);
+    // Unlit: the colours are the sky's own.
+    RpGeometry* g = c->atomics[0]->geometry;
+    g->flags = (g->flags & ~static_cast<RwUInt32>(rpGEOMETRYLIGHT)) | rpGEOMETRYPRELIT;
+    g->preLitLum = colors;
+    return c;
+}
+
 RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<RpTriangle>& triangles,
                        const ShapeOptions& o) {
     Mesh m;

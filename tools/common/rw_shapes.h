@@ -21,6 +21,9 @@ RpClump* makeBox(const ShapeOptions& o);
 RpClump* makeSphere(const ShapeOptions& o);
 // A square in the x-y plane facing +z.
 RpClump* makeQuad(const ShapeOptions& o);
+// A sphere seen from inside, unlit, its vertices coloured from the horizon's
+// colour up to the zenith's (a little darker below the horizon).
+RpClump* makeSky(const ShapeOptions& o, RwRGBA horizon, RwRGBA zenith);
 // A clump of one atomic over the given corners and triangles (one material,
 // normals from the faces); triangles naming a missing corner are left out.
 RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<RpTriangle>& triangles,

@@ -21,12 +21,15 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
 "$tools/rawasset" "$work/BOOT/pick.bin" u32:0
 
-# The first scene: a textured floor world under a sky dome, the skinned
-# character and its idle, the start marker, music and a bell.
-"$tools/rwtexture" "$work/DM01/ground.rwtx" A_GROUND:rgb565:64x64:checker:B08850FF
-"$tools/rwtexture" "$work/DM01/sky.rwtx" A_SKYTEX:rgb565:32x64:gradient:4080E0FF
-"$tools/rwmodel" floor "$work/DM01/world.bsp" --size 40 --texture A_GROUND
-"$tools/rwmodel" sphere "$work/DM01/sky.dff" --size 200 --segments 16 --texture A_SKYTEX
+# The first scene: a walled courtyard world with its sunlight baked in, a
+# sky dome, the models' light kit, the skinned character and its idle, the
+# start marker, music and a bell.
+"$tools/rwtexture" "$work/DM01/ground.rwtx" A_GROUND:rgb565:16x16:checker:D8B070FF
+"$tools/rwtexture" "$work/DM01/stone.rwtx" A_STONE:rgb565:16x16:checker:B8B8C0FF
+"$tools/rwtexture" "$work/DM01/slide.rwtx" A_SLIDE:rgb565:32x32:gradient:60A0F0FF
+"$tools/rwmodel" level "$work/DM01/world.bsp" --from "$here/DM01.level"
+"$tools/rwmodel" sky "$work/DM01/sky.dff" --size 300 --segments 16 --color D8E8F8FF --zenith 3070D0FF
+"$tools/renderwrite" "$here/DM01.render" "$work/DM01" > /dev/null
 "$tools/rwmodel" character "$work/DM01/hero.dff" --color E04030FF
 "$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM01/hero_idle.skb"
 "$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:1 f32:0
@@ -36,10 +39,13 @@ cp "$font" "$work/FONT.QAV"
 cp "$here/DM01.sounds" "$work/DM01/"
 "$tools/sndbuild" "$work/DM01/DM01.sounds" "$work/DM01" A_SOUNDS
 
-# The second scene: grass, another sky, its own tune.
-"$tools/rwtexture" "$work/DM02/grass.rwtx" B_GRASS:rgb565:64x64:checker:40A040FF
-"$tools/rwmodel" floor "$work/DM02/world.bsp" --size 60 --texture B_GRASS
-"$tools/rwmodel" sphere "$work/DM02/sky.dff" --size 240 --segments 16 --texture A_SKYTEX
+# The second scene: a garden world, an evening sky, its light kit, its own
+# tune.
+"$tools/rwtexture" "$work/DM02/grass.rwtx" B_GRASS:rgb565:16x16:checker:50B050FF
+"$tools/rwtexture" "$work/DM02/hedge.rwtx" B_HEDGE:rgb565:16x16:checker:307030FF
+"$tools/rwmodel" level "$work/DM02/world.bsp" --from "$here/DM02.level"
+"$tools/rwmodel" sky "$work/DM02/sky.dff" --size 300 --segments 16 --color F8D8B0FF --zenith 5060B0FF
+"$tools/renderwrite" "$here/DM02.render" "$work/DM02" > /dev/null
 "$tools/rawasset" "$work/DM02/start.mrkr" f32:0 f32:1 f32:5
 "$tools/tonegen" "$work/DM02/song.wav" --tempo 100 --wave sine --volume 0.35 \
     A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2
@@ -51,6 +57,7 @@ for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do
     "$tools/objwrite" "$here/$p.txt" "$work/$p"
     cat "$here/$p.manifest" "$work/$p/objects.manifest" > "$work/$p/$p.manifest"
     if [ -f "$work/$p/sounds.pkg" ]; then cat "$work/$p/sounds.pkg" >> "$work/$p/$p.manifest"; fi
+    if [ -f "$work/$p/render.manifest" ]; then cat "$work/$p/render.manifest" >> "$work/$p/$p.manifest"; fi
 done
 
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

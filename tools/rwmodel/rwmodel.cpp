@@ -1,13 +1,14 @@
-// Writes a simple model (clump stream), the skinned test character, or a
-// floor world (world stream).
-//   rwmodel box|sphere|quad|character|floor OUT [--size S] [--segments N] [--color RRGGBBAA] [--texture NAME]
-//           [--bones N] [--rings N] [--sides N]
+// Writes a simple model (clump stream), a sky, the skinned test character, a
+// floor world or a level world from a description (world stream).
+//   rwmodel box|sphere|quad|sky|character|floor|level OUT [--size S] [--segments N] [--color RRGGBBAA]
+//           [--zenith RRGGBBAA] [--texture NAME] [--bones N] [--rings N] [--sides N] [--from LEVEL]
 #include <cstdio>
 #include <string>
 
 #include "sdk/host/option_parser.h"
 #include "tools/common/color_value.h"
 #include "tools/common/rw_character.h"
+#include "tools/common/rw_level.h"
 #include "tools/common/rw_shapes.h"
 #include "tools/common/tool_files.h"
 
@@ -15,9 +16,12 @@ int main(int argc, char** argv) {
     rwshapes::ShapeOptions o;
     rwshapes::CharacterOptions ch;
     double size = o.size;
-    OptionParser options("rwmodel", "box|sphere|quad|character|floor OUT",
-                         "Writes a model of the shape (box, sphere, quad), the skinned test character or a\n"
-                         "floor world to OUT (docs/graphics-stream.md, docs/model-assets.md).");
+    RwRGBA zenith = {40, 90, 200, 255};
+    std::string levelFile;
+    OptionParser options("rwmodel", "box|sphere|quad|sky|character|floor|level OUT",
+                         "Writes a model of the shape (box, sphere, quad, sky), the skinned test character, a\n"
+                         "floor world or a level world described in a file to OUT (docs/graphics-stream.md,\n"
+                         "docs/model-assets.md).");
     options.real("--size", "S", 0.001, 100000, &size, "edge of the box, quad and floor, diameter of the sphere (default 1)");
     options.number("--segments", "N", 3, 64, &o.segments, "sphere rings, twice as many around (default 12)");
     options.option("--color", "RRGGBBAA", [&o, &ch](const std::string& v) -> std::string {
@@ -27,6 +31,17 @@ int main(int argc, char** argv) {
         ch.body = o.color;
         return {};
     }, "material colour, the character's body (default FFFFFFFF)");
+    options.option("--zenith", "RRGGBBAA", [&zenith](const std::string& v) -> std::string {
+        uint32_t c = 0;
+        if (!tooltext::ParseRgba(v, &c)) return "'" + v + "' is not eight hexadecimal digits";
+        zenith = {RwUInt8(c >> 24), RwUInt8(c >> 16), RwUInt8(c >> 8), RwUInt8(c)};
+        return {};
+    }, "the sky's colour overhead; --color is its horizon's (default 285AC8FF)");
+    options.option("--from", "LEVEL", [&levelFile](const std::string& v) -> std::string {
+        if (v.empty()) return "the level description needs a file name";
+        levelFile = v;
+        return {};
+    }, "the level's description (docs/graphics-stream.md)");
     options.option("--texture", "NAME", [&o, &ch](const std::string& v) -> std::string {
         if (v.empty() || v.size() >= 32) return "a texture name has 1 to 31 characters";
         o.texture = ch.texture = v;
@@ -44,6 +59,29 @@ int main(int argc, char** argv) {
         RpWorld* w = rwshapes::makeFloorWorld(o);
         bytes = rwshapes::worldStream(w);
         RpWorldDestroy(w);
+    } else if (kind == "level") {
+        if (levelFile.empty()) return options.misuse("a level needs --from LEVEL");
+        std::string text, why;
+        if (!toolfiles::ReadInputText(levelFile, 1u << 20, &text, &why)) {
+            std::fprintf(stderr, "rwmodel: %s\n", why.c_str());
+            return 1;
+        }
+        rwlevel::Level level;
+        if (!rwlevel::Parse(text, &level, &why)) {
+            std::fprintf(stderr, "rwmodel: %s: %s\n", levelFile.c_str(), why.c_str());
+            return 1;
+        }
+        RpWorld* w = rwlevel::Build(level);
+        if (!w) {
+            std::fprintf(stderr, "rwmodel: %s: the level has more than 65535 corners\n", levelFile.c_str());
+            return 1;
+        }
+        bytes = rwshapes::worldStream(w);
+        RpWorldDestroy(w);
+    } else if (kind == "sky") {
+        RpClump* c = rwshapes::makeSky(o, o.color, zenith);
+        bytes = rwshapes::clumpStream(c);
+        RpClumpDestroy(c);
     } else {
         RpClump* c = kind == "box" ? rwshapes::makeBox(o) : kind == "sphere" ? rwshapes::makeSphere(o)
                    : kind == "quad" ? rwshapes::makeQuad(o) : kind == "character" ? rwshapes::makeCharacter(ch)

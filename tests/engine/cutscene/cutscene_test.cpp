@@ -140,6 +140,24 @@ TEST_F(Scene, CameraKeysAndFraction) {
     EXPECT_NEAR(m.pos.x, 60.5f, 1e-3);
 }
 
+// Keys whose stored frames skip ahead are read only as far as the keys held.
+TEST_F(Scene, CameraKeysWithAGapStayInTheirArray) {
+    Cutscene c;
+    c.assetId = kCsId;
+    CutsceneChunk k;
+    k.end = 10.0f;
+    std::vector<CameraKey> keys = cameraKeys(0, 2);
+    keys[1].frame = 200, keys[1].pos[0] = 7;
+    k.items.push_back(CutsceneItem{3, 0, renderwrite::cameraItemData(keys)});
+    c.chunks.push_back(k);
+    Build(c);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(xCutscene_Update(cs, 3.0f), 1);  // frame 90: past the second key held
+    xMat4x3 m;
+    ASSERT_TRUE(xCutscene_CameraPose(cs, &m, nullptr));
+    EXPECT_FLOAT_EQ(m.pos.x, 7.0f);
+}
+
 TEST_F(Scene, OneChunkEndsWithoutASecondRead) {
     Build(cameraCutscene(1));
     ASSERT_TRUE(Start());
