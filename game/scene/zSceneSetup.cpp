@@ -22,6 +22,7 @@
 #include "game/enemies/zNPCTiki.h"
 #include "game/grid/zGrid.h"
 #include "game/lod/zLOD.h"
+#include "game/npc/zNPCCommon.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/scene/zScene.h"
 #include "game/scene/zSceneFrame.h"
@@ -103,7 +104,7 @@ void setupObject(zScene* s, xBase* b) {
         break;
     }
     case kNPC:
-        // The NPC's own set-up comes with the NPC records (see zNPCMgr).
+        if (zNPCCommon* npc = zNPCCommon_FromEnt(asEnt(b))) npc->Setup();
         break;
     case kMovePointBaseType:
         if (xBaseIsValid(b)) zMovePointSetup(reinterpret_cast<zMovePoint*>(b), s);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
 #include "sdk/gx/gx_state.h"
@@ -58,15 +62,62 @@ inline u16 to565(u32 r, u32 g, u32 b) { return static_cast<u16>(((r & 0xF8) << 8
 // r, g and b of a pixel in 16-bit lanes of a 64-bit word.
 inline u64 spread(u32 p) { return u64(p & 0xFF) | u64(p & 0xFF00) << 8 | u64(p & 0xFF0000) << 16; }
 
+#if defined(__SSE2__)
+// Four RGBA pixels (their bytes widened to 16-bit lanes by the caller and
+// already saturated back to bytes in p) to four RGB565 pixels.
+inline void store565x4(__m128i p, u8* dst) {
+    const __m128i px = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 8),
+                     _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x7E0))),
+        _mm_and_si128(_mm_srli_epi32(p, 19), _mm_set1_epi32(0x1F)));
+    // Each value fits 16 bits: sign-extended first so the signed pack keeps it whole.
+    const __m128i h = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(h, h));
+}
+#endif
+
 // One output line from source rows a, c and b (the whole line inside the
 // frame buffer), filtered with the three weights, which sum to at most 256:
 // each channel's weighted sum then fits its 16-bit lane.
 void filterLine(const u32* ra, const u32* rc, const u32* rb, int w, u32 above, u32 centre, u32 below, u8* dst) {
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, the same sums in 16-bit lanes; saturating to a byte is the clamp to 255.
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(above)), wc = _mm_set1_epi16(static_cast<short>(centre));
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(below)), round = _mm_set1_epi16(32);
+    const __m128i zero = _mm_setzero_si128();
+    auto sum = [&](__m128i a, __m128i c, __m128i b) {
+        const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(c, wc)),
+                                        _mm_add_epi16(_mm_mullo_epi16(b, wb), round));
+        return _mm_srli_epi16(s, 6);
+    };
+    for (; x + 4 <= w; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + x));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rc + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + x));
+        const __m128i lo = sum(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = sum(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(b, zero));
+        store565x4(_mm_packus_epi16(lo, hi), dst + 2 * x);
+    }
+#endif
+    for (; x < w; ++x) {
         const u64 acc = spread(ra[x]) * above + spread(rc[x]) * centre + spread(rb[x]) * below + 0x0000002000200020ull;
         const u32 r = std::min<u32>(u32(acc >> 6) & 0x3FF, 255), g = std::min<u32>(u32(acc >> 22) & 0x3FF, 255),
                   b = std::min<u32>(u32(acc >> 38) & 0x3FF, 255);
         const u16 px = to565(r, g, b);
+        std::memcpy(dst + 2 * x, &px, 2);
+    }
+}
+
+// One output line of a copy without the filter.
+void convertLine(const u32* rc, int w, u8* dst) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= w; x += 4) store565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rc + x)), dst + 2 * x);
+#endif
+    for (; x < w; ++x) {
+        const u32 p = rc[x];
+        const u16 px = to565(p & 255, (p >> 8) & 255, (p >> 16) & 255);
         std::memcpy(dst + 2 * x, &px, 2);
     }
 }
@@ -86,11 +137,7 @@ void copyDispRows(void* ctx, int worker, int workers) {
             auto row = [&](int y) { return gxi::efbColor() + size_t(std::clamp(y, 0, kEfbHeight - 1)) * kEfbWidth + c.left; };
             const u32* rc = row(sy);
             if (plain) {
-                for (int x = 0; x < c.w; ++x) {
-                    const u32 p = rc[x];
-                    const u16 px = to565(p & 255, (p >> 8) & 255, (p >> 16) & 255);
-                    std::memcpy(dst + 2 * x, &px, 2);
-                }
+                convertLine(rc, c.w, dst);
             } else {
                 filterLine(row(ya), rc, row(yb), c.w, u32(c.above), u32(c.centre), u32(c.below), dst);
             }

@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <vector>
 
+#include "sdk/gx/gx_span_vector.h"
 #include "sdk/gx/gx_state.h"
 
 namespace gxi {
@@ -352,6 +353,9 @@ struct Triangle {
     u8 zFunc;
     u32 flatColor;
     const State* st;  // the pipeline state the triangle was submitted under
+    TexturedRowFn rows;  // the vector routine of spanVector
+    void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
+    TexturedRows rowConst;
     StageProg prog[kMaxStages];
 };
 
@@ -616,6 +620,59 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     }
 }
 
+// A row of a triangle with a vector routine: its start as spanFast forms it.
+// Short rows stay scalar: a vector row stalls on the depth or colour a
+// neighbouring triangle's row has just stored, and short rows are mostly that.
+constexpr int kVectorRowMin = 16;
+void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    if (xb - xa < kVectorRowMin) {
+        T.shortRow(T, py, xa, xb, crow, drow);
+        return;
+    }
+    const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
+    const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
+    RowStart r;
+    r.color = crow + xa, r.depth = drow + xa, r.count = xb - xa;
+    r.z = DepthStep(T, py, xa).z;
+    r.iw = T.invW.at(fx0, fy);
+    r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
+    const int coord = T.prog[0].coord;
+    r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    T.rows(T.rowConst, r);
+}
+
+// The vector routine for a specialised textured triangle of one colour, if this machine has one.
+TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, bool blend, bool flat) {
+    if (!vectorRows() || kind == kFastPass || (kind == kFastModulate && !flat)) return nullptr;
+    RowSample rs;
+    switch (sampleKind(T.prog[0].sampler)) {
+        case kNearestPow2: rs = RowSample::kNearestPow2; break;
+        case kNearestClamp: rs = RowSample::kNearestClamp; break;
+        case kLinearPow2: rs = RowSample::kLinearPow2; break;
+        case kLinearClamp: rs = RowSample::kLinearClamp; break;
+        default: return nullptr;
+    }
+    return texturedRowFn(kind == kFastReplace, blend, rs, T.invW.dx == 0.0f);
+}
+
+// The per-triangle half of a vector row, as spanFast forms it.
+void fillRowConst(Triangle& T) {
+    TexturedRows& c = T.rowConst;
+    const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
+    c.dz = roundToS64(T.zDx * scale);
+    c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
+    c.diw = T.invW.dx;
+    const int coord = T.prog[0].coord;
+    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
+    const u32 fc = T.flatColor;
+    for (int k = 0; k < 4; ++k) {
+        const u32 ch = (fc >> (8 * k)) & 255;
+        c.mod[k] = ch + (ch >> 7);
+    }
+    const Sampler& smp = T.prog[0].sampler;
+    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+}
+
 template <FastKind Kind, bool Blend, bool Flat, SampleKind S>
 SpanFn spanFor(bool affine) {
     return affine ? spanFast<Kind, Blend, Flat, S, true> : spanFast<Kind, Blend, Flat, S, false>;
@@ -835,6 +892,13 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
+        if (!flat) T.flatColor = 0;
+        T.rows = vectorRowsFor(T, P.kind, P.blend, flat);
+        if (T.rows) {
+            fillRowConst(T);
+            T.shortRow = span;
+            span = spanVector;
+        }
     } else {
         span = prepareStages(T, *P.snap);
     }

@@ -18,7 +18,11 @@ struct VideoState {
     HostVideoOptions options;
     uint64_t frames = 0;
     std::string pendingShot;
+    // The last presented frame as it was shown (RGB565, rows packed), and as
+    // RGBA bytes, converted only when a window, a PNG or a caller needs them.
+    std::vector<uint16_t> raw;
     std::vector<uint8_t> last;
+    bool lastStale = false;
     uint32_t width = 0, height = 0;
     bool window = false;
     uint64_t savedFrame = 0;    // number of the last frame written to the folder
@@ -55,10 +59,22 @@ void videoClose() {
     hostVideoShutdown();
 }
 
+// The last frame's RGBA bytes, converted now if they are not yet.
+const std::vector<uint8_t>& lastRgba() {
+    auto& v = video();
+    if (v.lastStale) {
+        v.last.resize(size_t(v.width) * v.height * 4);
+        hostVideoXfbToRgba(v.raw.data(), v.width, v.height, v.width, v.last.data());
+        v.lastStale = false;
+    }
+    return v.last;
+}
+
 void saveNumberedFrame() {
     auto& v = video();
     const auto& o = v.options;
-    if (o.screenshotDir.empty() || v.savesFailed || v.last.empty() || v.savedFrame == v.frames) return;
+    if (o.screenshotDir.empty() || v.savesFailed || v.raw.empty() || v.savedFrame == v.frames) return;
+    lastRgba();
     char name[64];
     std::snprintf(name, sizeof(name), "/%s-%06llu.png", o.programName.c_str(),
                   static_cast<unsigned long long>(v.frames));
@@ -193,19 +209,22 @@ uint64_t hostVideoFrameCount() { return video().frames; }
 const std::vector<uint8_t>& hostVideoLastFrame(uint32_t* width, uint32_t* height) {
     if (width) *width = video().width;
     if (height) *height = video().height;
-    return video().last;
+    return lastRgba();
 }
 
 void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t stride) {
     auto& v = video();
     if (!xfb || width == 0 || height == 0) return;
     if (stride < width) stride = width;
-    v.last.resize(size_t(width) * height * 4);
+    v.raw.resize(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(v.raw.data() + size_t(y) * width, static_cast<const uint8_t*>(xfb) + size_t(y) * stride * 2,
+                    size_t(width) * 2);
     v.width = width;
     v.height = height;
-    hostVideoXfbToRgba(xfb, width, height, stride, v.last.data());
+    v.lastStale = true;
     ++v.frames;
-    if (v.window) hostSdlWindowShow(v.last.data(), width, height);
+    if (v.window) hostSdlWindowShow(lastRgba().data(), width, height);
     const auto& o = v.options;
     if (!o.screenshotDir.empty() && o.screenshotEvery && v.frames % o.screenshotEvery == 0) {
         std::error_code ec;
@@ -213,7 +232,7 @@ void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t
         saveNumberedFrame();
     }
     if (!v.pendingShot.empty()) {
-        hostWritePng(v.pendingShot, v.last.data(), width, height);
+        hostWritePng(v.pendingShot, lastRgba().data(), width, height);
         v.pendingShot.clear();
     }
 }

@@ -1,0 +1,47 @@
+#pragma once
+// Rows of single-stage textured triangles of one rasterized colour, shaded
+// eight pixels at a time. Every step is the scalar span loop's own arithmetic
+// lane by lane (the same float operations in the same order, the same integer
+// rounding), so the pixels are exactly those of the scalar loop.
+#include "sdk/gx/gx_types.h"
+
+namespace gxi {
+
+// What every row of one triangle shares, as the scalar loop holds it.
+struct TexturedRows {
+    s64 dz;  // depth step in 16.16 fixed point
+    bool zTest, zWrite;
+    u8 zFunc;
+    f32 diw;  // step of 1/w
+    f32 ds, dt;  // steps of the texture coordinates over w
+    u32 mod[4];  // modulate: the colour's channels scaled to 0..256
+    const u32* texels;
+    int texW, texH;
+    f32 fw, fh;
+};
+
+// Where one row starts.
+struct RowStart {
+    u32* color;  // the row's first pixel in the frame buffer
+    u32* depth;
+    int count;
+    s64 z;  // depth in 16.16 fixed point
+    f32 iw;  // 1/w
+    f32 w;   // affine rows: the one w of the row
+    f32 s, t;  // texture coordinates over w
+};
+
+// How the texture is read: the filter, and power-of-two repeat or clamp to the edge.
+enum class RowSample : u8 { kNearestPow2, kNearestClamp, kLinearPow2, kLinearClamp };
+
+using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
+
+// The routine for one kind of row (replace or modulate, source-alpha blend or
+// not, perspective or affine), or null where this machine has no vector routine.
+TexturedRowFn texturedRowFn(bool replace, bool blend, RowSample sample, bool affine);
+
+// Off: every row is shaded by the scalar loop (tests compare the two).
+void setVectorRows(bool on);
+bool vectorRows();
+
+}  // namespace gxi

@@ -1,0 +1,110 @@
+// Textured rows shaded eight pixels at a time give exactly the pixels and
+// depths of the scalar loop, for every kind of row they take.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/gx/gx_span_vector.h"
+#include "tests/sdk/gx/gx_test_util.h"
+
+namespace {
+
+using namespace gxtest;
+
+struct RowCase {
+    const char* name;
+    GXTevMode mode;
+    bool blend;
+    bool linear;
+    GXTexWrapMode wrap;
+    u32 size;  // texture width and height
+    bool perspective;
+    GXCompare zFunc;
+};
+
+const RowCase kCases[] = {
+    {"modulate linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL},
+    {"modulate linear clamp blended", GX_MODULATE, true, true, GX_CLAMP, 16, false, GX_LESS},
+    {"modulate nearest repeat blended", GX_MODULATE, true, false, GX_REPEAT, 8, false, GX_GEQUAL},
+    {"modulate nearest clamp odd size", GX_MODULATE, false, false, GX_CLAMP, 12, false, GX_ALWAYS},
+    {"replace linear clamp odd size blended", GX_REPLACE, true, true, GX_CLAMP, 12, false, GX_GREATER},
+    {"replace nearest repeat", GX_REPLACE, false, false, GX_REPEAT, 16, false, GX_EQUAL},
+    {"modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL},
+    {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
+    {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
+};
+
+// Colour and depth of the whole frame after one case's drawing.
+std::vector<u32> render(const RowCase& c, bool vector) {
+    gxi::setVectorRows(vector);
+    gxHostSetRasterThreads(0);
+    setup2D();
+    if (c.perspective) {
+        Mtx44 proj;
+        C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1000.0f);
+        GXSetProjection(proj, GX_PERSPECTIVE);
+    }
+    std::vector<u32> img(c.size * c.size);
+    for (u32 i = 0; i < img.size(); ++i) {
+        const u32 a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : (i * 37) & 255;
+        img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, a);
+    }
+    std::vector<u8> store;
+    GXTexObj obj;
+    makeTexture(&obj, store, img.data(), c.size, c.size, c.wrap);
+    if (c.linear) GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXSetZMode(GX_TRUE, c.zFunc, GX_TRUE);
+    if (c.blend) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, c.mode);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    u32 seed = 99;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 60; ++i) {
+        // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
+        const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
+        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int k = 0; k < 4; ++k) {
+            f32 x, y, z;
+            if (c.perspective) {
+                // Tilted quads: 1/w changes along every row.
+                x = f32(int(rnd() % 400) - 200) * 0.1f, y = f32(int(rnd() % 300) - 150) * 0.1f;
+                z = -f32(rnd() % 40 + 15);
+            } else {
+                const f32 x0 = f32(rnd() % 500), y0 = f32(rnd() % 400);
+                x = k == 0 || k == 3 ? x0 : x0 + f32(rnd() % 140 + 1);
+                y = k < 2 ? y0 : y0 + f32(rnd() % 80 + 1);
+                z = -f32(rnd() % 900 + 1);
+            }
+            GXPosition3f32(x, y, z);
+            GXColor1u32(__builtin_bswap32(colour));
+            GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach);
+        }
+        GXEnd();
+    }
+    std::vector<u32> out(640 * 480 * 2);
+    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
+    return out;
+}
+
+TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
+    for (const RowCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<u32> scalar = render(c, false);
+        const std::vector<u32> vector = render(c, true);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < scalar.size(); ++i)
+            if (scalar[i] != vector[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                              << (first >= 640 * 480 ? " (depth)" : " (colour)");
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
