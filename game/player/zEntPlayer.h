@@ -127,6 +127,7 @@ void zEntPlayerExit(xEnt* ent);
 void zEntPlayer_Load(xEnt* ent, xSerial* serial);
 void zEntPlayer_RestoreSounds();
 void load_player_ini();
+// params: a model parameter list of count bytes (null and 0 for none).
 void load_player_ini(zPlayerSettings& settings, xModelInstance& model, const void* params, uint32_t count);
 uint32_t count_talk_anims(xAnimTable* table);
 uint32_t load_talk_filter(uint8_t* out, const void* params, uint32_t count, uint32_t n);

@@ -18,10 +18,12 @@
 #include "engine/scrfx/xScrFx.h"
 #include "engine/util/xString.h"
 #include "game/camera/zCamera.h"
+#include "game/entity/zEnt.h"
 #include "game/fx/zFX.h"
 #include "game/player/zCruiseBubble.h"
 #include "game/player/zEntPlayerBungeeState.h"
 #include "game/player/zEntPlayerInternal.h"
+#include "game/player/zEntPlayerLasso.h"
 #include "game/player/zEntPlayerOOBState.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGameState.h"
@@ -36,7 +38,9 @@ namespace {
 constexpr uint32_t kLightKitTag = 0x54494B4C;
 constexpr uint32_t kOrlupModelInfo = 0x791025AC;
 constexpr uint32_t kKessraModelInfo = 0xC0E34B23;
-constexpr uint32_t kModelType = 0x4D4F444C;  // 'MODL'
+constexpr uint32_t kModelType = 0x4D4F444C;      // 'MODL'
+constexpr uint32_t kModelInfoType = 0x4D494E46;  // 'MINF'
+constexpr uint32_t kPlayerType = 0x504C5952;     // 'PLYR'
 constexpr uint32_t kParamFloatList = 6;       // "NonRandomTalkAnims" holds up to six
 constexpr uint16_t kPartHiddenMask = kModelRender | kModelEvaluate;
 
@@ -86,8 +90,12 @@ xModelInstance* characterModelFrom(uint32_t id, xEnt* owner)
 {
     st_PKR_ASSET_TOCINFO info = {};
     if (!id || !xSTGetAssetInfo(id, &info)) return nullptr;
-    if (info.typeref && info.typeref->typetag != kModelType) return nullptr;
     uint32_t size = 0;
+    if (info.typeref && info.typeref->typetag == kModelInfoType) {
+        const void* minf = xSTFindAsset(id, &size);
+        return minf ? zEntRecurseModelInfo(minf, size, owner, 0) : nullptr;
+    }
+    if (info.typeref && info.typeref->typetag != kModelType) return nullptr;
     RpAtomic* atomic = static_cast<RpAtomic*>(xSTFindAsset(id, &size));
     if (!atomic) return nullptr;
     xModelInstance* m = xModelInstanceAlloc(atomic, owner, 0, 0, nullptr);
@@ -158,13 +166,6 @@ void domeVariant()
     xAnimTable* normal = static_cast<xAnimTable*>(xSTFindAsset(xStrHash("wexley_bind.ATBL"), &size));
     xAnimTable* domeTable = static_cast<xAnimTable*>(xSTFindAsset(xStrHash("wexley_bind_airholt.ATBL"), &size));
     zEntPlayer_DomeSwap(normal, domeTable);
-}
-// A parameter list of a model-information asset: entries of a name hash, a
-// value count and the values. None is read until model information is.
-const float* paramFloats(const void*, uint32_t, const char*, uint32_t* n)
-{
-    *n = 0;
-    return nullptr;
 }
 
 void collectHitches()
@@ -248,13 +249,14 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
 
     // 1. The entity: a player-type entity with its model, a sphere bound, its
     // own frame and collision record, and its shadow.
+    if (ent != zEntPlayer_Entity()) {
+        OSReport("zEntPlayer_Init: only the player block's entity is the player\n");
+        return;
+    }
     xModelInstance* model = ent->model;
-    xEntInit(ent, asset);
-    ent->collType = XENT_COLLTYPE_PLYR;
-    ent->collLev = 0;
-    ent->bound.type = k_XBOUNDTYPE_SPHERE;
+    zEntInit(&globals.player, asset, kPlayerType);
+    if (ent->model) model = ent->model;
     ent->bound.sph = {asset->pos, kPlayerRadius};
-    xEntInitForType(ent);
     ent->frame = &sFrame;
     ent->collis = &sCollis;
     sCollis.checkMask = 0x2F;
@@ -272,7 +274,10 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     globals.characterModel[ePlayer_Wexley] = ent->model;
     resolveParts();
 
-    // 5. Emitters (the tags follow once every model is made).
+    // 5. The lasso record and its rope; emitters (the tags follow once every
+    // model is made).
+    sLassoInfo = &globals.lassoInfo;
+    sLasso = &sLassoInfo->rope;
     sEmitSpinBubbles = zParEmitterFind("PAREMIT_GRAB_BUBBLES");
     sEmitCloud = zParEmitterFind("PAREMIT_CLOUD");
     sEmitStank = zParEmitterFind("PAREMIT_STANK");
@@ -290,6 +295,7 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     globals.characterModel[ePlayer_Orlup] = characterModelFrom(kOrlupModelInfo, ent);
     globals.characterModel[ePlayer_Kessra] = characterModelFrom(kKessraModelInfo, ent);
     zEntPlayer_SetupTags();
+    if (xModelInstance* k = globals.characterModel[ePlayer_Kessra]) zLasso_Init(sLasso, k, -0.599f, 0.645f, 0.051f);
 
     // 8. The dome variant.
     domeVariant();
@@ -534,9 +540,9 @@ void load_player_ini()
         xModelInstance* m = globals.characterModel[c];
         if (!m) continue;
         const uint32_t id = c == 0 ? (globals.player.asset ? globals.player.asset->modelInfoID : 0) : ids[c];
-        // Model information assets are not read yet: no parameter list.
-        (void)id;
-        load_player_ini(globals.characterSettings[c], *m, nullptr, 0);
+        uint32_t size = 0;
+        const xModelAssetParam* params = id ? zEntGetModelParams(id, &size) : nullptr;
+        load_player_ini(globals.characterSettings[c], *m, params, params ? size : 0);
     }
 }
 
@@ -570,15 +576,18 @@ uint32_t count_talk_anims(xAnimTable* table)
 uint32_t load_talk_filter(uint8_t* out, const void* params, uint32_t count, uint32_t n)
 {
     if (!out) return 0;
-    uint32_t listed = 0;
-    const float* list = paramFloats(params, count, "NonRandomTalkAnims", &listed);
-    if (listed > n) listed = n;
-    if (listed > kParamFloatList) listed = kParamFloatList;
+    float list[kParamFloatList];
+    const uint32_t want = n < kParamFloatList ? n : kParamFloatList;
+    int32_t got = params && want ? zParamGetFloatList(static_cast<const xModelAssetParam*>(params), count,
+                                                       "NonRandomTalkAnims", int32_t(want), nullptr, list)
+                                 : 0;
+    const uint32_t listed = got > 0 ? std::min(uint32_t(got), want) : 0;
     uint32_t k = 0;
     for (uint32_t i = 1; i <= n && k < 6; ++i) {
         bool excluded = false;
+        // Numbers that name no talk animation exclude nothing.
         for (uint32_t j = 0; j < listed; ++j)
-            if (list && int32_t(list[j]) == int32_t(i)) excluded = true;
+            if (list[j] >= 1.0f && list[j] < float(n + 1) && uint32_t(list[j]) == i) excluded = true;
         if (!excluded) out[k++] = uint8_t(i - 1);
     }
     if (k == 0) {

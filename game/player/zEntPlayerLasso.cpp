@@ -1,7 +1,17 @@
-// The third character's lasso.
+// The third character's lasso record and its targets.
+#include "game/player/zEntPlayerLasso.h"
+
 #include "game/player/zEntPlayer.h"
 
-// Not built yet: the lasso holds no target.
-xEnt* zEntPlayer_LassoTarget() { return nullptr; }
-xEnt* zEntPlayer_LassoSwingTarget() { return nullptr; }
-void zEntPlayer_LassoClearTargets() {}
+zLassoInfo* sLassoInfo = nullptr;
+zLasso* sLasso = nullptr;
+
+xEnt* zEntPlayer_LassoTarget() { return sLassoInfo ? sLassoInfo->target : nullptr; }
+xEnt* zEntPlayer_LassoSwingTarget() { return sLassoInfo ? sLassoInfo->swingTarget : nullptr; }
+
+void zEntPlayer_LassoClearTargets()
+{
+    if (!sLassoInfo) return;
+    sLassoInfo->target = nullptr;
+    sLassoInfo->swingTarget = nullptr;
+}

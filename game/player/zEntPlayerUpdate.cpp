@@ -29,6 +29,7 @@
 #include "game/player/zCruiseBubble.h"
 #include "game/player/zEntPlayerBungeeState.h"
 #include "game/player/zEntPlayerInternal.h"
+#include "game/player/zEntPlayerLasso.h"
 #include "game/player/zEntPlayerOOBState.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGameState.h"
@@ -533,6 +534,95 @@ void carryUpdate(xEnt* ent)
         zEntPlayerControlOn(CONTROL_OWNER_EVENT);
     }
 }
+
+constexpr float kLassoReach2 = 100.0f;  // ten units, squared
+constexpr uint32_t kLassoHitKind = 0x200;
+
+xVec3 boundCentre(const xEnt* e)
+{
+    switch (e->bound.type) {
+    case k_XBOUNDTYPE_SPHERE:
+        return e->bound.sph.center;
+    case k_XBOUNDTYPE_BOX:
+        return e->bound.box.center;
+    default:
+        return e->model && e->model->mat ? e->model->mat->pos : e->bound.sph.center;
+    }
+}
+
+// Close enough, ahead of the player and the first thing a ray from half a
+// unit above the player meets.
+bool lassoReachable(const xEnt* ent, xScene* sc, xEnt* t, float* d2)
+{
+    const xVec3& p = ent->frame->mat.pos;
+    const xVec3 c = boundCentre(t);
+    const xVec3 off = c - p;
+    *d2 = off.length2();
+    if (!(*d2 < kLassoReach2)) return false;
+    if (const xMat4x3* m = zEntPlayer_ModelMat())
+        if (xVec3Dot(&m->at, &off) <= 0.0f) return false;
+    if (!sc) return true;
+    xRay3 ray = {};
+    ray.origin = {p.x, p.y + 0.5f, p.z};
+    ray.dir = c - ray.origin;
+    const float len = ray.dir.length();
+    if (len < 0.0001f) return true;
+    ray.dir *= 1.0f / len;
+    ray.min_t = 0.0f;
+    ray.max_t = len;
+    ray.flags = XRAY3_USE_MIN | XRAY3_USE_MAX;
+    xCollis hit = {};
+    xRayHitsScene(sc, &ray, &hit);
+    return (hit.flags & k_HIT_IT) && hit.object == &t->base;
+}
+
+bool lassoCandidate(xBase* b)
+{
+    if (!b || !(b->flags & XBASE_ENTITY)) return false;
+    xEnt* e = reinterpret_cast<xEnt*>(b);
+    if (!xEntIsVisible(e)) return false;
+    if (b->baseType == kBaseNPC) {
+        zNPCCommon* npc = zNPCCommon_FromEnt(e);
+        return npc && npc->CanRope();
+    }
+    if (b->baseType == kBaseDestructible) return zEntDestructObj_GetHit(reinterpret_cast<zEntDestructObj*>(e), kLassoHitKind);
+    return false;
+}
+
+// The nearest object the rope can reach: an NPC that lets itself be roped,
+// a destructible that a rope breaks, or a trailer hitch.
+xEnt* findLassoTarget(const xEnt* ent, xScene* sc)
+{
+    xEnt* best = nullptr;
+    float bestD2 = kLassoReach2;
+    auto consider = [&](xEnt* e) {
+        float d2 = 0.0f;
+        if (e && e != ent && lassoReachable(ent, sc, e, &d2) && d2 < bestD2) best = e, bestD2 = d2;
+    };
+    const zScene* z = globals.sceneCur;
+    for (uint32_t i = 0; z && z->objects && i < z->objectCount; ++i)
+        if (lassoCandidate(z->objects[i])) consider(reinterpret_cast<xEnt*>(z->objects[i]));
+    for (uint32_t i = 0; i < sHitchCount; ++i)
+        if (sHitches[i] && xEntIsVisible(sHitches[i])) consider(sHitches[i]);
+    return best;
+}
+
+// The rope's loop goes to the target, 0.6 short of its centre toward the player.
+void lassoStates(xEnt* ent, float dt)
+{
+    zLassoInfo* li = sLassoInfo;
+    if (!li || !li->target || !inAny({"LassoSwingCatch02", "LassoSwing", "LassoFly", "LassoDestroy"})) return;
+    const xVec3 c = boundCentre(li->target);
+    xVec3 toward = ent->frame->mat.pos - c;
+    const float len = toward.length();
+    li->rope.center1 = len > 0.0001f ? c + toward * (0.6f / len) : c;
+    zLasso_Update(&li->rope, ent, dt);
+    // One hit for a caught object that the rope destroys.
+    if (li->destroyed && zEntPlayer_InState("LassoDestroy")) {
+        li->destroyed = 0;
+        zEntEvent(&li->target->base, kEventHit);
+    }
+}
 }  // namespace
 
 int32_t zEntPlayer_PhysicsSteps(float dt)
@@ -994,6 +1084,22 @@ void zEntPlayer_Update(xEnt* ent, xScene* sc, float dt)
             zEntPlayer_MeleeCollide(ent, sc, &b);
         }
         if (zEntPlayer_InState("LedgeGrab01") || zEntTeleportBox_playerIn()) sShouldMelee = 0;
+        lassoStates(ent, dt);
+
+        // Lasso targets, four times a second; one that wanders off is dropped.
+        if (sTargetKind == 1 && gReticleTarget &&
+            !((boundCentre(gReticleTarget) - f->mat.pos).length2() < kLassoReach2)) {
+            gReticleTarget = nullptr;
+            sTargetKind = 0;
+        }
+        sRetargetTimer -= dt;
+        if (sRetargetTimer <= 0.0f) {
+            sRetargetTimer = kRetargetPeriod;
+            xEnt* old = gReticleTarget;
+            gReticleTarget = findLassoTarget(ent, sc);
+            sTargetKind = gReticleTarget ? 1 : 0;
+            if (gReticleTarget != old) sReticleAlpha = 0.0f;
+        }
     }
     if (gCurrentPlayer == ePlayer_Orlup && zEntPlayer_InState("Melee01")) {
         const float t = zEntPlayer_StateTime();

@@ -5,7 +5,9 @@
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntDrive.h"
 #include "engine/math/xMath3.h"
+#include "game/entity/zEnt.h"
 #include "game/player/zEntPlayer.h"
+#include "game/player/zEntPlayerLasso.h"
 #include "sdk/os/os_types.h"
 
 struct _tagxPad;
@@ -99,7 +101,7 @@ struct zGlobals {
     int32_t levelPickups[kPlayerLevels];     // level pickups found, by level
 
     // The player entity and its characters.
-    xEnt player;
+    zEnt player;
     xEntShadow playerShadow;
     xModelInstance* characterModel[3];  // null: the character is absent from the scene
     xModelInstance* partModel[kPlayerPartCount];
@@ -164,6 +166,7 @@ struct zGlobals {
     // Parts of the moves.
     xEnt* bowlBall;
     xEnt* hanger;  // the hanger the player holds, set by the hangers
+    zLassoInfo lassoInfo;
     xEntDrive drive;
     int32_t driveMounted;
     xVec3 floorNormal;

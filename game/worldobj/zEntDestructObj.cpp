@@ -18,6 +18,9 @@ void zEntDestructObj_SetDestroyNotify(xEnt* obj, zEntDestructObjNotify notify, v
 
 // Destructible objects do not break yet: a bash stops on them.
 bool zEntDestructObj_PassesBash(const xEnt*) { return true; }
+
+// The hit masks are not read yet: no hit is taken.
+bool zEntDestructObj_GetHit(zEntDestructObj*, uint32_t) { return false; }
 // The entity bits (enabled, visible) and the state word, which the object
 // does not keep yet: 0 is written and the word read is dropped, so saves keep
 // the object's layout.

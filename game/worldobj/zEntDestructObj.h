@@ -21,6 +21,8 @@ void zEntDestructObj_FindFX();
 // The object stops a bubble bash that lands on it (it does not let the
 // player pass through).
 bool zEntDestructObj_PassesBash(const xEnt* obj);
+// The object takes a hit of that kind (a bit of its hit mask).
+bool zEntDestructObj_GetHit(zEntDestructObj* obj, uint32_t kind);
 class xSerial;
 void zEntDestructObj_Save(zEntDestructObj* o, xSerial* s);
 void zEntDestructObj_Load(zEntDestructObj* o, xSerial* s);

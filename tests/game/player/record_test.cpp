@@ -9,6 +9,7 @@
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xObjAsset.h"
 #include "engine/sound/xSnd.h"
+#include "engine/util/xString.h"
 #include "platform/scrfx/iScrFX.h"
 #include "tests/game/player/player_fixture.h"
 
@@ -293,4 +294,40 @@ TEST_F(PlayerTest, WithoutAFilterEveryTalkAnimationIsAllowed)
     EXPECT_EQ(load_talk_filter(allowed, nullptr, 0, 0), 1u);
     EXPECT_EQ(allowed[0], 0);
 }
+
+// A model parameter list of one "NonRandomTalkAnims" record, as stored.
+std::vector<uint8_t> talkParams(const char* text)
+{
+    const uint32_t len = uint32_t(std::strlen(text)) + 1;
+    const uint32_t words = (len + 3) / 4;  // the text from byte 5 ends inside the record
+    std::vector<uint8_t> b(8 + 4 * words, 0);
+    const uint32_t h = xStrHash("NonRandomTalkAnims");
+    b[0] = uint8_t(h >> 24), b[1] = uint8_t(h >> 16), b[2] = uint8_t(h >> 8), b[3] = uint8_t(h);
+    b[4] = uint8_t(words);
+    std::memcpy(b.data() + 5, text, len);
+    return b;
+}
+
+struct FilterCase {
+    const char* list;
+    uint32_t talks;
+    std::vector<uint8_t> allowed;
+};
+
+class TalkFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(TalkFilter, TheListedNumbersAreLeftOut)
+{
+    const FilterCase& c = GetParam();
+    const std::vector<uint8_t> params = talkParams(c.list);
+    uint8_t out[6] = {};
+    const uint32_t n = load_talk_filter(out, params.data(), uint32_t(params.size()), c.talks);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + n), c.allowed) << c.list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TalkFilter,
+    ::testing::Values(FilterCase{"1, 2, 3, 4", 4, {0}}, FilterCase{"2", 3, {0, 2}}, FilterCase{"3, 1", 4, {1, 3}},
+                      // Numbers that name no talk animation leave out nothing.
+                      FilterCase{"0, 9, -4, 1e30, nan", 3, {0, 1, 2}}));
 }  // namespace

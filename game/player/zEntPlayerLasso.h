@@ -1,0 +1,26 @@
+#pragma once
+// The third character's lasso record: what it ropes or swings from, and the
+// rope itself.
+#include <cstdint>
+
+#include "game/fx/zLasso.h"
+
+struct xAnimState;
+struct xEnt;
+
+struct zLassoInfo {
+    xEnt* target;       // the object being roped, or null
+    float reach;        // how far the throw reaches
+    uint8_t destroyed;  // a caught object that is to be destroyed
+    uint8_t npcTarget;  // the target is an NPC that takes part in the lasso
+    float yaw;          // from the player toward the target at the throw
+    xEnt* swingTarget;  // the hitch swung from, or null
+    float hoverTimer;   // helicopter hover left; -1 when not hovering
+    int32_t copterReady;
+    zLasso rope;
+    xAnimState* savedTargetState;
+};
+
+// The record inside the player block, and its rope; bound at the player's set-up.
+extern zLassoInfo* sLassoInfo;
+extern zLasso* sLasso;
