@@ -313,9 +313,15 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     ent->move = zEntPlayer_Move;
     ent->render = zEntPlayer_Render;
     ent->base.eventHandler = zEntPlayerEventCB;
-    ent->base.links = asset->base.linkCount && (!assetSize || assetSize >= sizeof(xEntAsset) + sizeof(xLinkAsset))
-                          ? reinterpret_cast<const xLinkAsset*>(asset + 1)
-                          : nullptr;
+    // Links only as many as the asset holds whole.
+    const bool linksFit =
+        !assetSize || assetSize >= sizeof(xEntAsset) + uint64_t(asset->base.linkCount) * sizeof(xLinkAsset);
+    if (!linksFit) {
+        OSReport("zEntPlayer_Init: the player asset names %u links but holds fewer; no links\n",
+                 unsigned(asset->base.linkCount));
+        ent->base.linkCount = 0;
+    }
+    ent->base.links = asset->base.linkCount && linksFit ? reinterpret_cast<const xLinkAsset*>(asset + 1) : nullptr;
 
     // 10. Frame effects: gusts, and the rotation match to the floor.
     ent->ffx = nullptr;

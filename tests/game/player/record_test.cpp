@@ -144,6 +144,21 @@ TEST_F(PlayerTest, NoLightKitIdIsReadPastTheAsset)
     EXPECT_EQ(player()->base.linkCount, 1);
 }
 
+// An asset naming more links than it holds gives the player none.
+TEST_F(PlayerTest, LinksPastTheAssetAreNotFollowed)
+{
+    std::vector<uint8_t> raw(sizeof(xEntAsset) + sizeof(xLinkAsset));
+    xEntAsset a = asset;
+    a.base.linkCount = 3;
+    std::memcpy(raw.data(), &a, sizeof a);
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[raw.size()]);
+    std::memcpy(exact.get(), raw.data(), raw.size());
+    player()->model = &model;
+    zEntPlayer_Init(player(), exact.get(), uint32_t(raw.size()));
+    EXPECT_EQ(player()->base.links, nullptr);
+    EXPECT_EQ(player()->base.linkCount, 0);
+}
+
 TEST_F(PlayerTest, AnAssetShorterThanAnEntityMakesNoPlayer)
 {
     std::unique_ptr<uint8_t[]> shortAsset(new uint8_t[40]());
