@@ -181,7 +181,7 @@ void zMainStartUp() {
     zMainReadINI();
     iFuncProfileParse("game.map", gProfileSetting);
     xUtilStartup();
-    xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     zDispatcher_Startup();
     xScrFxInit();
     xFXStartup();
