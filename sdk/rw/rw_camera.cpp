@@ -12,6 +12,11 @@
 namespace {
 
 RwCamera* sCurrent = nullptr;
+// What the graphics processor was last given by the current camera: its
+// projection and the model matrix of the object being drawn.
+Mtx44 sProj;
+Mtx sModel;
+bool sProjLoaded = false;
 
 // Two display buffers in turn, sized for the largest frame.
 std::vector<u16> sXfb[2];
@@ -160,6 +165,16 @@ void rwCameraLoadModelMatrix(const RwMatrix* ltm) {
     GXLoadPosMtxImm(m, GX_PNMTX0);
     GXLoadNrmMtxImm(m, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
+    std::memcpy(sModel, m, sizeof sModel);
+}
+
+RwBool rwCameraModelClipMatrix(f32 out[4][4]) {
+    if (!sCurrent || !sProjLoaded) return 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = sProj[r][0] * sModel[0][c] + sProj[r][1] * sModel[1][c] + sProj[r][2] * sModel[2][c] +
+                        (c == 3 ? sProj[r][3] : 0.0f);
+    return 1;
 }
 
 void rwCameraReloadProjection() {
@@ -194,11 +209,16 @@ RwCamera* RwCameraBeginUpdate(RwCamera* c) {
         p[3][2] = -1.0f;
         GXSetProjection(p, GX_PERSPECTIVE);
     }
+    std::memcpy(sProj, p, sizeof sProj);
+    sProjLoaded = true;
     return c;
 }
 
 RwCamera* RwCameraEndUpdate(RwCamera* c) {
-    if (sCurrent == c) sCurrent = nullptr;
+    if (sCurrent == c) {
+        sCurrent = nullptr;
+        sProjLoaded = false;
+    }
     return c;
 }
 
