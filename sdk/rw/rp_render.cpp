@@ -21,6 +21,7 @@ u8 toByte(RwReal v) {
 bool sFlat = false;
 RwRGBA sFlatColour = {0, 0, 0, 255};
 bool sTexCoordMatrix = false;
+bool sViewCulling = true;
 f32 sTexCoordRows[2][4];
 
 bool textureHasAlpha(const RwRaster* r) {
@@ -69,7 +70,7 @@ size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& 
     visible.assign(nt, 1);
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
-    if (nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
+    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
     // Bit p set: the vertex is outside plane p.
     std::vector<RwUInt8> out(nv);
     constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
@@ -99,6 +100,8 @@ void rwRenderSetFlatColour(const RwRGBA* colour) {
     sFlat = colour != nullptr;
     if (colour) sFlatColour = *colour;
 }
+
+void rwRenderSetViewCulling(RwBool on) { sViewCulling = on != 0; }
 
 void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
     sTexCoordMatrix = rows != nullptr;

@@ -18,6 +18,19 @@ Mtx44 sProj;
 Mtx sModel;
 bool sProjLoaded = false;
 
+// A depth-only clear waits until something tests or writes depth, reads the
+// frame buffer, or another clear takes it over: a clear that nothing uses
+// before the next frame's full clear never costs a pass over the buffer.
+struct PendingDepthClear {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+PendingDepthClear sPendingDepth;
+
+bool covers(int x, int y, int w, int h, const PendingDepthClear& p) {
+    return x <= p.x && y <= p.y && x + w >= p.x + p.w && y + h >= p.y + p.h;
+}
+
 // Two display buffers in turn, sized for the largest frame.
 std::vector<u16> sXfb[2];
 int sXfbNext = 0;
@@ -224,13 +237,32 @@ RwCamera* RwCameraEndUpdate(RwCamera* c) {
 
 RwCamera* RwCameraGetCurrentCamera() { return sCurrent; }
 
+void rwCameraApplyPendingDepthClear() {
+    if (!sPendingDepth.on) return;
+    sPendingDepth.on = false;
+    const PendingDepthClear& p = sPendingDepth;
+    gxHostClearEfb(p.x, p.y, p.w, p.h, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+}
+
 RwCamera* RwCameraClear(RwCamera* c, RwRGBA* colour, RwInt32 mode) {
     if (!c) return nullptr;
     int x, y, w, h;
     rasterArea(c, &x, &y, &w, &h);
+    const bool image = (mode & rwCAMERACLEARIMAGE) != 0, depth = (mode & rwCAMERACLEARZ) != 0;
+    if (depth && !image) {
+        if (sPendingDepth.on && (sPendingDepth.x != x || sPendingDepth.y != y || sPendingDepth.w != w ||
+                                 sPendingDepth.h != h))
+            rwCameraApplyPendingDepthClear();
+        sPendingDepth = {true, x, y, w, h};
+        return c;
+    }
+    // A colour clear leaves depth alone; a depth clear over the waiting one's
+    // area makes it needless.
+    if (depth && sPendingDepth.on && covers(x, y, w, h, sPendingDepth)) sPendingDepth.on = false;
+    if (depth) rwCameraApplyPendingDepthClear();
     GXColor col{0, 0, 0, 255};
     if (colour) col = {colour->red, colour->green, colour->blue, colour->alpha};
-    gxHostClearEfb(x, y, w, h, col, 0xFFFFFF, (mode & rwCAMERACLEARIMAGE) != 0, (mode & rwCAMERACLEARZ) != 0);
+    gxHostClearEfb(x, y, w, h, col, 0xFFFFFF, image, depth);
     return c;
 }
 
@@ -269,6 +301,7 @@ void* RwHostDisplayBuffer(int index, RwUInt32 width, RwUInt32 height) {
 
 RwBool RwConsoleCameraTextureFlush(RwRaster* r, RwBool mipmap) {
     if (!r || r->type != rwRASTERTYPECAMERATEXTURE || r->texels.empty()) return 0;
+    rwCameraApplyPendingDepthClear();
     GXSetTexCopySrc(static_cast<u16>(r->originX), static_cast<u16>(r->originY), static_cast<u16>(r->width),
                     static_cast<u16>(r->height));
     GXSetTexCopyDst(static_cast<u16>(r->width), static_cast<u16>(r->height), r->ext.gxFormat, GX_FALSE);

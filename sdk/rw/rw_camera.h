@@ -64,6 +64,9 @@ void rwCameraLoadModelMatrix(const RwMatrix* ltm);
 RwBool rwCameraModelClipMatrix(f32 out[4][4]);
 // Puts the current camera's projection back (after 2D drawing).
 void rwCameraReloadProjection();
+// Carries out a depth-only clear that is still waiting: before anything that
+// tests or writes depth, or reads or writes the frame buffer.
+void rwCameraApplyPendingDepthClear();
 
 // Copies what a camera drew into its camera-texture raster's texels.
 RwBool RwConsoleCameraTextureFlush(RwRaster* raster, RwBool mipmap);
