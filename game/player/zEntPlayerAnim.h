@@ -209,8 +209,3 @@ extern float sTongueDblSpeedMult;
 // Seconds the rolling-ball ride keeps rolling without input.
 extern float bvTimeToIdle;
 
-// The names of the title character's table's state lists.
-inline constexpr int kWexleyStandardStateCount = 32;
-inline constexpr int kWexleyHitStateCount = 63;
-extern const char* const kWexleyStandardStates[kWexleyStandardStateCount];
-extern const char* const kWexleyHitStates[kWexleyHitStateCount];

@@ -3,6 +3,7 @@
 // the character's animations plays. The animation-table asset binds the
 // animation files and speeds to the states by name.
 #include <cstring>
+#include <iterator>
 
 #include "engine/anim/xAnim.h"
 #include "game/player/zCruiseBubble.h"
@@ -374,37 +375,16 @@ const TranRow kTransitions[] = {
     {188, kList, "Talk04", "Idle01", TalkDoneCheck, nullptr, 0, 0x3, 20, 0.15f},
 };
 
-void AddTransition(xAnimTable* table, const TranRow& row)
-{
-    const bool fromIdle = row.reach == kStandard || row.reach == kStandardLandRun || row.reach == kHit;
-    xAnimTransition* tran = xAnimTableNewTransition(table, fromIdle ? "Idle01" : row.from, row.to, row.condition,
-                                                    row.callback, row.flags, row.userFlags, 0.0f, 0.0f,
-                                                    row.priority, 0, row.blend, nullptr);
-    if (!tran) return;
-    if (row.reach == kStandard || row.reach == kStandardLandRun) {
-        const bool bash = row.condition == BubbleBashCheck;
-        for (int i = 1; i < kWexleyStandardStateCount; ++i) {
-            const char* name = kWexleyStandardStates[i];
-            if (zEntPlayer_StateIs(tran->dest, name)) continue;
-            if (bash && std::strcmp(name, "RunOutOfWorld01") == 0) continue;
-            xAnimTableAddTransition(table, tran, name);
-        }
-        if (row.reach == kStandardLandRun) xAnimTableAddTransition(table, tran, "LandRun01");
-    } else if (row.reach == kHit) {
-        for (int i = 1; i < kWexleyHitStateCount; ++i) xAnimTableAddTransition(table, tran, kWexleyHitStates[i]);
-    }
-}
-
-}  // namespace
-
-const char* const kWexleyStandardStates[kWexleyStandardStateCount] = {
+// The ground states the locomotion, the bash and the fall leave from.
+const char* const STANDARD_STATES[] = {
     "Idle01", "Walk01", "Run01", "Run02", "Run03", "RunOutOfWorld01", "SlipRun01", "SlipIdle01",
     "Land01", "LandHigh01", "Idle02", "Idle03", "Idle04", "Idle05", "Idle06", "Idle07",
     "Idle08", "Idle09", "Idle10", "Idle11", "Idle12", "Idle13", "Inactive01", "Inactive02",
     "Inactive03", "Inactive04", "Inactive05", "Inactive06", "Inactive07", "Inactive08", "Inactive09", "Inactive10",
 };
 
-const char* const kWexleyHitStates[kWexleyHitStateCount] = {
+// Every state a hit or a defeat can interrupt.
+const char* const HIT_STATES[] = {
     "Idle01", "SlipIdle01", "Walk01", "Run01", "Run02", "Run03", "SlipRun01",
     "Land01", "LandHigh01", "LandRun01", "Idle02", "Idle03", "Idle04", "Idle05",
     "Idle06", "Idle07", "Idle08", "Idle09", "Idle10", "Idle11", "Idle12",
@@ -415,6 +395,29 @@ const char* const kWexleyHitStates[kWexleyHitStateCount] = {
     "BbounceStrike01", "BounceStart01", "BounceLift01", "BounceApex01", "Bbowl01", "BbowlStart01", "BbowlWindup01",
     "BbowlToss01", "BbowlRecover01", "WallLaunch01", "WallFlight01", "WallFlight02", "WallLand01", "WallFall01",
 };
+
+void AddTransition(xAnimTable* table, const TranRow& row)
+{
+    const bool fromIdle = row.reach == kStandard || row.reach == kStandardLandRun || row.reach == kHit;
+    xAnimTransition* tran = xAnimTableNewTransition(table, fromIdle ? "Idle01" : row.from, row.to, row.condition,
+                                                    row.callback, row.flags, row.userFlags, 0.0f, 0.0f,
+                                                    row.priority, 0, row.blend, nullptr);
+    if (!tran) return;
+    if (row.reach == kStandard || row.reach == kStandardLandRun) {
+        const bool bash = row.condition == BubbleBashCheck;
+        for (size_t i = 1; i < std::size(STANDARD_STATES); ++i) {
+            const char* name = STANDARD_STATES[i];
+            if (zEntPlayer_StateIs(tran->dest, name)) continue;
+            if (bash && std::strcmp(name, "RunOutOfWorld01") == 0) continue;
+            xAnimTableAddTransition(table, tran, name);
+        }
+        if (row.reach == kStandardLandRun) xAnimTableAddTransition(table, tran, "LandRun01");
+    } else if (row.reach == kHit) {
+        for (size_t i = 1; i < std::size(HIT_STATES); ++i) xAnimTableAddTransition(table, tran, HIT_STATES[i]);
+    }
+}
+
+}  // namespace
 
 xAnimTable* zEntPlayer_AnimTable()
 {

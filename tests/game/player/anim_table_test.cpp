@@ -291,8 +291,13 @@ TEST_F(WexleyTable, StatesTryTheirTransitionsNewestFirst)
 
 TEST_F(WexleyTable, TheOutOfWorldRunStartsNoBash)
 {
-    for (int i = 0; i < kWexleyStandardStateCount; ++i) {
-        const char* name = kWexleyStandardStates[i];
+    static const char* const kStandard[] = {
+        "Idle01", "Walk01", "Run01", "Run02", "Run03", "RunOutOfWorld01", "SlipRun01", "SlipIdle01",
+        "Land01", "LandHigh01", "Idle02", "Idle03", "Idle04", "Idle05", "Idle06", "Idle07",
+        "Idle08", "Idle09", "Idle10", "Idle11", "Idle12", "Idle13", "Inactive01", "Inactive02",
+        "Inactive03", "Inactive04", "Inactive05", "Inactive06", "Inactive07", "Inactive08", "Inactive09", "Inactive10",
+    };
+    for (const char* name : kStandard) {
         SCOPED_TRACE(name);
         bool bash = false;
         for (xAnimTransition* t : list(state(name)->list))
