@@ -352,6 +352,31 @@ TEST_F(WallJump, AFlaggedWallIsJumpedOff)
     expectVec(frame()->oldmat.pos, frame()->mat.pos);
 }
 
+TEST_F(WallJump, AWallLeaningMoreThanFifteenDegreesIsRefused)
+{
+    struct {
+        float degrees;
+        uint32_t want;
+    } cases[] = {{0.0f, 1}, {10.0f, 1}, {-10.0f, 1}, {20.0f, 0}, {-20.0f, 0}};
+    Prop& p = wall(0x20);
+    xMat4x3 lean;
+    p.ent.bound.type = k_XBOUNDTYPE_OBB;
+    p.ent.bound.box.box = {{3, 2, 0.6f}, {-3, -2, -0.6f}};
+    p.ent.bound.mat = &lean;
+    for (const auto& c : cases) {
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        xMat4x3Identity(&lean);
+        lean.up = {0, std::cos(a), std::sin(a)};
+        lean.at = {0, -std::sin(a), std::cos(a)};
+        lean.pos = {0, 1.0f + kPlayerRadius, 1.4f};
+        DoWallJumpCheck();
+        EXPECT_EQ(sWallJumpResult, c.want) << c.degrees;
+        if (c.want) {
+            EXPECT_NEAR(std::fabs(sWallNormal.y), std::fabs(std::sin(a)), 1e-3f) << c.degrees;
+        }
+    }
+}
+
 TEST_F(AnimCallbacks, TheRideSwapsThePlayersHooksAndGivesThemBack)
 {
     xEntBoulder ball = {};
