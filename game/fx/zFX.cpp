@@ -24,6 +24,8 @@ void zShrapnel_SceneInit(zScene*) {}
 void zShrapnel_Reset() {}
 void zShrapnel_Update(float) {}
 void zShrapnel_Render() {}
+// No debris asset has its launch function installed until the debris is built.
+zShrapnelInitCallback zShrapnel_InitCallbackOf(const void*) { return nullptr; }
 
 void zParCmdInit() {}
 void zShrapnel_GameInit() {}

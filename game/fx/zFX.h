@@ -31,6 +31,20 @@ void zShrapnel_SceneInit(zScene* scene);
 void zShrapnel_Reset();
 void zShrapnel_Update(float dt);
 void zShrapnel_Render();
+// A debris asset's launch function, as the scene installs it: the asset, the
+// breaking model, an extra velocity (or null), a per-fragment callback (or
+// null).
+struct zShrapnelAsset;
+struct zFrag;
+struct zFragAsset;
+struct xModelInstance;
+struct xVec3;
+typedef void (*zShrapnelFragCallback)(zFrag* frag, zFragAsset* asset);
+typedef void (*zShrapnelInitCallback)(zShrapnelAsset* asset, xModelInstance* model, xVec3* velocity,
+                                      zShrapnelFragCallback perFrag);
+// The launch function installed for a debris asset of the scene; null for
+// anything else, or before the scene installed it.
+zShrapnelInitCallback zShrapnel_InitCallbackOf(const void* object);
 
 struct RpWorld;
 // The game's particle commands.
