@@ -282,9 +282,9 @@ int32_t zEntPlayerEventCB(xBase* from, xBase* to, uint32_t event, const float* p
         break;
     case kEvGivePowerUp: {
         // Only the two ability bytes; any other number names nothing.
-        const int32_t which = truncated(param(p, 0));
-        if (which == 0) globals.BubbleBowl = 1;
-        if (which == 1) globals.CruiseBubble = 1;
+        const float f = param(p, 0);
+        if (f > -1.0f && f < 1.0f) globals.BubbleBowl = 1;
+        else if (f >= 1.0f && f < 2.0f) globals.CruiseBubble = 1;
         break;
     }
     case kEvRumbleTest:
