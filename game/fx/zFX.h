@@ -31,20 +31,6 @@ void zShrapnel_SceneInit(zScene* scene);
 void zShrapnel_Reset();
 void zShrapnel_Update(float dt);
 void zShrapnel_Render();
-// A debris asset's launch function, as the scene installs it: the asset, the
-// breaking model, an extra velocity (or null), a per-fragment callback (or
-// null).
-struct zShrapnelAsset;
-struct zFrag;
-struct zFragAsset;
-struct xModelInstance;
-struct xVec3;
-typedef void (*zShrapnelFragCallback)(zFrag* frag, zFragAsset* asset);
-typedef void (*zShrapnelInitCallback)(zShrapnelAsset* asset, xModelInstance* model, xVec3* velocity,
-                                      zShrapnelFragCallback perFrag);
-// The launch function installed for a debris asset of the scene; null for
-// anything else, or before the scene installed it.
-zShrapnelInitCallback zShrapnel_InitCallbackOf(const void* object);
 
 struct RpWorld;
 // The game's particle commands.
@@ -74,5 +60,13 @@ xParEmitter* zParEmitterFind(const char* name);
 // birth and death size, rate, life and angle variation.
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt);
+struct xModelInstance;
+// The init callback of a debris ('SHRP') asset: bursts the breaking model
+// into the asset's fragments, with an extra velocity and a per-fragment
+// callback (either may be null).
+typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
+// The callback the scene start installed for a debris asset; null for an
+// asset it did not install one for.
+zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);

@@ -178,10 +178,10 @@ void launchShrapnel(xBase* paramObject)
 {
     if (!paramObject) return;
     // Only a debris asset whose launch function the scene installed.
-    zShrapnelInitCallback launch = zShrapnel_InitCallbackOf(paramObject);
+    zShrapnelInitCallback launch = zShrapnel_AssetInitCB(paramObject);
     if (!launch) return;
     xVec3 vel = globals.predictHeading * globals.predictSpeed;
-    launch(reinterpret_cast<zShrapnelAsset*>(paramObject), globals.player.model, &vel, nullptr);
+    launch(paramObject, globals.player.model, &vel, nullptr);
 }
 
 void destroyedLine(uint32_t first, uint32_t last)

@@ -144,7 +144,7 @@ TEST_F(PlayerEvents, LaunchShrapnelCallsOnlyAnInstalledDebrisLaunch)
     fake.fn = [] { FAIL() << "a function pointer from a parameter object was called"; };
     send(469, 0, 0, &fake.base);
     send(469, 0, 0, nullptr);
-    EXPECT_EQ(zShrapnel_InitCallbackOf(&fake), nullptr);
+    EXPECT_EQ(zShrapnel_AssetInitCB(&fake), nullptr);
 }
 
 TEST_F(PlayerEvents, MoveAndFaceTargetNeedControlTakenAndATarget)
