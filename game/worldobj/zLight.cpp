@@ -4,6 +4,7 @@
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xBase.h"
+#include "engine/shadow/xShadow.h"
 
 void zLightInit(void* object, void* asset) {
     xBaseInit(static_cast<xBase*>(object), static_cast<const xBaseAsset*>(asset));
@@ -27,7 +28,8 @@ void zLightAddLocal(xEnt* ent) {
         rec->pos = *xEntGetPos(ent) + xVec3{0.0f, 1.0f, 0.0f};
         rec->vec = {0.0f, 1.0f, 0.0f};
     }
-    // The shadow light (xShadowSetLight) comes with the shadow manager.
+    // The record's point is kept from its first frame on.
+    xShadowSetLight(&ent->entShadow->pos, &ent->entShadow->vec, 1.0f);
 }
 
 // The base bit: enabled.
