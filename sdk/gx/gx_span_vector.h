@@ -40,8 +40,9 @@ using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 // not, perspective or affine), or null where this machine has no vector routine.
 TexturedRowFn texturedRowFn(bool replace, bool blend, RowSample sample, bool affine);
 
-// Off: every row is shaded by the scalar loop (tests compare the two).
-void setVectorRows(bool on);
+// Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
+// routines even where masked lanes exist (tests compare them all).
+void setVectorRows(bool on, bool masked = true);
 bool vectorRows();
 
 }  // namespace gxi
