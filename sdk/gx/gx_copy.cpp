@@ -25,8 +25,8 @@ void clearRect(int left, int top, int w, int h) {
     const int x0 = std::max(left, 0), x1 = std::min(left + w, kEfbWidth);
     if (x0 >= x1) return;
     for (int y = std::max(top, 0); y < std::min(top + h, kEfbHeight); ++y) {
-        std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, c);
-        std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, s.clearZ);
+        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
+        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
     }
 }
 
@@ -172,8 +172,8 @@ void clearRows(void* ctx, int worker, int workers) {
     if (x0 >= x1) return;
     for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, col);
-        std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, s.clearZ);
+        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
+        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
     }
 }
 
@@ -281,7 +281,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
     const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
     for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {
-        if (clearColor) std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, c);
-        if (clearDepth) std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, depth & 0xFFFFFF);
+        if (clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
+        if (clearDepth) gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), depth & 0xFFFFFF);
     }
 }

@@ -549,7 +549,7 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     if constexpr (Kind == kFastPass && Flat && !Blend) {
         // One colour and no depth: the row is filled at memory speed.
         if (!T.zTest && !T.zWrite) {
-            std::fill(crow + xa, crow + xb, T.flatColor);
+            fillWords(crow + xa, size_t(xb - xa), T.flatColor);
             return;
         }
     }

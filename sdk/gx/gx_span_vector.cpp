@@ -7,6 +7,7 @@
 // here: it would round differently.
 #include "sdk/gx/gx_span_vector.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "sdk/gx/gx_state.h"
@@ -28,6 +29,17 @@ std::atomic<bool> gMaskedRows{true};
 #if defined(__x86_64__)
 
 namespace masked {
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices).
+GX_VEC_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                              __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int* tx = reinterpret_cast<const int*>(r.texels);
+    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
+    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
+    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
+    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
+}
 
 #define GX_LANE GX_VEC_INLINE
 #include "sdk/gx/gx_span_lanes.inc"
@@ -118,6 +130,67 @@ GX_VEC void texturedRow(const TexturedRows& r, const RowStart& row) {
 
 namespace plain {
 
+// Texels xa and xb of one row (row: its first texel's index) for eight
+// pixels. Where xb is the texel after xa in memory the two are read as one
+// 64-bit pair, half the elements to gather; the lanes where they are apart
+// (wrapped round or held at an edge) are read one texel at a time.
+GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i xb, __m256i& pa, __m256i& pb) {
+    const __m256i ia = _mm256_add_epi32(row, xa);
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, _mm256_set1_epi32(1)));
+    const auto* pairs = reinterpret_cast<const long long*>(tx);
+    const __m256i lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_castsi256_si128(ia),
+                                                   _mm256_cvtepi32_epi64(_mm256_castsi256_si128(next)), 4);
+    const __m256i hi = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_extracti128_si256(ia, 1),
+                                                   _mm256_cvtepi32_epi64(_mm256_extracti128_si256(next, 1)), 4);
+    // Even 32-bit lanes are the texels at xa, odd ones their neighbours.
+    pa = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0x88)), 0xD8);
+    pb = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0xDD)), 0xD8);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    if (!_mm256_testc_si256(next, ones)) {
+        const __m256i apart = _mm256_xor_si256(next, ones);
+        const auto* one = reinterpret_cast<const int*>(tx);
+        pa = _mm256_mask_i32gather_epi32(pa, one, ia, apart, 4);
+        pb = _mm256_mask_i32gather_epi32(pb, one, _mm256_add_epi32(row, xb), apart, 4);
+    }
+}
+
+GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Whether every lane of v equals its first.
+GX_AVX2_INLINE bool uniform(__m256i v) {
+    const __m256i first = _mm256_permutevar8x32_epi32(v, _mm256_setzero_si256());
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, first)) == -1;
+}
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices). Where the eight pixels share their
+// two rows and their texels lie within nine neighbours of one row (the
+// texture drawn near its own size, or larger), each row's texels are two
+// loads picked from by lane; elsewhere they are gathered.
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int first = _mm256_cvtsi256_si32(xa);
+    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
+    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // Unsigned: a lane left of the first is far out of range.
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
+                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
+    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1 && uniform(ya) && uniform(yb)) {
+        const u32* top = r.texels + _mm256_cvtsi256_si32(ya) + first;
+        const u32* bottom = r.texels + _mm256_cvtsi256_si32(yb) + first;
+        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
+        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
+        p01 = _mm256_permutevar8x32_epi32(loadTexels(bottom), ra);
+        p11 = _mm256_permutevar8x32_epi32(loadTexels(bottom + 1), rb);
+        return;
+    }
+    texelPairs(r.texels, ya, xa, xb, p00, p10);
+    texelPairs(r.texels, yb, xa, xb, p01, p11);
+}
+
 #define GX_LANE GX_AVX2_INLINE
 #include "sdk/gx/gx_span_lanes.inc"
 #undef GX_LANE
@@ -145,6 +218,23 @@ GX_AVX2_INLINE __m256 runningSum(f32 start, __m256 step) {
     v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xE0);
     v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xC0);
     return _mm256_blend_ps(v, _mm256_add_ps(v, step), 0x80);
+}
+
+// The texture coordinates of eight pixels, both running sums at once: lanes
+// 0-3 of x hold s and lanes 4-7 t, each lane one step on from the one before
+// it as in runningSum; on return x holds the next group's starts.
+GX_AVX2_INLINE void runningSums(__m256& x, __m256 step, __m256& sv, __m256& tv) {
+    __m256 a = x;
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xEE);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xCC);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0x88);
+    __m256 b = _mm256_add_ps(_mm256_permute_ps(a, 0xFF), step);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xEE);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xCC);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0x88);
+    sv = _mm256_permute2f128_ps(a, b, 0x20);
+    tv = _mm256_permute2f128_ps(a, b, 0x31);
+    x = _mm256_add_ps(_mm256_permute_ps(b, 0xFF), step);
 }
 
 // The value after the last lane: one more step.
@@ -181,10 +271,16 @@ GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __
 
 template <bool Replace, bool Blend, RowSample S, bool Affine>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
-    f32 s = row.s, t = row.t, iw = row.iw;
-    const __m256 ds = _mm256_set1_ps(r.ds), dt = _mm256_set1_ps(r.dt), diw = _mm256_set1_ps(r.diw);
+    f32 iw = row.iw;
+    __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
+    const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Depth steps are integers: lane i is the start plus i steps exactly.
     const s64 dz = r.dz;
+    // A row whose depths all lie in the 24-bit range needs no clamp of them
+    // (they run straight from the first to the last).
+    const bool depth = r.zTest || r.zWrite;
+    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
+    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
     __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
     __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
     const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
@@ -193,13 +289,18 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
     for (int px = 0; px < row.count; px += 8) {
-        const __m256 sv = runningSum(s, ds), tv = runningSum(t, dt);
-        s = nextAfter(sv, ds), t = nextAfter(tv, dt);
+        __m256 sv, tv;
+        runningSums(st, dst, sv, tv);
         __m256 iwv;
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
-        const __m256i zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(depthOf(zlo), even),
-                                                       _mm256_permutevar8x32_epi32(depthOf(zhi), even), 0x20);
-        zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) {
+            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
+            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
+            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
+                                             0x20);
+            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+        }
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
@@ -207,7 +308,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         u32* dp = row.depth + px;
         u32* cp = row.color + px;
         __m256i oldDepth = _mm256_setzero_si256();
-        if (r.zTest || r.zWrite) oldDepth = loadLanes(dp, whole, live);
+        if (depth) oldDepth = loadLanes(dp, whole, live);
         if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
         if (_mm256_testz_si256(mask, mask)) continue;
         __m256 w;
