@@ -79,7 +79,7 @@ GX_VEC_INLINE __m128i depthOf(__m256i z) {
         _mm256_min_epi64(_mm256_set1_epi64x(kMaxDepth), _mm256_max_epi64(_mm256_setzero_si256(), v)));
 }
 
-template <bool Replace, bool Blend, RowSample S, bool Affine>
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
 GX_VEC void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 s = row.s, t = row.t, iw = row.iw;
     const __m256 ds = _mm256_set1_ps(r.ds), dt = _mm256_set1_ps(r.dt), diw = _mm256_set1_ps(r.diw);
@@ -115,12 +115,14 @@ GX_VEC void texturedRow(const TexturedRows& r, const RowStart& row) {
         __m256i color = sampleV<S>(r, u, v);
         if constexpr (!Replace) color = modulateV(color, frb, fga);
         if (r.zWrite) _mm256_mask_storeu_epi32(dp, mask, zvec);
-        if constexpr (Blend) {
+        if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i a = _mm256_srli_epi32(color, 24);
             mask &= _mm256_cmpneq_epi32_mask(a, _mm256_setzero_si256());
             const __mmask8 opaque = _mm256_cmpeq_epi32_mask(a, _mm256_set1_epi32(255));
             color = _mm256_mask_blend_epi32(opaque, blendV(color, _mm256_maskz_loadu_epi32(mask, cp)), color);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            color = _mm256_adds_epu8(color, _mm256_maskz_loadu_epi32(mask, cp));
         }
         _mm256_mask_storeu_epi32(cp, mask, color);
     }
@@ -269,7 +271,7 @@ GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __
     else _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, out);
 }
 
-template <bool Replace, bool Blend, RowSample S, bool Affine>
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 iw = row.iw;
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
@@ -323,12 +325,15 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         if constexpr (!Replace) color = modulateV(color, frb, fga);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         const __m256i old = loadLanes(cp, whole, live);
-        if constexpr (Blend) {
+        if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i a = _mm256_srli_epi32(color, 24);
             mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
             const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
             color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            // Each byte c + d held at 255, as the scalar loop adds.
+            color = _mm256_adds_epu8(color, old);
         }
         storeLanes(cp, whole, live, old, color, mask);
     }
@@ -338,11 +343,11 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
 
 // The routine of one kind from one instruction set's family.
 #define GX_ROW_PICKER(NS)                                                                                    \
-    template <bool Replace, bool Blend, RowSample S>                                                        \
+    template <bool Replace, RowBlend Blend, RowSample S>                                                    \
     TexturedRowFn NS##For(bool affine) {                                                                    \
         return affine ? NS::texturedRow<Replace, Blend, S, true> : NS::texturedRow<Replace, Blend, S, false>; \
     }                                                                                                       \
-    template <bool Replace, bool Blend>                                                                     \
+    template <bool Replace, RowBlend Blend>                                                                 \
     TexturedRowFn NS##For(RowSample s, bool affine) {                                                       \
         switch (s) {                                                                                        \
             case RowSample::kNearestPow2: return NS##For<Replace, Blend, RowSample::kNearestPow2>(affine);  \
@@ -351,9 +356,16 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             default: return NS##For<Replace, Blend, RowSample::kLinearClamp>(affine);                       \
         }                                                                                                   \
     }                                                                                                       \
-    TexturedRowFn NS##For(bool replace, bool blend, RowSample s, bool affine) {                             \
-        if (replace) return blend ? NS##For<true, true>(s, affine) : NS##For<true, false>(s, affine);       \
-        return blend ? NS##For<false, true>(s, affine) : NS##For<false, false>(s, affine);                  \
+    template <bool Replace>                                                                                 \
+    TexturedRowFn NS##For(RowBlend blend, RowSample s, bool affine) {                                       \
+        switch (blend) {                                                                                    \
+            case RowBlend::kAlpha: return NS##For<Replace, RowBlend::kAlpha>(s, affine);                    \
+            case RowBlend::kAdd: return NS##For<Replace, RowBlend::kAdd>(s, affine);                        \
+            default: return NS##For<Replace, RowBlend::kNone>(s, affine);                                   \
+        }                                                                                                   \
+    }                                                                                                       \
+    TexturedRowFn NS##For(bool replace, RowBlend blend, RowSample s, bool affine) {                         \
+        return replace ? NS##For<true>(blend, s, affine) : NS##For<false>(blend, s, affine);                \
     }
 GX_ROW_PICKER(masked)
 GX_ROW_PICKER(plain)
@@ -374,7 +386,7 @@ bool havePlain() {
 
 }  // namespace
 
-TexturedRowFn texturedRowFn(bool replace, bool blend, RowSample sample, bool affine) {
+TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine) {
 #if defined(__x86_64__)
     if (haveMasked() && gMaskedRows.load(std::memory_order_relaxed)) return maskedFor(replace, blend, sample, affine);
     if (havePlain()) return plainFor(replace, blend, sample, affine);
