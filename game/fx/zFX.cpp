@@ -40,3 +40,11 @@ int32_t zParPTankEnabled() { return 1; }
 xParEmitter* zParEmitterFind(const char*) { return nullptr; }
 void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
 void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
+
+// Pop effects, goo effects and debris are not built yet.
+void zFXPopOn(xEnt&, float, float) {}
+void zFXPopOff(xEnt&, float, float) {}
+void zFXGooEventSetWarb(xEnt*, const float*) {}
+void zFXGooEventSetFreezeDuration(xEnt*, float) {}
+void zFXGooEventMelt(xEnt*) {}
+bool zShrapnel_Launch(xBase*, xModelInstance*, const xVec3*) { return false; }

@@ -62,3 +62,19 @@ void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& ve
                          float rate, float life, float angleVariation, float dt);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
+
+struct xEnt;
+struct xBase;
+struct xModelInstance;
+// An entity pops into view or out of it over the time (not built yet: the
+// callers show and hide the entity themselves).
+void zFXPopOn(xEnt& ent, float rate, float time);
+void zFXPopOff(xEnt& ent, float rate, float time);
+// Goo surface effects on an entity (not built yet).
+void zFXGooEventSetWarb(xEnt* ent, const float* params);
+void zFXGooEventSetFreezeDuration(xEnt* ent, float seconds);
+void zFXGooEventMelt(xEnt* ent);
+// Launches the fragments of the debris asset handed over as an event's
+// parameter object from a model; false when it is no debris asset with a
+// launch function (none is loaded yet).
+bool zShrapnel_Launch(xBase* debris, xModelInstance* model, const xVec3* velocity);
