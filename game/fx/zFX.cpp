@@ -41,10 +41,12 @@ xParEmitter* zParEmitterFind(const char*) { return nullptr; }
 void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
 void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
 
-// Pop effects, goo effects and debris are not built yet.
+// Debris is not built yet: no asset gets an init callback.
+zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }
+
+// Pop effects and goo effects are not built yet.
 void zFXPopOn(xEnt&, float, float) {}
 void zFXPopOff(xEnt&, float, float) {}
 void zFXGooEventSetWarb(xEnt*, const float*) {}
 void zFXGooEventSetFreezeDuration(xEnt*, float) {}
 void zFXGooEventMelt(xEnt*) {}
-bool zShrapnel_Launch(xBase*, xModelInstance*, const xVec3*) { return false; }

@@ -149,7 +149,9 @@ void launchShrapnel(xEnt* ent, xBase* debris)
     const float dt = gSceneUpdateTime;
     xVec3 vel = {0.0f, 0.0f, 0.0f};
     if (dt > 0.0f) vel = (ent->frame->mat.pos - ent->frame->oldmat.pos) / dt;
-    zShrapnel_Launch(debris, ent->model, &vel);
+    // Only a debris asset whose launch the scene installed is launched.
+    if (zShrapnelInitCallback launch = debris ? zShrapnel_AssetInitCB(debris) : nullptr)
+        launch(debris, ent->model, &vel, nullptr);
 }
 
 void pause(zPlatform* plat, const float* p, bool resume)
