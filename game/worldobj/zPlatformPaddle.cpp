@@ -155,7 +155,9 @@ void zPlatformPaddleUpdate(zPlatform* plat, float dt)
 {
     if (plat->tmr == 0.0f) return;
     plat->tmr -= dt;
-    if (plat->tmr < 0.0f) {
+    // A turn ending exactly on 0 ends too: a paddle left turning would take
+    // no push again.
+    if (plat->tmr <= 0.0f) {
         plat->tmr = 0.0f;
         plat->state = ZPLATFORM_PADDLE_IDLE;
     }
