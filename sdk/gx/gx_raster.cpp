@@ -920,7 +920,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
         if (!flat) T.flatColor = 0;
-        T.rows = vectorRowsFor(T, P.kind, P.blend, flat);
+        // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
+        T.rows = maxX - minX >= kVectorRowMin ? vectorRowsFor(T, P.kind, P.blend, flat) : nullptr;
         if (T.rows) {
             fillRowConst(T);
             T.shortRow = span;
