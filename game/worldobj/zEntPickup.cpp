@@ -456,7 +456,9 @@ void zEntPickup_SceneReset()
     sUnderwearFade = 1.0f;
 }
 
+// The effects of pickups in flight come with the sparkles and auras.
 void zEntPickup_UpdateFlyToInterface(zEntPickup*, uint32_t, float) {}
+void zEntPickup_FlyToInterface(zEntPickup*, float) {}
 
 void zEntPickup_RenderOne(xEnt* ent)
 {

@@ -84,6 +84,8 @@ int32_t zEntPickupEventCB(xBase* from, xBase* to, uint32_t toEvent, const float*
 void zEntPickup_SceneUpdate(float dt);
 void zEntPickup_SceneEnter();
 void zEntPickup_UpdateFlyToInterface(zEntPickup* pickups, uint32_t count, float dt);
+// Does nothing: the flight is the update's.
+void zEntPickup_FlyToInterface(zEntPickup* pickup, float dt);
 // Drawing, by the scene before its effects.
 void zEntPickup_Render(zEntPickup* pickups, uint32_t count);
 void zEntPickup_RenderList(zEntPickup* pickups, uint32_t count);
