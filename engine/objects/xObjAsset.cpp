@@ -88,6 +88,15 @@ int32_t timerLayout(uint8_t* data, uint32_t size) {
     return sizeof(xBaseAsset) + 8;
 }
 
+// Trigger: the entity part, four points, the one-way direction and the
+// flags, then the links. An asset too short for them is refused.
+int32_t triggerLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 16}};
+    if (xEntAssetLayout(data, size) < 0) return -1;
+    if (!xSwapRecord(data + sizeof(xEntAsset), size - sizeof(xEntAsset), own, 1)) return -1;
+    return static_cast<int32_t>(sizeof(xEntAsset) + 64);
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -102,7 +111,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("DYNA"), dynaLayout},
     // Entity assets: the entity header; the own part of the types without a
     // motion is their owner's.
-    {fourcc("TRIG"), xEntAssetLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
+    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
     {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
