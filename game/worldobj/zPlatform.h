@@ -1,17 +1,28 @@
 #pragma once
-// Platforms: so far the record carries its base entity and the fields the
-// player reads and writes when it rides a platform or bounces off a
-// springboard; their behaviour is not built yet.
+// Platforms: movers on the engine's entity motion (extend/retract, orbit,
+// move points, mechanisms, pendulum swings) that carry riders, with their
+// events and speed scale; conveyors move what rides them; a springboard's
+// bounce fields are read by the player. Breakaway floors, teeter boards,
+// paddles and translate/rotate platforms keep their motion only.
 
 #include <cstdint>
 
-#include "engine/entity/xEnt.h"
+#include "engine/entity/xEntDrive.h"
+#include "engine/entity/xEntMotion.h"
 #include "engine/math/xMath3.h"
+#include "game/entity/zEnt.h"
 
+struct xBase;
 struct xCollis;
+struct xEntFrame;
+struct xScene;
 
-// Subtypes the player tells apart.
+// Subtypes.
 enum : uint8_t {
+    ZPLATFORM_ER = 0,
+    ZPLATFORM_MP = 3,
+    ZPLATFORM_MECH = 4,
+    ZPLATFORM_CONVEYOR = 6,
     ZPLATFORM_BREAKAWAY = 9,
     ZPLATFORM_SPRINGBOARD = 10,
     ZPLATFORM_FALLING = 11,
@@ -21,7 +32,19 @@ enum : uint8_t {
 // Platform flags of the record.
 enum : uint16_t {
     ZPLATFORM_ON = 0x1,  // the player only mounts a platform that is on
+    ZPLATFORM_TEETER_MODEL = 0x2,
+    ZPLATFORM_FM_PAUSED = 0x4,
 };
+
+// Flags of the asset's platform part (its 16-bit word at +2).
+enum : uint16_t {
+    ZPLATFORM_ASSET_SHAKE = 0x1,    // the player's landing and leaving shake it
+    ZPLATFORM_ASSET_SOLID = 0x4,    // the player and NPCs collide with it
+};
+
+inline constexpr uint32_t kPlatformAssetOwnPart = 84;
+inline constexpr uint32_t kPlatformAssetMotion = 144;
+inline constexpr uint32_t kPlatformAssetLinks = 192;
 
 // A springboard's part of the platform asset as the player reads it (host
 // order once the platform's asset is prepared).
@@ -40,16 +63,25 @@ struct zPlatformSpring {
 };
 
 struct zPlatform {
-    xEnt ent;
+    zEnt ent;
     const uint8_t* passet;  // the platform part of the asset, or null
-    uint16_t state;
+    xEntMotion motion;
+    uint16_t state;   // extend/retract and mechanism: the motion's phase
     uint16_t pflags;
     float tmr;    // springboard: time since its last bounce runs down
     int32_t ctr;  // springboard: consecutive bounces
-    int32_t moving;
+    xBase* lastPoint;  // the move point last announced
+    int32_t moving;    // 1 while it moved in the last update
+    xEntDrive drive;   // its own riding, on a driver a Mount event names
+    float speed;       // the speed scale, 1 at rest
+    float speedChange; // added to the speed scale once an update
 };
 
 void zPlatform_Init(void* object, void* asset);
+void zPlatform_Init(zPlatform* plat, xEntAsset* asset);
+void zPlatform_Update(xEnt* ent, xScene* sc, float dt);
+void zPlatform_Move(xEnt* ent, xScene* sc, float dt, xEntFrame* frame);
+int32_t zPlatformEventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 
 // What the player does to a platform.
 void zPlatform_Mount(zPlatform* plat);
@@ -68,7 +100,6 @@ bool zPlatform_AcceptsHit(const xEnt* plat, uint32_t kind);
 class xSerial;
 void zPlatform_Save(zPlatform* o, xSerial* s);
 void zPlatform_Load(zPlatform* o, xSerial* s);
-struct xScene;
 // Set-up once every object exists, and the reset of the motion and state.
 void zPlatform_Setup(zPlatform* plat, xScene* sc);
 void zPlatform_Reset(zPlatform* plat, xScene* sc);
