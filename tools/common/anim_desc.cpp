@@ -29,7 +29,7 @@ bool ParseSkb(const std::string& text, SkbAnim* out, std::string* error) {
     // their bind pose.
     std::vector<rwshapes::CharacterBone> skeleton;
     while (lines.Next(&tok)) {
-        const std::string& key = tok[0];
+        const std::string key = tok[0];  // the line may grow below
         uint32_t v = 0;
         if (key == "skeleton") {
             uint32_t bones = rwshapes::kCharacterFigureBones;
