@@ -98,7 +98,7 @@ animwrite::Atbl Seed(uint32_t selector) {
 
 void WriteSeeds(const std::string& dir) {
     int n = 0;
-    for (uint32_t selector : {36u, 47u, 1u}) {
+    for (uint32_t selector : {36u, 47u, 1u, 0u}) {
         const std::vector<uint8_t> b = animwrite::atblAsset(Seed(selector));
         std::ofstream(dir + "/seed" + std::to_string(n++), std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));

@@ -60,5 +60,13 @@ xParEmitter* zParEmitterFind(const char* name);
 // birth and death size, rate, life and angle variation.
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt);
+struct xModelInstance;
+// The init callback of a debris ('SHRP') asset: bursts the breaking model
+// into the asset's fragments, with an extra velocity and a per-fragment
+// callback (either may be null).
+typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
+// The callback the scene start installed for a debris asset; null for an
+// asset it did not install one for.
+zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);

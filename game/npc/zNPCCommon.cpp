@@ -14,6 +14,8 @@ int32_t zNPCCommon::IsHealthy() { return 1; }
 int32_t zNPCCommon::CanRope() { return 0; }
 void zNPCCommon::SetCarryState(int32_t) {}
 void zNPCCommon::LassoNotify(int32_t) {}
+// No NPC takes part in the lasso until the NPC types give their lasso records.
+const zNPCLassoInfo* zNPCCommon::GimmeLassInfo() { return nullptr; }
 uint32_t zNPCCommon::GIDOfActive() { return 0; }
 float zNPCCommon::ActiveGoalTime() { return 0.0f; }
 int32_t NPCC_NPCIsConversing() { return 0; }

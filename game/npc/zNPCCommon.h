@@ -33,6 +33,9 @@ public:
     virtual int32_t CanRope();
     virtual void SetCarryState(int32_t state);
     virtual void LassoNotify(int32_t event);
+    // The NPC's part in the lasso (where it is roped and held), or null
+    // when it takes no part.
+    virtual const struct zNPCLassoInfo* GimmeLassInfo();
     // The active goal of the NPC's psyche and how long it has run.
     virtual uint32_t GIDOfActive();
     virtual float ActiveGoalTime();

@@ -12,3 +12,5 @@ int32_t active() { return 0; }
 }  // namespace cruise_bubble
 
 xAnimTable* cruise_bubble::anim_table() { return nullptr; }
+// No missile states yet.
+void cruise_bubble::insert_player_animations(xAnimTable&) {}

@@ -22,4 +22,6 @@ void render();
 int32_t event_handler(xBase* from, uint32_t event, const float* param, xBase* paramObject);
 // 1 while the ability runs.
 int32_t active();
+// Adds the missile's aiming and firing states to the title character's table.
+void insert_player_animations(xAnimTable& table);
 }  // namespace cruise_bubble

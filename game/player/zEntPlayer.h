@@ -30,6 +30,11 @@ struct zJumpParam {
 
 struct zLedgeGrabParams {
     float animGrab;  // seconds (the settings file gives frames)
+    // -1 while a grab is offered, a small positive value once it starts,
+    // counting up during it, 0 when idle.
+    float grabMarker;
+    float ledgeYaw;      // the player's yaw when the grab began
+    float ledgeHeading;  // the yaw from where the ledge was found to where the grab ends
 };
 
 // One character's movement settings, filled from the settings file.
@@ -288,6 +293,8 @@ void zEntPlayer_LassoClearTargets();
 // Talk animations, carrying and the attack bound.
 void zEntPlayerSpeakUpdate(float dt);
 void zEntPlayerSpeakStop();
+// The talk animation playing (0 to 3), -1 when not talking.
+int32_t zEntPlayerSpeakAnim();
 xEnt* GetOrlupTarget(xEnt* ent);
 // The attack bound of a frame tested against the objects it touches.
 void zEntPlayer_MeleeCollide(xEnt* ent, xScene* sc, const xBound* bound);

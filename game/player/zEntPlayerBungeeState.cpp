@@ -15,3 +15,5 @@ void bungee_state::destroy() {}
 bool bungee_state::update(xScene*, float) { return false; }
 void bungee_state::render() {}
 bool bungee_state::active() { return false; }
+// No bungee states yet.
+void bungee_state::insert_animations(xAnimTable&) {}

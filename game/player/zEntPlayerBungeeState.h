@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct xAnimTable;
 struct xDynAsset;
 struct xIniFile;
 struct xScene;
@@ -26,4 +27,6 @@ bool update(xScene* sc, float dt);
 // Draws the cord and the bungee's parts with the player.
 void render();
 bool active();
+// Adds the bungee's states and transitions to the title character's table.
+void insert_animations(xAnimTable& table);
 }  // namespace bungee_state

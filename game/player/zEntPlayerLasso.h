@@ -24,3 +24,7 @@ struct zLassoInfo {
 // The record inside the player block, and its rope; bound at the player's set-up.
 extern zLassoInfo* sLassoInfo;
 extern zLasso* sLasso;
+// Seconds the current swing has lasted, and the kind of target the reticle
+// shows (0 none).
+extern float sSwingTimeElapsed;
+extern int32_t sTypeOfTarget;

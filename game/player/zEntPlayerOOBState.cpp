@@ -8,6 +8,8 @@ void fx_render() {}
 }  // namespace oob_state
 
 bool oob_state::IsPlayerInControl() { return true; }
+// No rescue runs yet, so the player is always inside the level.
+float oob_state::oob_timer() { return -1.0f; }
 
 void oob_state::load_settings(xIniFile&) {}
 

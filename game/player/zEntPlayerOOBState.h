@@ -11,6 +11,8 @@ void fx_render();
 namespace oob_state {
 // True unless the rescue holds the player.
 bool IsPlayerInControl();
+// The out-of-bounds countdown: 0 or more while it runs, negative inside the level.
+float oob_timer();
 }  // namespace oob_state
 
 struct xIniFile;

@@ -5,5 +5,6 @@
 // Not built yet: no lip sync, no throw target, no attack hits.
 void zEntPlayerSpeakUpdate(float) {}
 void zEntPlayerSpeakStop() {}
+int32_t zEntPlayerSpeakAnim() { return -1; }
 xEnt* GetOrlupTarget(xEnt*) { return nullptr; }
 void zEntPlayer_MeleeCollide(xEnt*, xScene*, const xBound*) {}

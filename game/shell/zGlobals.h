@@ -48,6 +48,7 @@ struct zGlobals {
     // File-level settings.
     int32_t EnableQavQovLoading;  // scenes also load their companion package
     u8 NoMusic;
+    u8 autoSaveEnabled;  // autosaving allowed (set by a save or load that worked)
 
     // Game values (the "g." keys).
     s16 AnalogMin, AnalogMax;

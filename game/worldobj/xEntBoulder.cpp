@@ -12,3 +12,7 @@ void xEntBoulder_ApplyForces(xEntCollis*) {}
 void xEntBoulder_Kill(xEnt*) {}
 bool zEntBoulder_AcceptsHit(const xEnt*) { return false; }
 void xEntBoulder_Setup(xEntBoulder*) {}
+// No bowling bubble and no rolling yet.
+void xEntBoulder_BubbleBowl(float) {}
+void xEntBoulder_Reset(xEntBoulder*, xScene*) {}
+void xEntBoulder_RealBUpdate(xEnt*, xVec3*) {}

@@ -5,6 +5,9 @@
 
 struct xEntBoulder {
     xEnt ent;
+    xVec3 vel;      // rolling velocity
+    xVec3 rotVec;   // the axis it rolls about, unit
+    float angVel;   // radians a second about it
 };
 
 void xEntBoulder_Init(void* object, void* asset);
@@ -20,3 +23,11 @@ void xEntBoulder_Kill(xEnt* boulder);
 // The boulder accepts the bubble attacks' hits.
 bool zEntBoulder_AcceptsHit(const xEnt* boulder);
 void xEntBoulder_Setup(xEntBoulder* boulder);
+
+struct xScene;
+// Launches the bowling bubble from the player, its speed scaled by the charge.
+void xEntBoulder_BubbleBowl(float multiplier);
+// Puts the boulder back in play as its asset placed it.
+void xEntBoulder_Reset(xEntBoulder* boulder, xScene* sc);
+// The boulder's rolling, collision and hits for its frame position.
+void xEntBoulder_RealBUpdate(xEnt* boulder, xVec3* pos);

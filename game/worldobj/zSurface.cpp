@@ -23,6 +23,9 @@ constexpr uint32_t kSlideStop = 0x0E;
 constexpr uint32_t kPhysics = 0x0F;
 constexpr uint32_t kFriction = 0x10;
 constexpr uint32_t kOutOfBoundsDelay = 0x118;
+constexpr uint32_t kWallJumpHeightScale = 0x11C;
+constexpr uint32_t kWallJumpVelocityScale = 0x120;
+constexpr uint8_t kWallJumpFlag = 0x20;  // in the physics flags
 constexpr uint32_t kAssetSize = 0x12C;
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
@@ -163,3 +166,16 @@ namespace {
 uint32_t sMapperID = 0;
 }
 void zSurfaceRegisterMapper(uint32_t mapperID) { sMapperID = mapperID; }
+
+uint32_t zSurfaceGetWallJump(const xSurface* surf) {
+    const uint8_t* a = assetOf(surf);
+    return a && (a[kPhysics] & kWallJumpFlag) ? 1 : 0;
+}
+
+float zSurfaceGetWallJumpHeightScale(const zSurfaceProps* props) {
+    return props && props->asset ? floatAt(props->asset, kWallJumpHeightScale) : 0.0f;
+}
+
+float zSurfaceGetWallJumpVelocityScale(const zSurfaceProps* props) {
+    return props && props->asset ? floatAt(props->asset, kWallJumpVelocityScale) : 0.0f;
+}

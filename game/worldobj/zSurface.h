@@ -37,6 +37,11 @@ float zSurfaceGetOutOfBoundsDelay(const xSurface* surf);
 float zSurfaceGetFriction(const xSurface* surf);
 int32_t zSurfaceGetSlickness(const xSurface* surf);
 float zSurfaceGetDamping(const xSurface* surf, float x);
+// Wall jumps: whether the surface allows one off it, and the scales of the
+// jump's height and push (0 for a surface without properties).
+uint32_t zSurfaceGetWallJump(const xSurface* surf);
+float zSurfaceGetWallJumpHeightScale(const zSurfaceProps* props);
+float zSurfaceGetWallJumpVelocityScale(const zSurfaceProps* props);
 
 struct xScene;
 void zSurfaceUpdate(xBase* obj, xScene* sc, float dt);

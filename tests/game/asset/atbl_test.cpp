@@ -259,11 +259,25 @@ TEST_F(Atbls, BuilderBySlotOrByNameHash) {
 TEST_F(Atbls, NoBuilderOrNoTableIsRefused) {
     LoadWalkAndRun();
     Atbl a = Basic();
-    for (uint32_t selector : {47u, 0x12345678u, 0u /* a builder not made yet */}) {
+    // Slot 2 with a builder that makes no table.
+    const zAnimTableBuilder saved = tableFuncList[2];
+    tableFuncList[2] = []() -> xAnimTable* { return nullptr; };
+    for (uint32_t selector : {47u, 0x12345678u, 2u}) {
         a.selector = selector;
         EXPECT_EQ(Read(animwrite::atblAsset(a)), nullptr) << selector;
         EXPECT_EQ(gxAnimUseGrowAlloc, 0u);
     }
+    tableFuncList[2] = saved;
+}
+
+TEST_F(Atbls, TheTitleCharactersTableIsSlotZero) {
+    LoadWalkAndRun();
+    Atbl a = Basic();
+    a.selector = 0;
+    xAnimTable* t = Read(animwrite::atblAsset(a));
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->name, "WX");
+    EXPECT_NE(xAnimTableGetState(t, "JumpStart01"), nullptr);
 }
 
 TEST_F(Atbls, ReadThroughThePackageReader) {
