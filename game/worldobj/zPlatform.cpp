@@ -137,9 +137,13 @@ void zPlatform_Init(zPlatform* plat, xEntAsset* asset) {
     plat->drive.flags = XENTDRIVE_FOLLOW_HEADING;
 }
 
-void zPlatform_Setup(zPlatform* plat, xScene*) { zEntSetup(&plat->ent); }
+// A record the scene did not make from an asset has nothing to set up.
+void zPlatform_Setup(zPlatform* plat, xScene*) {
+    if (plat->ent.asset) zEntSetup(&plat->ent);
+}
 
 void zPlatform_Reset(zPlatform* plat, xScene* sc) {
+    if (!plat->ent.asset) return;
     zEntReset(&plat->ent);
     xEntMotionInit(&plat->motion, &plat->ent, motionAsset(plat));
     xEntMotionReset(&plat->motion, sc);
