@@ -52,6 +52,16 @@ int32_t moverLayout(uint8_t* data, uint32_t size, uint32_t motionAt, const xSwap
     return static_cast<int32_t>(motionAt + sizeof(xEntMotionAsset));
 }
 
+// Trigger: four points, the one-way direction and its flags word (sixteen
+// words), then the links. An asset too short for them is refused.
+int32_t triggerLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 16}};
+    constexpr uint32_t kLinksAt = 148;
+    if (xEntAssetLayout(data, size) < 0 || size < kLinksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xEntAsset), kLinksAt - sizeof(xEntAsset), own, 1)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Platform: subtype, a pad byte, its flags, then fourteen words by subtype.
 int32_t platformLayout(uint8_t* data, uint32_t size) {
     static const xSwapField own[] = {{1, 2}, {2, 1}, {4, 14}};
@@ -86,15 +96,6 @@ int32_t timerLayout(uint8_t* data, uint32_t size) {
     static const xSwapField fields[] = {{4, 2}};
     if (!xSwapRecord(data + sizeof(xBaseAsset), size - sizeof(xBaseAsset), fields, 1)) return -1;
     return sizeof(xBaseAsset) + 8;
-}
-
-// Trigger: the entity part, four points, the one-way direction and the
-// flags, then the links. An asset too short for them is refused.
-int32_t triggerLayout(uint8_t* data, uint32_t size) {
-    static const xSwapField own[] = {{4, 16}};
-    if (xEntAssetLayout(data, size) < 0) return -1;
-    if (!xSwapRecord(data + sizeof(xEntAsset), size - sizeof(xEntAsset), own, 1)) return -1;
-    return static_cast<int32_t>(sizeof(xEntAsset) + 64);
 }
 
 // Dispatcher: its links follow the header.

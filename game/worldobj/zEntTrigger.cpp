@@ -1,7 +1,6 @@
 #include "game/worldobj/zEntTrigger.h"
 
 #include "engine/collision/xCollide.h"
-#include "platform/math/iMath3.h"
 #include "engine/entity/xEnt.h"
 #include "engine/model/xModel.h"
 #include "engine/objects/xBase.h"
@@ -9,125 +8,157 @@
 #include "engine/serial/xserializer.h"
 #include "game/event/zEntEvent.h"
 #include "game/scene/zScene.h"
+#include "platform/math/iMath3.h"
 
 namespace {
+constexpr uint32_t kTrigType = 0x54524947;  // 'TRIG'
+constexpr uint8_t kBaseTrigger = 1;
+constexpr uint32_t kEventReset = 10;
 
-constexpr uint32_t kTriggerType = 0x54524947;  // 'TRIG'
+const zEntTriggerAssetData* partOf(const xEntAsset* a)
+{
+    return reinterpret_cast<const zEntTriggerAssetData*>(a + 1);
+}
 
 enum : uint16_t {
     kEnterEntity = 212,
     kExitEntity = 213,
     kEnterFlagged = 214,  // an EnterEntity link whose entity is inside
     kExitFlagged = 215,   // an ExitEntity link whose entity is inside
-    kReset = 10,
 };
 
-void updateHook(xEnt* ent, xScene* sc, float dt) { zEntTriggerUpdate(reinterpret_cast<zEntTrigger*>(ent), sc, dt); }
+void updateHook(xEnt* ent, xScene* sc, float dt) { zEntTriggerUpdate(static_cast<zEntTrigger*>(ent), sc, dt); }
 
 // Where a watched object stands: its bound sphere's centre, else its model's
-// frame; null when it has neither.
-const xVec3* testPoint(const xBase* b) {
+// frame; null when it is no entity or has neither.
+const xVec3* testPoint(const xBase* b)
+{
     if (!(b->flags & XBASE_ENTITY)) return nullptr;
     const xEnt* e = reinterpret_cast<const xEnt*>(b);
     if (e->bound.type == k_XBOUNDTYPE_SPHERE) return &e->bound.sph.center;
-    if (e->model) return &xModelGetFrame(e->model)->pos;
+    if (e->model && e->model->mat) return &e->model->mat[0].pos;
     return nullptr;
 }
 
-void fire(zEntTrigger* trig, const xLinkAsset& link, uint32_t sourceEvent) {
+// A link fired by hand, as its dispatch would.
+void fire(zEntTrigger* trig, const xLinkAsset& link, uint32_t sourceEvent)
+{
     xBase* target = zSceneFindObject(link.targetId);
     if (!target) return;
     xBase* widget = link.paramObjectId ? zSceneFindObject(link.paramObjectId) : nullptr;
-    zEntEvent(&trig->ent.base, sourceEvent, target, link.targetEvent, link.params, widget, 0);
+    zEntEvent(&trig->base, sourceEvent, target, link.targetEvent, link.params, widget, 0);
 }
-
 }  // namespace
 
-void zEntTriggerInit(void* object, void* asset) {
+void zEntTriggerInit(void* object, void* asset)
+{
     zEntTriggerInit(static_cast<zEntTrigger*>(object), static_cast<xEntAsset*>(asset));
 }
 
-void zEntTriggerInit(zEntTrigger* trig, xEntAsset* asset) {
-    zEntInit(&trig->ent, asset, kTriggerType);
+void zEntTriggerInit(zEntTrigger* trig, xEntAsset* asset)
+{
+    zEntInit(trig, asset, kTrigType);
     trig->triggerMatrix = {};
     trig->triggerBox = {};
-    const xTriggerAsset* ta = zEntTriggerAsset(*trig);
-    if (trig->ent.subtype == kTriggerBox) {
+    if (asset->subtype == kTriggerBox) {
+        const zEntTriggerAssetData* t = partOf(asset);
         xMat3x3Euler(&trig->triggerMatrix, &asset->ang);
-        const xVec3 a = ta->p[1] - asset->pos;
-        const xVec3 b = ta->p[0] - asset->pos;
-        xVec3 mid;
-        xVec3Lerp(&mid, &a, &b, 0.5f);
+        const xVec3 a = t->p[1] - asset->pos;
+        const xVec3 b = t->p[0] - asset->pos;
+        const xVec3 mid = (a + b) * 0.5f;
         xVec3 centre;
         xMat3x3RMulVec(&centre, &trig->triggerMatrix, &mid);
         trig->triggerMatrix.pos = centre + asset->pos;
-        const xVec3 half = (a - b) * -0.5f;
-        trig->triggerBox.upper = half;
-        trig->triggerBox.lower = -half;
+        const xVec3 h = (a - b) * -0.5f;
+        trig->triggerBox.upper = h;
+        trig->triggerBox.lower = -h;
     }
-    trig->ent.update = updateHook;
-    trig->ent.move = nullptr;
-    trig->ent.base.eventHandler = zEntTriggerEventCB;
-    trig->ent.base.links = trig->ent.base.linkCount
-                               ? reinterpret_cast<const xLinkAsset*>(reinterpret_cast<const uint8_t*>(asset) + kTriggerAssetLinks)
-                               : nullptr;
+    trig->update = updateHook;
+    trig->move = nullptr;
+    trig->base.eventHandler = zEntTriggerEventCB;
+    trig->base.links = asset->base.linkCount
+                           ? reinterpret_cast<const xLinkAsset*>(reinterpret_cast<const uint8_t*>(asset) + kTriggerLinksAt)
+                           : nullptr;
     trig->entered = 0;
 }
 
-const xTriggerAsset* zEntTriggerAsset(const zEntTrigger& trig) {
-    return reinterpret_cast<const xTriggerAsset*>(reinterpret_cast<const uint8_t*>(trig.ent.asset) + kTriggerAssetOwnPart);
+void zEntTriggerReset(zEntTrigger* trig)
+{
+    trig->entered = 0;
+    zEntReset(trig);
 }
 
-bool zEntTriggerHitsPoint(const zEntTrigger& trig, const xVec3& point) {
-    const xTriggerAsset* ta = zEntTriggerAsset(trig);
-    xIsect isx{};
-    switch (trig.ent.subtype) {
+int32_t zEntTriggerEventCB(xBase*, xBase* to, uint32_t event, const float*, xBase*)
+{
+    if (event == kEventReset && to && to->baseType == kBaseTrigger)
+        zEntTriggerReset(static_cast<zEntTrigger*>(reinterpret_cast<xEnt*>(to)));
+    return 1;
+}
+
+const zEntTriggerAssetData* zEntTriggerAsset(const zEntTrigger& trig)
+{
+    return trig.asset ? partOf(trig.asset) : nullptr;
+}
+
+zEntTrigger* zEntTriggerFromEnt(xEnt* ent)
+{
+    if (!ent || ent->base.baseType != kBaseTrigger || !ent->asset) return nullptr;
+    return static_cast<zEntTrigger*>(ent);
+}
+
+bool zEntTriggerPointInside(const zEntTrigger& trig, const xVec3& point)
+{
+    const zEntTriggerAssetData* t = zEntTriggerAsset(trig);
+    if (!t) return false;
+    xIsect isx = {};
+    switch (trig.subtype) {
     case kTriggerBox: {
         xVec3 local;
         xMat4x3Tolocal(&local, &trig.triggerMatrix, &point);
         iBoxIsectVec(&trig.triggerBox, &local, &isx);
-        return isx.penned <= 0.0f;
+        break;
     }
     case kTriggerSphere:
     case kTriggerDisc: {
-        const xSphere s = {ta->p[0], ta->p[1].x};
+        const xSphere s = {t->p[0], t->p[1].x};
         iSphereIsectVec(&s, &point, &isx);
-        return isx.penned <= 0.0f;
+        break;
     }
     case kTriggerCylinder: {
-        // From the centre point up by the height.
-        const float radius = ta->p[1].x, height = ta->p[1].y;
-        const float dx = point.x - ta->p[0].x, dz = point.z - ta->p[0].z, dy = point.y - ta->p[0].y;
-        return dy >= 0.0f && dy <= height && dx * dx + dz * dz <= radius * radius;
+        const xCylinder c = {t->p[0], t->p[1].x, t->p[1].y};
+        iCylinderIsectVec(&c, &point, &isx);
+        break;
     }
-    default: return false;
+    default:
+        return false;
     }
+    return isx.penned <= 0.0f;
 }
 
-bool zEntTriggerHitsSphere(const zEntTrigger& trig, const xSphere& sphere, const xVec3& velocity) {
-    if (!xBaseIsEnabled(&trig.ent.base)) return false;
-    const xTriggerAsset* ta = zEntTriggerAsset(trig);
-    if ((ta->flags & kTriggerOneWay) && velocity.dot(ta->direction) <= 0.0f) return false;
-    switch (trig.ent.subtype) {
+bool zEntTriggerHitsSphere(const zEntTrigger& trig, const xSphere& sphere, const xVec3& velocity)
+{
+    const zEntTriggerAssetData* t = zEntTriggerAsset(trig);
+    if (!t || !xBaseIsEnabled(&trig.base)) return false;
+    if ((t->flags & kTriggerOneWay) && velocity.dot(t->direction) <= 0.0f) return false;
+    switch (trig.subtype) {
     case kTriggerBox: return xSphereHitsOBB(sphere, trig.triggerBox, trig.triggerMatrix);
-    case kTriggerSphere: return xSphereHitsSphere(sphere, xSphere{ta->p[0], ta->p[1].x});
-    case kTriggerCylinder: return xSphereHitsVCylinder(sphere.center, sphere.r, ta->p[0], ta->p[1].x, ta->p[1].y);
-    case kTriggerDisc: return xSphereHitsVCircle(sphere.center, sphere.r, ta->p[0], ta->p[1].x);
+    case kTriggerSphere: return xSphereHitsSphere(sphere, xSphere{t->p[0], t->p[1].x});
+    case kTriggerCylinder: return xSphereHitsVCylinder(sphere.center, sphere.r, t->p[0], t->p[1].x, t->p[1].y);
+    case kTriggerDisc: return xSphereHitsVCircle(sphere.center, sphere.r, t->p[0], t->p[1].x);
     default: return false;
     }
 }
 
-void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float) {
-    if (!xBaseIsEnabled(&trig->ent.base) || !trig->ent.base.links) return;
-    for (uint32_t i = 0; i < trig->ent.base.linkCount; ++i) {
-        // The link records the watched entity's state in its source event.
-        xLinkAsset& link = const_cast<xLinkAsset&>(trig->ent.base.links[i]);
-        if (!link.senderId) continue;
-        if (link.sourceEvent < kEnterEntity || link.sourceEvent > kExitFlagged) continue;
+void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float)
+{
+    if (!xBaseIsEnabled(&trig->base) || !trig->base.links) return;
+    for (uint32_t i = 0; i < trig->base.linkCount; ++i) {
+        // The link keeps the watched entity's state in its source event.
+        xLinkAsset& link = const_cast<xLinkAsset&>(trig->base.links[i]);
+        if (!link.senderId || link.sourceEvent < kEnterEntity || link.sourceEvent > kExitFlagged) continue;
         const xBase* watched = zSceneFindObject(link.senderId);
         const xVec3* p = watched ? testPoint(watched) : nullptr;
-        const bool inside = p && zEntTriggerHitsPoint(*trig, *p);
-        if (inside) {
+        if (p && zEntTriggerPointInside(*trig, *p)) {
             if (link.sourceEvent == kEnterEntity) {
                 link.sourceEvent = kEnterFlagged;
                 fire(trig, link, kEnterEntity);
@@ -143,16 +174,6 @@ void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float) {
     }
 }
 
-int32_t zEntTriggerEventCB(xBase*, xBase* to, uint32_t toEvent, const float*, xBase*) {
-    if (toEvent == kReset) zEntTriggerReset(reinterpret_cast<zEntTrigger*>(to));
-    return 1;
-}
-
-void zEntTriggerReset(zEntTrigger* trig) {
-    trig->entered = 0;
-    zEntReset(&trig->ent);
-}
-
-// The entity bits only: enabled and visible.
-void zEntTriggerSave(zEntTrigger* o, xSerial* s) { xEntSave(&o->ent, s); }
-void zEntTriggerLoad(zEntTrigger* o, xSerial* s) { xEntLoad(&o->ent, s); }
+// The entity bits: enabled and visible; nothing of the trigger's own.
+void zEntTriggerSave(zEntTrigger* o, xSerial* s) { xEntSave(o, s); }
+void zEntTriggerLoad(zEntTrigger* o, xSerial* s) { xEntLoad(o, s); }

@@ -172,7 +172,10 @@ std::vector<uint8_t> finish(const Pending& p) {
         out = dynaAsset(p.id, p.flags, p.dynaType, p.body, p.links);
     } else if (p.entity) {
         std::vector<uint8_t> body = entityHeader(p.header);
+        const size_t headerBytes = body.size();
         body.insert(body.end(), p.body.begin(), p.body.end());
+        // A trigger's links follow its 64 bytes of points, direction and flags.
+        if (p.asset.type == "TRIG" && body.size() < headerBytes + 64) body.resize(headerBytes + 64, 0);
         out = objectAsset(p.id, p.baseType, p.flags, body, p.links);
     } else if (p.kind == "sfx") {
         out = sfxAsset(p.id, p.flags, p.sfx, p.links);

@@ -22,15 +22,21 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rawasset" "$work/BOOT/pick.bin" u32:0
 
 # The first scene: a walled courtyard world with its sunlight baked in, a
-# sky dome, the models' light kit, the skinned character and its idle, the
+# sky dome, the models' light kit, the lift's slab, the checkpoint's post and
+# flag, the gem, the skinned character and its idle, the
 # start marker, music and a bell. The title character is the skinned figure
 # with its animations, bound to the player's states by its animation table.
 "$tools/rwtexture" "$work/DM01/ground.rwtx" A_GROUND:rgb565:16x16:checker:D8B070FF
 "$tools/rwtexture" "$work/DM01/stone.rwtx" A_STONE:rgb565:16x16:checker:B8B8C0FF
 "$tools/rwtexture" "$work/DM01/slide.rwtx" A_SLIDE:rgb565:32x32:gradient:60A0F0FF
+"$tools/rwtexture" "$work/DM01/hot.rwtx" A_HOT:rgb565:16x16:checker:F04818FF
 "$tools/rwmodel" level "$work/DM01/world.bsp" --from "$here/DM01.level"
 "$tools/rwmodel" sky "$work/DM01/sky.dff" --size 300 --segments 16 --color D8E8F8FF --zenith 3070D0FF
 "$tools/renderwrite" "$here/DM01.render" "$work/DM01" > /dev/null
+"$tools/rwmodel" box "$work/DM01/slab.dff" --texture A_STONE
+"$tools/rwmodel" box "$work/DM01/pole.dff" --color 40B040FF
+"$tools/rwmodel" box "$work/DM01/pennant.dff" --color F0D020FF
+"$tools/rwmodel" sphere "$work/DM01/jewel.dff" --size 0.6 --segments 12 --color FFC820FF
 # The title character for a scene: its model, animations and table, named
 # after the scene's letter (A_HERO ..., B_HERO ...).
 hero() {

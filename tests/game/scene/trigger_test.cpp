@@ -1,5 +1,5 @@
-// Triggers in a scene: the point test of each shape, the missile's sphere
-// test, the links that watch an entity (EnterEntity once per entry,
+// Triggers in a scene: the point test of each shape (as the player's
+// collision step uses it), the missile's sphere test, the links that watch an entity (EnterEntity once per entry,
 // ExitEntity only after an observed inside), refused short assets; and the
 // dispatcher's "Set Check Point" with a marker.
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ protected:
             "entity T_ONEWAY TRIG 1 1 subtype=1" + part("0 0 40", "2 0 0", "0 0 1", 1) + "\n"
             "entity T_UPSIDE TRIG 1 1 subtype=0" + part("-1 -1 -1", "1 1 1") + "\n"
             "entity T_ODD TRIG 1 1 subtype=7" + part("0 0 0", "100 100 0") + "\n"
-            "entity T_SHORT TRIG 1 1\n"
+            "entity T_SHORT TRIG 1 1 size=100\n"
             "entity BALL SIMP 11 1 u32:0 u32:0 u32:0\n"
             "counter ENTERS 1 0\n"
             "counter EXITS 1 0\n"
@@ -84,8 +84,9 @@ TEST_F(SceneTrigger, EachShapeTestsAPointAsItsVolume) {
         {"T_BOX", {10, 2.1f, 0}, false},
         {"T_SPHERE", {0, 6.9f, 0}, true},
         {"T_SPHERE", {1.5f, 6.5f, 0}, false},
-        {"T_CYL", {0.5f, 2.9f, 20.5f}, true},  // from its centre point up by its height
-        {"T_CYL", {0, -0.1f, 20}, false},
+        {"T_CYL", {0.5f, 2.9f, 20.5f}, true},  // its height either side of its centre point
+        {"T_CYL", {0, -2.9f, 20}, true},
+        {"T_CYL", {0, -3.1f, 20}, false},
         {"T_CYL", {0, 3.1f, 20}, false},
         {"T_CYL", {1.1f, 1, 20}, false},
         {"T_DISC", {0, 1.4f, -20}, true},      // a sphere for points
@@ -94,7 +95,7 @@ TEST_F(SceneTrigger, EachShapeTestsAPointAsItsVolume) {
         {"T_ODD", {0, 0, 0}, false},           // no such shape
     };
     for (const Case& c : cases)
-        EXPECT_EQ(zEntTriggerHitsPoint(*trig(c.trigger), c.point), c.inside)
+        EXPECT_EQ(zEntTriggerPointInside(*trig(c.trigger), c.point), c.inside)
             << c.trigger << " at " << c.point.x << "," << c.point.y << "," << c.point.z;
 }
 
@@ -108,7 +109,7 @@ TEST_F(SceneTrigger, TheMissilesSphereTestHonoursOneWayDiscsAndDisabling) {
     EXPECT_FALSE(zEntTriggerHitsSphere(*trig("T_DISC"), {{0, 1.4f, -20}, 0.5f}, still));
     EXPECT_TRUE(zEntTriggerHitsSphere(*trig("T_DISC"), {{0, 0.3f, -20}, 0.5f}, still));
     EXPECT_TRUE(zEntTriggerHitsSphere(*trig("T_BOX"), {{11.3f, 1, 0}, 0.5f}, still));
-    zEntEvent(&trig("T_BOX")->ent.base, 2);  // Disable
+    zEntEvent(&trig("T_BOX")->base, 2);  // Disable
     EXPECT_FALSE(zEntTriggerHitsSphere(*trig("T_BOX"), {{10, 1, 0}, 0.5f}, still));
 }
 
@@ -137,9 +138,9 @@ TEST_F(SceneTrigger, AWatchedEntityEntersOncePerVisitAndExitsOnlyAfterBeingSeenI
     EXPECT_EQ(count("ENTERS"), 2);
     // A disabled trigger watches nothing; the reset clears the inside flags only.
     t->entered = kTriggerPlayerInside | kTriggerMissileInside;
-    zEntEvent(&t->ent.base, 10);
+    zEntEvent(&t->base, 10);
     EXPECT_EQ(t->entered, 0u);
-    zEntEvent(&t->ent.base, 2);
+    zEntEvent(&t->base, 2);
     at(20);
     EXPECT_EQ(count("EXITS"), 1);
 }
