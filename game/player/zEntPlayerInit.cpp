@@ -23,6 +23,7 @@
 #include "game/player/zCruiseBubble.h"
 #include "game/player/zEntPlayerBungeeState.h"
 #include "game/player/zEntPlayerInternal.h"
+#include "game/player/zEntPlayerSoundInternal.h"
 #include "game/player/zEntPlayerLasso.h"
 #include "game/player/zEntPlayerOOBState.h"
 #include "game/scene/zScene.h"
@@ -355,7 +356,10 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     zEntPlayer_RestoreSounds();
 }
 
-void zEntPlayer_RestoreSounds() {}
+void zEntPlayer_RestoreSounds()
+{
+    if (sPlayerIgnoreSound > 0) --sPlayerIgnoreSound;
+}
 
 void zEntPlayerPreReset()
 {

@@ -238,6 +238,10 @@ int32_t BoulderVEventCB(xBase* from, xBase* to, uint32_t event, const float* par
 // The reticle's model, or null when the scene has none.
 xModelInstance* zEntPlayer_ReticleModel();
 
+// Where an object stands, for the move-to and face events: an entity's model
+// position, a move point's position, else the origin.
+xVec3 GetPosVec(xBase* base);
+
 // The scene's id as four characters.
 bool zEntPlayer_SceneIs(const char (&id)[5]);
 // The entity an xCollis names, when it is an entity.

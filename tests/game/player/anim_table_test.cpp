@@ -513,4 +513,10 @@ TEST_F(WexleyChoice, TheIdleVariantsPlayInTurnAfterFiveSeconds)
     EXPECT_EQ(chooseFrom("Idle01"), "Inactive10");
 }
 
+TEST_F(WexleyChoice, TalkingStatesEndAsSoonAsTheTalkStops)
+{
+    // Nobody is talking: every talk state goes back to the resting idle.
+    for (const char* talk : {"Talk01", "Talk02", "Talk03", "Talk04"}) EXPECT_EQ(chooseFrom(talk), "Idle01") << talk;
+}
+
 }  // namespace

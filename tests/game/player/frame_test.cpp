@@ -93,7 +93,18 @@ TEST_F(PlayerTest, RunsAtTheRunSpeedWithTheStickFullyForward)
     EXPECT_NEAR(mats[0].pos.x, 0.0f, 0.01f);
 }
 
-TEST_F(PlayerTest, ThePlayerOutsideTheLevelBoxIsToldSo)
+// A level whose box rises above the floor the player stands on: a player
+// resting exactly on the level's top would touch the box only to within
+// rounding.
+class LevelBoxTest : public PlayerTest {
+    void addWorld(worldtool::Mesh& m) override
+    {
+        PlayerTest::addWorld(m);
+        worldtool::addBox(m, {40, 0, 40}, {50, 10, 50});
+    }
+};
+
+TEST_F(LevelBoxTest, ThePlayerOutsideTheLevelBoxIsToldSo)
 {
     static uint32_t seen = 0;
     seen = 0;
