@@ -29,6 +29,9 @@ void zGameTraceFrame() {
     if (p->model && p->model->anim && p->model->anim->single && p->model->anim->single->state &&
         p->model->anim->single->state->name)
         state = p->model->anim->single->state->name;
-    hostTraceLine("%llu %s %.3f %.3f %.3f %u %s", static_cast<unsigned long long>(hostVideoFrameCount() + 1), scene,
-                  double(pos.x), double(pos.y), double(pos.z), unsigned(globals.health), state);
+    const xVec3& cp = globals.checkpointPos;
+    hostTraceLine("%llu %s %.3f %.3f %.3f %u %d %.3f %.3f %.3f %s",
+                  static_cast<unsigned long long>(hostVideoFrameCount() + 1), scene, double(pos.x), double(pos.y),
+                  double(pos.z), unsigned(globals.health), int(globals.shinyCount), double(cp.x), double(cp.y),
+                  double(cp.z), state);
 }

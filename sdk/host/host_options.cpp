@@ -36,7 +36,8 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
            "after a reset, or when a disc's game starts, the new program appends to it");
     p.text("--trace", "FILE", &o.trace,
            "write a line of the program's state each frame to FILE, for tests of scripted\n"
-           "runs (the game: frame, scene, the player's position, health and animation state)");
+           "runs (the game: frame, scene, the player's position, health, shiny objects,\n"
+           "checkpoint and animation state)");
     p.text("--data-dir", "DIR", &o.dataDir,
            "the user's data folder, where slot A's card image lives\n"
            "(default $XDG_DATA_HOME/" + std::string(HostProjectName()) + ", else ~/.local/share/" +
