@@ -3,8 +3,9 @@
 # writes the two-disc demo set with our tools, runs the game headless on the
 # first disc from boot through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
-# the second scene, keeping PNG frames, the sound and the trace; then runs the launcher through its screens with scripted input (it
-# boots the game from the disc it ends on).
+# the second scene, keeping PNG frames, the sound and the trace; then runs
+# the launcher through its screens with scripted input (it boots the game
+# from the disc it ends on).
 set -e
 cd "$(dirname "$0")/.."
 scripts/build.sh
