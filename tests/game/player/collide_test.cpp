@@ -162,6 +162,33 @@ TEST_F(WallWorld, AWorldWallAtPointSixIsFoundButPushesNothing)
     EXPECT_NEAR(frame()->mat.pos.x, 0.1f, 1e-4f);
 }
 
+// Running at a wall of the world for a second: the player stops half a unit
+// short of it and stays on the floor.
+TEST_F(WallWorld, RunningIntoAWallStopsThePlayer)
+{
+    place({-3, 0, 0});
+    setState("Run01");
+    // The camera looks along +z; the stick turned left runs along +x.
+    stick(-127, 0);
+    for (int i = 0; i < 90; ++i) frameStep();
+    EXPECT_NEAR(mats[0].pos.x, 0.1f, 0.02f);
+    EXPECT_NEAR(mats[0].pos.y, 0.0f, 0.01f);
+    EXPECT_TRUE(zEntPlayer_OnFloor());
+}
+
+// A box standing on the floor is a floor itself: the player placed on it
+// stays on its top frame after frame.
+TEST_F(PlayerCollide, ThePlayerStandsOnABox)
+{
+    Prop& p = box({-2, 0, -2}, {2, 1, 2});
+    p.ent.chkby = XENT_COLLTYPE_PLYR;
+    p.ent.penby = XENT_COLLTYPE_PLYR;
+    place({0.5f, 1.0f, 0.5f});
+    for (int i = 0; i < 60; ++i) frameStep();
+    EXPECT_NEAR(mats[0].pos.y, 1.0f, 0.01f);
+    EXPECT_EQ(rec().colls[k_XCOLLIS_FLOOR].object, &p.ent.base);
+}
+
 // A box whose roof is a pyramid: the player standing on it is pushed off
 // sideways and never lands on it.
 TEST_F(PlayerCollide, APyramidTopBoxSlidesThePlayerOff)
