@@ -132,6 +132,16 @@ void xModelPoolInit(uint32_t count, uint32_t numMatrices)
     *at = pool;
 }
 
+xModelPool* xModelPoolListGet()
+{
+    return sxModelPoolList;
+}
+
+void xModelPoolListSet(xModelPool* list)
+{
+    sxModelPoolList = list;
+}
+
 uint32_t xModelGetPipeFlags(RpAtomic* model)
 {
     for (uint32_t i = 0; i < xModelLookupCount; ++i)

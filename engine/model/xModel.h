@@ -87,6 +87,10 @@ extern uint32_t xModelPipeNumTables;
 
 void xModelInit();
 void xModelPoolInit(uint32_t count, uint32_t numMatrices);
+// The pools instances are taken from, for a scene to put back the pools
+// listed before its own when its memory goes.
+xModelPool* xModelPoolListGet();
+void xModelPoolListSet(xModelPool* list);
 // Null when no pool has a free instance with room for the model's matrices.
 xModelInstance* xModelInstanceAlloc(RpAtomic* data, void* object, uint16_t flags, uint8_t boneIndex,
                                     uint8_t* boneRemap);

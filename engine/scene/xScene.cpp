@@ -11,6 +11,12 @@
 xScene* g_xSceneCur = nullptr;
 
 namespace {
+// The scene's model pools live in its memory: when it ends, the pools listed
+// before them (the boot pools) are listed again. Only the list heads are
+// compared, never read: the scene's memory may be gone already.
+xModelPool* sPoolsBeforeScene = nullptr;
+xModelPool* sScenePools = nullptr;
+
 xEnt** allocList(uint16_t count) {
     if (count == 0) return nullptr;
     return static_cast<xEnt**>(xMemAlloc(gActiveHeap, count * sizeof(xEnt*), 0));
@@ -49,18 +55,25 @@ void xSceneInit(xScene* sc, uint16_t triggerCount, uint16_t staticCount, uint16_
     sc->inactiveEntities = allocList(sc->entityCapacity);
     sc->resolveId = nullptr;
     xAnimInit();
+    // A scene that never ended left its own pools listed: what came before it stands.
+    xModelPool* listed = xModelPoolListGet();
+    if (!sScenePools || listed != sScenePools) sPoolsBeforeScene = listed;
     xModelInit();
     xAnimPoolInit(&sc->animPool, 50, 1, 1, 4);
     xModelPoolInit(49, 64);
     xModelPoolInit(74, 8);
     xModelPoolInit(164, 1);
+    sScenePools = xModelPoolListGet();
     xAnimTempTransitionInit(16);
     xCollideInit(sc);
     xCollideFastInit(sc);
 }
 
 void xSceneSetup(xScene* sc) { xEnvSetup(sc->env); }
-void xSceneExit(xScene*) {}
+void xSceneExit(xScene*) {
+    if (sScenePools && xModelPoolListGet() == sScenePools) xModelPoolListSet(sPoolsBeforeScene);
+    sScenePools = nullptr;
+}
 void xSceneSave(xScene*, xSerial*) {}
 void xSceneLoad(xScene*, xSerial*) {}
 

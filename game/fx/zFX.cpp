@@ -43,3 +43,10 @@ void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
 
 // Debris is not built yet: no asset gets an init callback.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }
+
+// Pop effects and goo effects are not built yet.
+void zFXPopOn(xEnt&, float, float) {}
+void zFXPopOff(xEnt&, float, float) {}
+void zFXGooEventSetWarb(xEnt*, const float*) {}
+void zFXGooEventSetFreezeDuration(xEnt*, float) {}
+void zFXGooEventMelt(xEnt*) {}

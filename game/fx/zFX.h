@@ -70,3 +70,14 @@ typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3*
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
+
+struct xEnt;
+struct xModelInstance;
+// An entity pops into view or out of it over the time (not built yet: the
+// callers show and hide the entity themselves).
+void zFXPopOn(xEnt& ent, float rate, float time);
+void zFXPopOff(xEnt& ent, float rate, float time);
+// Goo surface effects on an entity (not built yet).
+void zFXGooEventSetWarb(xEnt* ent, const float* params);
+void zFXGooEventSetFreezeDuration(xEnt* ent, float seconds);
+void zFXGooEventMelt(xEnt* ent);

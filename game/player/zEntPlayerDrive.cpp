@@ -39,7 +39,7 @@ void dismount(float blend, float dt)
     if (d->base.baseType == kBasePlatform) {
         zPlatform* p = reinterpret_cast<zPlatform*>(d);
         if (d->subtype == ZPLATFORM_BREAKAWAY) zPlatform_Dismount(p);
-        if (zPlatform_ShakesOnMount(p)) zPlatform_Shake(p, dt, 0.2f, 0.1f);
+        if (zPlatform_ShakesOnMount(p)) zPlatform_Shake(p, dt, 0.2f, 37.6991f);
     }
     PlayerMountHackTakeAction(&d->base, kEventDismount);
     xEntDriveDismount(&globals.drive, blend);
@@ -164,7 +164,7 @@ void zEntPlayerDriveUpdate(xEnt* ent, xScene*, float dt)
         } else if (p->pflags & ZPLATFORM_ON) {
             mount(o, -1.0f, true, floor);
             if (o->subtype == ZPLATFORM_BREAKAWAY) zPlatform_Mount(p);
-            if (zPlatform_ShakesOnMount(p)) zPlatform_Shake(p, dt, 0.2f, 0.1f);
+            if (zPlatform_ShakesOnMount(p)) zPlatform_Shake(p, dt, 0.2f, 37.6991f);
         }
     }
 }

@@ -17,30 +17,24 @@ constexpr uint32_t kEventReset = 10;
 
 const zEntTriggerAssetData* partOf(const xEntAsset* a)
 {
-    return reinterpret_cast<const zEntTriggerAssetData*>(a + 1);
+    return reinterpret_cast<const zEntTriggerAssetData*>(reinterpret_cast<const uint8_t*>(a) + kTriggerPartAt);
 }
-
-enum : uint16_t {
-    kEnterEntity = 212,
-    kExitEntity = 213,
-    kEnterFlagged = 214,  // an EnterEntity link whose entity is inside
-    kExitFlagged = 215,   // an ExitEntity link whose entity is inside
-};
 
 void updateHook(xEnt* ent, xScene* sc, float dt) { zEntTriggerUpdate(static_cast<zEntTrigger*>(ent), sc, dt); }
 
-// Where a watched object stands: its bound sphere's centre, else its model's
-// frame; null when it is no entity or has neither.
-const xVec3* testPoint(const xBase* b)
+// Where a watched object stands: the centre of its bound sphere, else its
+// model's frame. Anything else (not an entity, or neither) is nowhere and
+// so never inside.
+const xVec3* testPoint(xBase* b)
 {
     if (!(b->flags & XBASE_ENTITY)) return nullptr;
-    const xEnt* e = reinterpret_cast<const xEnt*>(b);
+    xEnt* e = reinterpret_cast<xEnt*>(b);
     if (e->bound.type == k_XBOUNDTYPE_SPHERE) return &e->bound.sph.center;
-    if (e->model && e->model->mat) return &e->model->mat[0].pos;
+    if (e->model && e->model->mat) return &xModelGetFrame(e->model)->pos;
     return nullptr;
 }
 
-// A link fired by hand, as its dispatch would.
+// Sends a watching link by hand, under the source event it stands for.
 void fire(zEntTrigger* trig, const xLinkAsset& link, uint32_t sourceEvent)
 {
     xBase* target = zSceneFindObject(link.targetId);
@@ -61,11 +55,13 @@ void zEntTriggerInit(zEntTrigger* trig, xEntAsset* asset)
     trig->triggerMatrix = {};
     trig->triggerBox = {};
     if (asset->subtype == kTriggerBox) {
+        // The corners are given around the position in the unrotated frame.
         const zEntTriggerAssetData* t = partOf(asset);
         xMat3x3Euler(&trig->triggerMatrix, &asset->ang);
         const xVec3 a = t->p[1] - asset->pos;
         const xVec3 b = t->p[0] - asset->pos;
-        const xVec3 mid = (a + b) * 0.5f;
+        xVec3 mid;
+        xVec3Lerp(&mid, &a, &b, 0.5f);
         xVec3 centre;
         xMat3x3RMulVec(&centre, &trig->triggerMatrix, &mid);
         trig->triggerMatrix.pos = centre + asset->pos;
@@ -80,6 +76,33 @@ void zEntTriggerInit(zEntTrigger* trig, xEntAsset* asset)
                            ? reinterpret_cast<const xLinkAsset*>(reinterpret_cast<const uint8_t*>(asset) + kTriggerLinksAt)
                            : nullptr;
     trig->entered = 0;
+}
+
+void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float)
+{
+    if (!xBaseIsEnabled(&trig->base) || !trig->base.links) return;
+    for (uint32_t i = 0; i < trig->base.linkCount; ++i) {
+        // The link keeps the watched entity's state in its source event, in
+        // the loaded asset.
+        xLinkAsset& link = const_cast<xLinkAsset&>(trig->base.links[i]);
+        if (!link.senderId) continue;
+        if (link.sourceEvent < kTriggerEnterEntity || link.sourceEvent > kTriggerExitFlagged) continue;
+        xBase* watched = zSceneFindObject(link.senderId);
+        const xVec3* p = watched ? testPoint(watched) : nullptr;
+        if (p && zEntTriggerPointInside(*trig, *p)) {
+            if (link.sourceEvent == kTriggerEnterEntity) {
+                link.sourceEvent = kTriggerEnterFlagged;
+                fire(trig, link, kTriggerEnterEntity);
+            }
+            if (link.sourceEvent == kTriggerExitEntity) link.sourceEvent = kTriggerExitFlagged;
+        } else {
+            if (link.sourceEvent == kTriggerExitFlagged) {
+                link.sourceEvent = kTriggerExitEntity;
+                fire(trig, link, kTriggerExitEntity);
+            }
+            if (link.sourceEvent == kTriggerEnterFlagged) link.sourceEvent = kTriggerEnterEntity;
+        }
+    }
 }
 
 void zEntTriggerReset(zEntTrigger* trig)
@@ -142,38 +165,13 @@ bool zEntTriggerHitsSphere(const zEntTrigger& trig, const xSphere& sphere, const
     if ((t->flags & kTriggerOneWay) && velocity.dot(t->direction) <= 0.0f) return false;
     switch (trig.subtype) {
     case kTriggerBox: return xSphereHitsOBB(sphere, trig.triggerBox, trig.triggerMatrix);
-    case kTriggerSphere: return xSphereHitsSphere(sphere, xSphere{t->p[0], t->p[1].x});
+    case kTriggerSphere: return xSphereHitsSphere(sphere.center, sphere.r, t->p[0], t->p[1].x);
     case kTriggerCylinder: return xSphereHitsVCylinder(sphere.center, sphere.r, t->p[0], t->p[1].x, t->p[1].y);
     case kTriggerDisc: return xSphereHitsVCircle(sphere.center, sphere.r, t->p[0], t->p[1].x);
     default: return false;
     }
 }
 
-void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float)
-{
-    if (!xBaseIsEnabled(&trig->base) || !trig->base.links) return;
-    for (uint32_t i = 0; i < trig->base.linkCount; ++i) {
-        // The link keeps the watched entity's state in its source event.
-        xLinkAsset& link = const_cast<xLinkAsset&>(trig->base.links[i]);
-        if (!link.senderId || link.sourceEvent < kEnterEntity || link.sourceEvent > kExitFlagged) continue;
-        const xBase* watched = zSceneFindObject(link.senderId);
-        const xVec3* p = watched ? testPoint(watched) : nullptr;
-        if (p && zEntTriggerPointInside(*trig, *p)) {
-            if (link.sourceEvent == kEnterEntity) {
-                link.sourceEvent = kEnterFlagged;
-                fire(trig, link, kEnterEntity);
-            }
-            if (link.sourceEvent == kExitEntity) link.sourceEvent = kExitFlagged;
-        } else {
-            if (link.sourceEvent == kExitFlagged) {
-                link.sourceEvent = kExitEntity;
-                fire(trig, link, kExitEntity);
-            }
-            if (link.sourceEvent == kEnterFlagged) link.sourceEvent = kEnterEntity;
-        }
-    }
-}
-
-// The entity bits: enabled and visible; nothing of the trigger's own.
+// The entity's bits: enabled and visible; nothing of the trigger's own.
 void zEntTriggerSave(zEntTrigger* o, xSerial* s) { xEntSave(o, s); }
 void zEntTriggerLoad(zEntTrigger* o, xSerial* s) { xEntLoad(o, s); }

@@ -11,3 +11,4 @@ int32_t zGooIs(xEnt*, float& depth, uint32_t) {
 void zGooCollsBegin() {}
 void zGooCollsEnd() {}
 void zGooStopTide() {}
+void zGooAdd(xEnt*, float, int32_t) {}

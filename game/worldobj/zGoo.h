@@ -15,3 +15,5 @@ void zGooCollsBegin();
 void zGooCollsEnd();
 // Stops the rising goo.
 void zGooStopTide();
+// Makes the entity goo at the level, in the freeze group (not kept yet).
+void zGooAdd(xEnt* ent, float level, int32_t freezeGroup);

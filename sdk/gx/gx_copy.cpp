@@ -25,8 +25,8 @@ void clearRect(int left, int top, int w, int h) {
     const int x0 = std::max(left, 0), x1 = std::min(left + w, kEfbWidth);
     if (x0 >= x1) return;
     for (int y = std::max(top, 0); y < std::min(top + h, kEfbHeight); ++y) {
-        std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, c);
-        std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, s.clearZ);
+        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
+        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
     }
 }
 
@@ -160,6 +160,24 @@ void copyDispRows(void* ctx, int worker, int workers) {
     }
 }
 
+// A copy to a texture straight from the frame buffer's rows, shared out
+// between the workers a row of blocks at a time (each row of blocks is its
+// own run of bytes, whoever encodes it).
+struct TexCopy {
+    const u32* src;
+    u32 w, h, format;
+    u32 blockH;
+    size_t blockRowBytes;
+    u8* dst;
+};
+
+void copyTexRows(void* ctx, int worker, int workers) {
+    const TexCopy& c = *static_cast<const TexCopy*>(ctx);
+    for (u32 y = u32(worker) * c.blockH; y < c.h; y += u32(workers) * c.blockH)
+        gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, std::min(c.blockH, c.h - y), kEfbWidth, c.format,
+                             c.dst + size_t(y / c.blockH) * c.blockRowBytes);
+}
+
 struct ClearRows {
     int left, top, w, h;
 };
@@ -172,8 +190,8 @@ void clearRows(void* ctx, int worker, int workers) {
     if (x0 >= x1) return;
     for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, col);
-        std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, s.clearZ);
+        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
+        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
     }
 }
 
@@ -215,11 +233,18 @@ void GXCopyTex(void* dest, GXBool clear) {
     const bool depth = s.texDstFmt == GX_TF_Z8 || s.texDstFmt == GX_TF_Z16 || s.texDstFmt == GX_TF_Z24X8;
     if (!depth && !s.texDstMip && left >= 0 && top >= 0 && left + int(w) <= kEfbWidth && top + int(h) <= kEfbHeight) {
         // Colours straight from the frame buffer's rows, no copy of them first.
-        const size_t bytes = gxtex::encodeStrided(gxi::efbColor() + size_t(top) * kEfbWidth + left, w, h, kEfbWidth,
-                                                  s.texDstFmt, dest);
-        if (bytes) gxi::invalidateTexturesAt(dest, bytes);
-        if (clear) clearRect(left, top, std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w)),
-                             std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h)));
+        gxtex::BlockShape b;
+        if (gxtex::blockShape(s.texDstFmt, &b) && !gxtex::isIndexed(s.texDstFmt)) {
+            TexCopy c{gxi::efbColor() + size_t(top) * kEfbWidth + left, w, h, s.texDstFmt, b.height,
+                      gxtex::levelSize(s.texDstFmt, w, b.height), static_cast<u8*>(dest)};
+            gxi::runOnRows(copyTexRows, &c);
+            gxi::invalidateTexturesAt(dest, gxtex::levelSize(s.texDstFmt, w, h));
+        }
+        if (clear) {
+            ClearRows cr{left, top, std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w)),
+                         std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h))};
+            gxi::runOnRows(clearRows, &cr);
+        }
         return;
     }
     std::vector<u32> img(size_t(w) * h);
@@ -281,7 +306,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
     const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
     for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {
-        if (clearColor) std::fill_n(gxi::efbColor() + size_t(y) * kEfbWidth + x0, x1 - x0, c);
-        if (clearDepth) std::fill_n(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, x1 - x0, depth & 0xFFFFFF);
+        if (clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
+        if (clearDepth) gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), depth & 0xFFFFFF);
     }
 }

@@ -527,6 +527,28 @@ enum SampleKind { kNearestPow2, kNearestClamp, kNearestAny, kLinearPow2, kLinear
 
 inline SampleKind sampleKind(const Sampler& s) { return static_cast<SampleKind>(s.kind()); }
 
+// How the specialised path writes a colour: over the frame buffer's pixel,
+// blended by the source alpha, or added to it (both factors one).
+enum BlendKind : u8 { kBlendNone, kBlendAlpha, kBlendAdd };
+
+// The blend kind of the state, if the specialised path has one for it.
+inline bool fastBlend(const State& s, BlendKind* kind) {
+    if (s.blendType == GX_BM_NONE || (s.blendType == GX_BM_LOGIC && s.logicOp == GX_LO_COPY)) *kind = kBlendNone;
+    else if (s.blendType != GX_BM_BLEND) return false;
+    else if (s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA) *kind = kBlendAlpha;
+    else if (s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE) *kind = kBlendAdd;
+    else return false;
+    return true;
+}
+
+// Both factors one: each channel's (c * 255 + d * 255) / 255, rounded, is
+// c + d exactly, then held at 255.
+inline u32 blendAdd(u32 c, u32 d) {
+    u32 out = 0;
+    for (int sh = 0; sh < 32; sh += 8) out |= std::min<u32>(((c >> sh) & 255) + ((d >> sh) & 255), 255) << sh;
+    return out;
+}
+
 // Blends two pixels by the source alpha, two channels to a 32-bit lane: each
 // lane's sum stays under 2^16, so the rounding division by 255 of every
 // channel comes out as it does one channel at a time.
@@ -539,17 +561,17 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
     return rb | ga;
 }
 
-// Single-stage set-ups without fog, alpha test or masks; Blend selects source
-// alpha blending, otherwise the colour replaces the frame buffer. Flat: the
+// Single-stage set-ups without fog, alpha test or masks; Blend: how the colour
+// is written. Flat: the
 // rasterized colour is the same over the whole triangle (T.flatColor). S: how
 // the texture is sampled; Affine: 1/w does not change along a row, so it is
 // divided once per row.
-template <FastKind Kind, bool Blend, bool Flat, SampleKind S, bool Affine>
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if constexpr (Kind == kFastPass && Flat && !Blend) {
+    if constexpr (Kind == kFastPass && Flat && Blend == kBlendNone) {
         // One colour and no depth: the row is filled at memory speed.
         if (!T.zTest && !T.zWrite) {
-            std::fill(crow + xa, crow + xb, T.flatColor);
+            fillWords(crow + xa, size_t(xb - xa), T.flatColor);
             return;
         }
     }
@@ -603,11 +625,13 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
                 }
             }
             if (zWrite) drow[px] = zv;
-            if constexpr (Blend) {
+            if constexpr (Blend == kBlendAlpha) {
                 // Blending by 0 keeps the frame buffer's pixel and by 255 gives the colour itself.
                 const u32 a = color >> 24;
                 if (a == 255) crow[px] = color;
                 else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
+            } else if constexpr (Blend == kBlendAdd) {
+                crow[px] = blendAdd(color, crow[px]);
             } else {
                 crow[px] = color;
             }
@@ -642,7 +666,7 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
 }
 
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.
-TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, bool blend, bool flat) {
+TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
     if (!vectorRows() || kind == kFastPass || (kind == kFastModulate && !flat)) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
@@ -652,7 +676,8 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, bool blend, bool f
         case kLinearClamp: rs = RowSample::kLinearClamp; break;
         default: return nullptr;
     }
-    return texturedRowFn(kind == kFastReplace, blend, rs, T.invW.dx == 0.0f);
+    const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kNone;
+    return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f);
 }
 
 // The per-triangle half of a vector row, as spanFast forms it.
@@ -673,12 +698,12 @@ void fillRowConst(Triangle& T) {
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
 }
 
-template <FastKind Kind, bool Blend, bool Flat, SampleKind S>
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S>
 SpanFn spanFor(bool affine) {
     return affine ? spanFast<Kind, Blend, Flat, S, true> : spanFast<Kind, Blend, Flat, S, false>;
 }
 
-template <FastKind Kind, bool Blend, bool Flat>
+template <FastKind Kind, BlendKind Blend, bool Flat>
 SpanFn spanFor(SampleKind sk, bool affine) {
     switch (sk) {
         case kNearestPow2: return spanFor<Kind, Blend, Flat, kNearestPow2>(affine);
@@ -691,21 +716,24 @@ SpanFn spanFor(SampleKind sk, bool affine) {
 }
 
 // The specialised span routine for a triangle (a textured kind needs a bound texture).
-SpanFn fastSpan(FastKind kind, bool blend, bool flat, const Sampler& smp, bool affine) {
-    const SampleKind sk = sampleKind(smp);
+template <BlendKind Blend>
+SpanFn fastSpanFor(FastKind kind, bool flat, SampleKind sk, bool affine) {
     switch (kind) {
         case kFastModulate:
-            return blend ? (flat ? spanFor<kFastModulate, true, true>(sk, affine)
-                                 : spanFor<kFastModulate, true, false>(sk, affine))
-                         : (flat ? spanFor<kFastModulate, false, true>(sk, affine)
-                                 : spanFor<kFastModulate, false, false>(sk, affine));
-        case kFastReplace:
-            return blend ? spanFor<kFastReplace, true, false>(sk, affine) : spanFor<kFastReplace, false, false>(sk, affine);
+            return flat ? spanFor<kFastModulate, Blend, true>(sk, affine) : spanFor<kFastModulate, Blend, false>(sk, affine);
+        case kFastReplace: return spanFor<kFastReplace, Blend, false>(sk, affine);
         default:
-            return blend ? (flat ? spanFast<kFastPass, true, true, kNearestPow2, false>
-                                 : spanFast<kFastPass, true, false, kNearestPow2, false>)
-                         : (flat ? spanFast<kFastPass, false, true, kNearestPow2, false>
-                                 : spanFast<kFastPass, false, false, kNearestPow2, false>);
+            return flat ? spanFast<kFastPass, Blend, true, kNearestPow2, false>
+                        : spanFast<kFastPass, Blend, false, kNearestPow2, false>;
+    }
+}
+
+SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, bool affine) {
+    const SampleKind sk = sampleKind(smp);
+    switch (blend) {
+        case kBlendAlpha: return fastSpanFor<kBlendAlpha>(kind, flat, sk, affine);
+        case kBlendAdd: return fastSpanFor<kBlendAdd>(kind, flat, sk, affine);
+        default: return fastSpanFor<kBlendNone>(kind, flat, sk, affine);
     }
 }
 
@@ -733,22 +761,21 @@ SpanFn prepareStages(Triangle& T, const State& s) {
     const TevStage& st0 = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && T.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;
-    const bool replace = s.blendType == GX_BM_NONE || (s.blendType == GX_BM_LOGIC && s.logicOp == GX_LO_COPY);
-    const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
-    if (T.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st0.preset < 0) return spanGeneral;
+    BlendKind blend;
+    if (T.numStages != 1 || !plainWrite || !fastBlend(s, &blend) || st0.preset < 0) return spanGeneral;
     const StageProg& P = T.prog[0];
     const bool texOk = P.coord >= 0 && s.texGen[P.coord].type == GX_TG_MTX2x4 && P.sampler.tx && !P.sampler.mip;
     const bool colOk = P.ras == 0;
     const bool affine = T.invW.dx == 0.0f;
     switch (st0.preset) {
         case GX_MODULATE:
-            if (texOk && colOk) return fastSpan(kFastModulate, alphaBlend, false, P.sampler, affine);
+            if (texOk && colOk) return fastSpan(kFastModulate, blend, false, P.sampler, affine);
             break;
         case GX_REPLACE:
-            if (texOk) return fastSpan(kFastReplace, alphaBlend, false, P.sampler, affine);
+            if (texOk) return fastSpan(kFastReplace, blend, false, P.sampler, affine);
             break;
         case GX_PASSCLR:
-            if (colOk) return fastSpan(kFastPass, alphaBlend, false, P.sampler, affine);
+            if (colOk) return fastSpan(kFastPass, blend, false, P.sampler, affine);
             break;
         default: break;
     }
@@ -776,7 +803,7 @@ struct RasterParams {
     bool fast;
     const State* snap;  // table-driven path: the state to draw with
     FastKind kind;
-    bool blend;
+    BlendKind blend;
     int coord;
     Sampler sampler;
 };
@@ -890,7 +917,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
         }
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
-        if (flat && P.blend && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
+        if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
         if (!flat) T.flatColor = 0;
         T.rows = vectorRowsFor(T, P.kind, P.blend, flat);
@@ -1001,14 +1028,13 @@ void captureParams(RasterParams& P, bool cullable) {
     P.fast = false;
     P.snap = &s;
     P.kind = kFastPass;
-    P.blend = false;
+    P.blend = kBlendNone;
     P.coord = -1;
     const TevStage& st = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && s.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;
-    const bool replace = s.blendType == GX_BM_NONE || (s.blendType == GX_BM_LOGIC && s.logicOp == GX_LO_COPY);
-    const bool alphaBlend = s.blendType == GX_BM_BLEND && s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA;
-    if (s.numStages != 1 || !plainWrite || !(replace || alphaBlend) || st.preset < 0) return;
+    BlendKind blend;
+    if (s.numStages != 1 || !plainWrite || !fastBlend(s, &blend) || st.preset < 0) return;
     const bool texOk = st.map < GX_MAX_TEXMAP && st.coord < P.numTex && s.texGen[st.coord].type == GX_TG_MTX2x4 &&
                        s.texmap[st.map].tex && !s.texmap[st.map].tex->texels.empty() && !s.texmap[st.map].mip;
     const bool colOk = (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) && P.numColors > 0;
@@ -1028,7 +1054,7 @@ void captureParams(RasterParams& P, bool cullable) {
         default: return;
     }
     P.fast = true;
-    P.blend = alphaBlend;
+    P.blend = blend;
     if (texOk && P.kind != kFastPass) {
         P.coord = st.coord;
         P.sampler.bind(s.texmap[st.map]);

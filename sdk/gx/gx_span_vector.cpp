@@ -1,11 +1,13 @@
-// Eight-pixel textured rows in 256-bit lanes with per-lane masks, compiled for
-// machines that have them and chosen at run time. The running sums along the
+// Eight-pixel textured rows in 256-bit lanes, compiled twice: with the
+// per-lane masks of the wider instruction set, and with plain 256-bit lanes
+// for machines without them; the one the machine has is chosen at run time. The running sums along the
 // row (texture coordinates, 1/w) are still added one step after another, as
 // the scalar loop adds them, so each lane sees the very same values; only the
 // work on those values runs side by side. No fused multiply-add is enabled
 // here: it would round differently.
 #include "sdk/gx/gx_span_vector.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "sdk/gx/gx_state.h"
@@ -14,120 +16,34 @@
 #include <immintrin.h>
 #define GX_VEC [[gnu::target("avx2,avx512f,avx512vl")]]
 #define GX_VEC_INLINE [[gnu::target("avx2,avx512f,avx512vl"), gnu::always_inline]] inline
+#define GX_AVX2 [[gnu::target("avx2")]]
+#define GX_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
 #endif
 
 namespace gxi {
 namespace {
 
 std::atomic<bool> gVectorRows{true};
+std::atomic<bool> gMaskedRows{true};
 
 #if defined(__x86_64__)
 
-// The scalar loop's floor: (int)(v + 2^21) - 2^21, and 0 for a value that is not a number.
-GX_VEC_INLINE __m256i floorToIntV(__m256 v) {
-    const __m256i i = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(2097152.0f))),
-                                       _mm256_set1_epi32(2097152));
-    return _mm256_and_si256(i, _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_ORD_Q)));
+namespace masked {
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices).
+GX_VEC_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                              __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int* tx = reinterpret_cast<const int*>(r.texels);
+    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
+    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
+    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
+    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
 }
 
-// std::clamp(v, -2^20, 2^20): a value that is not a number stays one.
-GX_VEC_INLINE __m256 clampCoord(__m256 v) {
-    return _mm256_min_ps(_mm256_set1_ps(1048576.0f), _mm256_max_ps(_mm256_set1_ps(-1048576.0f), v));
-}
-
-GX_VEC_INLINE __m256i clampInt(__m256i v, __m256i hi) {
-    return _mm256_min_epi32(hi, _mm256_max_epi32(_mm256_setzero_si256(), v));
-}
-
-GX_VEC_INLINE __m256i gather(const u32* tx, __m256i idx) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tx), idx, 4);
-}
-
-// Two channels of four texels (the 0x00FF00FF bits) summed by their weights in 32-bit lanes.
-GX_VEC_INLINE __m256i weighted(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i w00, __m256i w10,
-                               __m256i w01, __m256i w11) {
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF);
-    __m256i s = _mm256_mullo_epi32(_mm256_and_si256(p00, m), w00);
-    s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_and_si256(p10, m), w10));
-    s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_and_si256(p01, m), w01));
-    return _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_and_si256(p11, m), w11));
-}
-
-template <RowSample S>
-GX_VEC_INLINE __m256i sampleV(const TexturedRows& r, __m256 u, __m256 v) {
-    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
-    constexpr bool kPow2 = S == RowSample::kNearestPow2 || S == RowSample::kLinearPow2;
-    const __m256 fu = clampCoord(_mm256_mul_ps(u, _mm256_set1_ps(r.fw)));
-    const __m256 fv = clampCoord(_mm256_mul_ps(v, _mm256_set1_ps(r.fh)));
-    const __m256i w = _mm256_set1_epi32(r.texW);
-    const __m256i mx = _mm256_set1_epi32(r.texW - 1), my = _mm256_set1_epi32(r.texH - 1);
-    if constexpr (!kLinear) {
-        __m256i x = floorToIntV(fu), y = floorToIntV(fv);
-        if constexpr (kPow2) x = _mm256_and_si256(x, mx), y = _mm256_and_si256(y, my);
-        else x = clampInt(x, mx), y = clampInt(y, my);
-        return gather(r.texels, _mm256_add_epi32(_mm256_mullo_epi32(y, w), x));
-    } else {
-        const __m256 half = _mm256_set1_ps(0.5f), k256 = _mm256_set1_ps(256.0f);
-        const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, half), k256));
-        const __m256i iy = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fv, half), k256));
-        const __m256i one = _mm256_set1_epi32(1), b255 = _mm256_set1_epi32(255), b256 = _mm256_set1_epi32(256);
-        const __m256i x0 = _mm256_srai_epi32(ix, 8), y0 = _mm256_srai_epi32(iy, 8);
-        const __m256i ax = _mm256_and_si256(ix, b255), ay = _mm256_and_si256(iy, b255);
-        __m256i xa, xb, ya, yb;
-        if constexpr (kPow2) {
-            xa = _mm256_and_si256(x0, mx), xb = _mm256_and_si256(_mm256_add_epi32(x0, one), mx);
-            ya = _mm256_and_si256(y0, my), yb = _mm256_and_si256(_mm256_add_epi32(y0, one), my);
-        } else {
-            xa = clampInt(x0, mx), xb = clampInt(_mm256_add_epi32(x0, one), mx);
-            ya = clampInt(y0, my), yb = clampInt(_mm256_add_epi32(y0, one), my);
-        }
-        ya = _mm256_mullo_epi32(ya, w), yb = _mm256_mullo_epi32(yb, w);
-        const __m256i p00 = gather(r.texels, _mm256_add_epi32(ya, xa));
-        const __m256i p10 = gather(r.texels, _mm256_add_epi32(ya, xb));
-        const __m256i p01 = gather(r.texels, _mm256_add_epi32(yb, xa));
-        const __m256i p11 = gather(r.texels, _mm256_add_epi32(yb, xb));
-        const __m256i nx = _mm256_sub_epi32(b256, ax), ny = _mm256_sub_epi32(b256, ay);
-        const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(nx, ny), 8);
-        const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(ax, ny), 8);
-        const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(nx, ay), 8);
-        const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(ax, ay), 8);
-        const __m256i m = _mm256_set1_epi32(0x00FF00FF);
-        const __m256i rb = weighted(p00, p10, p01, p11, w00, w10, w01, w11);
-        const __m256i ga = weighted(_mm256_srli_epi32(p00, 8), _mm256_srli_epi32(p10, 8), _mm256_srli_epi32(p01, 8),
-                                    _mm256_srli_epi32(p11, 8), w00, w10, w01, w11);
-        const __m256i mixed = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rb, 8), m),
-                                              _mm256_and_si256(ga, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
-        // Four equal texels are the texel itself (the weights' floors need not sum to one).
-        const __m256i same = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(p00, p10), _mm256_cmpeq_epi32(p00, p01)),
-                                              _mm256_cmpeq_epi32(p00, p11));
-        return _mm256_blendv_epi8(mixed, p00, same);
-    }
-}
-
-// Each channel times its factor of 0..256, divided by 256: no product passes 16 bits.
-GX_VEC_INLINE __m256i modulateV(__m256i t, __m256i frb, __m256i fga) {
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t, m), frb), 8);
-    const __m256i ga = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(t, 8), m), fga), 8);
-    return _mm256_or_si256(rb, _mm256_slli_epi32(ga, 8));
-}
-
-// The scalar loop's blend by source alpha, two channels to a 32-bit lane.
-GX_VEC_INLINE __m256i blendV(__m256i c, __m256i d) {
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi32(0x00800080);
-    const __m256i a = _mm256_srli_epi32(c, 24), ia = _mm256_sub_epi32(_mm256_set1_epi32(255), a);
-    __m256i rb = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(c, m), a),
-                                                   _mm256_mullo_epi32(_mm256_and_si256(d, m), ia)),
-                                  round);
-    __m256i ga = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), m), a),
-                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(d, 8), m), ia)),
-        round);
-    rb = _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(rb, _mm256_and_si256(_mm256_srli_epi32(rb, 8), m)), 8), m);
-    ga = _mm256_and_si256(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(ga, 8), m)),
-                          _mm256_set1_epi32(static_cast<int>(0xFF00FF00u)));
-    return _mm256_or_si256(rb, ga);
-}
+#define GX_LANE GX_VEC_INLINE
+#include "sdk/gx/gx_span_lanes.inc"
+#undef GX_LANE
 
 // Depth functions as a mask of {less, equal, greater}.
 GX_VEC_INLINE __mmask8 depthPassV(u8 func, __m256i z, __m256i d) {
@@ -163,7 +79,7 @@ GX_VEC_INLINE __m128i depthOf(__m256i z) {
         _mm256_min_epi64(_mm256_set1_epi64x(kMaxDepth), _mm256_max_epi64(_mm256_setzero_si256(), v)));
 }
 
-template <bool Replace, bool Blend, RowSample S, bool Affine>
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
 GX_VEC void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 s = row.s, t = row.t, iw = row.iw;
     const __m256 ds = _mm256_set1_ps(r.ds), dt = _mm256_set1_ps(r.dt), diw = _mm256_set1_ps(r.diw);
@@ -199,35 +115,270 @@ GX_VEC void texturedRow(const TexturedRows& r, const RowStart& row) {
         __m256i color = sampleV<S>(r, u, v);
         if constexpr (!Replace) color = modulateV(color, frb, fga);
         if (r.zWrite) _mm256_mask_storeu_epi32(dp, mask, zvec);
-        if constexpr (Blend) {
+        if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i a = _mm256_srli_epi32(color, 24);
             mask &= _mm256_cmpneq_epi32_mask(a, _mm256_setzero_si256());
             const __mmask8 opaque = _mm256_cmpeq_epi32_mask(a, _mm256_set1_epi32(255));
             color = _mm256_mask_blend_epi32(opaque, blendV(color, _mm256_maskz_loadu_epi32(mask, cp)), color);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            color = _mm256_adds_epu8(color, _mm256_maskz_loadu_epi32(mask, cp));
         }
         _mm256_mask_storeu_epi32(cp, mask, color);
     }
 }
 
-template <bool Replace, bool Blend, RowSample S>
-TexturedRowFn rowFor(bool affine) {
-    return affine ? texturedRow<Replace, Blend, S, true> : texturedRow<Replace, Blend, S, false>;
-}
+}  // namespace masked
 
-template <bool Replace, bool Blend>
-TexturedRowFn rowFor(RowSample s, bool affine) {
-    switch (s) {
-        case RowSample::kNearestPow2: return rowFor<Replace, Blend, RowSample::kNearestPow2>(affine);
-        case RowSample::kNearestClamp: return rowFor<Replace, Blend, RowSample::kNearestClamp>(affine);
-        case RowSample::kLinearPow2: return rowFor<Replace, Blend, RowSample::kLinearPow2>(affine);
-        default: return rowFor<Replace, Blend, RowSample::kLinearClamp>(affine);
+namespace plain {
+
+// Texels xa and xb of one row (row: its first texel's index) for eight
+// pixels. Where xb is the texel after xa in memory the two are read as one
+// 64-bit pair, half the elements to gather; the lanes where they are apart
+// (wrapped round or held at an edge) are read one texel at a time.
+GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i xb, __m256i& pa, __m256i& pb) {
+    const __m256i ia = _mm256_add_epi32(row, xa);
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, _mm256_set1_epi32(1)));
+    const auto* pairs = reinterpret_cast<const long long*>(tx);
+    const __m256i lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_castsi256_si128(ia),
+                                                   _mm256_cvtepi32_epi64(_mm256_castsi256_si128(next)), 4);
+    const __m256i hi = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_extracti128_si256(ia, 1),
+                                                   _mm256_cvtepi32_epi64(_mm256_extracti128_si256(next, 1)), 4);
+    // Even 32-bit lanes are the texels at xa, odd ones their neighbours.
+    pa = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0x88)), 0xD8);
+    pb = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0xDD)), 0xD8);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    if (!_mm256_testc_si256(next, ones)) {
+        const __m256i apart = _mm256_xor_si256(next, ones);
+        const auto* one = reinterpret_cast<const int*>(tx);
+        pa = _mm256_mask_i32gather_epi32(pa, one, ia, apart, 4);
+        pb = _mm256_mask_i32gather_epi32(pb, one, _mm256_add_epi32(row, xb), apart, 4);
     }
 }
 
-bool haveVectors() {
+GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Whether every lane of v equals its first.
+GX_AVX2_INLINE bool uniform(__m256i v) {
+    const __m256i first = _mm256_permutevar8x32_epi32(v, _mm256_setzero_si256());
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, first)) == -1;
+}
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices). Where the eight pixels share their
+// two rows and their texels lie within nine neighbours of one row (the
+// texture drawn near its own size, or larger), each row's texels are two
+// loads picked from by lane; elsewhere they are gathered.
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int first = _mm256_cvtsi256_si32(xa);
+    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
+    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
+    const __m256i seven = _mm256_set1_epi32(7);
+    // Unsigned: a lane left of the first is far out of range.
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
+                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
+    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1 && uniform(ya) && uniform(yb)) {
+        const u32* top = r.texels + _mm256_cvtsi256_si32(ya) + first;
+        const u32* bottom = r.texels + _mm256_cvtsi256_si32(yb) + first;
+        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
+        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
+        p01 = _mm256_permutevar8x32_epi32(loadTexels(bottom), ra);
+        p11 = _mm256_permutevar8x32_epi32(loadTexels(bottom + 1), rb);
+        return;
+    }
+    texelPairs(r.texels, ya, xa, xb, p00, p10);
+    texelPairs(r.texels, yb, xa, xb, p01, p11);
+}
+
+#define GX_LANE GX_AVX2_INLINE
+#include "sdk/gx/gx_span_lanes.inc"
+#undef GX_LANE
+
+// Lane masks are whole 32-bit lanes of ones here.
+GX_AVX2_INLINE __m256i depthPassV(u8 func, __m256i z, __m256i d) {
+    // Unsigned order through the signed compare, both sides' top bits flipped.
+    const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    const __m256i zs = _mm256_xor_si256(z, flip), ds = _mm256_xor_si256(d, flip);
+    __m256i pass = _mm256_setzero_si256();
+    if (func & 1) pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(ds, zs));
+    if (func & 2) pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(zs, ds));
+    if (func & 4) pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(zs, ds));
+    return pass;
+}
+
+// Eight values of a running sum as the scalar loop forms them: lane i holds
+// the start plus i steps, added one after another.
+GX_AVX2_INLINE __m256 runningSum(f32 start, __m256 step) {
+    __m256 v = _mm256_set1_ps(start);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xFE);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xFC);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xF8);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xF0);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xE0);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xC0);
+    return _mm256_blend_ps(v, _mm256_add_ps(v, step), 0x80);
+}
+
+// The texture coordinates of eight pixels, both running sums at once: lanes
+// 0-3 of x hold s and lanes 4-7 t, each lane one step on from the one before
+// it as in runningSum; on return x holds the next group's starts.
+GX_AVX2_INLINE void runningSums(__m256& x, __m256 step, __m256& sv, __m256& tv) {
+    __m256 a = x;
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xEE);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xCC);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0x88);
+    __m256 b = _mm256_add_ps(_mm256_permute_ps(a, 0xFF), step);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xEE);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xCC);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0x88);
+    sv = _mm256_permute2f128_ps(a, b, 0x20);
+    tv = _mm256_permute2f128_ps(a, b, 0x31);
+    x = _mm256_add_ps(_mm256_permute_ps(b, 0xFF), step);
+}
+
+// The value after the last lane: one more step.
+GX_AVX2_INLINE f32 nextAfter(__m256 v, __m256 step) {
+    return _mm256_cvtss_f32(_mm256_add_ps(_mm256_permutevar8x32_ps(v, _mm256_set1_epi32(7)), step));
+}
+
+// Four depths of 16.16 fixed point to the 24-bit range, in the even 32-bit lanes.
+GX_AVX2_INLINE __m256i depthOf(__m256i z) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i below = _mm256_cmpgt_epi64(zero, z);
+    const __m256i above = _mm256_cmpgt_epi64(z, _mm256_set1_epi64x((s64(kMaxDepth) << 16) | 0xFFFF));
+    const __m256i v = _mm256_andnot_si256(below, _mm256_srli_epi64(z, 16));
+    return _mm256_blendv_epi8(v, _mm256_set1_epi64x(kMaxDepth), above);
+}
+
+// The first count lanes, as a lane mask.
+GX_AVX2_INLINE __m256i firstLanes(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A group of eight pixels is read whole and written whole, the lanes left out
+// written back as they were (the row is this thread's alone); the row's last,
+// partial group loads and stores only its own lanes.
+GX_AVX2_INLINE __m256i loadLanes(const u32* p, bool whole, __m256i live) {
+    return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                 : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live);
+}
+GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __m256i v, __m256i mask) {
+    const __m256i out = _mm256_blendv_epi8(old, v, mask);
+    if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    else _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, out);
+}
+
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
+GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
+    f32 iw = row.iw;
+    __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
+    const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
+    // Depth steps are integers: lane i is the start plus i steps exactly.
+    const s64 dz = r.dz;
+    // A row whose depths all lie in the 24-bit range needs no clamp of them
+    // (they run straight from the first to the last).
+    const bool depth = r.zTest || r.zWrite;
+    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
+    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
+    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
+    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
+    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
+    const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (int px = 0; px < row.count; px += 8) {
+        __m256 sv, tv;
+        runningSums(st, dst, sv, tv);
+        __m256 iwv;
+        if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) {
+            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
+            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
+            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
+                                             0x20);
+            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+        }
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        __m256 w;
+        if constexpr (Affine) {
+            w = _mm256_set1_ps(row.w);
+        } else {
+            w = _mm256_andnot_ps(_mm256_cmp_ps(iwv, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                 _mm256_div_ps(_mm256_set1_ps(1.0f), iwv));
+        }
+        const __m256 u = _mm256_mul_ps(sv, w), v = _mm256_mul_ps(tv, w);
+        __m256i color = sampleV<S>(r, u, v);
+        if constexpr (!Replace) color = modulateV(color, frb, fga);
+        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        const __m256i old = loadLanes(cp, whole, live);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i a = _mm256_srli_epi32(color, 24);
+            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
+            const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            // Each byte c + d held at 255, as the scalar loop adds.
+            color = _mm256_adds_epu8(color, old);
+        }
+        storeLanes(cp, whole, live, old, color, mask);
+    }
+}
+
+}  // namespace plain
+
+// The routine of one kind from one instruction set's family.
+#define GX_ROW_PICKER(NS)                                                                                    \
+    template <bool Replace, RowBlend Blend, RowSample S>                                                    \
+    TexturedRowFn NS##For(bool affine) {                                                                    \
+        return affine ? NS::texturedRow<Replace, Blend, S, true> : NS::texturedRow<Replace, Blend, S, false>; \
+    }                                                                                                       \
+    template <bool Replace, RowBlend Blend>                                                                 \
+    TexturedRowFn NS##For(RowSample s, bool affine) {                                                       \
+        switch (s) {                                                                                        \
+            case RowSample::kNearestPow2: return NS##For<Replace, Blend, RowSample::kNearestPow2>(affine);  \
+            case RowSample::kNearestClamp: return NS##For<Replace, Blend, RowSample::kNearestClamp>(affine); \
+            case RowSample::kLinearPow2: return NS##For<Replace, Blend, RowSample::kLinearPow2>(affine);    \
+            default: return NS##For<Replace, Blend, RowSample::kLinearClamp>(affine);                       \
+        }                                                                                                   \
+    }                                                                                                       \
+    template <bool Replace>                                                                                 \
+    TexturedRowFn NS##For(RowBlend blend, RowSample s, bool affine) {                                       \
+        switch (blend) {                                                                                    \
+            case RowBlend::kAlpha: return NS##For<Replace, RowBlend::kAlpha>(s, affine);                    \
+            case RowBlend::kAdd: return NS##For<Replace, RowBlend::kAdd>(s, affine);                        \
+            default: return NS##For<Replace, RowBlend::kNone>(s, affine);                                   \
+        }                                                                                                   \
+    }                                                                                                       \
+    TexturedRowFn NS##For(bool replace, RowBlend blend, RowSample s, bool affine) {                         \
+        return replace ? NS##For<true>(blend, s, affine) : NS##For<false>(blend, s, affine);                \
+    }
+GX_ROW_PICKER(masked)
+GX_ROW_PICKER(plain)
+#undef GX_ROW_PICKER
+
+bool haveMasked() {
     static const bool have =
         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    return have;
+}
+
+bool havePlain() {
+    static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
 
@@ -235,18 +386,19 @@ bool haveVectors() {
 
 }  // namespace
 
-TexturedRowFn texturedRowFn(bool replace, bool blend, RowSample sample, bool affine) {
+TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine) {
 #if defined(__x86_64__)
-    if (!haveVectors()) return nullptr;
-    if (replace) return blend ? rowFor<true, true>(sample, affine) : rowFor<true, false>(sample, affine);
-    return blend ? rowFor<false, true>(sample, affine) : rowFor<false, false>(sample, affine);
-#else
+    if (haveMasked() && gMaskedRows.load(std::memory_order_relaxed)) return maskedFor(replace, blend, sample, affine);
+    if (havePlain()) return plainFor(replace, blend, sample, affine);
+#endif
     (void)replace, (void)blend, (void)sample, (void)affine;
     return nullptr;
-#endif
 }
 
-void setVectorRows(bool on) { gVectorRows.store(on, std::memory_order_relaxed); }
+void setVectorRows(bool on, bool masked) {
+    gVectorRows.store(on, std::memory_order_relaxed);
+    gMaskedRows.store(masked, std::memory_order_relaxed);
+}
 bool vectorRows() { return gVectorRows.load(std::memory_order_relaxed); }
 
 }  // namespace gxi

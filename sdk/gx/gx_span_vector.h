@@ -34,14 +34,19 @@ struct RowStart {
 // How the texture is read: the filter, and power-of-two repeat or clamp to the edge.
 enum class RowSample : u8 { kNearestPow2, kNearestClamp, kLinearPow2, kLinearClamp };
 
+// How the colour is written: over the frame buffer's pixel, blended by the
+// source alpha, or added to it.
+enum class RowBlend : u8 { kNone, kAlpha, kAdd };
+
 using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 
-// The routine for one kind of row (replace or modulate, source-alpha blend or
-// not, perspective or affine), or null where this machine has no vector routine.
-TexturedRowFn texturedRowFn(bool replace, bool blend, RowSample sample, bool affine);
+// The routine for one kind of row (replace or modulate, the blend, perspective
+// or affine), or null where this machine has no vector routine.
+TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine);
 
-// Off: every row is shaded by the scalar loop (tests compare the two).
-void setVectorRows(bool on);
+// Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
+// routines even where masked lanes exist (tests compare them all).
+void setVectorRows(bool on, bool masked = true);
 bool vectorRows();
 
 }  // namespace gxi

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -168,6 +169,20 @@ extern u32 gStateVersion;
 // Embedded frame buffer: colour r | g << 8 | b << 16 | a << 24, depth 24-bit.
 u32* efbColor();
 u32* efbDepth();
+
+// n pixels (or depths) set to v at the speed of memset: a byte pattern by
+// memset itself, any other value 32 bytes a store.
+inline void fillWords(u32* p, size_t n, u32 v) {
+    if ((v & 0xFF) * 0x01010101u == v) {
+        std::memset(p, static_cast<int>(v & 0xFF), n * sizeof(u32));
+        return;
+    }
+    typedef u32 Lanes __attribute__((vector_size(32)));
+    const Lanes lanes = {v, v, v, v, v, v, v, v};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(p + i, &lanes, sizeof(lanes));
+    for (; i < n; ++i) p[i] = v;
+}
 
 // One vertex after transformation and lighting, in clip space.
 struct ClipVertex {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gxtex {
 namespace {
 
@@ -241,11 +245,54 @@ size_t encode(const u32* img, u32 width, u32 height, u32 format, void* outp) {
     return encodeStrided(img, width, height, width, format, outp);
 }
 
+namespace {
+
+// Four pixels of a row to RGB565, as packRGB565 packs each.
+void pack565x4(const u32* px, u8* dst) {
+#if defined(__SSE2__)
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    const __m128i v = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, _mm_set1_epi32(0xF8)), 8),
+                     _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x7E0))),
+        _mm_and_si128(_mm_srli_epi32(p, 19), _mm_set1_epi32(0x1F)));
+    // Each value fits 16 bits: sign-extended first so the signed pack keeps it whole.
+    const __m128i h = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(h, h));
+#else
+    for (int i = 0; i < 4; ++i) wr16(dst + 2 * i, packRGB565(px[i]));
+#endif
+}
+
+// RGB565 a whole 4x4 block at a time, four texels of a row at once; blocks
+// over the image's edge texel by texel.
+void encode565(const u32* img, u32 width, u32 height, u32 stride, u8* out) {
+    const u32 bx = (width + 3) / 4, by = (height + 3) / 4;
+    for (u32 ty = 0; ty < by; ++ty)
+        for (u32 tx = 0; tx < bx; ++tx) {
+            u8* blk = out + (size_t(ty) * bx + tx) * 32;
+            const u32 x0 = tx * 4, y0 = ty * 4;
+            if (x0 + 4 <= width && y0 + 4 <= height) {
+                for (u32 iy = 0; iy < 4; ++iy) pack565x4(img + size_t(y0 + iy) * stride + x0, blk + iy * 8);
+                continue;
+            }
+            for (u32 iy = 0; iy < 4; ++iy)
+                for (u32 ix = 0; ix < 4; ++ix)
+                    if (x0 + ix < width && y0 + iy < height)
+                        wr16(blk + 2 * (iy * 4 + ix), packRGB565(img[size_t(y0 + iy) * stride + x0 + ix]));
+        }
+}
+
+}  // namespace
+
 size_t encodeStrided(const u32* img, u32 width, u32 height, u32 stride, u32 format, void* outp) {
     BlockShape b;
     if (!blockShape(format, &b) || isIndexed(format)) return 0;
     u8* out = static_cast<u8*>(outp);
     size_t size = levelSize(format, width, height);
+    if (format == GX_TF_RGB565) {
+        encode565(img, width, height, stride, out);
+        return size;
+    }
     if (format == GX_TF_CMPR) {
         u32 bx = (width + 7) / 8, by = (height + 7) / 8;
         for (u32 ty = 0; ty < by; ++ty)

@@ -126,6 +126,37 @@ TEST(SweptSphere, ResultsOnAFloor)
     expectVec(s.hitTangent, {1, 0, 0}, "tangent leans forward");
 }
 
+// A box whose corner met first passes none of the entry-face tests is tested
+// at that corner alone, and its polygon normal is the first edge reversed,
+// not normalised. A box without depth across the sweep, met face-on, is
+// such a box: sweeping along +x, the sweep's x axis is the world's -z.
+TEST(SweptSphere, BoxCornerAloneKeepsTheFirstEdgeReversed)
+{
+    xSweptSphere s = sweep({0, 0, 0}, {10, 0, 0}, 1);
+    xMat4x3 m = {};
+    m.right = {0, 0, 1};  // the box's x runs along the world's z
+    m.up = {0, 1, 0};
+    m.at = {1, 0, 0};
+    m.pos = {0, 0, 0};
+    // First corner (3, -0.5, -0.5), sweep space (0.5, -0.5, 3); edges (-2, 0, 0), (0, 1, 0), none.
+    xBox box = {{1.5f, 0.5f, 3}, {-0.5f, -0.5f, 3}};
+    ASSERT_EQ(xSweptSphereToBox(&s, &box, &m), 1);
+    const float t = 3.0f - std::sqrt(0.5f);  // the corner 0.5, 0.5 off the sweep's axis
+    EXPECT_FLOAT_EQ(s.nearest, t);
+    expectVec(s.localContact, {0.5f, -0.5f, 3}, "contact", 1e-6f);
+    EXPECT_FLOAT_EQ(s.localPolyNormal.x, 2.0f);  // -E0, of length 2
+    EXPECT_NEAR(s.localPolyNormal.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(s.localPolyNormal.z, 0.0f, 1e-6f);
+    xSweptSphereGetResults(&s);
+    ASSERT_EQ(s.hitFound, 1);
+    expectVec(s.hitCentre, {t, 0, 0}, "centre", 1e-6f);
+    expectVec(s.hitPoint, {3, -0.5f, -0.5f}, "point", 1e-6f);
+    expectVec(s.hitPolyNormal, {0, 0, -2}, "polygon normal, world", 1e-6f);
+    expectVec(s.hitNormal, {-std::sqrt(0.5f), 0.5f, 0.5f}, "from the point to the centre", 1e-6f);
+    // The same corner again is no nearer.
+    EXPECT_EQ(xSweptSphereToBox(&s, &box, &m), 0);
+}
+
 // The box test against the same box's twelve triangles: the same first
 // contact, also where the sphere overlaps a face's plane at the start.
 TEST(SweptSphere, BoxAgreesWithItsTriangles)

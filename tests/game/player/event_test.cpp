@@ -261,3 +261,24 @@ TEST_F(PlayerEvents, TheRespawnLineAfterADeathGrowsWithTheCollection)
     EXPECT_EQ(delayed(), 0) << "past every pool";
 }
 }  // namespace
+
+namespace {
+// A lost chance end to end: the checkpoint stored, the player killed away
+// from it, the scene's reset puts it back with a respawn line waiting.
+TEST_F(PlayerEvents, TheSceneResetAfterADeathRestartsAtTheCheckpoint)
+{
+    const xVec3 cp = {2, 0, 3};
+    zEntPlayer_StoreCheckPoint(&cp, 0.0f, 0);
+    place({-6, 0, 8});
+    send(37);
+    ASSERT_EQ(globals.health, 0u);
+    ASSERT_EQ(sPlayerDiedLastTime, 1);
+    zSceneReset();
+    EXPECT_FLOAT_EQ(frame()->mat.pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(frame()->mat.pos.z, 3.0f);
+    EXPECT_FLOAT_EQ(mats[0].pos.x, 2.0f);
+    EXPECT_EQ(sPlayerDiedLastTime, 0);
+    EXPECT_EQ(delayed(), 1);
+    EXPECT_EQ(sDelayedSound[0].last, 9u);
+}
+}  // namespace

@@ -2,6 +2,7 @@
 // packages.
 #include "engine/asset/xstransvc.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/model/xModel.h"
 #include "engine/objects/xCounter.h"
 #include "engine/package/xpkrformat.h"
 #include "engine/serial/xserializer.h"
@@ -15,6 +16,17 @@
 #include "tools/common/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EXIT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EXIT_TEST_ASAN 1
+#endif
+#endif
+#ifdef EXIT_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -77,6 +89,68 @@ TEST(SceneExit, TheSceneIsSavedOnTheWayOut) {
     EXPECT_EQ(reinterpret_cast<_xCounter*>(zSceneFindObject(xStrHash("KEPT")))->count, 2);
     zSceneExit(0);
     scenedisc::RemoveFixtureDisc("exitsave");
+}
+
+uintptr_t heapTop() {
+    const xMemHeap_tag& h = gxHeap[gActiveHeap];
+    return h.state[h.state_idx].curr;
+}
+
+// Memory given back is made unreadable where the sanitizer can tell.
+void forbid(uintptr_t from, uintptr_t to, bool on) {
+#ifdef EXIT_TEST_ASAN
+    if (on) ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(from), to - from);
+    else ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(from), to - from);
+#else
+    (void)from, (void)to, (void)on;
+#endif
+}
+
+// The scene's model pools go with its memory: a model made after the exit
+// (a picture in a menu text) comes from the pools made at boot again, not
+// from memory the scene gave back; a model made in the scene from its own.
+TEST(SceneExit, ModelsAfterTheExitComeFromTheBootPools) {
+    startSerializer();
+    scenedisc::BuildSceneDisc("exitpools", "PL01", "counter KEPT 3 4\n");
+    const int32_t mark = xMemPushBase();
+    xModelInit();
+    xModelPoolInit(2, 64);
+    xModelPoolInit(2, 8);
+    xModelPoolInit(2, 1);
+    xModelInstance* boot = xModelInstanceAlloc(nullptr, nullptr, 0, 0, nullptr);
+    ASSERT_NE(boot, nullptr);
+    xModelPool* bootPool = boot->pool;
+    xModelInstanceFree(boot);
+
+    const uintptr_t before = heapTop();
+    scenedisc::EnterScene("PL01");
+    ASSERT_NE(zSceneGetCurrent(), nullptr);
+    xModelInstance* inScene = xModelInstanceAlloc(nullptr, nullptr, 0, 0, nullptr);
+    ASSERT_NE(inScene, nullptr);
+    EXPECT_GE(reinterpret_cast<uintptr_t>(inScene), before);  // the scene's own pool
+    const uintptr_t sceneTop = heapTop();
+    zSceneExit(0);
+    const uintptr_t after = heapTop();
+    ASSERT_LT(after, sceneTop);
+
+    forbid(after, sceneTop, true);
+    xModelInstance* menu = xModelInstanceAlloc(nullptr, nullptr, 0, 0, nullptr);
+    xModelInstance* second = xModelInstanceAlloc(nullptr, nullptr, 0, 0, nullptr);
+    xModelInstance* third = xModelInstanceAlloc(nullptr, nullptr, 0, 0, nullptr);
+    forbid(after, sceneTop, false);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pool, bootPool);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pool, bootPool);
+    // Two one-matrix boot instances, then the 8-matrix pool's, never the scene's.
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->pool, bootPool);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(third), after);
+    xModelInstanceFree(third);
+    xModelInstanceFree(second);
+    xModelInstanceFree(menu);
+    xMemPopBase(mark);
+    scenedisc::RemoveFixtureDisc("exitpools");
 }
 
 class SceneExitSound : public SoundTest {};

@@ -79,6 +79,42 @@ TEST(GxCopy, CopyTexMipmapHalves) {
     EXPECT_EQ(chan(out[1], 0), 0);
 }
 
+// A copy to a texture, shared out between workers a row of blocks at a time,
+// writes the bytes encoding the frame buffer's rectangle gives, for every
+// block shape and any number of workers, and clears the rectangle.
+TEST(GxCopy, CopyTexSameForAnyWorkers) {
+    const u32 formats[] = {GX_TF_RGB565, GX_TF_RGBA8, GX_TF_I8, GX_TF_I4, GX_TF_IA4, GX_TF_CMPR};
+    const int left = 6, top = 3;
+    const u32 w = 37, h = 29;  // partial blocks on both edges
+    for (u32 format : formats) {
+        SCOPED_TRACE(format);
+        std::vector<u8> first;
+        for (int threads : {0, 4, 3}) {
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            for (int i = 0; i < 12; ++i)
+                quad(f32(i * 4), f32(i * 3), f32(i * 4 + 20), f32(i * 3 + 9), rgba(i * 20, 255 - i * 17, i * 7 + 30, 40 + i * 9));
+            std::vector<u32> efb(w * h);
+            gxHostReadEfb(left, top, int(w), int(h), efb.data(), nullptr);
+            std::vector<u8> want(gxtex::levelSize(format, w, h), 0xA5);
+            gxtex::encode(efb.data(), w, h, format, want.data());
+            std::vector<u8> got(want.size(), 0xA5);
+            GXSetTexCopySrc(u16(left), u16(top), u16(w), u16(h));
+            GXSetTexCopyDst(u16(w), u16(h), GXTexFmt(format), GX_FALSE);
+            GXSetCopyClear(GXColor{1, 2, 3, 4}, 0x123456);
+            GXCopyTex(got.data(), GX_TRUE);
+            EXPECT_EQ(got, want) << threads << " workers";
+            EXPECT_EQ(gxHostEfbPixel(left, top), rgba(1, 2, 3, 4));
+            EXPECT_EQ(gxHostEfbPixel(left + int(w) - 1, top + int(h) - 1), rgba(1, 2, 3, 4));
+            EXPECT_EQ(gxHostEfbDepth(left + 3, top + 3), 0x123456u);
+            EXPECT_NE(gxHostEfbPixel(left + int(w), top), rgba(1, 2, 3, 4));
+            if (threads == 0) first = got;
+            else EXPECT_EQ(got, first);
+        }
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // A copy over memory a texture was decoded from refreshes that texture.
 TEST(GxCopy, CopyInvalidatesDecodedTexture) {
     setup2D();

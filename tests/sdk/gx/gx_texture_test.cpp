@@ -88,6 +88,27 @@ TEST(GxTexture, FormatsRoundTrip) {
     }
 }
 
+// RGB565 from rows of a wider image: every channel packed in its place, whole
+// blocks and the partial ones on the edges alike, and the bytes of texels past
+// the edges left as they were.
+TEST(GxTexture, Rgb565FromStridedRows) {
+    const u32 w = 13, h = 7, stride = 20;
+    std::vector<u32> img(stride * h);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
+    std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, w, h), 0xEE);
+    ASSERT_EQ(gxtex::encodeStrided(img.data(), w, h, stride, GX_TF_RGB565, data.data()), data.size());
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const size_t at = (size_t(y / 4) * 4 + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
+            u16 v;
+            std::memcpy(&v, &data[at], 2);
+            ASSERT_EQ(v, gxtex::packRGB565(img[y * stride + x])) << x << "," << y;
+        }
+    // Texel (13, 0) lies outside: the fourth block's second texel.
+    EXPECT_EQ(data[3 * 32 + 2], 0xEE);
+    EXPECT_EQ(data[3 * 32 + 3], 0xEE);
+}
+
 TEST(GxTexture, Rgba8TileLayout) {
     // Six texels wide: two tiles a row; the pairs are (alpha, red) then (green, blue).
     std::vector<u32> img(6 * 4, 0);

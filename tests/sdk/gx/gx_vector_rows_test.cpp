@@ -34,9 +34,11 @@ const RowCase kCases[] = {
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
 };
 
-// Colour and depth of the whole frame after one case's drawing.
-std::vector<u32> render(const RowCase& c, bool vector) {
-    gxi::setVectorRows(vector);
+// Colour and depth of the whole frame after one case's drawing: by the scalar
+// loop, the vector rows the machine has, or the plain 256-bit ones.
+enum class Rows { kScalar, kBest, kPlain };
+std::vector<u32> render(const RowCase& c, Rows rows) {
+    gxi::setVectorRows(rows != Rows::kScalar, rows != Rows::kPlain);
     gxHostSetRasterThreads(0);
     setup2D();
     if (c.perspective) {
@@ -95,13 +97,16 @@ std::vector<u32> render(const RowCase& c, bool vector) {
 TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
     for (const RowCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<u32> scalar = render(c, false);
-        const std::vector<u32> vector = render(c, true);
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < scalar.size(); ++i)
-            if (scalar[i] != vector[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
-                              << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        const std::vector<u32> scalar = render(c, Rows::kScalar);
+        for (Rows rows : {Rows::kBest, Rows::kPlain}) {
+            SCOPED_TRACE(rows == Rows::kBest ? "best lanes" : "plain lanes");
+            const std::vector<u32> vector = render(c, rows);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != vector[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);

@@ -129,9 +129,22 @@ struct SignalCase {
 
 class SignalEnd : public ::testing::TestWithParam<SignalCase> {};
 
-// The signal arrives while the program runs (the launcher has written sound
-// by then; the game today ends by itself after its platform start-up, so it
-// may be gone before the signal: either way the end is clean).
+// The number in the name of the one frame saved in `dir`, or -1.
+long SavedFrame(const fs::path& dir) {
+    std::error_code ec;
+    if (Files(dir) != 1) return -1;
+    const std::string name = fs::directory_iterator(dir, ec)->path().stem().string();
+    const size_t dash = name.rfind('-');
+    return dash == std::string::npos ? -1 : std::strtol(name.c_str() + dash + 1, nullptr, 10);
+}
+
+// More frames than a run reaches within the test: only the signal ends it.
+constexpr long kManyFrames = 100000000;
+
+// The signal arrives while the program runs: both write sound from their
+// first frames, and the signal is sent only once some has been written and
+// the program is still running. The end is clean: status 0, a whole WAV file
+// and the last frame saved, long before the frame limit.
 TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
     const SignalCase c = GetParam();
 #ifndef HOST_HAVE_SDL
@@ -139,9 +152,9 @@ TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
 #endif
     const fs::path dir = WorkDir();
     const fs::path disc = DiscSet(dir);
-    std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--wav", (dir / "out.wav").string(),
-                                     "--screenshot-dir", (dir / "shots").string(), "--screenshot-every", "1000000",
-                                     "--card-a", "none"};
+    std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--frames", std::to_string(kManyFrames),
+                                     "--wav", (dir / "out.wav").string(), "--screenshot-dir", (dir / "shots").string(),
+                                     "--screenshot-every", "1000000", "--card-a", "none"};
     std::vector<std::string> env = {"HOST_WAV_APPEND"};
     if (c.window) {
         args.push_back("--window");
@@ -149,20 +162,25 @@ TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
     }
     const Child child = Start(Program(c.program), args, env, dir / "log.txt");
     ASSERT_GT(child.pid, 0);
-    const bool launcher = std::string(c.program) == "launcher";
-    // Wait for sound to be written (the launcher), or a moment (the game).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(launcher ? kRunSeconds : 1);
-    while (std::chrono::steady_clock::now() < end && !(launcher && WavDataBytes(dir / "out.wav") > 4000))
+    // Still running: not ended, looked at without reaping it.
+    auto running = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (std::chrono::steady_clock::now() < end && running() && WavDataBytes(dir / "out.wav") <= 4000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(child.pid, c.signal);
+    const bool wasRunning = running();
+    if (wasRunning) kill(child.pid, c.signal);
+    if (!wasRunning) Wait(child, 1);
+    ASSERT_TRUE(wasRunning) << "the program ended before the signal:\n" << Read(child.log);
     EXPECT_EQ(Wait(child, kRunSeconds), 0) << Read(child.log);
     const long data = WavDataBytes(dir / "out.wav");
-    EXPECT_GE(data, 0) << "the WAV file is not valid";
-    if (launcher) {
-        EXPECT_GT(data, 4000);
-        // The run's last frame is saved although it is not a multiple of the step.
-        EXPECT_EQ(Files(dir / "shots"), 1u);
-    }
+    EXPECT_GT(data, 4000) << "the WAV file is not valid";
+    // The run's last frame is saved although it is not a multiple of the step.
+    const long last = SavedFrame(dir / "shots");
+    EXPECT_GT(last, 0);
+    EXPECT_LT(last, kManyFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SignalEnd,
