@@ -354,6 +354,11 @@ uint32_t xEntIsVisible(const xEnt* ent)
     return (ent->flags & (XENT_VISIBLE | XENT_CUTSCENE_HIDDEN)) == XENT_VISIBLE;
 }
 
+uint32_t xEntIsEnabled(const xEnt* ent)
+{
+    return xBaseIsEnabled(&ent->base) ? 1 : 0;
+}
+
 const xVec3* xEntGetPos(const xEnt* ent)
 {
     // The sound code places voices at entities that may come without one.

@@ -170,6 +170,8 @@ void xEntShow(xEnt* ent);
 void xEntHide(xEnt* ent);
 void xEntEnable(xEnt* ent);
 uint32_t xEntIsVisible(const xEnt* ent);
+// 1 while the entity's base is enabled.
+uint32_t xEntIsEnabled(const xEnt* ent);
 
 // The position of the model's frame (the origin for an entity without a model).
 const xVec3* xEntGetPos(const xEnt* ent);

@@ -62,7 +62,7 @@ uint8_t* bitByte(uint32_t* words, int32_t word, int32_t bit) {
 
 }  // namespace
 
-const st_SERIAL_PERCID_SIZE g_xserGameSizes[3] = {{0x504C5952 /*PLYR*/, 328}, {0x434E5452 /*CNTR*/, 480}, {0, 0}};
+const st_SERIAL_PERCID_SIZE g_xser_sizeinfo[3] = {{0x504C5952 /*PLYR*/, 328}, {0x434E5452 /*CNTR*/, 480}, {0, 0}};
 
 int32_t xSerialStartup(int32_t count, const st_SERIAL_PERCID_SIZE* sizeinfo) {
     if (g_serial.refcount++ > 0) return g_serial.refcount;

@@ -56,7 +56,7 @@ private:
 };
 
 // The game's listed clients: the player record and the counters record.
-extern const st_SERIAL_PERCID_SIZE g_xserGameSizes[3];
+extern const st_SERIAL_PERCID_SIZE g_xser_sizeinfo[3];
 // Clients the game starts the serializer with.
 constexpr int32_t kSerialGameClients = 128;
 

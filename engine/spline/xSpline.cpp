@@ -322,6 +322,13 @@ float xSpline3_EvalSeg(const xSpline3* spline, float parameter, uint32_t order, 
     return 0.0f;
 }
 
+float xSpline3_ArcTotal(const xSpline3* spline) {
+    if (!spline || !spline->arcTable || spline->N == 0 || spline->arcSteps == 0 ||
+        uint64_t(spline->N) * spline->arcSteps > spline->arcRoom)
+        return 0.0f;
+    return spline->arcTable[spline->N * spline->arcSteps - 1];
+}
+
 float xSpline3_EvalArcApprox(const xSpline3* spline, float arcLength, uint32_t order, xVec3* out) {
     if (!spline || !out) return 0.0f;
     if (arcLength != arcLength) arcLength = 0.0f;

@@ -59,6 +59,8 @@ void xSpline3_ArcInit(xSpline3* spline, uint32_t steps);
 // Position (order 0) or a derivative at a segment parameter; the result
 // carries no meaning.
 float xSpline3_EvalSeg(const xSpline3* spline, float parameter, uint32_t order, xVec3* out);
+// The whole curve's arc length: the arc table's last entry, 0 without one.
+float xSpline3_ArcTotal(const xSpline3* spline);
 // Evaluates at an arc length and returns the segment parameter used.
 float xSpline3_EvalArcApprox(const xSpline3* spline, float arcLength, uint32_t order, xVec3* out);
 

@@ -99,6 +99,27 @@ int xUtil_yesno(float probability)
     return xurand() <= probability ? 1 : 0;
 }
 
+int xUtil_choose_index(int count, const float* weights)
+{
+    if (count < 1)
+        return 0;
+    const float r = xurand();
+    int index = 0;
+    if (!weights) {
+        index = static_cast<int>(r * static_cast<float>(count));
+    } else {
+        float sum = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            if (r >= sum && r <= sum + weights[i]) {
+                index = i;
+                break;
+            }
+            sum += weights[i];
+        }
+    }
+    return index < 0 ? 0 : index >= count ? count - 1 : index;
+}
+
 void xUtil_wtadjust(float* weights, int count, float total)
 {
     float sum = 0.0f;

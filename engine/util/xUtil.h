@@ -17,12 +17,24 @@ uint32_t xUtil_crc_update(uint32_t crc, const char* data, int length);
 char* xUtil_idtag2string(uint32_t tag, int mode);
 
 int xUtil_yesno(float probability);
-// One entry of the list chosen uniformly at random (null for an empty list).
+// A random index below count: with weights, the first whose span of the
+// running weight sum holds the draw (0 when none does); without, uniform.
+int xUtil_choose_index(int count, const float* weights);
+// A random element of the list (a zero value for no list or a count below 1).
 template <class T>
-const T* xUtil_select(const T* list, int count);
+T xUtil_choose(const T* values, int count, const float* weights);
+// The same choice over a list, as a pointer to the element chosen (null for
+// no list or a count below 1).
+template <class T>
+const T* xUtil_select(const T* list, int count, const float* weights = nullptr);
 void xUtil_wtadjust(float* weights, int count, float total);
 
 template <class T>
-const T* xUtil_select(const T* list, int count) {
-    return count > 0 ? &list[xrand() % uint32_t(count)] : nullptr;
+T xUtil_choose(const T* values, int count, const float* weights) {
+    return values && count > 0 ? values[xUtil_choose_index(count, weights)] : T{};
+}
+
+template <class T>
+const T* xUtil_select(const T* list, int count, const float* weights) {
+    return list && count > 0 ? &list[xUtil_choose_index(count, weights)] : nullptr;
 }

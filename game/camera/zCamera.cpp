@@ -52,6 +52,7 @@ float zcam_overrot_rate = 0.1f;
 float zcam_overrot_tstart = 1.5f, zcam_overrot_tend = 2.5f;
 float zcam_overrot_velmin = 3.0f, zcam_overrot_velmax = 5.0f;
 float zcam_overrot_tmanual = 1.5f;
+float gSkipTimeFlythrough = 1.0f;
 
 float rewardMove, rewardMoveSpeed, rewardZoomSpeed, rewardZoomAmount, rewardTiltTime, rewardTiltAmount;
 

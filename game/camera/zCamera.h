@@ -52,6 +52,8 @@ extern float zcam_overrot_rate;
 extern float zcam_overrot_tstart, zcam_overrot_tend;
 extern float zcam_overrot_velmin, zcam_overrot_velmax;
 extern float zcam_overrot_tmanual;
+// Seconds a fly-through plays before it may be skipped.
+extern float gSkipTimeFlythrough;
 
 // The reward camera's values of this frame.
 extern float rewardMove, rewardMoveSpeed, rewardZoomSpeed, rewardZoomAmount, rewardTiltTime, rewardTiltAmount;

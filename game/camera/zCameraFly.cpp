@@ -141,7 +141,7 @@ void zCameraFlyStart(uint32_t flyID) {
 
 int32_t zCameraFlyUpdate(xCamera* cam, float dt) {
     const uint32_t n = zcam_flydata ? zcam_flysize / kFlyKeyBytes : 0;
-    if (globals.activePad && (globals.activePad->pressed & kSkipButtons) && zcam_flytime > globals.SkipTimeFlythrough)
+    if (globals.activePad && (globals.activePad->pressed & kSkipButtons) && zcam_flytime > gSkipTimeFlythrough)
         zcam_flytime = float(n) / kKeysPerSecond;
     const float frames = kKeysPerSecond * zcam_flytime;
     const uint32_t i = frames > 0.0f ? uint32_t(std::floor(frames)) : 0;

@@ -20,6 +20,7 @@
 #include "game/npc/zNPCMgr.h"
 #include "game/player/zEntPlayer.h"
 #include "game/scene/zScene.h"
+#include "game/text/xTextBox.h"
 #include "game/worldobj/zDiscoFloor.h"
 #include "game/worldobj/zDispatcher.h"
 #include "game/worldobj/zEntPickup.h"
@@ -91,6 +92,8 @@ void zSceneExit(int32_t reload) {
     zSceneForAllBase(particleSystemExit, kParticleSystemType, nullptr);
     xParEmitterDestroy();
     xModelBucket_Deinit();
+    // Pictures in texts were the scene's models, in its pools.
+    xtextbox_model_cache_flush();
     xFXSceneFinish();
     zGooExit();
     zParPTankExit();

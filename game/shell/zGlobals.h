@@ -73,7 +73,7 @@ struct zGlobals {
     int32_t DisableForceConversation;
     float StartSlideAngle, StopSlideAngle, RotMatchMaxAngle;  // radians (the file gives degrees)
     float RotMatchMatchTime, RotMatchRelaxTime, Gravity;
-    float SkipTimeCutscene, SkipTimeFlythrough;  // "gSkipTimeCutscene", "gSkipTimeFlythrough"
+    float SkipTimeCutscene;  // "gSkipTimeCutscene"
     zGlobalCarry carry;
     u8 BubbleBowl, CruiseBubble;                // abilities
     u8 initialBubbleBowl, initialCruiseBubble;  // as the file gave them

@@ -181,7 +181,7 @@ void zMainStartUp() {
     zMainReadINI();
     iFuncProfileParse("game.map", gProfileSetting);
     xUtilStartup();
-    xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     zDispatcher_Startup();
     xScrFxInit();
     xFXStartup();
@@ -193,6 +193,7 @@ void zMainStartUp() {
     zCameraTweakGlobal_Init();
     globals.rumbleOn = 1;
     globals.activePad = xPadEnable(globals.activePadIndex);
+    // There is no debug pad to clear: the game reads the active one only.
     xPadRumbleEnable(globals.activePadIndex, int32_t(globals.rumbleOn));
     xSGStartup();
     xDebugTimestampScreen();

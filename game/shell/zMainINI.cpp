@@ -230,7 +230,9 @@ void zMainParseINIGlobals(xIniFile* ini) {
     parseCamera(ini);
 
     globals.SkipTimeCutscene = std::fmax(getFloat(ini, "gSkipTimeCutscene", 1.0f), 1.0f);
-    globals.SkipTimeFlythrough = std::fmax(getFloat(ini, "gSkipTimeFlythrough", 1.0f), 0.0f);
+    // The fly-through's global, like the camera's, keeps its value when the key is left out.
+    keepOrRead(ini, "gSkipTimeFlythrough", &gSkipTimeFlythrough);
+    gSkipTimeFlythrough = std::fmax(gSkipTimeFlythrough, 0.0f);
 
     zGlobalCarry& c = globals.carry;
     c.minDist = getFloat(ini, "carry.minDist", 0.675f);
@@ -282,20 +284,14 @@ void zMainParseINIGlobals(xIniFile* ini) {
 }
 
 void zMainReadINI() {
-    // The true length: the load rounds its buffer up, and the padding is no text.
-    tag_xFile file{};
+    // The load rounds its buffer up; the size it gives is the file's, so the
+    // padding is never read as text.
     uint32_t length = 0;
-    if (iFileOpen(kSettingsFile, IFILE_OPEN_ABSPATH, &file) == 0) {
-        length = iFileGetSize(&file);
-        iFileClose(&file);
-    }
-    uint32_t size = 0;
-    char* text = length ? static_cast<char*>(iFileLoad(kSettingsFile, nullptr, &size)) : nullptr;
+    char* text = static_cast<char*>(iFileLoad(kSettingsFile, nullptr, &length));
     // Without the file, an empty one: every key takes its default.
     char empty[] = "\n";
     if (!text) OSReport("zMainReadINI: cannot read %s; every setting takes its default\n", kSettingsFile);
-    if (length > size) length = size;
-    xIniFile* ini = text ? xIniParse(text, int32_t(length)) : nullptr;
+    xIniFile* ini = text && length ? xIniParse(text, int32_t(length)) : nullptr;
     if (!ini) ini = xIniParse(empty, 1);
 
     if (const char* path = xIniGetString(ini, "PATH", nullptr)) iFileSetPath(path);

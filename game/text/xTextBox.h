@@ -207,3 +207,6 @@ size_t xtextbox_context_room(const xtextbox::jot& j);
 
 // Resets the markup's per-layout defaults (textures and models).
 void xtextbox_reset_tag_defaults();
+// Gives the model cache's instances back to their pools and forgets them:
+// called when a scene ends, as its models and pools go with it.
+void xtextbox_model_cache_flush();

@@ -192,6 +192,14 @@ void xtextbox_model_cache_init() {
     model_cache_stamp = 0;
 }
 
+void xtextbox_model_cache_flush() {
+    for (model_cache_entry& e : model_cache) {
+        if (e.model) xModelInstanceFree(e.model);
+        e = model_cache_entry{0, 0, nullptr};
+    }
+    def_model_args.model = nullptr;
+}
+
 void xtextbox_reset_tag_defaults() {
     def_tex_args = tex_args{nullptr, 0.0f, basic_rect<float>::m_Unit, basic_rect<float>::m_Unit, 1.0f, 1.0f, 0};
     def_model_args = model_args{nullptr, {0.0f, 0.0f, 0.0f}, basic_rect<float>::m_Unit, 1.0f, 1.0f, 0};

@@ -262,7 +262,8 @@ void* iFileLoad(const char* name, void* buffer, uint32_t* size, uint32_t capacit
     }
     const uint32_t got = iFileRead(&file, buffer, room);
     if (got < room) std::memset(static_cast<uint8_t*>(buffer) + got, 0, room - got);
-    if (size) *size = room;
+    // The file's own length: the rounded tail is zeros, and no caller's text.
+    if (size) *size = std::min(length, got);
     iFileClose(&file);
     return buffer;
 }

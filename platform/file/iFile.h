@@ -60,7 +60,8 @@ uint32_t iFileRead(tag_xFile* file, void* buffer, uint32_t size);
 void iFileReadStop();
 
 // Whole file into buffer (or a new one when buffer is null). capacity is the
-// room of a given buffer in bytes; the rounded length goes to size.
+// room of a given buffer in bytes. The read is rounded up to 32 bytes and the
+// tail past the file cleared; size gets the bytes the file holds.
 void* iFileLoad(const char* name, void* buffer, uint32_t* size, uint32_t capacity = 0xFFFFFFFFu);
 
 void iFileAsyncService();

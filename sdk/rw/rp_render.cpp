@@ -21,6 +21,7 @@ u8 toByte(RwReal v) {
 bool sFlat = false;
 RwRGBA sFlatColour = {0, 0, 0, 255};
 bool sTexCoordMatrix = false;
+bool sViewCulling = true;
 f32 sTexCoordRows[2][4];
 
 bool textureHasAlpha(const RwRaster* r) {
@@ -58,12 +59,49 @@ void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones,
     }
 }
 
+// Marks the triangles that lie wholly outside one side of the view volume, so
+// that they are never sent: the processor would clip them away or, beside the
+// screen, scissor every pixel of them. A vertex counts as outside a plane only
+// by a margin far above the rounding of its clip position (and, at the screen's
+// sides, a few pixels more than the processor's vertex snapping), so a
+// triangle that could reach a pixel is always drawn. Returns how many are left.
+size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& visible) {
+    const size_t nt = g->triangles.size();
+    visible.assign(nt, 1);
+    f32 m[4][4];
+    const size_t nv = size_t(g->numVertices);
+    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
+    // Bit p set: the vertex is outside plane p.
+    std::vector<RwUInt8> out(nv);
+    constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
+    for (size_t i = 0; i < nv; ++i) {
+        const RwV3d& v = pos[i];
+        f32 c[4];
+        for (int r = 0; r < 4; ++r) c[r] = m[r][0] * v.x + m[r][1] * v.y + m[r][2] * v.z + m[r][3];
+        const f32 tol = 1e-4f * (std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]) + std::fabs(c[3])) + 1e-5f;
+        const f32 side = kSide * c[3];
+        out[i] = RwUInt8((c[0] + side < -tol) | (side - c[0] < -tol) << 1 | (c[1] + side < -tol) << 2 |
+                         (side - c[1] < -tol) << 3 | (c[2] + c[3] < -tol) << 4 | (c[2] > tol) << 5 |
+                         (c[3] < -tol) << 6);
+    }
+    size_t left = 0;
+    for (size_t t = 0; t < nt; ++t) {
+        const RwUInt16* vi = g->triangles[t].vertIndex;
+        const RwUInt8 all = out[vi[0] < nv ? vi[0] : 0] & out[vi[1] < nv ? vi[1] : 0] & out[vi[2] < nv ? vi[2] : 0];
+        visible[t] = all == 0;
+        left += visible[t];
+    }
+    return left;
+}
+
 }  // namespace
 
 void rwRenderSetFlatColour(const RwRGBA* colour) {
     sFlat = colour != nullptr;
     if (colour) sFlatColour = *colour;
 }
+
+void rwRenderSetViewCulling(RwBool on) { sViewCulling = on != 0; }
 
 void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
     sTexCoordMatrix = rows != nullptr;
@@ -127,6 +165,9 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
+    std::vector<RwUInt8> visible;
+    markVisible(g, pos, visible);
+
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
     const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
@@ -160,11 +201,13 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
             GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
         }
         RwInt32 count = 0;
-        for (const RpTriangle& t : g->triangles) count += t.matIndex == mi || numMaterials == 1;
+        for (size_t ti = 0; ti < g->triangles.size(); ++ti)
+            count += visible[ti] && (g->triangles[ti].matIndex == mi || numMaterials == 1);
         if (count == 0) continue;
         GXBegin(GX_TRIANGLES, GX_VTXFMT6, static_cast<u16>(std::min(count * 3, 0xFFFF)));
-        for (const RpTriangle& t : g->triangles) {
-            if (!(t.matIndex == mi || numMaterials == 1)) continue;
+        for (size_t ti = 0; ti < g->triangles.size(); ++ti) {
+            const RpTriangle& t = g->triangles[ti];
+            if (!visible[ti] || !(t.matIndex == mi || numMaterials == 1)) continue;
             for (RwUInt16 vi : t.vertIndex) {
                 const size_t i = vi < g->numVertices ? vi : 0;
                 GXPosition3f32(pos[i].x, pos[i].y, pos[i].z);

@@ -74,6 +74,10 @@ void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]);
 // unlit (silhouettes); null goes back to normal drawing.
 void rwRenderSetFlatColour(const RwRGBA* colour);
 
+// Triangles wholly outside one side of the view volume are not sent to the
+// graphics processor (on by default); the picture is the same either way.
+void rwRenderSetViewCulling(RwBool on);
+
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the
 // skin's `numBones` bone matrices (local space: the skin's vertices end up in

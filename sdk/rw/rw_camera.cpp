@@ -12,6 +12,25 @@
 namespace {
 
 RwCamera* sCurrent = nullptr;
+// What the graphics processor was last given by the current camera: its
+// projection and the model matrix of the object being drawn.
+Mtx44 sProj;
+Mtx sModel;
+bool sProjLoaded = false;
+
+// A depth-only clear waits until something tests or writes depth, reads the
+// frame buffer, or another clear takes it over: a clear that nothing uses
+// before the next frame's clear never costs a pass over the buffer, nor a
+// wait for the drawing queued before it.
+struct PendingDepthClear {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+PendingDepthClear sPendingDepth;
+
+bool covers(int x, int y, int w, int h, const PendingDepthClear& p) {
+    return x <= p.x && y <= p.y && x + w >= p.x + p.w && y + h >= p.y + p.h;
+}
 
 // Two display buffers in turn, sized for the largest frame.
 std::vector<u16> sXfb[2];
@@ -160,6 +179,16 @@ void rwCameraLoadModelMatrix(const RwMatrix* ltm) {
     GXLoadPosMtxImm(m, GX_PNMTX0);
     GXLoadNrmMtxImm(m, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
+    std::memcpy(sModel, m, sizeof sModel);
+}
+
+RwBool rwCameraModelClipMatrix(f32 out[4][4]) {
+    if (!sCurrent || !sProjLoaded) return 0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = sProj[r][0] * sModel[0][c] + sProj[r][1] * sModel[1][c] + sProj[r][2] * sModel[2][c] +
+                        (c == 3 ? sProj[r][3] : 0.0f);
+    return 1;
 }
 
 void rwCameraReloadProjection() {
@@ -194,23 +223,52 @@ RwCamera* RwCameraBeginUpdate(RwCamera* c) {
         p[3][2] = -1.0f;
         GXSetProjection(p, GX_PERSPECTIVE);
     }
+    std::memcpy(sProj, p, sizeof sProj);
+    sProjLoaded = true;
     return c;
 }
 
 RwCamera* RwCameraEndUpdate(RwCamera* c) {
-    if (sCurrent == c) sCurrent = nullptr;
+    if (sCurrent == c) {
+        sCurrent = nullptr;
+        sProjLoaded = false;
+    }
     return c;
 }
 
 RwCamera* RwCameraGetCurrentCamera() { return sCurrent; }
 
+void rwCameraApplyPendingDepthClear() {
+    if (!sPendingDepth.on) return;
+    sPendingDepth.on = false;
+    const PendingDepthClear& p = sPendingDepth;
+    gxHostClearEfb(p.x, p.y, p.w, p.h, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+}
+
 RwCamera* RwCameraClear(RwCamera* c, RwRGBA* colour, RwInt32 mode) {
     if (!c) return nullptr;
     int x, y, w, h;
     rasterArea(c, &x, &y, &w, &h);
+    const bool image = (mode & rwCAMERACLEARIMAGE) != 0, depth = (mode & rwCAMERACLEARZ) != 0;
+    if (depth && !image) {
+        const bool same = sPendingDepth.on && sPendingDepth.x == x && sPendingDepth.y == y && sPendingDepth.w == w &&
+                          sPendingDepth.h == h;
+        if (!same) {
+            rwCameraApplyPendingDepthClear();
+            sPendingDepth = {true, x, y, w, h};
+            return c;
+        }
+        // A second one over the waiting one's area (the next frame's, where
+        // the processor has nothing queued) is done at once for both.
+        sPendingDepth.on = false;
+    }
+    // A colour clear leaves depth alone; a depth clear over the waiting one's
+    // area makes it needless.
+    if (depth && sPendingDepth.on && covers(x, y, w, h, sPendingDepth)) sPendingDepth.on = false;
+    if (depth) rwCameraApplyPendingDepthClear();
     GXColor col{0, 0, 0, 255};
     if (colour) col = {colour->red, colour->green, colour->blue, colour->alpha};
-    gxHostClearEfb(x, y, w, h, col, 0xFFFFFF, (mode & rwCAMERACLEARIMAGE) != 0, (mode & rwCAMERACLEARZ) != 0);
+    gxHostClearEfb(x, y, w, h, col, 0xFFFFFF, image, depth);
     return c;
 }
 
@@ -249,6 +307,7 @@ void* RwHostDisplayBuffer(int index, RwUInt32 width, RwUInt32 height) {
 
 RwBool RwConsoleCameraTextureFlush(RwRaster* r, RwBool mipmap) {
     if (!r || r->type != rwRASTERTYPECAMERATEXTURE || r->texels.empty()) return 0;
+    rwCameraApplyPendingDepthClear();
     GXSetTexCopySrc(static_cast<u16>(r->originX), static_cast<u16>(r->originY), static_cast<u16>(r->width),
                     static_cast<u16>(r->height));
     GXSetTexCopyDst(static_cast<u16>(r->width), static_cast<u16>(r->height), r->ext.gxFormat, GX_FALSE);

@@ -58,8 +58,15 @@ RwFrustumTestResult RwCameraFrustumTestSphere(const RwCamera* camera, const RwSp
 // Loads the model-to-eye matrix of an object with world matrix `ltm` (null:
 // world space) for the current camera.
 void rwCameraLoadModelMatrix(const RwMatrix* ltm);
+// The model-to-clip matrix of the last model matrix loaded under the current
+// camera's projection (rows; clip = m * (x, y, z, 1)); false when no camera
+// projection is loaded.
+RwBool rwCameraModelClipMatrix(f32 out[4][4]);
 // Puts the current camera's projection back (after 2D drawing).
 void rwCameraReloadProjection();
+// Carries out a depth-only clear that is still waiting: before anything that
+// tests or writes depth, or reads or writes the frame buffer.
+void rwCameraApplyPendingDepthClear();
 
 // Copies what a camera drew into its camera-texture raster's texels.
 RwBool RwConsoleCameraTextureFlush(RwRaster* raster, RwBool mipmap);

@@ -25,6 +25,7 @@ RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y) {
     const size_t n = size_t(keep->width) * size_t(keep->height);
     s.color.assign(n, 0);
     s.depth.assign(n, 0xFFFFFF);
+    rwCameraApplyPendingDepthClear();
     gxHostReadEfb(x, y, keep->width, keep->height, s.color.data(), s.depth.data());
     return 1;
 }
@@ -32,6 +33,7 @@ RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y) {
 RwBool RwConsoleFrameBufferRestore(const RwRaster* keep, RwInt32 x, RwInt32 y) {
     auto it = saves().find(keep);
     if (!keep || it == saves().end()) return 0;
+    rwCameraApplyPendingDepthClear();
     gxHostWriteEfb(x, y, keep->width, keep->height, it->second.color.data(), it->second.depth.data());
     return 1;
 }

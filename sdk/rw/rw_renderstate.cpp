@@ -191,6 +191,7 @@ void rwRenderStateReset() {
 
 void rwRenderStateApply(RwBool cullable, RwBool textureAlpha) {
     const auto& s = sState;
+    if (s.zTest || s.zWrite) rwCameraApplyPendingDepthClear();
     GXSetZMode(s.zTest ? GX_TRUE : GX_FALSE, GX_LEQUAL, s.zWrite ? GX_TRUE : GX_FALSE);
     if (s.vertexAlpha || textureAlpha)
         GXSetBlendMode(GX_BM_BLEND, srcFactor(s.srcBlend), dstFactor(s.destBlend), GX_LO_CLEAR);

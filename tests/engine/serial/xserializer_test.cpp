@@ -55,7 +55,7 @@ TEST_F(Serializer, GameTableLayout) {
 TEST_F(Serializer, GameSizeTable) {
     while (xSerialShutdown() > 0) {
     }
-    xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     EXPECT_EQ(xSerialBufferSize(), 51208);
     EXPECT_EQ(xSerialClientsInUse(), 2);
 }

@@ -109,6 +109,17 @@ TEST_F(SplineTest, ARebuildWithMoreStepsGetsATableLargeEnough) {
     EXPECT_NEAR(s->arcTable[39], 2.0f, 1e-4f);
 }
 
+// The total is the table's last entry, whatever the steps; nothing without a table.
+TEST_F(SplineTest, TheArcTotalIsTheWholeLength) {
+    xSpline3* s = bentLine();
+    EXPECT_EQ(xSpline3_ArcTotal(s), 0.0f);
+    for (uint32_t steps : {1u, 2u, 20u}) {
+        xSpline3_ArcInit(s, steps);
+        EXPECT_NEAR(xSpline3_ArcTotal(s), 6.0f, 1e-4f) << steps;
+    }
+    EXPECT_EQ(xSpline3_ArcTotal(nullptr), 0.0f);
+}
+
 TEST_F(SplineTest, WithoutAnArcTableTheArcIsTheParameter) {
     xSpline3* s = bentLine();
     xVec3 out;

@@ -109,3 +109,36 @@ TEST(WeightAdjust, ScalesToTheTotal)
 }
 
 } // namespace
+
+// Each pick takes one draw: the draw's place in [0, 1) gives the index, by
+// equal shares without weights or by the running weight sum with them.
+TEST(Choose, TheDrawPicksTheIndex) {
+    const int values[4] = {10, 20, 30, 40};
+    const float weights[4] = {0.5f, 0.0f, 0.25f, 0.25f};
+    for (uint32_t seed : {1u, 7u, 12345u, 99999u}) {
+        xsrand(seed);
+        const float r = xurand();
+        xsrand(seed);
+        EXPECT_EQ(xUtil_choose(values, 4, nullptr), values[int(r * 4.0f)]) << seed;
+        xsrand(seed);
+        const int weighted = r <= 0.5f ? 10 : r <= 0.75f ? 30 : 40;
+        EXPECT_EQ(xUtil_choose(values, 4, weights), weighted) << seed;
+        xsrand(seed);
+        EXPECT_EQ(xUtil_select(values, 4, weights), &values[weighted / 10 - 1]) << seed;
+    }
+    // Weights that do not reach the draw give the first element.
+    const float none[4] = {0, 0, 0, 0};
+    xsrand(5);
+    if (xurand() > 0.0f) {
+        xsrand(5);
+        EXPECT_EQ(xUtil_choose(values, 4, none), 10);
+    }
+    EXPECT_EQ(xUtil_choose<int>(nullptr, 4, nullptr), 0);
+    EXPECT_EQ(xUtil_choose(values, 0, nullptr), 0);
+    EXPECT_EQ(xUtil_select(values, -1), nullptr);
+    const float floats[2] = {1.5f, 2.5f};
+    for (int i = 0; i < 50; ++i) {
+        const float f = xUtil_choose(floats, 2, nullptr);
+        EXPECT_TRUE(f == 1.5f || f == 2.5f);
+    }
+}

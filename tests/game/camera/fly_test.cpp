@@ -1,5 +1,6 @@
 #include "engine/camera/xCamera.h"
 #include "engine/pad/xPad.h"
+#include "game/camera/zCamera.h"
 #include "game/camera/zCameraFly.h"
 #include "game/camera/zCameraTweak.h"
 #include "game/shell/zGlobals.h"
@@ -110,11 +111,13 @@ TEST(FlyThrough, SkippingEndsThePathAfterTheSkipTime) {
     _tagxPad pad = {};
     pad.pressed = 0x10000;  // A
     globals.activePad = &pad;
-    globals.SkipTimeFlythrough = 0.1f;
+    const float skipTime = gSkipTimeFlythrough;
+    gSkipTimeFlythrough = 0.1f;
     EXPECT_TRUE(zCameraFlyUpdate(&cam, 1.0f / 30));  // not yet past the skip time
     zcam_flytime = 0.15f;
     EXPECT_FALSE(zCameraFlyUpdate(&cam, 1.0f / 30));
     globals.activePad = nullptr;
+    gSkipTimeFlythrough = skipTime;
 }
 
 // Run lists the tweak with its values, Stop takes it off; a disabled tweak

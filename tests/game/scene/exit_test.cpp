@@ -36,7 +36,7 @@ bool slotOpen(uint32_t id, int32_t companion) { return XST_find_bySID(id, compan
 
 void startSerializer() {
     static bool started = false;
-    if (!started) xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    if (!started) xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     started = true;
     xSerialWipeMainBuffer();
 }

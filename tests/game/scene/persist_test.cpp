@@ -59,7 +59,7 @@ std::string portal(const char* name, const char* to, float angle, const char* ma
 
 void startSerializer() {
     static bool started = false;
-    if (!started) xSerialStartup(kSerialGameClients, g_xserGameSizes);
+    if (!started) xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     started = true;
     xSerialWipeMainBuffer();
 }

@@ -20,7 +20,10 @@
 #include "game/shell/zGame.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
+#include "game/shell/zMain.h"
+#include "game/shell/zMenu.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/os/os.h"
 
 namespace {
 
@@ -48,6 +51,9 @@ const char* const kScenes[][2] = {
 };
 
 void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
+
+std::string sReports;
+void keepReport(const char* text) { sReports += text; }
 
 class GamePass : public ::testing::Test {
 protected:
@@ -79,10 +85,12 @@ protected:
         EXPECT_EQ(xMemGetBase(), depth) << "the scene's memory marks were not all popped";
     }
 
-    // A pass begun as the outer loop begins it, in play.
+    // A pass begun as the outer loop begins it: game mode, first-time state
+    // (so the player set-up gives a new inventory), then play.
     void enter(const char* scene) {
         globals.health = 0;
         globals.maxHealth = 0;
+        zGameStateSwitch(eGameState_FirstTime);
         zGameInit(code(*reinterpret_cast<const char(*)[5]>(scene)));
         zGameSetup();
         zGameStateSwitch(eGameState_Play);
@@ -188,6 +196,40 @@ TEST_F(GamePass, TheSoakTestSwitchesAfterAFrameCount) {
     EXPECT_EQ(current(), code("DM01"));
     EXPECT_EQ(zGameStateGet(), eGameState_Play);
     gSoak = 0;
+}
+
+// The first pass with "ShowMenuOnBoot" = 0 goes straight to the start
+// scene; one that is no scene id, or names no package on the disc, is
+// reported and the pass ends with no scene, the next one showing the menu.
+TEST_F(GamePass, AStartSceneTheGameCannotEnterLeavesThePassInTheMenu) {
+    struct Case {
+        const char* startScene;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"", "zMainLoop: the settings name no game scene (\"BOOT\" needs four characters); staying in the menu\n"},
+        {"D 01", "zMainLoop: the settings name no game scene (\"BOOT\" needs four characters); staying in the menu\n"},
+        {"ZZ99", "zMainLoop: scene ZZ99 is not on the disc; staying in the menu\n"},
+    };
+    const int firstBoot = zMenuIsFirstBoot();
+    zMenuFirstBootSet(0);  // no progress text
+    for (const Case& c : cases) {
+        std::snprintf(globals.startScene, sizeof globals.startScene, "%s", c.startScene);
+        gameSceneID = zMainStartSceneID();
+        sShowMenuOnBoot = 0;
+        sReports.clear();
+        OSHostSetReportHook(keepReport);
+        zMainLoopPass();
+        OSHostSetReportHook(nullptr);
+        EXPECT_EQ(sReports, c.report) << c.startScene;
+        EXPECT_EQ(zSceneGetCurrent(), nullptr) << c.startScene;
+        EXPECT_EQ(sShowMenuOnBoot, 1) << c.startScene;
+        EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+        EXPECT_EQ(zGameStateGet(), eGameState_FirstTime);
+    }
+    zMenuFirstBootSet(firstBoot);
+    globals.startScene[0] = 0;
+    gameSceneID = 0;
 }
 
 TEST_F(GamePass, TheNextSoakSceneIsNeverTheCurrentOne) {

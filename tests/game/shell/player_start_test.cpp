@@ -80,6 +80,8 @@ protected:
         xSerialWipeMainBuffer();
         globals.health = 0;
         globals.maxHealth = 0;
+        // As the outer loop enters a scene: the player set-up gives a new inventory.
+        zGameStateSwitch(eGameState_FirstTime);
         zGameInit(kSM01);
         zGameSetup();
         zGameStateSwitch(eGameState_Play);
@@ -125,8 +127,9 @@ TEST_F(PlayerStart, WithinTheSceneOnlyThePlayerMovesToTheMarker) {
     zEntEvent("S_HERE", 16);
     zGameLoopFrame();
     ASSERT_EQ(zSceneGetCurrent()->id, kSM01);
-    // One frame of the player's fall under the scene's gravity at most.
-    expectAt(-3.25f, 0.5f, 12.0f, 0.5f * 30.0f / (60.0f * 60.0f) + 1e-5f);
+    // One frame of the player's fall under the scene's gravity at most; the
+    // frame's step is measured, so it may be as long as the 0.1 s clamp.
+    expectAt(-3.25f, 0.5f, 12.0f, 0.5f * 30.0f * 0.1f * 0.1f + 1e-5f);
 }
 
 }  // namespace

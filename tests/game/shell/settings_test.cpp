@@ -31,7 +31,7 @@ float* const kCameraGlobals[] = {
     &zcam_below_pitch,    &zcam_highbounce_d,     &zcam_highbounce_h,    &zcam_highbounce_pitch, &zcam_wall_d,
     &zcam_wall_h,         &zcam_wall_pitch,       &zcam_overrot_min,     &zcam_overrot_mid,     &zcam_overrot_max,
     &zcam_overrot_rate,   &zcam_overrot_tstart,   &zcam_overrot_tend,    &zcam_overrot_velmin,  &zcam_overrot_velmax,
-    &zcam_overrot_tmanual,
+    &zcam_overrot_tmanual, &gSkipTimeFlythrough,
 };
 // Their values as the program starts.
 const std::vector<float> kCameraStart = [] {
@@ -97,6 +97,7 @@ TEST_F(Settings, AMissingFileLeavesEveryDefault) {
         {"g.StartSlideAngle", [] { return globals.StartSlideAngle; }, 30 * kDeg},
         {"g.Gravity", [] { return globals.Gravity; }, 30},
         {"gSkipTimeCutscene", [] { return globals.SkipTimeCutscene; }, 1},
+        {"gSkipTimeFlythrough", [] { return gSkipTimeFlythrough; }, 1},
         {"carry.maxCosAngle", [] { return globals.carry.maxCosAngle; }, std::cos(45 * kDeg)},
         {"carry.throwMaxCosAngle", [] { return globals.carry.throwMaxCosAngle; }, std::cos(25 * kDeg)},
         {"carry.fruitLifetime", [] { return globals.carry.fruitLifetime; }, 15},
@@ -144,7 +145,7 @@ TEST_F(Settings, KeysAreReadInTheirUnits) {
         {"g.BSpinMaxFrame", [] { return globals.BSpinMaxFrame; }, 1.0f},
         {"g.StartSlideAngle", [] { return globals.StartSlideAngle; }, 90 * kDeg},
         {"gSkipTimeCutscene", [] { return globals.SkipTimeCutscene; }, 1.0f},
-        {"gSkipTimeFlythrough", [] { return globals.SkipTimeFlythrough; }, 0.0f},
+        {"gSkipTimeFlythrough", [] { return gSkipTimeFlythrough; }, 0.0f},
         {"carry.maxCosAngle", [] { return globals.carry.maxCosAngle; }, 0.5f},
         {"g.AnalogMax", [] { return float(globals.AnalogMax); }, 100},
         {"g.CheatAlwaysPortal", [] { return float(globals.CheatAlwaysPortal); }, 0},
@@ -188,22 +189,26 @@ TEST_F(Settings, TheHighBouncePitchDecidesThePitchUnits) {
 TEST_F(Settings, CameraKeysLeftOutKeepTheGlobalsValues) {
     struct Case {
         const char* text;
-        float nearD, overrotMin, wallPitch, nearPitch;
+        float nearD, overrotMin, wallPitch, nearPitch, collisRadius, skipFly;
     };
     const Case cases[] = {
         // Degrees: the given pitch converts, the others stay in radians as held.
-        {"zcam_highbounce_pitch = 45\nzcam_near_pitch = 30\n", 4.25f, 1.0f, 0.3f, 30 * kDeg},
-        {"zcam_near_d = 2\nzcam_overrot_min = 60\n", 2.0f, 60 * kDeg, 0.3f, 0.7f},
-        {"", 4.25f, 1.0f, 0.3f, 0.7f},
+        {"zcam_highbounce_pitch = 45\nzcam_near_pitch = 30\n", 4.25f, 1.0f, 0.3f, 30 * kDeg, 0.9f, 2.5f},
+        {"zcam_near_d = 2\nzcam_overrot_min = 60\n", 2.0f, 60 * kDeg, 0.3f, 0.7f, 0.9f, 2.5f},
+        {"xcam_collis_radius = 0.25\ngSkipTimeFlythrough = 3\n", 4.25f, 1.0f, 0.3f, 0.7f, 0.25f, 3.0f},
+        {"", 4.25f, 1.0f, 0.3f, 0.7f, 0.9f, 2.5f},
     };
     for (const Case& c : cases) {
         read(nullptr);
         zcam_near_d = 4.25f, zcam_overrot_min = 1.0f, zcam_wall_pitch = 0.3f, zcam_near_pitch = 0.7f;
+        xcam_collis_radius = 0.9f, gSkipTimeFlythrough = 2.5f;
         readOver(c.text);
         EXPECT_FLOAT_EQ(zcam_near_d, c.nearD) << c.text;
         EXPECT_FLOAT_EQ(zcam_overrot_min, c.overrotMin) << c.text;
         EXPECT_FLOAT_EQ(zcam_wall_pitch, c.wallPitch) << c.text;
         EXPECT_FLOAT_EQ(zcam_near_pitch, c.nearPitch) << c.text;
+        EXPECT_FLOAT_EQ(xcam_collis_radius, c.collisRadius) << c.text;
+        EXPECT_FLOAT_EQ(gSkipTimeFlythrough, c.skipFly) << c.text;
     }
 }
 

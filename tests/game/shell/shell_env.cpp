@@ -16,7 +16,7 @@ public:
         ConsoleInitMemorySystem(psGetMemoryFunctions());
         xMath3Init();
         zAssetStartup();
-        xSerialStartup(kSerialGameClients, g_xserGameSizes);
+        xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
     }
 };
 const auto* const kServices = ::testing::AddGlobalTestEnvironment(new ShellServices);

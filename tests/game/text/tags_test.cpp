@@ -4,10 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/memory/xMemMgr.h"
 #include "game/scene/zScene.h"
 #include "game/text/xTextBox.h"
 #include "game/worldobj/xTimer.h"
 #include "text_env.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAGS_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAGS_TEST_ASAN 1
+#endif
+#endif
+#ifdef TAGS_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -271,6 +283,51 @@ TEST_F(Tags, TextureOptionsCarryToTheNextTextureTag) {
         }
     EXPECT_TRUE(found);
     textenv::LeaveScene();
+}
+
+// The pictures a layout drew: its jots that are not ethereal.
+size_t Pictures(const char* text) {
+    xtextbox tb = Box(text, 1.0f);
+    const xtextbox::layout& l = tb.temp_layout(false);
+    size_t n = 0;
+    for (uint32_t i = 0; i < l.jots_size(); ++i) n += l.jots()[i].has(XJOT_ETHEREAL) ? 0 : 1;
+    return n;
+}
+
+uintptr_t HeapTop() {
+    const xMemHeap_tag& h = gxHeap[gActiveHeap];
+    return h.state[h.state_idx].curr;
+}
+
+// Memory given back is made unreadable where the sanitizer can tell.
+void Forbid(uintptr_t from, uintptr_t to, bool on) {
+#ifdef TAGS_TEST_ASAN
+    if (on) ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(from), to - from);
+    else ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(from), to - from);
+#else
+    (void)from, (void)to, (void)on;
+#endif
+}
+
+// A model picture's instance goes with the scene it was made in: after the
+// scene's end the tag finds no model (the model went with the scene's
+// package), and in the scene again it draws once more.
+TEST_F(Tags, AModelPictureGoesWithItsScene) {
+    textenv::EnterScene();
+    ASSERT_NE(zSceneGetCurrent(), nullptr);
+    EXPECT_EQ(Pictures("{model:pic_box}"), 1u);
+    EXPECT_EQ(Pictures("{model:nosuch}"), 0u);
+    const uintptr_t sceneTop = HeapTop();
+    zSceneExit(0);
+    const uintptr_t after = HeapTop();
+    ASSERT_LT(after, sceneTop);
+    Forbid(after, sceneTop, true);
+    const size_t afterExit = Pictures("{model:pic_box}");
+    Forbid(after, sceneTop, false);
+    EXPECT_EQ(afterExit, 0u);
+    textenv::EnterScene();
+    EXPECT_EQ(Pictures("{model:pic_box}"), 1u);
+    zSceneExit(0);
 }
 
 TEST_F(Tags, InsertedTexts) {

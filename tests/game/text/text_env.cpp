@@ -51,12 +51,14 @@ void buildDisc() {
     const std::string scene = std::string(TEST_SOURCE_DIR) + "/tests/game/text/text_scene.txt";
     run(tools + "/objwrite " + scene + " " + work.string());
     run(tools + "/rwtexture " + (work / "pic.rwtx").string() + " pic_checker:rgba8:16x16:checker:FF8000FF");
+    run(tools + "/rwmodel box " + (work / "pic_box.dff").string());
     // A text asset that claims 1000 characters but holds 9.
     std::ofstream(work / "liar.bin", std::ios::binary) << std::string("\0\0\x03\xE8LIAR TEXT", 13);
     std::ifstream objects(work / "objects.manifest");
     std::stringstream manifest;
     manifest << objects.rdbuf() << "asset pic_checker RWTX pic.rwtx TEXTURE 16\n"
-             << "asset TXT_LIAR TEXT liar.bin DEFAULT 16\n";
+             << "asset TXT_LIAR TEXT liar.bin DEFAULT 16\n"
+             << "asset pic_box MODL pic_box.dff DEFAULT 16\n";
     std::ofstream(work / "TXT1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TXT1.manifest").string() + " " + (disc / "TXT1.QAV").string());
     DVDSetRootDir(disc.string().c_str());

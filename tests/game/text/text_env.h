@@ -1,6 +1,7 @@
 #pragma once
 // The text tests' disc: the font package the build renders and the scene
-// "TXT1" built from text_scene.txt with our tools.
+// "TXT1" built from text_scene.txt with our tools, with the texture
+// "pic_checker" and the model "pic_box".
 #include <cstdint>
 #include <string>
 

@@ -82,6 +82,9 @@ TEST_F(ICamera, BeginClearsDepthOnlyWithoutFog) {
     iCameraBegin(cam, 1);
     RwCameraEndUpdate(cam);
     EXPECT_EQ(gxHostEfbPixel(5, 5), before);
+    // A depth-only clear waits for the first use of depth; the host's own
+    // look at the buffer comes after it as such a use would.
+    rwCameraApplyPendingDepthClear();
     EXPECT_EQ(gxHostEfbDepth(5, 5), 0xFFFFFFu);
     // With fog the picture is cleared to the fog's background colour.
     const iFogParams f = fog(1, 10.0f, 100.0f, 200);

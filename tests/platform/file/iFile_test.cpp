@@ -142,7 +142,7 @@ TEST_F(IFileTest, LoadHonoursTheCallersCapacity) {
     uint32_t size = 0;
     std::vector<uint8_t> room(64, 0xEE);
     EXPECT_EQ(iFileLoad("short.bin", room.data(), &size, 64), room.data());
-    EXPECT_EQ(size, 64u);
+    EXPECT_EQ(size, 50u);  // the file's bytes, not the rounded read
     EXPECT_EQ(std::memcmp(room.data(), testdisc::Pattern(50).data(), 50), 0);
     EXPECT_EQ(room[50], 0); // the rounded tail is cleared, not left over
     std::vector<uint8_t> small(16, 0xEE);

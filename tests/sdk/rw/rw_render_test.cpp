@@ -277,3 +277,110 @@ TEST(RwRender, AmbientShareNotANumberLightsAsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every pixel and depth of the 64 x 64 camera raster.
+std::vector<u32> efb() {
+    std::vector<u32> out;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) out.push_back(gxHostEfbPixel(x, y)), out.push_back(gxHostEfbDepth(x, y));
+    return out;
+}
+
+}  // namespace
+
+// Culling by the view volume changes no pixel: boxes wholly beyond each side,
+// just over the edges, across the near plane, behind the eye and past the far
+// plane draw exactly what the processor draws from all their triangles.
+TEST(RwRender, ViewCullingChangesNoPixel) {
+    Scene s;
+    ShapeOptions o;
+    o.size = 2.0f;
+    o.color = {200, 120, 40, 255};
+    RpClump* box = makeBox(o);
+    ASSERT_NE(box, nullptr);
+    RwFrame* at = RpClumpGetFrame(box);
+    struct Case {
+        const char* what;
+        RwV3d pos;
+    };
+    const Case cases[] = {
+        {"centre", {0, 0, 0}},
+        {"wholly left", {-6, 0, 0}},
+        {"wholly above", {0, 6, 0}},
+        {"over the right edge", {3.4f, 0, 0}},
+        {"just past the right edge", {3.8f, 0.3f, 0}},
+        {"over the bottom edge", {0.2f, -3.5f, 1}},
+        {"across the near plane", {0, 0, -5}},
+        {"behind the eye", {0, 0, -9}},
+        {"across the far plane", {0, 0, 94.5f}},
+        {"past the far plane", {0, 0, 120}},
+    };
+    for (const Case& c : cases) {
+        RwFrameTranslate(at, &c.pos, rwCOMBINEREPLACE);
+        std::vector<u32> drawn[2];
+        for (int culling = 0; culling < 2; ++culling) {
+            rwRenderSetViewCulling(culling);
+            RwCameraBeginUpdate(s.cam);
+            RwRGBA bg = {0, 0, 0, 255};
+            RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+            RpClumpRender(box);
+            RwCameraEndUpdate(s.cam);
+            drawn[culling] = efb();
+        }
+        EXPECT_EQ(drawn[0], drawn[1]) << c.what;
+    }
+    rwRenderSetViewCulling(1);
+    // The centred box does draw, so the comparison means something.
+    RwV3d centre = {0, 0, 0};
+    RwFrameTranslate(at, &centre, rwCOMBINEREPLACE);
+    RwCameraBeginUpdate(s.cam);
+    RpClumpRender(box);
+    RwCameraEndUpdate(s.cam);
+    EXPECT_EQ(gxHostEfbPixel(32, 32) & 0xFFFFFF, 0x2878C8u);
+    RpClumpDestroy(box);
+}
+
+// A depth-only clear waits, but everything that depends on depth sees it done:
+// a box drawn with the depth test after it is not hidden by what was drawn
+// nearer before it, and a kept copy of the frame buffer holds the cleared depth.
+TEST(RwRender, ADepthClearIsDoneBeforeDepthIsUsed) {
+    Scene s;
+    ShapeOptions o;
+    o.color = {255, 0, 0, 255};
+    RpClump* nearBox = makeBox(o);
+    o.color = {0, 255, 0, 255};
+    RpClump* farBox = makeBox(o);
+    RwV3d nearPos = {0, 0, -2}, farPos = {0, 0, 2};
+    RwFrameTranslate(RpClumpGetFrame(nearBox), &nearPos, rwCOMBINEREPLACE);
+    RwFrameTranslate(RpClumpGetFrame(farBox), &farPos, rwCOMBINEREPLACE);
+    RwCameraBeginUpdate(s.cam);
+    RwRGBA bg = {0, 0, 0, 255};
+    RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RpClumpRender(nearBox);
+    ASSERT_LT(gxHostEfbDepth(32, 32), 0xFFFFFFu);
+    RwCameraClear(s.cam, nullptr, rwCAMERACLEARZ);
+    RpClumpRender(farBox);
+    RwCameraEndUpdate(s.cam);
+    EXPECT_EQ(gxHostEfbPixel(32, 32) & 0xFFFFFF, 0x00FF00u);
+
+    // Drawing without depth leaves the clear waiting; reading the frame buffer
+    // finds it done all the same.
+    RwCameraBeginUpdate(s.cam);
+    RpClumpRender(nearBox);
+    RwCameraClear(s.cam, nullptr, rwCAMERACLEARZ);
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(0));
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(0));
+    RpClumpRender(farBox);
+    EXPECT_EQ(gxHostEfbPixel(32, 32) & 0xFFFFFF, 0x00FF00u);
+    RwRaster keep{};
+    keep.width = 4, keep.height = 4;
+    ASSERT_TRUE(RwConsoleFrameBufferSave(&keep, 30, 30));
+    EXPECT_EQ(gxHostEfbDepth(32, 32), 0xFFFFFFu);
+    RwConsoleFrameBufferForget(&keep);
+    RwCameraEndUpdate(s.cam);
+    rwRenderStateReset();
+    RpClumpDestroy(nearBox);
+    RpClumpDestroy(farBox);
+}
