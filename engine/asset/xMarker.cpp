@@ -26,3 +26,14 @@ bool xMarkerFindPosition(uint32_t id, xVec3* pos) {
     const void* data = xSTFindAsset(id, &size);
     return xMarkerPosition(data, size, pos);
 }
+
+bool xMarkerAtPosition(const void* data, xVec3* pos) {
+    constexpr uint32_t kMarkerType = 0x4D524B52;  // 'MRKR'
+    if (!data) return false;
+    const int32_t n = xSTAssetCountByType(kMarkerType);
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t size = 0;
+        if (xSTFindAssetByType(kMarkerType, i, &size) == data) return xMarkerPosition(data, size, pos);
+    }
+    return false;
+}

@@ -13,3 +13,6 @@ bool xMarkerPosition(const void* data, uint32_t size, xVec3* pos);
 // The position of the loaded marker asset with this id; false when there is
 // none or it is too short.
 bool xMarkerFindPosition(uint32_t id, xVec3* pos);
+// The position of the loaded marker asset whose data this is (a link's
+// parameter object); false when the data is no loaded marker.
+bool xMarkerAtPosition(const void* data, xVec3* pos);

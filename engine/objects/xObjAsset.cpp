@@ -62,6 +62,16 @@ int32_t triggerLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kLinksAt);
 }
 
+// Pickup: the id of its pickup table row, its flags and a pad half-word,
+// then the links. An asset too short for them is refused.
+int32_t pickupLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 1}, {2, 2}};
+    constexpr uint32_t kLinksAt = 92;
+    if (xEntAssetLayout(data, size) < 0 || size < kLinksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xEntAsset), kLinksAt - sizeof(xEntAsset), own, 2)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Platform: subtype, a pad byte, its flags, then fourteen words by subtype.
 int32_t platformLayout(uint8_t* data, uint32_t size) {
     static const xSwapField own[] = {{1, 2}, {2, 1}, {4, 14}};
@@ -112,7 +122,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("DYNA"), dynaLayout},
     // Entity assets: the entity header; the own part of the types without a
     // motion is their owner's.
-    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), xEntAssetLayout}, {fourcc("SIMP"), xEntAssetLayout},
+    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), xEntAssetLayout},
     {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},

@@ -535,10 +535,15 @@ void zEntPlayerReset(xEnt* ent)
     zEntPlayerSpeakStop();
 }
 
-void zEntPlayerExit(xEnt*)
+void zEntPlayerExit(xEnt* ent)
 {
     bungee_state::destroy();
     writeBackSwaps();
+    // The scene's memory takes the models with it: the next scene's set-up
+    // must not find them.
+    if (ent) ent->model = nullptr;
+    for (xModelInstance*& m : globals.characterModel) m = nullptr;
+    for (xModelInstance*& p : globals.partModel) p = nullptr;
 }
 
 void zEntPlayer_Load(xEnt*, xSerial*) {}

@@ -321,12 +321,12 @@ void zSceneRenderPreFX() {
         ent->render(ent);
     }
     zShrapnel_Render();
-    zEntPickup_Render();
+    if (zEntPickup* pk = s ? static_cast<zEntPickup*>(s->typeObjects[4]) : nullptr) zEntPickup_Render(pk, s->typeCount[4]);
     xModelBucket_RenderOpaque();
     zNPCCommon_Glyphs_RenderAll(1);
     zNPCCommon_Hazards_RenderAll(1);
     lightKitOn(nullptr, world);
-    zEntPickup_RenderList();
+    if (zEntPickup* pk = s ? static_cast<zEntPickup*>(s->typeObjects[4]) : nullptr) zEntPickup_RenderList(pk, s->typeCount[4]);
     // The out-of-bounds rescue may draw the player itself.
     if (player && player->render && globals.playerHiddenCount <= 0 && !oob_state::render()) {
         lightKitOn(player->lightKit, world);

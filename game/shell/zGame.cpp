@@ -1,3 +1,4 @@
+#include "game/shell/zGameTrace.h"
 #include "game/shell/zGame.h"
 
 #include <cstring>
@@ -306,6 +307,7 @@ void zGameLoopFrame() {
     xCameraFXEnd(&globals.camera);
 
     zMusicUpdate(step);
+    zGameTraceFrame();
     zGameUpdateMode();
     ++gFrameCount;
 

@@ -4,7 +4,31 @@
 
 #include "engine/memory/xMemMgr.h"
 #include "engine/objects/xLinkAsset.h"
+#include "engine/asset/xMarker.h"
+#include "engine/entity/xEnt.h"
+#include "engine/entity/xEntFrame.h"
+#include "game/player/zEntPlayer.h"
 #include "game/shell/zGameState.h"
+#include "game/shell/zGlobals.h"
+
+namespace {
+constexpr uint32_t kSetCheckPoint = 194;
+constexpr uint32_t kCheckPointSound = 33;
+constexpr float kDegrees = 0.0174533f;
+
+// "Set Check Point": the marker handed over as the link's parameter object
+// is where the player comes back, facing the first parameter's yaw in
+// degrees, or its present yaw when that is 0. Without a marker nothing is
+// stored.
+void setCheckPoint(const float* param, xBase* widget) {
+    zEntPlayer_SNDPlay(kCheckPointSound, 0.0f);
+    xVec3 pos;
+    if (!xMarkerAtPosition(widget, &pos)) return;
+    float yaw = param ? param[0] * kDegrees : 0.0f;
+    if (yaw == 0.0f && globals.player.frame) yaw = globals.player.frame->rot.angle;
+    zEntPlayer_StoreCheckPoint(&pos, yaw, globals.camera.base.id);
+}
+}  // namespace
 
 st_ZDISPATCH_DATA* zDispatcher_memPool(int32_t count) {
     if (count < 1) return nullptr;
@@ -22,7 +46,11 @@ void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset) {
 
 void zDispatcher_Startup() {}
 
-int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float*, xBase*) {
+int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float* toParam, xBase* toParamWidget) {
+    if (toEvent == kSetCheckPoint) {
+        setCheckPoint(toParam, toParamWidget);
+        return 1;
+    }
     // The state requests "SetIntroState_Platform" (137) to "SetGameState_Dead"
     // (163), and 165 and 166.
     if ((toEvent >= 137 && toEvent <= 163) || toEvent == 165 || toEvent == 166)

@@ -7,6 +7,7 @@
 #include "sdk/host/host_clock.h"
 #include "sdk/host/host_input.h"
 #include "sdk/host/host_quit.h"
+#include "sdk/host/host_trace.h"
 #include "sdk/host/host_video.h"
 #include "sdk/host/option_parser.h"
 #include "sdk/host/sdl/sdl_window.h"
@@ -33,6 +34,10 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
     p.text("--wav", "FILE", &o.wav,
            "write the sound output to a WAV file; one file for the whole run:\n"
            "after a reset, or when a disc's game starts, the new program appends to it");
+    p.text("--trace", "FILE", &o.trace,
+           "write a line of the program's state each frame to FILE, for tests of scripted\n"
+           "runs (the game: frame, scene, the player's position, health, shiny objects,\n"
+           "checkpoint and animation state)");
     p.text("--data-dir", "DIR", &o.dataDir,
            "the user's data folder, where slot A's card image lives\n"
            "(default $XDG_DATA_HOME/" + std::string(HostProjectName()) + ", else ~/.local/share/" +
@@ -82,6 +87,7 @@ std::vector<std::string> HostOptionArgs(const HostOptions& o) {
     text("--screenshot-dir", o.screenshotDir);
     if (o.screenshotEvery > 0) a.insert(a.end(), {"--screenshot-every", std::to_string(o.screenshotEvery)});
     text("--wav", o.wav);
+    text("--trace", o.trace);
     text("--data-dir", o.dataDir);
     text("--card-a", o.cardA);
     text("--card-b", o.cardB);
@@ -109,6 +115,10 @@ int HostStartProgram(const char* program, int argc, char** argv) {
     }
     if (!opts.wav.empty() && !hostAudioStartWav(opts.wav, &why)) {
         std::fprintf(stderr, "%s: --wav %s: %s\n", program, opts.wav.c_str(), why.c_str());
+        return 2;
+    }
+    if (!opts.trace.empty() && !hostTraceStart(opts.trace, &why)) {
+        std::fprintf(stderr, "%s: --trace %s: %s\n", program, opts.trace.c_str(), why.c_str());
         return 2;
     }
     if (opts.window && !hostSdlDisplayAvailable(&why)) {

@@ -16,6 +16,7 @@ struct HostOptions {
     std::string screenshotDir;   // where PNG frames go; empty: none
     long screenshotEvery = 0;    // save every Nth frame (0: every frame when a folder is given)
     std::string wav;             // audio sink file; empty: none
+    std::string trace;           // a line of state a frame; empty: none
     std::string dataDir;         // the user's data folder; empty: the default (HostDataDir)
     std::string cardA;           // memory card image of slot A; empty: the data folder's
     std::string cardB;           // memory card image of slot B; empty: no card

@@ -20,7 +20,8 @@ bool sProjLoaded = false;
 
 // A depth-only clear waits until something tests or writes depth, reads the
 // frame buffer, or another clear takes it over: a clear that nothing uses
-// before the next frame's full clear never costs a pass over the buffer.
+// before the next frame's clear never costs a pass over the buffer, nor a
+// wait for the drawing queued before it.
 struct PendingDepthClear {
     bool on = false;
     int x = 0, y = 0, w = 0, h = 0;
@@ -250,11 +251,16 @@ RwCamera* RwCameraClear(RwCamera* c, RwRGBA* colour, RwInt32 mode) {
     rasterArea(c, &x, &y, &w, &h);
     const bool image = (mode & rwCAMERACLEARIMAGE) != 0, depth = (mode & rwCAMERACLEARZ) != 0;
     if (depth && !image) {
-        if (sPendingDepth.on && (sPendingDepth.x != x || sPendingDepth.y != y || sPendingDepth.w != w ||
-                                 sPendingDepth.h != h))
+        const bool same = sPendingDepth.on && sPendingDepth.x == x && sPendingDepth.y == y && sPendingDepth.w == w &&
+                          sPendingDepth.h == h;
+        if (!same) {
             rwCameraApplyPendingDepthClear();
-        sPendingDepth = {true, x, y, w, h};
-        return c;
+            sPendingDepth = {true, x, y, w, h};
+            return c;
+        }
+        // A second one over the waiting one's area (the next frame's, where
+        // the processor has nothing queued) is done at once for both.
+        sPendingDepth.on = false;
     }
     // A colour clear leaves depth alone; a depth clear over the waiting one's
     // area makes it needless.

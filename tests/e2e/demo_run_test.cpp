@@ -1,10 +1,16 @@
 // The demo disc our tools build, booted headless from start-up through the
-// menu and the first scene into the second, with the frames checked: chosen
-// frames against their recorded checksums, and the second scene's frames
-// against being blank or all alike.
+// menu into the first scene, where the scripted input plays the title
+// character along its route (walk past the checkpoint, run, jump for the
+// gem, jump onto the lift and ride it up, run off the deck onto the hot
+// coals, into the portal) and on into the second scene. Checked: the
+// player's scene, position, health, shiny objects, checkpoint and animation
+// state at chosen frames (from the run's trace), chosen frames against their
+// recorded checksums, and the second scene's frames against being blank or
+// all alike.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the first scene's timer fires its portal near frame 396.
-constexpr int kFrames = 560;
+// The run: the player enters the portal near frame 523.
+constexpr int kFrames = 700;
 // What the chosen frames show (the numbers are the host's frame counter).
 struct Chosen {
     int frame;
@@ -32,14 +38,61 @@ struct Chosen {
 constexpr Chosen kChosen[] = {
     {100, "boot: the legal notice"},
     {160, "boot: the progress text"},
-    {200, "first scene"},
-    {300, "first scene, a second later"},
-    {408, "loading screen of the portal switch"},
-    {450, "second scene"},
+    {230, "first scene: walking past the checkpoint post"},
+    {306, "first scene: the jump for the gem"},
+    {420, "first scene: riding the lift"},
+    {512, "first scene: hurt on the hot coals"},
+    {530, "loading screen of the portal switch"},
+    {600, "second scene"},
     {kFrames, "second scene at the end"},
 };
 // The second scene's frames run from its first drawn frame to the end.
-constexpr int kSecondSceneFrom = 430;
+constexpr int kSecondSceneFrom = 545;
+
+// Where the route has the player at chosen frames (the run's trace).
+struct Place {
+    int frame;
+    const char* scene;
+    float x, y, z;
+    unsigned health;
+    int shinies;
+    float checkpointZ;
+    const char* state;
+    const char* what;
+};
+constexpr Place kRoute[] = {
+    {250, "DM01", 0, 0, 1.364f, 3, 0, 0, "Walk01", "walking from the start"},
+    {286, "DM01", 0, 0, 3.729f, 3, 0, 3, "Run01", "running past the checkpoint, which holds"},
+    {306, "DM01", 0, 1.140f, 6.063f, 3, 1, 3, "JumpApex01", "at the top of the jump, the gem taken"},
+    {366, "DM01", 0, 0.649f, 12.000f, 3, 1, 3, "Fall01", "landed on the lift, which starts to rise"},
+    {468, "DM01", 0, 1.700f, 12.000f, 3, 1, 3, "Idle01", "on the lift at the top"},
+    {486, "DM01", 0, 1.697f, 12.350f, 3, 1, 3, "Run01", "running onto the deck"},
+    {516, "DM01", 0, 0.887f, 15.933f, 2, 1, 3, "Hit01", "hurt by the hot coals"},
+    {560, "DM02", 0, 0.815f, 5.000f, 3, 1, 5, "Fall01", "through the portal, at the garden's start"},
+    {kFrames, "DM02", 0, 0, 3.100f, 3, 1, 5, "Idle01", "after a short walk in the garden"},
+};
+
+struct TraceLine {
+    std::string scene, state;
+    float x = 0, y = 0, z = 0, cx = 0, cy = 0, cz = 0;
+    unsigned health = 0;
+    int shinies = 0;
+};
+
+// The trace's lines by frame.
+std::map<int, TraceLine> readTrace(const fs::path& path) {
+    std::map<int, TraceLine> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int frame = 0;
+        TraceLine t;
+        if (words >> frame >> t.scene >> t.x >> t.y >> t.z >> t.health >> t.shinies >> t.cx >> t.cy >> t.cz >> t.state)
+            out[frame] = t;
+    }
+    return out;
+}
 
 std::string framePath(const fs::path& dir, int frame) {
     char name[32];
@@ -90,7 +143,8 @@ protected:
         const std::string cmd = std::string(TEST_BUILD_DIR) + "/game/game --disc " + TEST_BUILD_DIR +
                                 "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
                                 TEST_SOURCE_DIR + "/tools/demodisc/demo.input --screenshot-dir " + shots.string() +
-                                " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --card-a " +
+                                " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --trace " +
+                                (shots / "trace.txt").string() + " --card-a " +
                                 (shots / "card-a.img").string() + " > " +
                                 (shots / "log.txt").string() + " 2>&1";
         const int raw = std::system(cmd.c_str());
@@ -109,6 +163,32 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_TRUE(fs::exists(framePath(shots, kFrames)));
     EXPECT_FALSE(fs::exists(framePath(shots, kFrames + 1)));
     EXPECT_GT(fs::file_size(shots / "run.wav"), 44u);
+}
+
+TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) {
+    const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
+    ASSERT_FALSE(trace.empty());
+    for (const Place& p : kRoute) {
+        auto found = trace.find(p.frame);
+        ASSERT_NE(found, trace.end()) << "frame " << p.frame << " has no trace line";
+        const TraceLine& t = found->second;
+        SCOPED_TRACE(std::to_string(p.frame) + ": " + p.what);
+        EXPECT_EQ(t.scene, p.scene);
+        EXPECT_NEAR(t.x, p.x, 0.01f);
+        EXPECT_NEAR(t.y, p.y, 0.01f);
+        EXPECT_NEAR(t.z, p.z, 0.01f);
+        EXPECT_EQ(t.health, p.health);
+        EXPECT_EQ(t.shinies, p.shinies);
+        EXPECT_NEAR(t.cz, p.checkpointZ, 0.01f);
+        EXPECT_EQ(t.state, p.state);
+    }
+    // The whole first scene: never out of the courtyard, never below its floor.
+    for (const auto& [frame, t] : trace) {
+        if (t.scene != "DM01") continue;
+        EXPECT_LT(std::fabs(t.x), 19.0f) << frame;
+        EXPECT_LT(std::fabs(t.z), 19.0f) << frame;
+        EXPECT_GT(t.y, -0.01f) << frame;
+    }
 }
 
 TEST_F(DemoRun, ChosenFramesMatchTheirRecordedChecksums) {
@@ -139,7 +219,7 @@ TEST_F(DemoRun, TheSecondScenesFramesAreNeitherBlankNorAllAlike) {
     EXPECT_EQ(blanks, 0) << "of " << frames << " frames";
     EXPECT_GT(distinct.size(), 1u);
     // And it is not the first scene's picture.
-    EXPECT_NE(checksum(framePath(shots, 450), nullptr), checksum(framePath(shots, 200), nullptr));
+    EXPECT_NE(checksum(framePath(shots, 600), nullptr), checksum(framePath(shots, 230), nullptr));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tools/common/objasset_writer.h"
+#include "tools/common/rw_character.h"
 #include "tools/common/text_lines.h"
 #include "tools/common/text_values.h"
 
@@ -23,9 +24,22 @@ bool ParseSkb(const std::string& text, SkbAnim* out, std::string* error) {
     tooltext::TokenLines lines(text);
     std::vector<std::string> tok;
     auto fail = [&](const std::string& why) { return lines.Fail(error, why); };
+    // With the test character's skeleton, each bone's bind offset from its
+    // parent is added to its keys' translations, and bones without keys hold
+    // their bind pose.
+    std::vector<rwshapes::CharacterBone> skeleton;
     while (lines.Next(&tok)) {
-        const std::string& key = tok[0];
+        const std::string key = tok[0];  // the line may grow below
         uint32_t v = 0;
+        if (key == "skeleton") {
+            uint32_t bones = rwshapes::kCharacterFigureBones;
+            if (tok.size() < 2 || tok.size() > 3 || tok[1] != "character") return fail("skeleton needs 'character' [BONES]");
+            if (tok.size() == 3 && (!number(tok[2], &bones) || bones < 1 || bones > 60))
+                return fail("the character has 1 to 60 bones");
+            if (!out->bones.empty()) return fail("skeleton comes before the keys");
+            skeleton = rwshapes::characterSkeleton(int(bones));
+            continue;
+        }
         if (key == "flags") {
             if (tok.size() != 2 || !number(tok[1], &v)) return fail("flags needs one number");
             out->flags = v;
@@ -34,7 +48,9 @@ bool ParseSkb(const std::string& text, SkbAnim* out, std::string* error) {
         if (key != "key" && key != "turn") return fail("unknown statement '" + key + "'");
         // key BONE TIME QX QY QZ QW TX TY TZ
         // turn BONE TIME AXISX AXISY AXISZ DEGREES TX TY TZ
-        if (tok.size() != 10) return fail(key + " needs BONE TIME and seven numbers");
+        // The translation may be left out: it is then 0.
+        if (tok.size() == 7) tok.insert(tok.end(), {"0", "0", "0"});
+        if (tok.size() != 10) return fail(key + " needs BONE TIME, four numbers and an optional translation");
         if (!number(tok[1], &v) || v >= 65) return fail("bone numbers run from 0 to 64");
         BoneKey k;
         float f[7];
@@ -53,6 +69,25 @@ bool ParseSkb(const std::string& text, SkbAnim* out, std::string* error) {
         for (int i = 0; i < 3; ++i) k.tran[i] = f[4 + i];
         if (out->bones.size() <= v) out->bones.resize(v + 1);
         out->bones[v].push_back(k);
+    }
+    if (!skeleton.empty()) {
+        if (out->bones.size() > skeleton.size()) return fail("a key names a bone past the skeleton's");
+        float first = 0;
+        bool any = false;
+        for (const std::vector<BoneKey>& keys : out->bones)
+            for (const BoneKey& k : keys)
+                if (!any || k.time < first) first = k.time, any = true;
+        out->bones.resize(skeleton.size());
+        for (size_t b = 0; b < skeleton.size(); ++b) {
+            if (out->bones[b].empty()) out->bones[b].push_back(BoneKey{first});
+            const RwV3d o = rwshapes::characterBoneOrigin(skeleton, int(b));
+            const RwV3d p = b ? rwshapes::characterBoneOrigin(skeleton, skeleton[b].parent) : o;
+            for (BoneKey& k : out->bones[b]) {
+                k.tran[0] += o.x - p.x;
+                k.tran[1] += o.y - p.y;
+                k.tran[2] += o.z - p.z;
+            }
+        }
     }
     if (out->bones.empty()) return fail("no keys");
     return true;

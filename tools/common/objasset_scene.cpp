@@ -176,6 +176,8 @@ std::vector<uint8_t> finish(const Pending& p) {
         body.insert(body.end(), p.body.begin(), p.body.end());
         // A trigger's links follow its 64 bytes of points, direction and flags.
         if (p.asset.type == "TRIG" && body.size() < headerBytes + 64) body.resize(headerBytes + 64, 0);
+        // A pickup's follow its row id and flags (8 bytes).
+        if (p.asset.type == "PKUP" && body.size() < headerBytes + 8) body.resize(headerBytes + 8, 0);
         out = objectAsset(p.id, p.baseType, p.flags, body, p.links);
     } else if (p.kind == "sfx") {
         out = sfxAsset(p.id, p.flags, p.sfx, p.links);
@@ -253,6 +255,36 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             const std::vector<uint8_t> bytes = motionAsset(m);
             o.body.insert(o.body.end(), bytes.begin(), bytes.end());
             o.motion = true;
+            continue;
+        }
+
+        if (key == "pickups") {
+            // The pickup table "PICK": a row per kind, each naming its model
+            // and, after a second colon, its animation.
+            if (tok.size() < 2) return fail("pickups needs NAME [KIND:MODEL[:ANIM]...]");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail("pickups " + why);
+            Pending p;
+            p.kind = "raw";
+            p.asset.name = tok[1];
+            p.asset.type = "PICK";
+            p.id = idOf(tok[1]);
+            Bytes b;
+            b.u32(0).u32(uint32_t(tok.size() - 2));
+            for (size_t i = 2; i < tok.size(); ++i) {
+                const std::string& r = tok[i];
+                const size_t c1 = r.find(':');
+                const size_t c2 = c1 == std::string::npos ? c1 : r.find(':', c1 + 1);
+                if (c1 == std::string::npos || c1 == 0 || c1 + 1 == r.size() || c2 + 1 == r.size())
+                    return fail("a pickup row is KIND:MODEL[:ANIM], not '" + r + "'");
+                const std::string model = r.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1);
+                const std::string anim = c2 == std::string::npos ? "0" : r.substr(c2 + 1);
+                b.u32(idOf(r.substr(0, c1))).u8(0).u8(0).u16(0).u32(0).u32(modelIdOf(model)).u32(modelIdOf(anim));
+            }
+            p.body = b.data();
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
             continue;
         }
 

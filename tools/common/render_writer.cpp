@@ -23,6 +23,9 @@ V unit(V v) {
 
 void row(objwrite::Bytes& out, V v) { out.f32(v.x).f32(v.y).f32(v.z).f32(0); }
 
+// The tag word the player looks for before it takes a kit as its own.
+constexpr uint32_t kLightKitTag = 0x54494B4C;
+
 }  // namespace
 
 std::vector<uint8_t> lightKitAsset(uint32_t tag, uint32_t group, const std::vector<KitLight>& lights) {
@@ -249,7 +252,7 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
         if (p.asset.type == "CSN") cutscenes.push_back(p.cutscene);
     bool table = false;
     for (Pending& p : assets) {
-        if (p.asset.type == "LKIT") p.asset.bytes = lightKitAsset(0, p.group, p.lights);
+        if (p.asset.type == "LKIT") p.asset.bytes = lightKitAsset(kLightKitTag, p.group, p.lights);
         else if (p.asset.type == "SHDW") p.asset.bytes = shadowTableAsset(p.shadows);
         else if (p.asset.type == "CSN") p.asset.bytes = cutsceneStream(p.cutscene);
         else p.asset.bytes = cutsceneTable(cutscenes), table = true;

@@ -22,16 +22,33 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rawasset" "$work/BOOT/pick.bin" u32:0
 
 # The first scene: a walled courtyard world with its sunlight baked in, a
-# sky dome, the models' light kit, the skinned character and its idle, the
-# start marker, music and a bell.
+# sky dome, the models' light kit, the lift's slab, the checkpoint's post and
+# flag, the gem, the skinned character and its idle, the
+# start marker, music and a bell. The title character is the skinned figure
+# with its animations, bound to the player's states by its animation table.
 "$tools/rwtexture" "$work/DM01/ground.rwtx" A_GROUND:rgb565:16x16:checker:D8B070FF
 "$tools/rwtexture" "$work/DM01/stone.rwtx" A_STONE:rgb565:16x16:checker:B8B8C0FF
 "$tools/rwtexture" "$work/DM01/slide.rwtx" A_SLIDE:rgb565:32x32:gradient:60A0F0FF
+"$tools/rwtexture" "$work/DM01/hot.rwtx" A_HOT:rgb565:16x16:checker:F04818FF
 "$tools/rwmodel" level "$work/DM01/world.bsp" --from "$here/DM01.level"
 "$tools/rwmodel" sky "$work/DM01/sky.dff" --size 300 --segments 16 --color D8E8F8FF --zenith 3070D0FF
 "$tools/renderwrite" "$here/DM01.render" "$work/DM01" > /dev/null
-"$tools/rwmodel" character "$work/DM01/hero.dff" --color E04030FF
-"$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM01/hero_idle.skb"
+"$tools/rwmodel" box "$work/DM01/slab.dff" --texture A_STONE
+"$tools/rwmodel" box "$work/DM01/pole.dff" --color 40B040FF
+"$tools/rwmodel" box "$work/DM01/pennant.dff" --color F0D020FF
+"$tools/rwmodel" sphere "$work/DM01/jewel.dff" --size 0.6 --segments 12 --color FFC820FF
+# The title character for a scene: its model, animations and table, named
+# after the scene's letter (A_HERO ..., B_HERO ...).
+hero() {
+    "$tools/rwmodel" character "$work/$1/hero.dff" --color E04030FF
+    for a in idle walk run jumpstart jumplift apex fall land hit defeat slide spin; do
+        "$tools/animbuild" skb "$here/hero_$a.anim" "$work/$1/hero_$a.skb"
+    done
+    sed "s/HERO/$2_HERO/g" "$here/hero.atbl" > "$work/$1/hero.atbl.txt"
+    "$tools/animbuild" atbl "$work/$1/hero.atbl.txt" "$work/$1/hero.atbl"
+    sed "s/HERO/$2_HERO/g" "$here/hero.manifest" > "$work/$1/hero.manifest"
+}
+hero DM01 A
 "$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:1 f32:0
 "$tools/tonegen" "$work/DM01/song.wav" --tempo 132 --wave triangle --volume 0.35 \
     C4+E4:1 G4:1 E4:1 G4:1 A4+C5:1 G4:1 E4:2 F4+A4:1 E4:1 D4:1 E4:1 C4+E4+G4:4
@@ -47,6 +64,7 @@ cp "$here/DM01.sounds" "$work/DM01/"
 "$tools/rwmodel" sky "$work/DM02/sky.dff" --size 300 --segments 16 --color F8D8B0FF --zenith 5060B0FF
 "$tools/renderwrite" "$here/DM02.render" "$work/DM02" > /dev/null
 "$tools/rawasset" "$work/DM02/start.mrkr" f32:0 f32:1 f32:5
+hero DM02 B
 "$tools/tonegen" "$work/DM02/song.wav" --tempo 100 --wave sine --volume 0.35 \
     A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2
 cp "$here/DM02.sounds" "$work/DM02/"
@@ -56,6 +74,7 @@ cp "$here/DM02.sounds" "$work/DM02/"
 for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do
     "$tools/objwrite" "$here/$p.txt" "$work/$p"
     cat "$here/$p.manifest" "$work/$p/objects.manifest" > "$work/$p/$p.manifest"
+    if [ -f "$work/$p/hero.manifest" ]; then cat "$work/$p/hero.manifest" >> "$work/$p/$p.manifest"; fi
     if [ -f "$work/$p/sounds.pkg" ]; then cat "$work/$p/sounds.pkg" >> "$work/$p/$p.manifest"; fi
     if [ -f "$work/$p/render.manifest" ]; then cat "$work/$p/render.manifest" >> "$work/$p/$p.manifest"; fi
 done

@@ -13,6 +13,8 @@
 #include "game/scene/zScene.h"
 #include "game/scene/zScenePersist.h"
 #include "game/shell/zGlobals.h"
+#include "game/worldobj/zEntPickup.h"
+#include "game/worldobj/zPlatform.h"
 #include "scene_disc.h"
 #include "tools/common/pkg_manifest.h"
 
@@ -350,7 +352,9 @@ TEST(ScenePersistLimit, ObjectsPastTheBlockKeepTheirState) {
 
 // The bits each type writes are the ones the package tools count.
 TEST(ScenePersistBits, TypesWriteWhatTheToolsCount) {
-    alignas(16) uint8_t record[512] = {};
+    // Room for the largest record of these types (a pickup carries its ride).
+    alignas(16) static uint8_t record[4096] = {};
+    static_assert(sizeof(zEntPickup) <= sizeof record && sizeof(zPlatform) <= sizeof record);
     for (uint32_t type : {1u, 4u, 5u, 6u, 7u, 11u, 13u, 14u, 16u, 17u, 19u, 22u, 24u, 27u, 29u, 36u, 42u, 49u,
                           53u, 57u, 62u, 69u}) {
         std::memset(record, 0, sizeof record);

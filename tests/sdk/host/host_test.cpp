@@ -22,7 +22,7 @@ TEST(HostOptions, ParsesEveryOption) {
     HostOptions o;
     std::string err;
     ASSERT_TRUE(Parse({"--disc", "d", "--frames", "120", "--fast", "--input", "in.txt", "--window",
-                       "--screenshot-dir", "shots", "--screenshot-every", "10", "--wav", "out.wav", "--card-a",
+                       "--screenshot-dir", "shots", "--screenshot-every", "10", "--wav", "out.wav", "--trace", "t.txt", "--card-a",
                        "a.img", "--card-b=b.img", "--data-dir=data"},
                       o, err))
         << err;
@@ -34,6 +34,7 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(o.screenshotDir, "shots");
     EXPECT_EQ(o.screenshotEvery, 10);
     EXPECT_EQ(o.wav, "out.wav");
+    EXPECT_EQ(o.trace, "t.txt");
     EXPECT_EQ(o.cardA, "a.img");
     EXPECT_EQ(o.cardB, "b.img");
     EXPECT_EQ(o.dataDir, "data");
@@ -69,7 +70,7 @@ TEST(HostOptions, RefusesBadInput) {
 TEST(HostOptions, UsageNamesEveryOption) {
     const std::string u = HostUsage("game");
     for (const char* opt : {"--disc", "--frames", "--fast", "--input", "--window", "--screenshot-dir",
-                            "--screenshot-every", "--wav", "--card-a", "--card-b", "--data-dir", "--help", "--version",
+                            "--screenshot-every", "--wav", "--trace", "--card-a", "--card-b", "--data-dir", "--help", "--version",
                             "main stick", "C-stick", "L trigger", "R trigger", "D-pad", "Start"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }

@@ -217,6 +217,9 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
          "--wav " + (dir / "missing" / "x.wav").string() + ": No such file or directory"},
         {{"--wav", (dir / "a-folder").string()}, "--wav " + (dir / "a-folder").string() + ": Is a directory"},
         {{"--wav", "/dev/full"}, "--wav /dev/full: No space left on device"},
+        {{"--trace", (dir / "missing" / "t.txt").string()},
+         "--trace " + (dir / "missing" / "t.txt").string() + ": No such file or directory"},
+        {{"--trace", (dir / "a-folder").string()}, "--trace " + (dir / "a-folder").string() + ": Is a directory"},
     };
     for (const char* program : {"game", "launcher"})
         for (const auto& c : cases) {

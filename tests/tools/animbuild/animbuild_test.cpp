@@ -11,6 +11,7 @@
 #include "platform/anim/iAnim.h"
 #include "tests/tools/tool_run.h"
 #include "tools/common/anim_desc.h"
+#include "tools/common/rw_character.h"
 
 namespace {
 
@@ -132,6 +133,46 @@ TEST(AnimDescription, ErrorsNameTheirLine) {
     ASSERT_TRUE(animwrite::ParseSkb("key 0 1 0 0 0 1 0 0 0\nkey 0 0.5 0 0 0 1 0 0 0\n", &anim, &error));
     EXPECT_TRUE(animwrite::skbAnimation(anim, &error).empty());
     EXPECT_EQ(error, "bone 0's key times must rise");
+}
+
+TEST(AnimDescription, TheCharactersSkeletonGivesBindOffsetsAndHoldsUnkeyedBones) {
+    animwrite::SkbAnim anim;
+    std::string error;
+    // Bone 12 (a shin) bends at 0.5 s; the root bobs; every other bone holds
+    // its bind pose; a key may leave its translation out.
+    ASSERT_TRUE(animwrite::ParseSkb("skeleton character\n"
+                                    "turn 0 0 1 0 0 0 0 -0.1 0\n"
+                                    "turn 0 1 1 0 0 0\n"
+                                    "turn 12 0.5 1 0 0 90\n",
+                                    &anim, &error))
+        << error;
+    const std::vector<rwshapes::CharacterBone> sk = rwshapes::characterSkeleton(rwshapes::kCharacterFigureBones);
+    ASSERT_EQ(anim.bones.size(), sk.size());
+    EXPECT_FLOAT_EQ(anim.bones[0][0].tran[1], -0.1f);
+    EXPECT_FLOAT_EQ(anim.bones[0][1].tran[1], 0.0f);
+    ASSERT_EQ(anim.bones[5].size(), 1u);
+    EXPECT_FLOAT_EQ(anim.bones[5][0].time, 0.0f);  // held from the first time
+    // The left upper arm hangs from the upper spine: joint minus its joint.
+    EXPECT_FLOAT_EQ(anim.bones[5][0].tran[0], sk[5].joint.x - sk[2].joint.x);
+    EXPECT_FLOAT_EQ(anim.bones[5][0].tran[1], sk[5].joint.y - sk[2].joint.y);
+    EXPECT_FLOAT_EQ(anim.bones[12][0].tran[1], sk[12].joint.y - sk[11].joint.y);
+    EXPECT_NEAR(anim.bones[12][0].quat[0], std::sin(3.14159265f / 4), 1e-6f);
+    EXPECT_FALSE(animwrite::skbAnimation(anim, &error).empty()) << error;
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"skeleton body\n", "line 1: skeleton needs 'character' [BONES]"},
+        {"skeleton character 61\n", "line 1: the character has 1 to 60 bones"},
+        {"turn 0 0 1 0 0 0\nskeleton character\n", "line 2: skeleton comes before the keys"},
+        {"skeleton character 3\nturn 4 0 1 0 0 0\n", "a key names a bone past the skeleton's"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(animwrite::ParseSkb(b.text, &anim, &error)) << b.text;
+        EXPECT_NE(error.find(b.error), std::string::npos) << error;
+    }
 }
 
 }  // namespace

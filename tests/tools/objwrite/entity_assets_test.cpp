@@ -105,6 +105,50 @@ TEST(EntityAssets, CollisionTables) {
     EXPECT_EQ(assets[2].bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
+// The pickup table's rows, and a pickup whose own part is padded to its
+// links' place; a pickup shorter than that is refused.
+TEST(EntityAssets, PickupTableAndPickups) {
+    std::vector<objwrite::SceneAsset> assets;
+    std::string error;
+    ASSERT_TRUE(objwrite::ParseScene("pickups TABLE PurpleShiny:M1 Underwear:M2:A2\n"
+                                     "entity P PKUP 4 1 id:Underwear\n"
+                                     "link 35 11 C\n"
+                                     "entity SHORT PKUP 4 1 size=91\n",
+                                     &assets, &error))
+        << error;
+    ASSERT_EQ(assets.size(), 3u);
+    const std::vector<uint8_t>& t = assets[0].bytes;
+    EXPECT_EQ(assets[0].type, "PICK");
+    ASSERT_EQ(t.size(), 8u + 2u * 20u);
+    EXPECT_EQ(be32(t, 4), 2u);
+    EXPECT_EQ(be32(t, 8), objwrite::nameId("PurpleShiny"));
+    EXPECT_EQ(be32(t, 20), objwrite::nameId("M1"));
+    EXPECT_EQ(be32(t, 24), 0u);
+    EXPECT_EQ(be32(t, 28), objwrite::nameId("Underwear"));
+    EXPECT_EQ(be32(t, 44), objwrite::nameId("A2"));
+
+    std::vector<uint8_t> b = assets[1].bytes;
+    ASSERT_EQ(b.size(), 92u + 32u);
+    alignas(4) uint8_t mem[124];
+    b[89] = 0x3;  // the flags, big-endian
+    std::memcpy(mem, b.data(), b.size());
+    ASSERT_NE(xObjAssetPrepare(0x504B5550 /*PKUP*/, mem, 124), 0);
+    uint32_t row = 0;
+    uint16_t flags = 0;
+    std::memcpy(&row, mem + 84, 4);
+    std::memcpy(&flags, mem + 88, 2);
+    EXPECT_EQ(row, objwrite::nameId("Underwear"));
+    EXPECT_EQ(flags, 3);
+    uint16_t source = 0;
+    std::memcpy(&source, mem + 92, 2);
+    EXPECT_EQ(source, 35);  // the links are swapped too
+
+    alignas(4) uint8_t shorter[92];
+    std::memcpy(shorter, assets[2].bytes.data(), 91);
+    EXPECT_EQ(xObjAssetPrepare(0x504B5550, shorter, 91), 0);
+    xObjAssetForgetAll();
+}
+
 TEST(EntityAssets, ErrorsNameTheLine) {
     struct Case {
         const char* text;
@@ -115,6 +159,9 @@ TEST(EntityAssets, ErrorsNameTheLine) {
         {"entity E SIMP 11\n", "line 1: entity needs NAME TYPE BASETYPE FLAGS"},
         {"coll C A B\n", "line 1: coll entries come as BASE COLL CAM"},
         {"coll C A B 0\nlink 1 2 X\n", "line 2: a collision table has no links"},
+        {"pickups T PurpleShiny\n", "line 1: a pickup row is KIND:MODEL[:ANIM], not 'PurpleShiny'"},
+        {"pickups T PurpleShiny:M:\n", "line 1: a pickup row is KIND:MODEL[:ANIM], not 'PurpleShiny:M:'"},
+        {"pickups\n", "line 1: pickups needs NAME [KIND:MODEL[:ANIM]...]"},
     };
     for (const Case& c : cases) {
         std::vector<objwrite::SceneAsset> assets;

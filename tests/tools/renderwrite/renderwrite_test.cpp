@@ -43,6 +43,7 @@ TEST(RenderWrite, WritesKitsTablesAndTheirManifestLines) {
     ASSERT_EQ(run((d.path / "r.txt").string() + " " + (d.path / "out").string() + " LEVEL"), 0);
     std::vector<uint8_t> kit = slurp(d.path / "out/SUNSET.lkit");
     ASSERT_EQ(kit.size(), 16u + 4 * 96);
+    EXPECT_EQ(Be32(kit, 0), 0x54494B4Cu);  // the tag the player takes a kit by
     EXPECT_EQ(Be32(kit, 4), xStrHash("GRP_lamps"));
     EXPECT_EQ(Be32(kit, 8), 4u);
     xLightKit_Prepare(kit.data(), static_cast<uint32_t>(kit.size()));
