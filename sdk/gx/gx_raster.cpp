@@ -528,8 +528,10 @@ enum SampleKind { kNearestPow2, kNearestClamp, kNearestAny, kLinearPow2, kLinear
 inline SampleKind sampleKind(const Sampler& s) { return static_cast<SampleKind>(s.kind()); }
 
 // How the specialised path writes a colour: over the frame buffer's pixel,
-// blended by the source alpha, or added to it (both factors one).
-enum BlendKind : u8 { kBlendNone, kBlendAlpha, kBlendAdd };
+// blended by the source alpha, added to it (both factors one), the colour
+// scaled by the pixel's inverse (a silhouette turned over), or the pixel
+// scaled by the colour's inverse (a shadow laid on).
+enum BlendKind : u8 { kBlendNone, kBlendAlpha, kBlendAdd, kBlendInvDst, kBlendInvSrc };
 
 // The blend kind of the state, if the specialised path has one for it.
 inline bool fastBlend(const State& s, BlendKind* kind) {
@@ -537,6 +539,8 @@ inline bool fastBlend(const State& s, BlendKind* kind) {
     else if (s.blendType != GX_BM_BLEND) return false;
     else if (s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA) *kind = kBlendAlpha;
     else if (s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE) *kind = kBlendAdd;
+    else if (s.blendSrc == GX_BL_INVDSTCLR && s.blendDst == GX_BL_ZERO) *kind = kBlendInvDst;
+    else if (s.blendSrc == GX_BL_ZERO && s.blendDst == GX_BL_INVSRCCLR) *kind = kBlendInvSrc;
     else return false;
     return true;
 }
@@ -546,6 +550,14 @@ inline bool fastBlend(const State& s, BlendKind* kind) {
 inline u32 blendAdd(u32 c, u32 d) {
     u32 out = 0;
     for (int sh = 0; sh < 32; sh += 8) out |= std::min<u32>(((c >> sh) & 255) + ((d >> sh) & 255), 255) << sh;
+    return out;
+}
+
+// One factor zero, the other the inverse of the other pixel: each channel's
+// rounded (a * (255 - b)) / 255, as the general blend forms it.
+inline u32 blendByInverse(u32 a, u32 b) {
+    u32 out = 0;
+    for (int sh = 0; sh < 32; sh += 8) out |= div255(((a >> sh) & 255) * (255 - ((b >> sh) & 255))) << sh;
     return out;
 }
 
@@ -632,6 +644,10 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
                 else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
             } else if constexpr (Blend == kBlendAdd) {
                 crow[px] = blendAdd(color, crow[px]);
+            } else if constexpr (Blend == kBlendInvDst) {
+                crow[px] = blendByInverse(color, crow[px]);
+            } else if constexpr (Blend == kBlendInvSrc) {
+                crow[px] = blendByInverse(crow[px], color);
             } else {
                 crow[px] = color;
             }
@@ -668,6 +684,7 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
     if (!vectorRows() || kind == kFastPass || (kind == kFastModulate && !flat)) return nullptr;
+    if (blend == kBlendInvDst || blend == kBlendInvSrc) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
         case kNearestPow2: rs = RowSample::kNearestPow2; break;
@@ -733,6 +750,8 @@ SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, b
     switch (blend) {
         case kBlendAlpha: return fastSpanFor<kBlendAlpha>(kind, flat, sk, affine);
         case kBlendAdd: return fastSpanFor<kBlendAdd>(kind, flat, sk, affine);
+        case kBlendInvDst: return fastSpanFor<kBlendInvDst>(kind, flat, sk, affine);
+        case kBlendInvSrc: return fastSpanFor<kBlendInvSrc>(kind, flat, sk, affine);
         default: return fastSpanFor<kBlendNone>(kind, flat, sk, affine);
     }
 }

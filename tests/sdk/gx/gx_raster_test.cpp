@@ -192,6 +192,67 @@ TEST(GxRaster, AdditiveBlendAsTheGeneralPathAddsIt) {
     gxHostSetRasterThreads(4);
 }
 
+// The shadow passes' blends, one factor zero and the other the inverse of the
+// other pixel's colour, on the specialised path give the pixels of the
+// table-driven one, for each kind of stage it takes, long rows and short.
+TEST(GxRaster, InverseColourBlendsAsTheGeneralPathFormThem) {
+    struct Case {
+        GXBlendFactor src, dst;
+    } cases[] = {
+        {GX_BL_INVDSTCLR, GX_BL_ZERO},  // a silhouette turned over
+        {GX_BL_ZERO, GX_BL_INVSRCCLR},  // a shadow laid on
+    };
+    std::vector<u32> img(32 * 32);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, (i * 3) & 255);
+    std::vector<u8> tex;
+    GXTexObj obj;
+    for (const Case& c : cases) {
+        auto render = [&](bool general, bool blended) {
+            gxHostSetRasterThreads(0);
+            setup2D();
+            makeTexture(&obj, tex, img.data(), 32, 32, GX_CLAMP);
+            GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+            for (int i = 0; i < 8; ++i)
+                quad(f32(i * 70), 0, f32(i * 70 + 90), 300, rgba(i * 30, 200 - i * 20, 90, 40 * i));
+            if (blended) {
+                GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+                GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+                GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+                GXSetNumTexGens(1);
+                GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+                GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+                GXLoadTexObj(&obj, GX_TEXMAP0);
+                const GXTevMode modes[] = {GX_PASSCLR, GX_MODULATE, GX_REPLACE};
+                for (int m = 0; m < 3; ++m)
+                    for (int k = 0; k < 3; ++k) {
+                        GXSetTevOp(GX_TEVSTAGE0, modes[m]);
+                        // The same combiner, set by hand: the table-driven path draws it.
+                        if (general)
+                            GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+                        const f32 x0 = f32(30 + 190 * m), y0 = f32(20 + 140 * k), w = k == 2 ? 12.0f : 150.0f;
+                        const f32 xs[4] = {x0, x0 + w, x0 + w, x0}, ys[4] = {y0, y0, y0 + 120, y0 + 120};
+                        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+                        for (int v = 0; v < 4; ++v) {
+                            GXPosition3f32(xs[v], ys[v], -1);
+                            // Gouraud on the first row of quads, one colour on the others.
+                            const u8 col = k == 0 ? u8(60 * v + 20) : 140;
+                            GXColor4u8(col, u8(255 - col), 200, k == 1 ? 255 : u8(col / 2));
+                            GXTexCoord2f32(f32(v == 1 || v == 2) * 1.3f - 0.1f, f32(v >= 2) * 0.9f);
+                        }
+                        GXEnd();
+                    }
+            }
+            std::vector<u32> out(640 * 480);
+            gxHostReadEfb(0, 0, 640, 480, out.data(), nullptr);
+            return out;
+        };
+        const std::vector<u32> fast = render(false, true);
+        EXPECT_EQ(fast, render(true, true)) << c.src << " " << c.dst;
+        EXPECT_NE(fast, render(false, false)) << c.src << " " << c.dst;
+    }
+    gxHostSetRasterThreads(4);
+}
+
 TEST(GxRaster, AlphaCompareDiscardsAndKeepsDepth) {
     setup2D();
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
