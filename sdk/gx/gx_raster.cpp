@@ -528,10 +528,9 @@ enum SampleKind { kNearestPow2, kNearestClamp, kNearestAny, kLinearPow2, kLinear
 inline SampleKind sampleKind(const Sampler& s) { return static_cast<SampleKind>(s.kind()); }
 
 // How the specialised path writes a colour: over the frame buffer's pixel,
-// blended by the source alpha, added to it (both factors one), the colour
-// scaled by the pixel's inverse (a silhouette turned over), or the pixel
-// scaled by the colour's inverse (a shadow laid on).
-enum BlendKind : u8 { kBlendNone, kBlendAlpha, kBlendAdd, kBlendInvDst, kBlendInvSrc };
+// blended by the source alpha, added to it (both factors one), or the colour
+// scaled by the pixel's inverse (a shadow's silhouette turned over).
+enum BlendKind : u8 { kBlendNone, kBlendAlpha, kBlendAdd, kBlendInvDst };
 
 // The blend kind of the state, if the specialised path has one for it.
 inline bool fastBlend(const State& s, BlendKind* kind) {
@@ -540,7 +539,6 @@ inline bool fastBlend(const State& s, BlendKind* kind) {
     else if (s.blendSrc == GX_BL_SRCALPHA && s.blendDst == GX_BL_INVSRCALPHA) *kind = kBlendAlpha;
     else if (s.blendSrc == GX_BL_ONE && s.blendDst == GX_BL_ONE) *kind = kBlendAdd;
     else if (s.blendSrc == GX_BL_INVDSTCLR && s.blendDst == GX_BL_ZERO) *kind = kBlendInvDst;
-    else if (s.blendSrc == GX_BL_ZERO && s.blendDst == GX_BL_INVSRCCLR) *kind = kBlendInvSrc;
     else return false;
     return true;
 }
@@ -553,7 +551,7 @@ inline u32 blendAdd(u32 c, u32 d) {
     return out;
 }
 
-// One factor zero, the other the inverse of the other pixel: each channel's
+// Source factor the inverse of the pixel, destination zero: each channel's
 // rounded (a * (255 - b)) / 255, as the general blend forms it.
 inline u32 blendByInverse(u32 a, u32 b) {
     u32 out = 0;
@@ -646,8 +644,6 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
                 crow[px] = blendAdd(color, crow[px]);
             } else if constexpr (Blend == kBlendInvDst) {
                 crow[px] = blendByInverse(color, crow[px]);
-            } else if constexpr (Blend == kBlendInvSrc) {
-                crow[px] = blendByInverse(crow[px], color);
             } else {
                 crow[px] = color;
             }
@@ -684,7 +680,7 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
     if (!vectorRows() || kind == kFastPass || (kind == kFastModulate && !flat)) return nullptr;
-    if (blend == kBlendInvDst || blend == kBlendInvSrc) return nullptr;
+    if (blend == kBlendInvDst) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
         case kNearestPow2: rs = RowSample::kNearestPow2; break;
@@ -751,7 +747,6 @@ SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, b
         case kBlendAlpha: return fastSpanFor<kBlendAlpha>(kind, flat, sk, affine);
         case kBlendAdd: return fastSpanFor<kBlendAdd>(kind, flat, sk, affine);
         case kBlendInvDst: return fastSpanFor<kBlendInvDst>(kind, flat, sk, affine);
-        case kBlendInvSrc: return fastSpanFor<kBlendInvSrc>(kind, flat, sk, affine);
         default: return fastSpanFor<kBlendNone>(kind, flat, sk, affine);
     }
 }

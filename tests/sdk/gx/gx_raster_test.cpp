@@ -192,15 +192,14 @@ TEST(GxRaster, AdditiveBlendAsTheGeneralPathAddsIt) {
     gxHostSetRasterThreads(4);
 }
 
-// The shadow passes' blends, one factor zero and the other the inverse of the
-// other pixel's colour, on the specialised path give the pixels of the
+// Turning a silhouette over (source factor the inverse of the frame buffer's
+// colour, destination zero) on the specialised path gives the pixels of the
 // table-driven one, for each kind of stage it takes, long rows and short.
 TEST(GxRaster, InverseColourBlendsAsTheGeneralPathFormThem) {
     struct Case {
         GXBlendFactor src, dst;
     } cases[] = {
-        {GX_BL_INVDSTCLR, GX_BL_ZERO},  // a silhouette turned over
-        {GX_BL_ZERO, GX_BL_INVSRCCLR},  // a shadow laid on
+        {GX_BL_INVDSTCLR, GX_BL_ZERO},
     };
     std::vector<u32> img(32 * 32);
     for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, (i * 3) & 255);
