@@ -920,7 +920,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
         if (!flat) T.flatColor = 0;
-        T.rows = vectorRowsFor(T, P.kind, P.blend, flat);
+        // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
+        T.rows = maxX - minX >= kVectorRowMin ? vectorRowsFor(T, P.kind, P.blend, flat) : nullptr;
         if (T.rows) {
             fillRowConst(T);
             T.shortRow = span;
@@ -934,6 +935,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* depth = efbDepth();
     for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const bool narrow = maxX - minX <= 32;
+    s64 edgeCol[3] = {0, 0, 0};  // narrow boxes: where each edge's inside ends, on the last row drawn
     int bandEnd = minY;  // ownership is known for the rows above this
     bool owned = true;
     for (int py = minY; py < maxY; ++py) {
@@ -952,12 +954,27 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
         s64 lo = 0, hi = maxX - minX;  // [lo, hi)
         if (narrow) {
-            s64 e0 = rowE[0], e1 = rowE[1], e2 = rowE[2];
-            s64 k = 0;
-            while (k < hi && (e0 | e1 | e2) < 0) e0 += stepX[0], e1 += stepX[1], e2 += stepX[2], ++k;
-            lo = k;
-            while (k < hi && (e0 | e1 | e2) >= 0) e0 += stepX[0], e1 += stepX[1], e2 += stepX[2], ++k;
-            hi = k;
+            // Each edge's inside columns are a half-row, so the covered span is where
+            // the half-rows meet. An edge's end column moves little from one row to the
+            // next: it is walked from where it was on the row above.
+            const s64 w = hi;
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) {
+                const s64 A = stepX[i];
+                s64 b = edgeCol[i], e = rowE[i] + A * b;
+                if (A > 0) {  // inside from b on
+                    while (b < w && e < 0) e += A, ++b;
+                    while (b > 0 && e - A >= 0) e -= A, --b;
+                    lo = std::max(lo, b);
+                } else if (A < 0) {  // inside before b
+                    while (b < w && e >= 0) e += A, ++b;
+                    while (b > 0 && e - A < 0) e -= A, --b;
+                    hi = std::min(hi, b);
+                } else if (e < 0) {
+                    hi = 0;
+                }
+                edgeCol[i] = b;
+            }
         } else {
             for (int i = 0; i < 3 && lo < hi; ++i) {
                 s64 A = stepX[i], E = rowE[i];
