@@ -23,7 +23,7 @@ std::string HostDataDir() {
     const std::string& chosen = HostGetOptions().dataDir;
     if (!chosen.empty()) return chosen;
     std::filesystem::path base;
-    // The base directory specification counts only an absolute XDG_DATA_HOME.
+    // The XDG base directory rules count only an absolute XDG_DATA_HOME.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') base = xdg;
     else if (std::string home = homeDir(); !home.empty()) base = std::filesystem::path(home) / ".local" / "share";
     else return {};

@@ -63,13 +63,13 @@ struct Place {
 constexpr Place kRoute[] = {
     {250, "DM01", 0, 0, 1.364f, 3, 0, 0, "Walk01", "walking from the start"},
     {286, "DM01", 0, 0, 3.729f, 3, 0, 3, "Run01", "running past the checkpoint, which holds"},
-    {306, "DM01", 0, 1.140f, 6.063f, 3, 1, 3, "JumpApex01", "at the top of the jump, the gem taken"},
-    {366, "DM01", 0, 0.649f, 12.000f, 3, 1, 3, "Fall01", "landed on the lift, which starts to rise"},
-    {468, "DM01", 0, 1.700f, 12.000f, 3, 1, 3, "Idle01", "on the lift at the top"},
-    {486, "DM01", 0, 1.697f, 12.350f, 3, 1, 3, "Run01", "running onto the deck"},
-    {516, "DM01", 0, 0.887f, 15.933f, 2, 1, 3, "Hit01", "hurt by the hot coals"},
-    {560, "DM02", 0, 0.815f, 5.000f, 3, 1, 5, "Fall01", "through the portal, at the garden's start"},
-    {kFrames, "DM02", 0, 0, 3.100f, 3, 1, 5, "Idle01", "after a short walk in the garden"},
+    {306, "DM01", 0, 1.140f, 6.063f, 3, 5, 3, "JumpApex01", "at the top of the jump, the gem (5 shinies) taken"},
+    {366, "DM01", 0, 0.649f, 12.000f, 3, 5, 3, "Fall01", "landed on the lift, which starts to rise"},
+    {468, "DM01", 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
+    {486, "DM01", 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
+    {516, "DM01", 0, 0.887f, 15.933f, 2, 5, 3, "Hit01", "hurt by the hot coals"},
+    {560, "DM02", 0, 0.815f, 5.000f, 3, 5, 5, "Fall01", "through the portal, at the garden's start"},
+    {kFrames, "DM02", 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
 };
 
 struct TraceLine {

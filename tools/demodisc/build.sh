@@ -15,11 +15,10 @@ for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do mkdir -p "$work/$p"; done
 cp "$here/WX.INI" "$here/disc.manifest" "$work/"
 cp "$font" "$work/FONT.QAV"
 
-# Boot: the loading screen's smoke, the saving icon and the pickup table
-# (a count of 0 entries).
+# Boot: the loading screen's smoke and the saving icon (BOOT.txt writes the
+# pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
-"$tools/rawasset" "$work/BOOT/pick.bin" u32:0
 
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
