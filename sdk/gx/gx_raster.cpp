@@ -845,6 +845,61 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
+// Where each edge's inside begins or ends on a row, followed from row to row
+// by whole steps and a remainder, with no division after the first row. An
+// edge's value at column c of a row is E + A c, inside where it is >= 0; the
+// value grows by S from one row to the next.
+struct EdgeWalk {
+    s64 col[3];   // first inside column (A > 0) or first outside one (A < 0)
+    s64 rem[3];   // the edge's value at col (A > 0) or col - 1 (A < 0), in [0, D)
+    s64 D[3];     // |A|
+    s64 q[3];     // whole columns col moves a row
+    s64 m[3];     // and the remainder it gains, 0 <= m < D
+    s64 carry[3]; // the column's move when the remainder passes D
+    bool rising[3];
+    // An edge along the rows (A == 0) bounds no column: its rows are tested apart.
+    void start(int i, s64 A, s64 S, s64 E) {
+        rising[i] = A >= 0;
+        if (A == 0) {
+            col[i] = 0, rem[i] = 0, D[i] = 1, q[i] = 0, m[i] = 0, carry[i] = 0;
+            return;
+        }
+        const s64 d = A > 0 ? A : -A;
+        const s64 qs = floorDiv(S, d);
+        D[i] = d;
+        m[i] = S - qs * d;
+        if (A > 0) {
+            col[i] = floorDiv(-E + d - 1, d);
+            rem[i] = E + d * col[i];
+            q[i] = -qs, carry[i] = -1;
+        } else {
+            col[i] = floorDiv(E, d);
+            rem[i] = E - d * col[i];
+            ++col[i];
+            q[i] = qs, carry[i] = 1;
+        }
+    }
+    void next() {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+            const s64 r = rem[i] + m[i];
+            const bool over = r >= D[i];
+            rem[i] = over ? r - D[i] : r;
+            col[i] += q[i] + (over ? carry[i] : 0);
+        }
+    }
+    // The covered columns [lo, hi) of a row of width w: right of every rising
+    // edge's column and left of every falling one's.
+    void span(s64 w, s64& lo, s64& hi) const {
+        lo = 0, hi = w;
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+            lo = rising[i] && col[i] > lo ? col[i] : lo;
+            hi = !rising[i] && col[i] < hi ? col[i] : hi;
+        }
+    }
+};
+
 // Rows are shared out in bands of 16 between the workers; worker w of n draws
 // the bands b with b % n == w.
 constexpr int kBandShift = 4;
@@ -948,56 +1003,38 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* color = efbColor();
     u32* depth = efbDepth();
     for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
-    const bool narrow = maxX - minX <= 32;
-    s64 edgeCol[3] = {0, 0, 0};  // narrow boxes: where each edge's inside ends, on the last row drawn
-    int bandEnd = minY;  // ownership is known for the rows above this
-    bool owned = true;
-    for (int py = minY; py < maxY; ++py) {
+    const s64 boxW = maxX - minX;
+    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
+    int rowFirst = minY, rowEnd = maxY;
+    for (int i = 0; i < 3; ++i) {
+        if (stepX[i] != 0) continue;
+        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
+        if (S > 0) rowFirst = static_cast<int>(std::max<s64>(rowFirst, minY + floorDiv(-E + S - 1, S)));
+        else rowEnd = static_cast<int>(std::min<s64>(rowEnd, minY + floorDiv(E, -S) + 1));
+    }
+    EdgeWalk walk;
+    int bandEnd = rowFirst;  // ownership is known for the rows above this
+    bool owned = true, walking = false;
+    for (int py = rowFirst; py < rowEnd; ++py) {
         if (workers > 1) {
             if (py >= bandEnd) {
                 owned = ((py >> kBandShift) % workers) == worker;
                 bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
             }
             if (!owned) {  // step over the rest of another worker's band at once
-                const int skip = std::min(bandEnd, maxY) - py;
-                for (int i = 0; i < 3; ++i) rowE[i] += stepY[i] * skip;
-                py += skip - 1;
+                py = std::min(bandEnd, rowEnd) - 1;
+                walking = false;
                 continue;
             }
         }
-        // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
-        s64 lo = 0, hi = maxX - minX;  // [lo, hi)
-        if (narrow) {
-            // Each edge's inside columns are a half-row, so the covered span is where
-            // the half-rows meet. An edge's end column moves little from one row to the
-            // next: it is walked from where it was on the row above.
-            const s64 w = hi;
-#pragma GCC unroll 3
-            for (int i = 0; i < 3; ++i) {
-                const s64 A = stepX[i];
-                s64 b = edgeCol[i], e = rowE[i] + A * b;
-                if (A > 0) {  // inside from b on
-                    while (b < w && e < 0) e += A, ++b;
-                    while (b > 0 && e - A >= 0) e -= A, --b;
-                    lo = std::max(lo, b);
-                } else if (A < 0) {  // inside before b
-                    while (b < w && e >= 0) e += A, ++b;
-                    while (b > 0 && e - A < 0) e -= A, --b;
-                    hi = std::min(hi, b);
-                } else if (e < 0) {
-                    hi = 0;
-                }
-                edgeCol[i] = b;
-            }
+        if (!walking) {
+            for (int i = 0; i < 3; ++i) walk.start(i, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
+            walking = true;
         } else {
-            for (int i = 0; i < 3 && lo < hi; ++i) {
-                s64 A = stepX[i], E = rowE[i];
-                if (A > 0) lo = std::max(lo, floorDiv(-E + A - 1, A));
-                else if (A < 0) hi = std::min(hi, floorDiv(E, -A) + 1);
-                else if (E < 0) hi = lo;
-            }
+            walk.next();
         }
-        for (int i = 0; i < 3; ++i) rowE[i] += stepY[i];
+        s64 lo, hi;
+        walk.span(boxW, lo, hi);
         if (lo >= hi) continue;
         span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
              depth + size_t(py) * kEfbWidth);
