@@ -820,6 +820,10 @@ struct RasterParams {
     BlendKind blend;
     int coord;
     Sampler sampler;
+    // The specialised routines for a triangle of one colour or not and with
+    // 1/w the same along its rows or not, chosen once for the state.
+    SpanFn spans[2][2];
+    TexturedRowFn rowFns[2][2];
 };
 
 Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
@@ -968,35 +972,51 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     T.zWrite = P.zWrite;
     T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
-    for (int t = 0; t < T.numTex; ++t)
-        for (int k = 0; k < (P.fast ? 2 : 3); ++k)
-            T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
-    for (int c = 0; c < T.numColors; ++c)
-        for (int k = 0; k < 4; ++k)
-            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
-                                    invArea);
     SpanFn span;
     if (P.fast) {
+        // The specialised routines read the one coordinate set and colour of their stage.
+        if (P.coord >= 0)
+            for (int k = 0; k < 2; ++k)
+                T.tex[P.coord][k] = makePlane(vs[0]->tex[P.coord][k], vs[1]->tex[P.coord][k], vs[2]->tex[P.coord][k],
+                                              dx1, dy1, dx2, dy2, invArea);
         T.prog[0].coord = P.coord;
         T.prog[0].sampler = P.sampler;
-        bool flat = T.numColors > 0;
-        for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
-        if (flat) {
-            T.flatColor = 0;
-            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
+        // Three equal colours give planes that do not change; others may round to such planes too.
+        bool flat = false;
+        if (T.numColors > 0) {
+            const f32* c0 = vs[0]->color[0];
+            const f32* c1 = vs[1]->color[0];
+            const f32* c2 = vs[2]->color[0];
+            flat = true;
+            for (int k = 0; k < 4; ++k) flat &= c0[k] == c1[k] && c0[k] == c2[k] && c0[k] - c0[k] == 0.0f;
+            if (!flat) {
+                for (int k = 0; k < 4; ++k) T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+                flat = true;
+                for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
+            }
         }
+        T.flatColor = 0;
+        if (flat)
+            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(vs[0]->color[0][k])) << (8 * k);
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
-        span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
-        if (!flat) T.flatColor = 0;
+        const bool affine = T.invW.dx == 0.0f;
+        span = P.spans[flat][affine];
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
-        T.rows = maxX - minX >= kVectorRowMin ? vectorRowsFor(T, P.kind, P.blend, flat) : nullptr;
+        T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
         }
     } else {
+        for (int t = 0; t < T.numTex; ++t)
+            for (int k = 0; k < 3; ++k)
+                T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
+        for (int c = 0; c < T.numColors; ++c)
+            for (int k = 0; k < 4; ++k)
+                T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
+                                        invArea);
         span = prepareStages(T, *P.snap);
     }
 
@@ -1098,6 +1118,7 @@ void captureParams(RasterParams& P, bool cullable) {
     P.kind = kFastPass;
     P.blend = kBlendNone;
     P.coord = -1;
+    P.sampler = Sampler{};
     const TevStage& st = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && s.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;
@@ -1127,6 +1148,14 @@ void captureParams(RasterParams& P, bool cullable) {
         P.coord = st.coord;
         P.sampler.bind(s.texmap[st.map]);
     }
+    Triangle probe;  // what the choice of a vector routine reads of a triangle
+    probe.prog[0].sampler = P.sampler;
+    for (int flat = 0; flat < 2; ++flat)
+        for (int affine = 0; affine < 2; ++affine) {
+            P.spans[flat][affine] = fastSpan(P.kind, blend, flat, P.sampler, affine);
+            probe.invW.dx = affine ? 0.0f : 1.0f;
+            P.rowFns[flat][affine] = vectorRowsFor(probe, P.kind, blend, flat);
+        }
 }
 
 // Worker threads that draw the specialised-path triangles in submission
