@@ -839,6 +839,17 @@ inline s64 floorDiv(s64 a, s64 b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// floor(a / b) with its remainder in [0, b), for b > 0 and |a| < 2^52: a
+// double division (quicker than a 64-bit one), then a step where truncation
+// or rounding left the quotient on the wrong side of a whole number.
+inline s64 floorDivRem(s64 a, s64 b, s64& r) {
+    s64 q = static_cast<s64>(static_cast<f64>(a) / static_cast<f64>(b));
+    r = a - q * b;
+    while (r < 0) --q, r += b;
+    while (r >= b) ++q, r -= b;
+    return q;
+}
+
 // Asks for a cache line in the state for writing, not only reading (the
 // portable prefetch of a plain build reads, and the write then waits again).
 inline void prefetchForWrite(const void* p) {
@@ -869,17 +880,15 @@ struct EdgeWalk {
             return;
         }
         const s64 d = A > 0 ? A : -A;
-        const s64 qs = floorDiv(S, d);
+        const s64 qs = floorDivRem(S, d, m[i]);
         D[i] = d;
-        m[i] = S - qs * d;
+        s64 r;
         if (A > 0) {
-            col[i] = floorDiv(-E + d - 1, d);
+            col[i] = floorDivRem(-E + d - 1, d, r);
             rem[i] = E + d * col[i];
             q[i] = -qs, carry[i] = -1;
         } else {
-            col[i] = floorDiv(E, d);
-            rem[i] = E - d * col[i];
-            ++col[i];
+            col[i] = floorDivRem(E, d, rem[i]) + 1;
             q[i] = qs, carry[i] = 1;
         }
     }
@@ -1029,8 +1038,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     for (int i = 0; i < 3; ++i) {
         if (stepX[i] != 0) continue;
         const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
-        if (S > 0) rowFirst = static_cast<int>(std::max<s64>(rowFirst, minY + floorDiv(-E + S - 1, S)));
-        else rowEnd = static_cast<int>(std::min<s64>(rowEnd, minY + floorDiv(E, -S) + 1));
+        s64 r;
+        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
     EdgeWalk walk;
     int bandEnd = rowFirst;  // ownership is known for the rows above this
