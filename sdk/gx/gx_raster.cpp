@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <type_traits>
 
 #include <pthread.h>
 #include <vector>
@@ -863,53 +864,48 @@ inline void prefetchForWrite(const void* p) {
 // Where each edge's inside begins or ends on a row, followed from row to row
 // by whole steps and a remainder, with no division after the first row. An
 // edge's value at column c of a row is E + A c, inside where it is >= 0; the
-// value grows by S from one row to the next.
+// value grows by S from one row to the next. The edges that bound the span on
+// the left (A > 0) come first, then those that bound it on the right; edges
+// along the rows bound no column and are left out.
 struct EdgeWalk {
-    s64 col[3];   // first inside column (A > 0) or first outside one (A < 0)
-    s64 rem[3];   // the edge's value at col (A > 0) or col - 1 (A < 0), in [0, D)
-    s64 D[3];     // |A|
-    s64 q[3];     // whole columns col moves a row
-    s64 m[3];     // and the remainder it gains, 0 <= m < D
-    s64 carry[3]; // the column's move when the remainder passes D
-    bool rising[3];
-    // An edge along the rows (A == 0) bounds no column: its rows are tested apart.
+    s64 col[3];  // first inside column (left bounds) or first outside one (right bounds)
+    s64 rem[3];  // the edge's value at col (left) or col - 1 (right), in [0, D)
+    s64 D[3];    // |A|
+    s64 q[3];    // whole columns col moves a row
+    s64 m[3];    // and the remainder it gains, 0 <= m < D
     void start(int i, s64 A, s64 S, s64 E) {
-        rising[i] = A >= 0;
-        if (A == 0) {
-            col[i] = 0, rem[i] = 0, D[i] = 1, q[i] = 0, m[i] = 0, carry[i] = 0;
-            return;
-        }
         const s64 d = A > 0 ? A : -A;
         const s64 qs = floorDivRem(S, d, m[i]);
         D[i] = d;
-        s64 r;
         if (A > 0) {
+            s64 r;
             col[i] = floorDivRem(-E + d - 1, d, r);
             rem[i] = E + d * col[i];
-            q[i] = -qs, carry[i] = -1;
+            q[i] = -qs;
         } else {
             col[i] = floorDivRem(E, d, rem[i]) + 1;
-            q[i] = qs, carry[i] = 1;
+            q[i] = qs;
         }
     }
-    void next() {
+    // The next row: L left bounds, then R right ones.
+    template <int L, int R>
+    [[gnu::always_inline]] void next() {
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < L + R; ++i) {
             const s64 r = rem[i] + m[i];
             const bool over = r >= D[i];
             rem[i] = over ? r - D[i] : r;
-            col[i] += q[i] + (over ? carry[i] : 0);
+            col[i] += q[i] + (over ? (i < L ? -1 : 1) : 0);
         }
     }
-    // The covered columns [lo, hi) of a row of width w: right of every rising
-    // edge's column and left of every falling one's.
-    void span(s64 w, s64& lo, s64& hi) const {
+    // The covered columns [lo, hi) of a row of width w.
+    template <int L, int R>
+    [[gnu::always_inline]] void span(s64 w, s64& lo, s64& hi) const {
         lo = 0, hi = w;
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
-            lo = rising[i] && col[i] > lo ? col[i] : lo;
-            hi = !rising[i] && col[i] < hi ? col[i] : hi;
-        }
+        for (int i = 0; i < L; ++i) lo = std::max(lo, col[i]);
+#pragma GCC unroll 3
+        for (int i = L; i < L + R; ++i) hi = std::min(hi, col[i]);
     }
 };
 
@@ -1042,33 +1038,51 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
-    EdgeWalk walk;
-    int bandEnd = rowFirst;  // ownership is known for the rows above this
-    bool owned = true, walking = false;
-    for (int py = rowFirst; py < rowEnd; ++py) {
-        if (workers > 1) {
-            if (py >= bandEnd) {
-                owned = ((py >> kBandShift) % workers) == worker;
-                bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
+    // The walk's edges: left bounds first.
+    int order[3], left = 0, bounds = 0;
+    for (int i = 0; i < 3; ++i)
+        if (stepX[i] > 0) order[bounds++] = i, ++left;
+    for (int i = 0; i < 3; ++i)
+        if (stepX[i] < 0) order[bounds++] = i;
+    auto walkRows = [&](auto leftCount, auto rightCount) {
+        constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
+        EdgeWalk walk;
+        int bandEnd = rowFirst;  // ownership is known for the rows above this
+        bool owned = true, walking = false;
+        for (int py = rowFirst; py < rowEnd; ++py) {
+            if (workers > 1) {
+                if (py >= bandEnd) {
+                    owned = ((py >> kBandShift) % workers) == worker;
+                    bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
+                }
+                if (!owned) {  // step over the rest of another worker's band at once
+                    py = std::min(bandEnd, rowEnd) - 1;
+                    walking = false;
+                    continue;
+                }
             }
-            if (!owned) {  // step over the rest of another worker's band at once
-                py = std::min(bandEnd, rowEnd) - 1;
-                walking = false;
-                continue;
+            if (!walking) {
+                for (int k = 0; k < L + R; ++k) {
+                    const int i = order[k];
+                    walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
+                }
+                walking = true;
+            } else {
+                walk.template next<L, R>();
             }
+            s64 lo, hi;
+            walk.template span<L, R>(boxW, lo, hi);
+            if (lo >= hi) continue;
+            span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
+                 depth + size_t(py) * kEfbWidth);
         }
-        if (!walking) {
-            for (int i = 0; i < 3; ++i) walk.start(i, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
-            walking = true;
-        } else {
-            walk.next();
-        }
-        s64 lo, hi;
-        walk.span(boxW, lo, hi);
-        if (lo >= hi) continue;
-        span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
-             depth + size_t(py) * kEfbWidth);
-    }
+    };
+    // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
+    using One = std::integral_constant<int, 1>;
+    using Two = std::integral_constant<int, 2>;
+    if (bounds == 2) walkRows(One{}, One{});
+    else if (left == 2) walkRows(Two{}, One{});
+    else walkRows(One{}, Two{});
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
