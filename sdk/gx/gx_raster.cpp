@@ -909,6 +909,19 @@ struct EdgeWalk {
     }
 };
 
+// A vertex colour's four channels as lanes.
+typedef f32 ColorLanes __attribute__((vector_size(16)));
+typedef s32 MaskLanes __attribute__((vector_size(16)));
+
+// toByte of each channel, packed r | g << 8 | b << 16 | a << 24.
+inline u32 packBytes(ColorLanes v) {
+    const MaskLanes above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
+    MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
+    b = (b & ~top) | (255 & top);
+    return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
+           static_cast<u32>(b[3]) << 24;
+}
+
 // Rows are shared out in bands of 16 between the workers; worker w of n draws
 // the bands b with b % n == w.
 constexpr int kBandShift = 4;
@@ -988,21 +1001,22 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
         bool flat = false;
+        ColorLanes c0;
         if (T.numColors > 0) {
-            const f32* c0 = vs[0]->color[0];
-            const f32* c1 = vs[1]->color[0];
-            const f32* c2 = vs[2]->color[0];
-            flat = true;
-            for (int k = 0; k < 4; ++k) flat &= c0[k] == c1[k] && c0[k] == c2[k] && c0[k] - c0[k] == 0.0f;
+            ColorLanes c1, c2;
+            std::memcpy(&c0, vs[0]->color[0], sizeof(c0));
+            std::memcpy(&c1, vs[1]->color[0], sizeof(c1));
+            std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
+            const MaskLanes same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+            flat = (same[0] & same[1] & same[2] & same[3]) != 0;
             if (!flat) {
-                for (int k = 0; k < 4; ++k) T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+                for (int k = 0; k < 4; ++k)
+                    T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
                 flat = true;
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
         }
-        T.flatColor = 0;
-        if (flat)
-            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(vs[0]->color[0][k])) << (8 * k);
+        T.flatColor = flat ? packBytes(c0) : 0;
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
