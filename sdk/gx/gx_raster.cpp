@@ -922,9 +922,10 @@ inline u32 packBytes(ColorLanes v) {
            static_cast<u32>(b[3]) << 24;
 }
 
-// Rows are shared out in bands of 16 between the workers; worker w of n draws
-// the bands b with b % n == w.
-constexpr int kBandShift = 4;
+// Rows are shared out in bands of 20 between the workers; worker w of n draws
+// the bands b with b % n == w. A 480-row picture has 24 bands, as many for
+// each of 2, 3, 4, 6 or 8 workers.
+constexpr int kBandRows = 20;
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     s64 X[3], Y[3];
@@ -1066,8 +1067,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         for (int py = rowFirst; py < rowEnd; ++py) {
             if (workers > 1) {
                 if (py >= bandEnd) {
-                    owned = ((py >> kBandShift) % workers) == worker;
-                    bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
+                    owned = (py / kBandRows) % workers == worker;
+                    bandEnd = (py / kBandRows + 1) * kBandRows;
                 }
                 if (!owned) {  // step over the rest of another worker's band at once
                     py = std::min(bandEnd, rowEnd) - 1;
@@ -1371,7 +1372,7 @@ private:
         const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
-        const int b0 = y0 >> kBandShift, b1 = y1 >> kBandShift;
+        const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
         bool mine = b1 - b0 + 1 >= n;
         for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
         if (!mine) return;
@@ -1525,7 +1526,7 @@ void flushRaster() {
     if (RasterPool* pool = RasterPool::existing()) pool->flush();
 }
 void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
-bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
+bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (y / kBandRows) % workers == worker; }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
 bool alphaTest(u8 alpha) { return alphaTestWith(state(), alpha); }
