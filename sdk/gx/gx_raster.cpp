@@ -356,6 +356,8 @@ struct Triangle {
     TexturedRowFn rows;  // the vector routine of spanVector
     void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
     TexturedRows rowConst;
+    ExactRowFn exactRows;  // the vector routine of spanExactVector
+    ExactRows exactConst;
     StageProg prog[kMaxStages];
 };
 
@@ -751,6 +753,8 @@ SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, b
     }
 }
 
+#include "sdk/gx/gx_span_exact.inc"
+
 // The span routine for the current state; also fills the stage programs.
 SpanFn prepareStages(Triangle& T, const State& s) {
     for (int n = 0; n < T.numStages; ++n) {
@@ -772,6 +776,7 @@ SpanFn prepareStages(Triangle& T, const State& s) {
         if (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) P.ras = T.numColors > 0 ? 0 : -1;
         else if (st.chan == GX_COLOR1A1 || st.chan == GX_COLOR1 || st.chan == GX_ALPHA1) P.ras = T.numColors > 1 ? 1 : -1;
     }
+    if (const SpanFn exact = exactSpan(T, s)) return exact;
     const TevStage& st0 = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && T.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;

@@ -44,6 +44,31 @@ using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 // or affine), or null where this machine has no vector routine.
 TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine);
 
+// Rows of a single-stage triangle modulating its texture by one colour, the
+// frame buffer's pixel then scaled by the inverse of that (a shadow laid
+// on). Each pixel's texture coordinates come from the planes at that pixel,
+// as the table-driven loop forms them, not from sums stepped along the row.
+struct ExactRows {
+    TexturedRows tex;  // depth step and test, the colour's factors, the texture (diw, ds, dt unused)
+    f32 sBase, sDx, tBase, tDx, qBase, qDx;  // s, t and q over w: base and step along x
+    u32 mask;  // the bits of a pixel written (colour and alpha updates)
+    u32 keepOut, setAlpha;  // the constant destination alpha, where it is on
+};
+
+struct ExactRowStart {
+    u32* color;
+    u32* depth;
+    int count;
+    s64 z;  // depth in 16.16 fixed point
+    f64 fx;  // the first pixel's centre from the planes' origin
+    f32 sy, ty, qy;  // the planes' terms of the row
+};
+
+using ExactRowFn = void (*)(const ExactRows&, const ExactRowStart&);
+
+// The routine for one way of sampling, or null where this machine has none.
+ExactRowFn exactRowFn(RowSample sample);
+
 // Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
 // routines even where masked lanes exist (tests compare them all).
 void setVectorRows(bool on, bool masked = true);
