@@ -170,6 +170,41 @@ TEST(GxTexture, PalettedTextureUsesLoadedTable) {
     EXPECT_EQ(gxHostEfbPixel(1, 0), rgba(0, 0, 255));
 }
 
+// Triangles still queued for the workers when a texture's memory changes and
+// its object is set up again (or the cache invalidated) draw the texels of
+// their own time; the next ones draw the new memory.
+TEST(GxTexture, QueuedTrianglesKeepTheirTexelsWhenTheMemoryChanges) {
+    for (int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        gxHostSetRasterThreads(threads);
+        setup2D();
+        for (int i = 0; i < 200; ++i) quad(0, 200, 640, 480, rgba(i, 0, 0));  // keeps the workers busy
+        const u32 colours[3] = {rgba(10, 20, 30), rgba(200, 100, 50), rgba(7, 77, 177)};
+        std::vector<u32> img(8 * 8, colours[0]);
+        std::vector<u8> tex;
+        GXTexObj obj;
+        makeTexture(&obj, tex, img.data(), 8, 8);
+        texturedQuad(&obj, 0, 0, 50, 50, GX_REPLACE);
+        img.assign(8 * 8, colours[1]);
+        gxtex::encode(img.data(), 8, 8, GX_TF_RGBA8, tex.data());
+        GXInitTexObj(&obj, tex.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        texturedQuad(&obj, 60, 0, 110, 50, GX_REPLACE);
+        GXInvalidateTexAll();
+        img.assign(8 * 8, colours[2]);
+        gxtex::encode(img.data(), 8, 8, GX_TF_RGBA8, tex.data());
+        texturedQuad(&obj, 120, 0, 170, 50, GX_REPLACE);
+        GXInvalidateTexAll();  // memory unchanged: the texels are used again
+        texturedQuad(&obj, 180, 0, 230, 50, GX_REPLACE);
+        EXPECT_EQ(gxHostEfbPixel(25, 25), colours[0]);
+        EXPECT_EQ(gxHostEfbPixel(85, 25), colours[1]);
+        EXPECT_EQ(gxHostEfbPixel(145, 25), colours[2]);
+        EXPECT_EQ(gxHostEfbPixel(205, 25), colours[2]);
+        EXPECT_EQ(gxHostEfbPixel(5, 300), rgba(199, 0, 0));
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // After the texture cache is invalidated a texture shows what its memory
 // holds at the next load: new texels when they changed, the same otherwise;
 // a palette loaded again with other entries shows them.
