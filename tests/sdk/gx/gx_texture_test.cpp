@@ -92,19 +92,30 @@ TEST(GxTexture, FormatsRoundTrip) {
 // blocks and the partial ones on the edges alike, and the bytes of texels past
 // the edges left as they were.
 TEST(GxTexture, Rgb565FromStridedRows) {
-    const u32 w = 13, h = 7, stride = 20;
-    std::vector<u32> img(stride * h);
-    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
-    std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, w, h), 0xEE);
-    ASSERT_EQ(gxtex::encodeStrided(img.data(), w, h, stride, GX_TF_RGB565, data.data()), data.size());
-    for (u32 y = 0; y < h; ++y)
-        for (u32 x = 0; x < w; ++x) {
-            const size_t at = (size_t(y / 4) * 4 + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
-            u16 v;
-            std::memcpy(&v, &data[at], 2);
-            ASSERT_EQ(v, gxtex::packRGB565(img[y * stride + x])) << x << "," << y;
-        }
-    // Texel (13, 0) lies outside: the fourth block's second texel.
+    struct Size {
+        u32 w, h, stride;
+    };
+    // Partial blocks on both edges, whole pairs of blocks with one block over,
+    // and a frame-buffer row.
+    for (const Size& k : {Size{13, 7, 20}, Size{28, 9, 31}, Size{640, 8, 640}, Size{4, 4, 4}}) {
+        SCOPED_TRACE(k.w);
+        std::vector<u32> img(k.stride * k.h);
+        for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
+        std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, k.w, k.h), 0xEE);
+        ASSERT_EQ(gxtex::encodeStrided(img.data(), k.w, k.h, k.stride, GX_TF_RGB565, data.data()), data.size());
+        const u32 blocksWide = (k.w + 3) / 4;
+        for (u32 y = 0; y < k.h; ++y)
+            for (u32 x = 0; x < k.w; ++x) {
+                const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
+                u16 v;
+                std::memcpy(&v, &data[at], 2);
+                ASSERT_EQ(v, gxtex::packRGB565(img[y * k.stride + x])) << x << "," << y;
+            }
+    }
+    // 13 x 7: texel (13, 0) lies outside, the fourth block's second texel.
+    std::vector<u32> img(20 * 7, rgba(1, 2, 3));
+    std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, 13, 7), 0xEE);
+    gxtex::encodeStrided(img.data(), 13, 7, 20, GX_TF_RGB565, data.data());
     EXPECT_EQ(data[3 * 32 + 2], 0xEE);
     EXPECT_EQ(data[3 * 32 + 3], 0xEE);
 }
