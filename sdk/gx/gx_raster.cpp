@@ -425,12 +425,13 @@ inline s64 roundToS64(f64 v) {
 // Depth in 16.16 fixed point of the 24-bit range along a span.
 struct DepthStep {
     s64 z, dz;
-    DepthStep(const Triangle& T, int py, int xa) {
-        const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
+    DepthStep(const Triangle& T, int py, int xa) : z(startAt(T, py, xa)), dz(stepOf(T)) {}
+    static s64 startAt(const Triangle& T, int py, int xa) {
         const f64 zs = T.zBase + T.zDy * (static_cast<f64>(py) + 0.5 - T.y0) + T.zDx * (static_cast<f64>(xa) + 0.5 - T.x0);
-        z = roundToS64(zs * scale) + 32768;
-        dz = roundToS64(T.zDx * scale);
+        return roundToS64(zs * kScale) + 32768;
     }
+    static s64 stepOf(const Triangle& T) { return roundToS64(T.zDx * kScale); }
+    static constexpr f64 kScale = static_cast<f64>(kMaxDepth) * 65536.0;
     u32 value() const {
         s64 v = z >> 16;
         return v < 0 ? 0u : v > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(v);
@@ -592,7 +593,7 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
-    DepthStep z(T, py, xa);
+    const s64 z0 = DepthStep::startAt(T, py, xa);
     f32 iw = T.invW.at(fx0, fy), sw = 0, tw = 0, dsw = 0, dtw = 0;
     ColorStep c[4];
     if constexpr (Kind != kFastPass) {
@@ -602,15 +603,14 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
     const u32 fc = T.flatColor;
-    const u32 fr = (fc & 255) + ((fc & 255) >> 7), fg = ((fc >> 8) & 255) + (((fc >> 8) & 255) >> 7);
-    const u32 fb = ((fc >> 16) & 255) + (((fc >> 16) & 255) >> 7), fa = (fc >> 24) + ((fc >> 24) >> 7);
+    const u32 fr = T.rowConst.mod[0], fg = T.rowConst.mod[1], fb = T.rowConst.mod[2], fa = T.rowConst.mod[3];
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
     f32 rowW = 0;
     if constexpr (Affine) rowW = iw != 0.0f ? 1.0f / iw : 0.0f;
-    s64 zz = z.z;
-    const s64 dz = z.dz;
+    s64 zz = z0;
+    const s64 dz = T.rowConst.dz;
     for (int px = xa; px < xb; ++px) {
         const s64 zs = zz >> 16;
         const u32 zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
@@ -1010,6 +1010,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
+    // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
+    T.rowConst.dz = DepthStep::stepOf(T);
     T.st = P.snap;
     T.numStages = P.fast ? 1 : P.snap->numStages;
     T.numTex = P.numTex;
@@ -1050,6 +1052,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             }
         }
         T.flatColor = flat ? packBytes(c0) : 0;
+        for (int k = 0; k < 4; ++k) {
+            const u32 ch = (T.flatColor >> (8 * k)) & 255;
+            T.rowConst.mod[k] = ch + (ch >> 7);
+        }
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
