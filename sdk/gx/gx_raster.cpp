@@ -942,11 +942,13 @@ struct EdgeWalk {
 typedef f32 ColorLanes __attribute__((vector_size(16)));
 typedef s32 MaskLanes __attribute__((vector_size(16)));
 
-// toByte of each channel, packed r | g << 8 | b << 16 | a << 24.
-inline u32 packBytes(ColorLanes v) {
+// toByte of each channel.
+inline MaskLanes toBytes(ColorLanes v) {
     const MaskLanes above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
-    MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
-    b = (b & ~top) | (255 & top);
+    const MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
+    return (b & ~top) | (255 & top);
+}
+inline u32 packBytes(MaskLanes b) {
     return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
            static_cast<u32>(b[3]) << 24;
 }
@@ -1042,8 +1044,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             const MaskLanes same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
             if (flat) {
-                // The planes three equal values give (zeros of either sign step alike).
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
+                // Rows of the colour alone read the planes three equal values give (zeros of either sign step alike).
+                if (P.kind == kFastPass)
+                    for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             } else {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
@@ -1051,11 +1054,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
         }
-        T.flatColor = flat ? packBytes(c0) : 0;
-        for (int k = 0; k < 4; ++k) {
-            const u32 ch = (T.flatColor >> (8 * k)) & 255;
-            T.rowConst.mod[k] = ch + (ch >> 7);
-        }
+        const MaskLanes bytes = flat ? toBytes(c0) : MaskLanes{0, 0, 0, 0};
+        T.flatColor = packBytes(bytes);
+        const MaskLanes mod = bytes + (bytes >> 7);  // the channels scaled to 0..256 for modulating
+        std::memcpy(T.rowConst.mod, &mod, sizeof(T.rowConst.mod));
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
