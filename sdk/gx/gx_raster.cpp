@@ -820,6 +820,10 @@ struct RasterParams {
     BlendKind blend;
     int coord;
     Sampler sampler;
+    // The specialised routines for a triangle of one colour or not and with
+    // 1/w the same along its rows or not, chosen once for the state.
+    SpanFn spans[2][2];
+    TexturedRowFn rowFns[2][2];
 };
 
 Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
@@ -844,6 +848,61 @@ inline void prefetchForWrite(const void* p) {
     __builtin_prefetch(p, 1);
 #endif
 }
+
+// Where each edge's inside begins or ends on a row, followed from row to row
+// by whole steps and a remainder, with no division after the first row. An
+// edge's value at column c of a row is E + A c, inside where it is >= 0; the
+// value grows by S from one row to the next.
+struct EdgeWalk {
+    s64 col[3];   // first inside column (A > 0) or first outside one (A < 0)
+    s64 rem[3];   // the edge's value at col (A > 0) or col - 1 (A < 0), in [0, D)
+    s64 D[3];     // |A|
+    s64 q[3];     // whole columns col moves a row
+    s64 m[3];     // and the remainder it gains, 0 <= m < D
+    s64 carry[3]; // the column's move when the remainder passes D
+    bool rising[3];
+    // An edge along the rows (A == 0) bounds no column: its rows are tested apart.
+    void start(int i, s64 A, s64 S, s64 E) {
+        rising[i] = A >= 0;
+        if (A == 0) {
+            col[i] = 0, rem[i] = 0, D[i] = 1, q[i] = 0, m[i] = 0, carry[i] = 0;
+            return;
+        }
+        const s64 d = A > 0 ? A : -A;
+        const s64 qs = floorDiv(S, d);
+        D[i] = d;
+        m[i] = S - qs * d;
+        if (A > 0) {
+            col[i] = floorDiv(-E + d - 1, d);
+            rem[i] = E + d * col[i];
+            q[i] = -qs, carry[i] = -1;
+        } else {
+            col[i] = floorDiv(E, d);
+            rem[i] = E - d * col[i];
+            ++col[i];
+            q[i] = qs, carry[i] = 1;
+        }
+    }
+    void next() {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+            const s64 r = rem[i] + m[i];
+            const bool over = r >= D[i];
+            rem[i] = over ? r - D[i] : r;
+            col[i] += q[i] + (over ? carry[i] : 0);
+        }
+    }
+    // The covered columns [lo, hi) of a row of width w: right of every rising
+    // edge's column and left of every falling one's.
+    void span(s64 w, s64& lo, s64& hi) const {
+        lo = 0, hi = w;
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+            lo = rising[i] && col[i] > lo ? col[i] : lo;
+            hi = !rising[i] && col[i] < hi ? col[i] : hi;
+        }
+    }
+};
 
 // Rows are shared out in bands of 16 between the workers; worker w of n draws
 // the bands b with b % n == w.
@@ -913,91 +972,89 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     T.zWrite = P.zWrite;
     T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
-    for (int t = 0; t < T.numTex; ++t)
-        for (int k = 0; k < (P.fast ? 2 : 3); ++k)
-            T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
-    for (int c = 0; c < T.numColors; ++c)
-        for (int k = 0; k < 4; ++k)
-            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
-                                    invArea);
     SpanFn span;
     if (P.fast) {
+        // The specialised routines read the one coordinate set and colour of their stage.
+        if (P.coord >= 0)
+            for (int k = 0; k < 2; ++k)
+                T.tex[P.coord][k] = makePlane(vs[0]->tex[P.coord][k], vs[1]->tex[P.coord][k], vs[2]->tex[P.coord][k],
+                                              dx1, dy1, dx2, dy2, invArea);
         T.prog[0].coord = P.coord;
         T.prog[0].sampler = P.sampler;
-        bool flat = T.numColors > 0;
-        for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
-        if (flat) {
-            T.flatColor = 0;
-            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(T.col[0][k].base)) << (8 * k);
+        // Three equal colours give planes that do not change; others may round to such planes too.
+        bool flat = false;
+        if (T.numColors > 0) {
+            const f32* c0 = vs[0]->color[0];
+            const f32* c1 = vs[1]->color[0];
+            const f32* c2 = vs[2]->color[0];
+            flat = true;
+            for (int k = 0; k < 4; ++k) flat &= c0[k] == c1[k] && c0[k] == c2[k] && c0[k] - c0[k] == 0.0f;
+            if (!flat) {
+                for (int k = 0; k < 4; ++k) T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+                flat = true;
+                for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
+            }
         }
+        T.flatColor = 0;
+        if (flat)
+            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(vs[0]->color[0][k])) << (8 * k);
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
-        span = fastSpan(P.kind, P.blend, flat, T.prog[0].sampler, T.invW.dx == 0.0f);
-        if (!flat) T.flatColor = 0;
+        const bool affine = T.invW.dx == 0.0f;
+        span = P.spans[flat][affine];
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
-        T.rows = maxX - minX >= kVectorRowMin ? vectorRowsFor(T, P.kind, P.blend, flat) : nullptr;
+        T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
         }
     } else {
+        for (int t = 0; t < T.numTex; ++t)
+            for (int k = 0; k < 3; ++k)
+                T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
+        for (int c = 0; c < T.numColors; ++c)
+            for (int k = 0; k < 4; ++k)
+                T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
+                                        invArea);
         span = prepareStages(T, *P.snap);
     }
 
     u32* color = efbColor();
     u32* depth = efbDepth();
     for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
-    const bool narrow = maxX - minX <= 32;
-    s64 edgeCol[3] = {0, 0, 0};  // narrow boxes: where each edge's inside ends, on the last row drawn
-    int bandEnd = minY;  // ownership is known for the rows above this
-    bool owned = true;
-    for (int py = minY; py < maxY; ++py) {
+    const s64 boxW = maxX - minX;
+    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
+    int rowFirst = minY, rowEnd = maxY;
+    for (int i = 0; i < 3; ++i) {
+        if (stepX[i] != 0) continue;
+        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
+        if (S > 0) rowFirst = static_cast<int>(std::max<s64>(rowFirst, minY + floorDiv(-E + S - 1, S)));
+        else rowEnd = static_cast<int>(std::min<s64>(rowEnd, minY + floorDiv(E, -S) + 1));
+    }
+    EdgeWalk walk;
+    int bandEnd = rowFirst;  // ownership is known for the rows above this
+    bool owned = true, walking = false;
+    for (int py = rowFirst; py < rowEnd; ++py) {
         if (workers > 1) {
             if (py >= bandEnd) {
                 owned = ((py >> kBandShift) % workers) == worker;
                 bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
             }
             if (!owned) {  // step over the rest of another worker's band at once
-                const int skip = std::min(bandEnd, maxY) - py;
-                for (int i = 0; i < 3; ++i) rowE[i] += stepY[i] * skip;
-                py += skip - 1;
+                py = std::min(bandEnd, rowEnd) - 1;
+                walking = false;
                 continue;
             }
         }
-        // Covered span of this row: scanned in a narrow box, solved per edge in a wide one.
-        s64 lo = 0, hi = maxX - minX;  // [lo, hi)
-        if (narrow) {
-            // Each edge's inside columns are a half-row, so the covered span is where
-            // the half-rows meet. An edge's end column moves little from one row to the
-            // next: it is walked from where it was on the row above.
-            const s64 w = hi;
-#pragma GCC unroll 3
-            for (int i = 0; i < 3; ++i) {
-                const s64 A = stepX[i];
-                s64 b = edgeCol[i], e = rowE[i] + A * b;
-                if (A > 0) {  // inside from b on
-                    while (b < w && e < 0) e += A, ++b;
-                    while (b > 0 && e - A >= 0) e -= A, --b;
-                    lo = std::max(lo, b);
-                } else if (A < 0) {  // inside before b
-                    while (b < w && e >= 0) e += A, ++b;
-                    while (b > 0 && e - A < 0) e -= A, --b;
-                    hi = std::min(hi, b);
-                } else if (e < 0) {
-                    hi = 0;
-                }
-                edgeCol[i] = b;
-            }
+        if (!walking) {
+            for (int i = 0; i < 3; ++i) walk.start(i, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
+            walking = true;
         } else {
-            for (int i = 0; i < 3 && lo < hi; ++i) {
-                s64 A = stepX[i], E = rowE[i];
-                if (A > 0) lo = std::max(lo, floorDiv(-E + A - 1, A));
-                else if (A < 0) hi = std::min(hi, floorDiv(E, -A) + 1);
-                else if (E < 0) hi = lo;
-            }
+            walk.next();
         }
-        for (int i = 0; i < 3; ++i) rowE[i] += stepY[i];
+        s64 lo, hi;
+        walk.span(boxW, lo, hi);
         if (lo >= hi) continue;
         span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
              depth + size_t(py) * kEfbWidth);
@@ -1061,6 +1118,7 @@ void captureParams(RasterParams& P, bool cullable) {
     P.kind = kFastPass;
     P.blend = kBlendNone;
     P.coord = -1;
+    P.sampler = Sampler{};
     const TevStage& st = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && s.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;
@@ -1090,6 +1148,14 @@ void captureParams(RasterParams& P, bool cullable) {
         P.coord = st.coord;
         P.sampler.bind(s.texmap[st.map]);
     }
+    Triangle probe;  // what the choice of a vector routine reads of a triangle
+    probe.prog[0].sampler = P.sampler;
+    for (int flat = 0; flat < 2; ++flat)
+        for (int affine = 0; affine < 2; ++affine) {
+            P.spans[flat][affine] = fastSpan(P.kind, blend, flat, P.sampler, affine);
+            probe.invW.dx = affine ? 0.0f : 1.0f;
+            P.rowFns[flat][affine] = vectorRowsFor(probe, P.kind, blend, flat);
+        }
 }
 
 // Worker threads that draw the specialised-path triangles in submission

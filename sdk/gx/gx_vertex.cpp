@@ -216,7 +216,7 @@ void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3]
     }
 }
 
-void transformVertex(const RawVertex& r, ClipVertex& out) {
+void transformGeneral(const RawVertex& r, ClipVertex& out) {
     const State& s = state();
     int slot = (s.desc[GX_VA_PNMTXIDX] ? r.pnIdx : s.currentMtx) / 3;
     if (slot > 9) slot = 0;
@@ -284,6 +284,117 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
             o[2] = g.type == GX_TG_MTX3x4 ? in[2] : 1.0f;
         }
     }
+}
+
+// What transforming an unlit vertex reads of the state, worked out once per
+// change of it: the matrices as columns of four lanes, which colours come from
+// the vertex and which coordinate sets pass a matrix. Each lane sums its
+// products in the order the general path does, so the results are the same.
+typedef f32 Lanes4 __attribute__((vector_size(16)));
+
+struct VertexPlan {
+    u32 version = ~0u;
+    bool plain = false;  // one position matrix, no lighting, coordinates from the vertex's own
+    Lanes4 pos[4];       // position matrix columns (lane 3 unused)
+    Lanes4 proj[4];      // projection columns
+    u8 colorFromVertex[2];  // per channel a bit per component; 0xF0 marks a channel past numChans
+    f32 colorReg[2][4];
+    int numTexGens;
+    struct Coord {
+        u8 src;       // the vertex's coordinate set
+        bool matrix;  // through mtx, else passed as it is
+        bool third;   // a 3x4 generation keeps its third value
+        Lanes4 mtx[4];
+    } coord[kMaxTexGens];
+};
+
+VertexPlan gPlan;
+
+Lanes4 column(const f32* m, int stride, int rows, int j) {
+    Lanes4 c = {0, 0, 0, 0};
+    for (int i = 0; i < rows; ++i) c[i] = m[i * stride + j];
+    return c;
+}
+
+void buildPlan() {
+    const State& s = state();
+    VertexPlan& p = gPlan;
+    p.version = gStateVersion;
+    p.plain = !s.desc[GX_VA_PNMTXIDX];
+    for (int c = 0; c < 2 && p.plain; ++c) p.plain = c >= s.numChans || (!s.chan[c].enable && !s.chan[2 + c].enable);
+    p.numTexGens = s.numTexGens;
+    for (int t = 0; t < s.numTexGens && p.plain; ++t) {
+        const TexGen& g = s.texGen[t];
+        p.plain = !s.desc[GX_VA_TEX0MTXIDX + t] && g.src >= GX_TG_TEX0 && g.src <= GX_TG_TEX7;
+        VertexPlan::Coord& pc = p.coord[t];
+        pc.src = static_cast<u8>(g.src - GX_TG_TEX0);
+        pc.matrix = g.mtx >= GX_TEXMTX0 && g.mtx < GX_IDENTITY;
+        pc.third = g.type == GX_TG_MTX3x4;
+        if (pc.matrix)
+            for (int j = 0; j < 4; ++j) pc.mtx[j] = column(&s.texMtx[(g.mtx - 30) / 3][0][0], 4, 3, j);
+    }
+    if (!p.plain) return;
+    int slot = s.currentMtx / 3;
+    if (slot > 9) slot = 0;
+    for (int j = 0; j < 4; ++j) {
+        p.pos[j] = column(&s.posMtx[slot][0][0], 4, 3, j);
+        p.proj[j] = column(&s.proj[0][0], 4, 4, j);
+    }
+    for (int c = 0; c < 2; ++c) {
+        p.colorFromVertex[c] = 0xF0;
+        if (c >= s.numChans) continue;
+        const Channel& cc = s.chan[c];
+        const Channel& ca = s.chan[2 + c];
+        p.colorFromVertex[c] = static_cast<u8>((cc.matSrc == GX_SRC_VTX ? 7 : 0) | (ca.matSrc == GX_SRC_VTX ? 8 : 0));
+        for (int i = 0; i < 3; ++i) p.colorReg[c][i] = static_cast<f32>((&cc.mat.r)[i]);
+        p.colorReg[c][3] = static_cast<f32>(ca.mat.a);
+    }
+}
+
+void transformPlain(const VertexPlan& p, const RawVertex& r, ClipVertex& out) {
+    const f32 one = 1.0f;
+    Lanes4 view = p.pos[0] * r.pos[0];
+    view = view + p.pos[1] * r.pos[1];
+    view = view + p.pos[2] * r.pos[2];
+    view = view + p.pos[3] * one;
+    Lanes4 clip = p.proj[0] * view[0];
+    clip = clip + p.proj[1] * view[1];
+    clip = clip + p.proj[2] * view[2];
+    clip = clip + p.proj[3];
+    std::memcpy(out.pos, &clip, sizeof(out.pos));
+    for (int c = 0; c < 2; ++c) {
+        const u8 from = p.colorFromVertex[c];
+        f32* o = out.color[c];
+        if (from == 0xF) {
+            std::memcpy(o, r.clr[c], sizeof(out.color[c]));
+        } else if (from == 0xF0) {
+            o[0] = o[1] = o[2] = o[3] = 0.0f;
+        } else {
+            for (int i = 0; i < 4; ++i) o[i] = (from >> i) & 1 ? r.clr[c][i] : p.colorReg[c][i];
+        }
+    }
+    for (int t = 0; t < p.numTexGens; ++t) {
+        const VertexPlan::Coord& pc = p.coord[t];
+        const f32 u = r.tex[pc.src][0], v = r.tex[pc.src][1];
+        f32* o = out.tex[t];
+        if (pc.matrix) {
+            Lanes4 res = pc.mtx[0] * u;
+            res = res + pc.mtx[1] * v;
+            res = res + pc.mtx[2] * one;
+            res = res + pc.mtx[3] * one;
+            o[0] = res[0], o[1] = res[1];
+            o[2] = pc.third ? res[2] : 1.0f;
+        } else {
+            o[0] = u, o[1] = v;
+            o[2] = 1.0f;
+        }
+    }
+}
+
+void transformVertex(const RawVertex& r, ClipVertex& out) {
+    if (gPlan.version != gStateVersion) buildPlan();
+    if (gPlan.plain) transformPlain(gPlan, r, out);
+    else transformGeneral(r, out);
 }
 
 void finishVertex() {

@@ -6,6 +6,7 @@
 #include "game/scene/zSceneFrame.h"
 #include "game/shell/zGlobals.h"
 #include "game/worldobj/xTimer.h"
+#include "game/worldobj/zEntSimpleObj.h"
 #include "game/worldobj/zSurface.h"
 #include "pause_control.h"
 
@@ -34,6 +35,7 @@ public:
         xSceneInit(&scene_, 8, 8, 8, 8);
         scene_.updateList = updates_;
         zSceneSetCurrent(&scene_);
+        zEntSimpleObj_MgrInit(nullptr, 0);  // no custom props left from a scene of an earlier test
         calls().clear();
         setPaused(false);
     }

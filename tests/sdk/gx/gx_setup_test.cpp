@@ -1,0 +1,178 @@
+// Triangle set-up and vertex transform: the rows each triangle covers, and the
+// unlit transform against the general one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/sdk/gx/gx_test_util.h"
+
+using namespace gxtest;
+
+namespace {
+
+// Vertex positions in sixteenths of a pixel (the rasterizer's own grid).
+struct Tri {
+    s64 x[3], y[3];
+};
+
+// Whether a pixel's centre is inside the triangle, each edge tested on its
+// own with the top-left rule (what the row walk must reproduce).
+bool covers(Tri t, int px, int py) {
+    s64 area = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
+    if (area == 0) return false;
+    if (area < 0) std::swap(t.x[1], t.x[2]), std::swap(t.y[1], t.y[2]);
+    const s64 cx = s64(px) * 16 + 8, cy = s64(py) * 16 + 8;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const s64 dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
+        const s64 e = dx * (cy - t.y[i]) - dy * (cx - t.x[i]);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        if (e < (topLeft ? 0 : 1)) return false;
+    }
+    return true;
+}
+
+// Slivers, edges through pixel centres (along rows and columns), boxes wider
+// than a screen, corners off the screen.
+const Tri kShapes[] = {
+    {{10 * 16 + 8, 30 * 16 + 8, 10 * 16 + 8}, {5 * 16 + 8, 5 * 16 + 8, 25 * 16 + 8}},
+    {{100 * 16, 140 * 16 + 3, 101 * 16 + 5}, {20 * 16 + 1, 21 * 16 + 9, 90 * 16 + 15}},
+    {{-500 * 16, 900 * 16, 200 * 16 + 7}, {-40 * 16 + 3, 100 * 16 + 11, 600 * 16 + 5}},
+    {{300 * 16 + 8, 300 * 16 + 8, 420 * 16 + 1}, {12 * 16 + 8, 300 * 16 + 8, 150 * 16 + 8}},
+    {{50 * 16 + 1, 51 * 16 + 15, 50 * 16 + 9}, {400 * 16 + 2, 400 * 16 + 3, 470 * 16 + 13}},
+    {{0, 639 * 16 + 15, 320 * 16}, {479 * 16 + 8, 479 * 16 + 8, 1 * 16 + 8}},
+    {{600 * 16 + 5, 20 * 16 + 9, 610 * 16 + 14}, {200 * 16 + 7, 201 * 16 + 2, 203 * 16 + 12}},
+    {{200 * 16 + 4, 233 * 16 + 12, 216 * 16 + 8}, {100 * 16 + 8, 100 * 16 + 8, 140 * 16 + 3}},
+};
+
+void drawTri(const Tri& t, u32 colour) {
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (int i = 0; i < 3; ++i) {
+        GXPosition3f32(static_cast<f32>(t.x[i]) / 16.0f, static_cast<f32>(t.y[i]) / 16.0f, -1);
+        GXColor1u32(__builtin_bswap32(colour));
+    }
+    GXEnd();
+}
+
+// Pixels of the box around t (and a margin) drawn where, and only where, covers() says.
+int wrongPixels(const Tri& t, int* inside) {
+    const s64 x0 = std::min({t.x[0], t.x[1], t.x[2]}) / 16 - 2, x1 = std::max({t.x[0], t.x[1], t.x[2]}) / 16 + 2;
+    const s64 y0 = std::min({t.y[0], t.y[1], t.y[2]}) / 16 - 2, y1 = std::max({t.y[0], t.y[1], t.y[2]}) / 16 + 2;
+    int wrong = 0;
+    for (int py = static_cast<int>(std::max<s64>(y0, 0)); py <= std::min<s64>(y1, 479); ++py)
+        for (int px = static_cast<int>(std::max<s64>(x0, 0)); px <= std::min<s64>(x1, 639); ++px) {
+            const bool want = covers(t, px, py);
+            *inside += want;
+            wrong += want != (gxHostEfbPixel(px, py) == rgba(255, 255, 255));
+        }
+    return wrong;
+}
+
+TEST(GxSetup, RowsCoverExactlyThePixelCentresInside) {
+    std::vector<Tri> shapes(std::begin(kShapes), std::end(kShapes));
+    // Small triangles on the sub-pixel grid: edges often pass exactly through pixel centres.
+    u32 seed = 99;
+    auto rnd = [&](u32 n) { return static_cast<s64>((seed = seed * 1103515245u + 12345u) >> 8) % n; };
+    for (int i = 0; i < 150; ++i) {
+        Tri t;
+        const s64 cx = 40 * 16 + rnd(560 * 16), cy = 40 * 16 + rnd(400 * 16), r = 16 + rnd(i % 3 ? 12 * 16 : 60 * 16);
+        for (int k = 0; k < 3; ++k) t.x[k] = cx + rnd(2 * r) - r, t.y[k] = cy + rnd(2 * r) - r;
+        if (i % 4 == 0) t.y[1] = t.y[0];  // an edge along a row
+        shapes.push_back(t);
+    }
+    for (int threads : {0, 4}) {
+        gxHostSetRasterThreads(threads);
+        setup2D();
+        int inside = 0;
+        for (size_t n = 0; n < shapes.size(); ++n) {
+            drawTri(shapes[n], rgba(255, 255, 255));
+            EXPECT_EQ(wrongPixels(shapes[n], &inside), 0) << "shape " << n << ", " << threads << " workers";
+            gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, true, true);
+        }
+        EXPECT_GT(inside, 200000);
+    }
+    gxHostSetRasterThreads(4);
+}
+
+// A perspective view of a textured, partly register-coloured strip through a
+// texture matrix; drawn with the current matrix, or with the same matrix named
+// by every vertex (which takes the general transform).
+u64 drawStrip(bool perVertexIndex) {
+    gxHostReset();
+    Mtx44 proj;
+    C_MTXPerspective(proj, 55.0f, 640.0f / 480.0f, 1.0f, 500.0f);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    fullFrameView();
+    Mtx model, rot;
+    PSMTXIdentity(rot);
+    rot[0][0] = rot[2][2] = 0.7648f, rot[0][2] = 0.6442f, rot[2][0] = -0.6442f;  // turned about y
+    PSMTXTrans(model, 0.3f, -0.2f, -6.0f);
+    PSMTXConcat(model, rot, model);
+    GXLoadPosMtxImm(model, GX_PNMTX1);
+    GXSetCurrentMtx(GX_PNMTX1);
+    Mtx texMtx;
+    PSMTXScale(texMtx, 1.5f, 0.75f, 1.0f);
+    texMtx[0][3] = 0.125f, texMtx[1][3] = -0.3f, texMtx[0][1] = 0.2f, texMtx[2][0] = 0.05f, texMtx[2][3] = 0.2f;
+    GXLoadTexMtxImm(texMtx, GX_TEXMTX2, GX_MTX3x4);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXClearVtxDesc();
+    if (perVertexIndex) GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX1, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX1, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(1);
+    // Colour from the register, alpha from the vertex.
+    GXSetChanCtrl(GX_COLOR0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{200, 120, 60, 255});
+    GXSetNumTexGens(2);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_TEX1, GX_TEXMTX2);
+    GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    std::vector<u32> img(8 * 8);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 37) & 255, (i * 11) & 255, (i * 5) & 255);
+    std::vector<u8> store;
+    GXTexObj tex;
+    makeTexture(&tex, store, img.data(), 8, 8, GX_REPEAT);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE1, GX_BLEND);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    const int n = 24;
+    GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 2 * n);
+    for (int i = 0; i < 2 * n; ++i) {
+        const f32 x = -2.5f + 5.0f * static_cast<f32>(i / 2) / (n - 1), y = i % 2 ? 1.3f : -1.1f;
+        if (perVertexIndex) GXMatrixIndex1u8(GX_PNMTX1);
+        GXPosition3f32(x, y, 0.4f * x * y);
+        GXColor4u8(255, 255, 255, static_cast<u8>(120 + 5 * i));
+        GXTexCoord2f32(x * 0.37f, y * 0.61f);
+        GXTexCoord2f32(y * 1.7f, x * 0.9f + 0.05f);
+    }
+    GXEnd();
+    u64 sum = 0;
+    int drawn = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) {
+            const u32 p = gxHostEfbPixel(px, py);
+            drawn += p != gxHostEfbPixel(0, 0);
+            sum = sum * 1000003u + p + gxHostEfbDepth(px, py);
+        }
+    EXPECT_GT(drawn, 20000);
+    return sum;
+}
+
+TEST(GxSetup, UnlitTransformMatchesTheGeneralOne) {
+    const u64 general = drawStrip(true);
+    EXPECT_EQ(drawStrip(false), general);
+}
+
+}  // namespace
