@@ -9,8 +9,13 @@
 #include "engine/serial/xserializer.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGame.h"
+#include "game/worldobj/zEnv.h"
 #include "game/worldobj/zSurface.h"
+#include "sdk/gx/gx_types.h"
+#include "sdk/rw/rw.h"
 #include "tests/support/scene_assets_fixture.h"
+#include "tools/common/rw_level.h"
+#include "tools/common/rw_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -478,6 +483,64 @@ TEST_F(SurfaceObjects, SetupResolvesTheGroups) {
     EXPECT_EQ(s->props->texanim[0].group, &g.g);
     EXPECT_EQ(s->props->texanim[1].group, nullptr);
     zSceneObjHashtableExit();
+}
+
+std::vector<uint8_t> textureAsset(const char* name) {
+    RwTexDictionary* dict = RwTexDictionaryCreate();
+    RwTexDictionaryAddTexture(dict, rwshapes::makeTexture(name, GX_TF_RGBA8, 4, 4, rwshapes::Pattern::Solid,
+                                                          {9, 9, 9, 255}));
+    std::vector<uint8_t> bytes = rwshapes::texDictionaryStream(dict);
+    RwTexDictionaryDestroy(dict);
+    return bytes;
+}
+
+// The world's materials take the current texture of their surface's first
+// texture-frame entry; a surface animating only its second entry, and a group
+// member that is not a texture, change nothing.
+TEST_F(SurfaceObjects, WorldMaterialsTakeTheirSurfacesAnimatedTexture) {
+    make({asset(1, "SURF", SurfAsset(1).texFlags(0x1).tex(0, 0, 300, 1).b),
+          asset(2, "SURF", SurfAsset(2).texFlags(0x2).tex(1, 0, 300, 1).b),
+          asset(50, "MAPR", mapper({{1, 1}, {2, 2}})), asset(401, "RWTX", textureAsset("frame_a")),
+          asset(402, "RWTX", textureAsset("frame_b"))},
+         50);
+    rwlevel::Level level;
+    std::string why;
+    ASSERT_TRUE(rwlevel::Parse("material a - FFFFFFFF\nmaterial b - FFFFFFFF\nmaterial c - FFFFFFFF\n"
+                               "box a 0 0 0 1 1 1\nbox b 2 0 0 3 1 1\nbox c 4 0 0 5 1 1\n",
+                               &level, &why))
+        << why;
+    RpWorld* world = rwlevel::Build(level);
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(RpWorldGetNumMaterials(world), 3);
+    // The group: the two textures, then the first surface (not a texture).
+    std::vector<uint32_t> words = {0, 0, 0, 401, 402, 1};
+    xGroupAsset* ga = reinterpret_cast<xGroupAsset*>(words.data());
+    ga->base = {300, 17, 0, 1};
+    ga->itemCount = 3;
+    ga->groupFlags = 0;
+    xGroup group = {};
+    xGroupInit(&group, ga);
+    const float first[] = {0, 0, 0, 0};
+    const float second[] = {0, 0, 0, 1};
+    zSurfaceEventCB(nullptr, &byId(1)->base, 247, first, &group.base);
+    zSurfaceEventCB(nullptr, &byId(2)->base, 247, second, &group.base);
+    auto* a = static_cast<RwTexture*>(xSTFindAsset(401, nullptr));
+    auto* b = static_cast<RwTexture*>(xSTFindAsset(402, nullptr));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    zEnvSetSurfaceTextures(world);
+    EXPECT_EQ(RpMaterialGetTexture(RpWorldGetMaterial(world, 0)), nullptr) << "unmapped";
+    EXPECT_EQ(RpMaterialGetTexture(RpWorldGetMaterial(world, 1)), a);
+    EXPECT_EQ(RpMaterialGetTexture(RpWorldGetMaterial(world, 2)), nullptr) << "only the second entry animates";
+    byId(1)->props->texanim[0].group_idx = 1;
+    zEnvSetSurfaceTextures(world);
+    EXPECT_EQ(RpMaterialGetTexture(RpWorldGetMaterial(world, 1)), b);
+    byId(1)->props->texanim[0].group_idx = 2;
+    zEnvSetSurfaceTextures(world);
+    EXPECT_EQ(RpMaterialGetTexture(RpWorldGetMaterial(world, 1)), b) << "a member that is not a texture";
+    zEnvSetSurfaceTextures(nullptr);
+    RpWorldDestroy(world);
 }
 
 TEST(SurfaceNames, ByType) {
