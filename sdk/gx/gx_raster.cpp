@@ -356,6 +356,8 @@ struct Triangle {
     TexturedRowFn rows;  // the vector routine of spanVector
     void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
     TexturedRows rowConst;
+    ExactRowFn exactRows;  // the vector routine of spanExactVector
+    ExactRows exactConst;
     StageProg prog[kMaxStages];
 };
 
@@ -673,14 +675,29 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
     r.iw = T.invW.at(fx0, fy);
     r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
     const int coord = T.prog[0].coord;
-    r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    if (coord >= 0) {
+        r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    } else {
+        // Rows of the colour alone: its channels where the row starts, as spanFast takes them.
+        for (int k = 0; k < 4; ++k) {
+            ColorStep c;
+            c.init(T.col[0][k], fx0, fy);
+            r.c[k] = c.v;
+        }
+    }
     T.rows(T.rowConst, r);
 }
 
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
-    if (!vectorRows() || kind == kFastPass || (kind == kFastModulate && !flat)) return nullptr;
-    if (blend == kBlendInvDst) return nullptr;
+    if (!vectorRows()) return nullptr;
+    if (kind == kFastPass) {
+        // One colour without depth is filled at memory speed; with depth, such rows are mostly short.
+        if (blend == kBlendNone) return nullptr;
+        const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kInvDst;
+        return colourRowFn(rb, flat);
+    }
+    if ((kind == kFastModulate && !flat) || blend == kBlendInvDst) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
         case kNearestPow2: rs = RowSample::kNearestPow2; break;
@@ -700,13 +717,22 @@ void fillRowConst(Triangle& T) {
     c.dz = roundToS64(T.zDx * scale);
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
     c.diw = T.invW.dx;
-    const int coord = T.prog[0].coord;
-    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const u32 fc = T.flatColor;
     for (int k = 0; k < 4; ++k) {
         const u32 ch = (fc >> (8 * k)) & 255;
         c.mod[k] = ch + (ch >> 7);
     }
+    c.flat = fc;
+    const int coord = T.prog[0].coord;
+    if (coord < 0) {
+        for (int k = 0; k < 4; ++k) {
+            ColorStep step;
+            step.init(T.col[0][k], 0.0f, 0.0f);
+            c.dc[k] = step.dv;
+        }
+        return;
+    }
+    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
 }
@@ -751,6 +777,8 @@ SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, b
     }
 }
 
+#include "sdk/gx/gx_span_exact.inc"
+
 // The span routine for the current state; also fills the stage programs.
 SpanFn prepareStages(Triangle& T, const State& s) {
     for (int n = 0; n < T.numStages; ++n) {
@@ -772,6 +800,7 @@ SpanFn prepareStages(Triangle& T, const State& s) {
         if (st.chan == GX_COLOR0A0 || st.chan == GX_COLOR0 || st.chan == GX_ALPHA0) P.ras = T.numColors > 0 ? 0 : -1;
         else if (st.chan == GX_COLOR1A1 || st.chan == GX_COLOR1 || st.chan == GX_ALPHA1) P.ras = T.numColors > 1 ? 1 : -1;
     }
+    if (const SpanFn exact = exactSpan(T, s)) return exact;
     const TevStage& st0 = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && T.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;

@@ -339,6 +339,158 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     }
 }
 
+// The frame buffer's pixels d scaled by the inverse of the colours c, each
+// channel's rounded d (255 - c) / 255 in a 16-bit lane (no sum passes 16 bits).
+GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
+    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi16(128);
+    const __m256i ic = _mm256_xor_si256(c, _mm256_set1_epi32(-1));
+    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, m), _mm256_and_si256(ic, m));
+    __m256i hi = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(ic, 8), m));
+    lo = _mm256_add_epi16(lo, round), hi = _mm256_add_epi16(hi, round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
+}
+
+template <RowSample S>
+GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
+    const __m256 sB = _mm256_set1_ps(r.sBase), sDx = _mm256_set1_ps(r.sDx), sy = _mm256_set1_ps(row.sy);
+    const __m256 tB = _mm256_set1_ps(r.tBase), tDx = _mm256_set1_ps(r.tDx), ty = _mm256_set1_ps(row.ty);
+    const __m256 qB = _mm256_set1_ps(r.qBase), qDx = _mm256_set1_ps(r.qDx), qy = _mm256_set1_ps(row.qy);
+    // The pixels' centres in double as the table-driven loop forms them:
+    // whole steps from the first are exact.
+    __m256d fxlo = _mm256_add_pd(_mm256_set1_pd(row.fx), _mm256_setr_pd(0, 1, 2, 3));
+    __m256d fxhi = _mm256_add_pd(fxlo, _mm256_set1_pd(4));
+    const __m256d eight = _mm256_set1_pd(8);
+    const TexturedRows& tx = r.tex;
+    const s64 dz = tx.dz;
+    const bool depth = tx.zTest || tx.zWrite;
+    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
+    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
+    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
+    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
+    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
+    const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
+    const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
+    const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
+    for (int px = 0; px < row.count; px += 8) {
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
+        fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) {
+            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
+            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
+            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
+                                             0x20);
+            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+        }
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (tx.zTest) mask = _mm256_and_si256(mask, depthPassV(tx.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        // Plane::at: base + dx x, then the row's term.
+        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+        const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                            _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
+        const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
+        const __m256i color = modulateV(sampleV<S>(tx, u, v), frb, fga);
+        if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        const __m256i old = loadLanes(cp, whole, live);
+        __m256i out = _mm256_or_si256(_mm256_and_si256(scaleByInverseV(old, color), keepOut), setAlpha);
+        out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
+        storeLanes(cp, whole, live, old, out, mask);
+    }
+}
+
+// Eight bytes of one colour channel from its 16.16 running values (lanes 0-3
+// in lo, 4-7 in hi), held at 0 and 255 as the scalar loop's byte() holds them.
+GX_AVX2_INLINE __m256i heldByte(__m256i v) {
+    const __m256i top = _mm256_set1_epi64x((s64(255) << 16) | 0xFFFF);
+    const __m256i r = _mm256_blendv_epi8(_mm256_srli_epi64(v, 16), _mm256_set1_epi64x(255), _mm256_cmpgt_epi64(v, top));
+    return _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), v), r);
+}
+GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(heldByte(lo), even),
+                                     _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
+}
+
+template <RowBlend Blend, bool Flat>
+GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
+    const s64 dz = r.dz;
+    const bool depth = r.zTest || r.zWrite;
+    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
+    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
+    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
+    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
+    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    // Channel steps are integers too: lane i is the start plus i steps exactly.
+    __m256i clo[4], chi[4], dc8[4];
+    if constexpr (!Flat)
+        for (int k = 0; k < 4; ++k) {
+            const s64 v = row.c[k], d = r.dc[k];
+            clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
+            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+            dc8[k] = _mm256_set1_epi64x(8 * d);
+        }
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (int px = 0; px < row.count; px += 8) {
+        __m256i color = flat;
+        if constexpr (!Flat) {
+            color = channelBytes(clo[0], chi[0]);
+            for (int k = 1; k < 4; ++k)
+                color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
+            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+        }
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) {
+            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
+            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
+            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
+                                             0x20);
+            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+        }
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        const __m256i old = loadLanes(cp, whole, live);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i a = _mm256_srli_epi32(color, 24);
+            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
+            const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            color = _mm256_adds_epu8(color, old);
+        } else if constexpr (Blend == RowBlend::kInvDst) {
+            color = scaleByInverseV(color, old);
+        }
+        storeLanes(cp, whole, live, old, color, mask);
+    }
+}
+
 }  // namespace plain
 
 // The routine of one kind from one instruction set's family.
@@ -392,6 +544,37 @@ TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool
     if (havePlain()) return plainFor(replace, blend, sample, affine);
 #endif
     (void)replace, (void)blend, (void)sample, (void)affine;
+    return nullptr;
+}
+
+TexturedRowFn colourRowFn(RowBlend blend, bool flat) {
+#if defined(__x86_64__)
+    if (havePlain()) {
+        switch (blend) {
+            case RowBlend::kAlpha: return flat ? plain::colourRow<RowBlend::kAlpha, true> : plain::colourRow<RowBlend::kAlpha, false>;
+            case RowBlend::kAdd: return flat ? plain::colourRow<RowBlend::kAdd, true> : plain::colourRow<RowBlend::kAdd, false>;
+            case RowBlend::kInvDst:
+                return flat ? plain::colourRow<RowBlend::kInvDst, true> : plain::colourRow<RowBlend::kInvDst, false>;
+            default: return flat ? plain::colourRow<RowBlend::kNone, true> : plain::colourRow<RowBlend::kNone, false>;
+        }
+    }
+#endif
+    (void)blend, (void)flat;
+    return nullptr;
+}
+
+ExactRowFn exactRowFn(RowSample sample) {
+#if defined(__x86_64__)
+    if (havePlain()) {
+        switch (sample) {
+            case RowSample::kNearestPow2: return plain::exactRow<RowSample::kNearestPow2>;
+            case RowSample::kNearestClamp: return plain::exactRow<RowSample::kNearestClamp>;
+            case RowSample::kLinearPow2: return plain::exactRow<RowSample::kLinearPow2>;
+            default: return plain::exactRow<RowSample::kLinearClamp>;
+        }
+    }
+#endif
+    (void)sample;
     return nullptr;
 }
 

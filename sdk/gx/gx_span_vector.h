@@ -18,6 +18,9 @@ struct TexturedRows {
     const u32* texels;
     int texW, texH;
     f32 fw, fh;
+    // Rows of the rasterized colour alone: the one colour, or each channel's step in 16.16 fixed point.
+    u32 flat;
+    s64 dc[4];
 };
 
 // Where one row starts.
@@ -29,20 +32,51 @@ struct RowStart {
     f32 iw;  // 1/w
     f32 w;   // affine rows: the one w of the row
     f32 s, t;  // texture coordinates over w
+    s64 c[4];  // rows of an interpolated colour: its channels in 16.16 fixed point
 };
 
 // How the texture is read: the filter, and power-of-two repeat or clamp to the edge.
 enum class RowSample : u8 { kNearestPow2, kNearestClamp, kLinearPow2, kLinearClamp };
 
 // How the colour is written: over the frame buffer's pixel, blended by the
-// source alpha, or added to it.
-enum class RowBlend : u8 { kNone, kAlpha, kAdd };
+// source alpha, added to it, or (rows of the colour alone) the colour scaled
+// by the inverse of the pixel.
+enum class RowBlend : u8 { kNone, kAlpha, kAdd, kInvDst };
 
 using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 
 // The routine for one kind of row (replace or modulate, the blend, perspective
 // or affine), or null where this machine has no vector routine.
 TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine);
+
+// Rows of the rasterized colour alone (one colour, or interpolated), or null
+// where this machine has no vector routine.
+TexturedRowFn colourRowFn(RowBlend blend, bool flat);
+
+// Rows of a single-stage triangle modulating its texture by one colour, the
+// frame buffer's pixel then scaled by the inverse of that (a shadow laid
+// on). Each pixel's texture coordinates come from the planes at that pixel,
+// as the table-driven loop forms them, not from sums stepped along the row.
+struct ExactRows {
+    TexturedRows tex;  // depth step and test, the colour's factors, the texture (diw, ds, dt unused)
+    f32 sBase, sDx, tBase, tDx, qBase, qDx;  // s, t and q over w: base and step along x
+    u32 mask;  // the bits of a pixel written (colour and alpha updates)
+    u32 keepOut, setAlpha;  // the constant destination alpha, where it is on
+};
+
+struct ExactRowStart {
+    u32* color;
+    u32* depth;
+    int count;
+    s64 z;  // depth in 16.16 fixed point
+    f64 fx;  // the first pixel's centre from the planes' origin
+    f32 sy, ty, qy;  // the planes' terms of the row
+};
+
+using ExactRowFn = void (*)(const ExactRows&, const ExactRowStart&);
+
+// The routine for one way of sampling, or null where this machine has none.
+ExactRowFn exactRowFn(RowSample sample);
 
 // Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
 // routines even where masked lanes exist (tests compare them all).

@@ -112,4 +112,66 @@ TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
     gxHostSetRasterThreads(4);
 }
 
+// Rows of the rasterized colour alone, eight pixels at a time, give the
+// scalar loop's pixels and depths for each blend they take, one colour or
+// interpolated, long rows and short.
+TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
+    struct Case {
+        GXBlendFactor src, dst;
+        bool gouraud;
+        GXCompare zFunc;
+        bool zWrite;
+    } cases[] = {
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LEQUAL, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true},
+        {GX_BL_ONE, GX_BL_ONE, false, GX_ALWAYS, false},
+        {GX_BL_ONE, GX_BL_ONE, true, GX_NEQUAL, true},
+        {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_LEQUAL, true},
+        {GX_BL_INVDSTCLR, GX_BL_ZERO, true, GX_ALWAYS, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour"));
+        auto render = [&](bool vector, bool draw) {
+            gxi::setVectorRows(vector);
+            gxHostSetRasterThreads(0);
+            setup2D();
+            for (int i = 0; i < 8; ++i)
+                quad(f32(i * 80), 0, f32(i * 80 + 100), 480, rgba(i * 30, 200 - i * 20, 90, 30 * i + 10));
+            GXSetZMode(GX_TRUE, c.zFunc, c.zWrite);
+            GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+            u32 seed = 5;
+            auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+            for (int i = 0; i < (draw ? 80 : 0); ++i) {
+                const u32 alpha = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : rnd() & 255;
+                const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, alpha);
+                const f32 x0 = f32(rnd() % 560), y0 = f32(rnd() % 440);
+                const f32 w = i % 3 == 0 ? f32(rnd() % 20 + 1) : f32(rnd() % 300 + 20), h = f32(rnd() % 60 + 1);
+                const f32 xs[3] = {x0, x0 + w, x0 + f32(rnd() % 40)}, ys[3] = {y0, y0 + f32(rnd() % 10), y0 + h};
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                for (int k = 0; k < 3; ++k) {
+                    GXPosition3f32(xs[k], ys[k], -f32(rnd() % 900 + 1));
+                    GXColor1u32(__builtin_bswap32(c.gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255)
+                                                            : colour));
+                }
+                GXEnd();
+            }
+            std::vector<u32> out(640 * 480 * 2);
+            gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
+            return out;
+        };
+        const std::vector<u32> scalar = render(false, true), vector = render(true, true);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < scalar.size(); ++i)
+            if (scalar[i] != vector[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                              << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        const std::vector<u32> pattern = render(false, false);
+        size_t changed = 0;
+        for (size_t i = 0; i < 640 * 480; ++i) changed += scalar[i] != pattern[i];
+        EXPECT_GT(changed, 50000u);
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
 }  // namespace
