@@ -957,6 +957,19 @@ inline u32 packBytes(S32x4 b) {
 // the bands b with b % n == w. A 480-row picture has 24 bands, as many for
 // each of 2, 3, 4, 6 or 8 workers.
 constexpr int kBandRows = 20;
+constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;
+static_assert(kBands <= 64, "a worker's bands are one 64-bit mask");
+
+// The bands each worker of n draws, a bit per band (no division per test).
+struct BandMasks {
+    u64 of[9][8] = {};
+    constexpr BandMasks() {
+        for (int n = 1; n <= 8; ++n)
+            for (int b = 0; b < kBands; ++b) of[n][b % n] |= u64(1) << b;
+    }
+};
+constexpr BandMasks kBandMasks;
+inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     s64 X[3], Y[3];
@@ -1102,12 +1115,13 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
         EdgeWalk walk;
+        const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
         int bandEnd = rowFirst;  // ownership is known for the rows above this
         bool owned = true, walking = false;
         for (int py = rowFirst; py < rowEnd; ++py) {
             if (workers > 1) {
                 if (py >= bandEnd) {
-                    owned = (py / kBandRows) % workers == worker;
+                    owned = (mine >> (py / kBandRows)) & 1;
                     bandEnd = (py / kBandRows + 1) * kBandRows;
                 }
                 if (!owned) {  // step over the rest of another worker's band at once
@@ -1422,9 +1436,8 @@ private:
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
-        bool mine = b1 - b0 + 1 >= n;
-        for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
-        if (!mine) return;
+        const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
+        if (!((bandsOf(id, n) >> b0) & span)) return;
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];
