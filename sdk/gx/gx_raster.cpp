@@ -953,6 +953,26 @@ inline u32 packBytes(S32x4 b) {
            static_cast<u32>(b[3]) << 24;
 }
 
+// Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
+// by a bit per edge of each: the edges in walking order, left bounds first.
+struct Walk {
+    u8 edge[3], left, bounds;
+};
+struct WalkTable {
+    Walk of[64] = {};
+    constexpr WalkTable() {
+        for (int m = 0; m < 64; ++m) {
+            Walk& w = of[m];
+            for (int i = 0; i < 3; ++i)
+                if (m >> i & 1) w.edge[w.bounds++] = static_cast<u8>(i), ++w.left;
+            for (int i = 0; i < 3; ++i)
+                if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
+        }
+    }
+};
+constexpr WalkTable kWalkTable;
+constexpr const Walk* kWalks = kWalkTable.of;
+
 // Rows are shared out in bands of 20 between the workers; worker w of n draws
 // the bands b with b % n == w. A 480-row picture has 24 bands, as many for
 // each of 2, 3, 4, 6 or 8 workers.
@@ -992,23 +1012,26 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         area = -area;
     }
 
-    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), P.scLeft));
-    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, P.scRight));
-    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), P.scTop));
-    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, P.scBottom));
+    // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    int minX = static_cast<int>(std::max<s64>(std::min({X[0], X[1], X[2]}) >> 4, P.scLeft));
+    int maxX = static_cast<int>(std::min<s64>((std::max({X[0], X[1], X[2]}) >> 4) + 1, P.scRight));
+    int minY = static_cast<int>(std::max<s64>(std::min({Y[0], Y[1], Y[2]}) >> 4, P.scTop));
+    int maxY = static_cast<int>(std::min<s64>((std::max({Y[0], Y[1], Y[2]}) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
-    // Edge i runs from vertex i to vertex i+1; inside is E >= bias.
-    s64 stepX[3], stepY[3], rowE[3], bias[3];
+    // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
+    // edges that are neither top nor left.
+    s64 stepX[3], stepY[3], rowE[3];
     const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
-        s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+        const int j = i == 2 ? 0 : i + 1;
+        const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
         stepX[i] = -dy * kSub;
         stepY[i] = dx * kSub;
-        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        bias[i] = topLeft ? 0 : 1;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
     }
 
     // Attribute planes from the snapped positions.
@@ -1095,7 +1118,6 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     u32* color = efbColor();
     u32* depth = efbDepth();
-    for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const s64 boxW = maxX - minX;
     // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
     int rowFirst = minY, rowEnd = maxY;
@@ -1107,11 +1129,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
     // The walk's edges: left bounds first.
-    int order[3], left = 0, bounds = 0;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] > 0) order[bounds++] = i, ++left;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] < 0) order[bounds++] = i;
+    const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
+                               (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
+    const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
         EdgeWalk walk;
@@ -1132,7 +1152,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             }
             if (!walking) {
                 for (int k = 0; k < L + R; ++k) {
-                    const int i = order[k];
+                    const int i = order.edge[k];
                     walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
                 }
                 walking = true;
