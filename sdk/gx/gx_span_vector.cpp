@@ -271,9 +271,17 @@ GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __
     else _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, out);
 }
 
-template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
+// FixedT: an affine row whose t does not change along it (a texture drawn
+// square to the screen): the texels' rows and weights along v are the same
+// for every pixel, so they are formed once (t + 0 steps stays t).
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
+    static_assert(Affine || !FixedT);
+    if constexpr (Affine && !FixedT)
+        if (r.dt == 0.0f) return texturedRow<Replace, Blend, S, true, true>(r, row);
     f32 iw = row.iw;
+    TexelRows fixedRows{};
+    if constexpr (FixedT) fixedRows = texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w));
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Depth steps are integers: lane i is the start plus i steps exactly.
@@ -320,10 +328,20 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             w = _mm256_andnot_ps(_mm256_cmp_ps(iwv, _mm256_setzero_ps(), _CMP_EQ_OQ),
                                  _mm256_div_ps(_mm256_set1_ps(1.0f), iwv));
         }
-        const __m256 u = _mm256_mul_ps(sv, w), v = _mm256_mul_ps(tv, w);
-        __m256i color = sampleV<S>(r, u, v);
+        const __m256 u = _mm256_mul_ps(sv, w);
+        __m256i color;
+        if constexpr (FixedT) color = sampleAtRowsV<S>(r, u, fixedRows);
+        else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
         if constexpr (!Replace) color = modulateV(color, frb, fga);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Eight opaque pixels all written: the colour itself, nothing to read.
+            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), _mm256_set1_epi32(255)));
+            if (whole && _mm256_testc_si256(full, ones)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
+                continue;
+            }
+        }
         const __m256i old = loadLanes(cp, whole, live);
         if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
