@@ -36,9 +36,10 @@ const RowCase kCases[] = {
 
 // Colour and depth of the whole frame after one case's drawing: by the scalar
 // loop, the vector rows the machine has, or the plain 256-bit ones. Square:
-// s runs along x and t along y, t the same along each row.
+// s runs along x and t along y, t the same along each row. Gouraud: each
+// corner its own colour.
 enum class Rows { kScalar, kBest, kPlain };
-std::vector<u32> render(const RowCase& c, Rows rows, bool square = false) {
+std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool gouraud = false) {
     gxi::setVectorRows(rows != Rows::kScalar, rows != Rows::kPlain);
     gxHostSetRasterThreads(0);
     setup2D();
@@ -92,7 +93,7 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false) {
                 z = -f32(rnd() % 900 + 1);
             }
             GXPosition3f32(x, y, z);
-            GXColor1u32(__builtin_bswap32(colour));
+            GXColor1u32(__builtin_bswap32(gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255) : colour));
             if (square)
                 GXTexCoord2f32(k == 1 || k == 2 ? st[1] : st[0], k < 2 ? st[2] : st[3]);
             else
@@ -133,6 +134,27 @@ TEST(GxVectorRows, SquareTexturesAsTheScalarLoop) {
         for (Rows rows : {Rows::kBest, Rows::kPlain}) {
             SCOPED_TRACE(rows == Rows::kBest ? "best lanes" : "plain lanes");
             const std::vector<u32> vector = render(c, rows, true);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != vector[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Textures modulated by the interpolated colour give the scalar loop's
+// pixels, in perspective and affine, square to the screen or not.
+TEST(GxVectorRows, InterpolatedColoursAsTheScalarLoop) {
+    for (const RowCase& c : kCases) {
+        if (c.mode != GX_MODULATE) continue;
+        for (bool square : {false, true}) {
+            if (square && c.perspective) continue;
+            SCOPED_TRACE(testing::Message() << c.name << (square ? " square" : ""));
+            const std::vector<u32> scalar = render(c, Rows::kScalar, square, true);
+            const std::vector<u32> vector = render(c, Rows::kBest, square, true);
             size_t differ = 0, first = 0;
             for (size_t i = 0; i < scalar.size(); ++i)
                 if (scalar[i] != vector[i] && differ++ == 0) first = i;
