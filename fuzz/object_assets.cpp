@@ -1,6 +1,6 @@
 // Object assets over arbitrary bytes: the swap and checks at load, then the
-// group and counter inits and a few events on them, and an entity's init and
-// reset over its header.
+// group and counter inits and a few events on them, an entity's init and
+// reset over its header, and the bounds of camera markers and surfaces.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +17,11 @@
 #include "engine/objects/xObjAsset.h"
 #include "game/event/zEntEvent.h"
 #include "tools/common/objasset_writer.h"
+#include "tools/common/world_assets.h"
 
 namespace {
 constexpr uint32_t kTypes[] = {0x47525550 /*GRUP*/, 0x434E5452 /*CNTR*/, 0x44594E41 /*DYNA*/, 0x54524947 /*TRIG*/,
-                               0x43414D20 /*CAM */};
+                               0x43414D20 /*CAM */, 0x53555246 /*SURF*/};
 constexpr uint32_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
 void checkLinks(const xBase& b, const uint8_t* data, size_t size) {
@@ -48,6 +49,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::ofstream(std::string(dir) + "/seed" + std::to_string(n++), std::ios::binary)
             .write(reinterpret_cast<const char*>(s.data()), std::streamsize(s.size()));
     }
+    std::vector<uint8_t> surface = objwrite::objectAsset(5, 26, 1, objwrite::surfaceBody({}), {l});
+    surface.insert(surface.begin(), uint8_t(5));
+    std::ofstream(std::string(dir) + "/seed_surface", std::ios::binary)
+        .write(reinterpret_cast<const char*>(surface.data()), std::streamsize(surface.size()));
     return 0;
 }
 
@@ -77,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A camera marker keeps its links inside the asset, behind its 136 bytes.
         const xBaseAsset* header = reinterpret_cast<const xBaseAsset*>(asset);
         if (bytes < 136 || 136ull + 32ull * header->linkCount > bytes) std::abort();
+    } else if (type == kTypes[5]) {
+        // A surface is usable only whole, its links behind its 300 bytes.
+        const xBaseAsset* header = reinterpret_cast<const xBaseAsset*>(asset);
+        if (bytes < 300 || 300ull + 32ull * header->linkCount > bytes) std::abort();
     } else if (type == kTypes[3]) {
         if (bytes < sizeof(xEntAsset)) std::abort();
         xEntSceneInit();

@@ -108,6 +108,20 @@ int32_t timerLayout(uint8_t* data, uint32_t size) {
     return sizeof(xBaseAsset) + 8;
 }
 
+// Surface: damage, sticky and physics bytes, friction, 32 bytes kept as on
+// the disc, the two texture-frame entries and two texture-coordinate layers
+// with their flags, the on-at-start byte and its pad, the out-of-bounds delay
+// and four more floats; the links follow at 300. An asset too short for them
+// is refused.
+int32_t surfaceLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{1, 8}, {4, 1}, {1, 32}, {4, 1}, {2, 2}, {4, 2}, {2, 2},
+                                        {4, 2}, {4, 1}, {4, 48}, {1, 4}, {4, 5}};
+    constexpr uint32_t kLinksAt = 300;
+    if (size < kLinksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 12)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -134,6 +148,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("DPAT"), dispatcherLayout},
     {fourcc("ENV "), envLayout},
     {fourcc("TIMR"), timerLayout},
+    {fourcc("SURF"), surfaceLayout},
 };
 
 struct Prepared {

@@ -1,7 +1,7 @@
 #pragma once
-// The surface object (the engine half of a "SURF" object) and the property
-// record its owner keeps, of which the entity render reads the texture and
-// texture-coordinate animation.
+// The surface objects (the engine half of "SURF" objects), one array of them
+// per scene, and the property record the game half keeps for each, of which
+// the entity render reads the texture and texture-coordinate animation.
 
 #include "engine/math/xMath3.h"
 #include "engine/objects/xBase.h"
@@ -10,10 +10,11 @@
 
 struct xEnt;
 struct xGroup;
+class xSerial;
 
 // One texture-frame animation of a surface.
 struct zSurfTextureAnim {
-    uint16_t mode;
+    uint16_t mode;      // 0 forward, 1 backward, 2 random
     float speed;        // frames per second
     float frame;        // frame accumulator
     uint32_t group_id;  // a group of texture objects
@@ -23,8 +24,8 @@ struct zSurfTextureAnim {
 
 // One texture-coordinate animation layer of a surface.
 struct zSurfUVFX {
-    uint32_t mode;
-    float rot;  // degrees, kept in [0, 360)
+    uint32_t mode;  // 0 scroll, 1 wobble, 2 pulse
+    float rot;      // degrees, kept in [0, 360)
     float rot_spd;
     float uPulseTimer;
     float vPulseTimer;
@@ -38,7 +39,7 @@ struct zSurfUVFX {
 };
 
 struct zSurfaceProps {
-    const uint8_t* asset;  // the surface asset
+    const uint8_t* asset;  // the surface asset, in host order
     uint32_t texanim_flags;
     zSurfTextureAnim texanim[2];
     uint32_t uvfx_flags;
@@ -47,8 +48,23 @@ struct zSurfaceProps {
 
 struct xSurface {
     xBase base;
-    uint32_t state;
+    uint32_t idx;    // its place in the scene's array
     uint32_t type;   // 1 when an entity's set-up attached it to itself
     xEnt* ent;       // that entity
+    float friction;
+    uint8_t state;   // 0 on, 1 off
     zSurfaceProps* props;  // null when it has none
 };
+
+// Makes the scene's array of count surfaces from its memory (none for 0),
+// each numbered by its place.
+void xSurfaceInit(uint16_t count);
+uint16_t xSurfaceGetNumSurfaces();
+// The surface at index n, or null past the array.
+xSurface* xSurfaceGetByIdx(uint16_t n);
+// The base enabled bit.
+void xSurfaceSave(xSurface* s, xSerial* serial);
+void xSurfaceLoad(xSurface* s, xSerial* serial);
+void xSurfaceReset(xSurface* s);
+// The array lives in the scene's memory and goes with it.
+void xSurfaceExit();

@@ -4,12 +4,15 @@
 #include "engine/env/xEnv.h"
 #include "engine/objects/xBase.h"
 #include "engine/asset/xstransvc.h"
+#include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
+#include "engine/package/xpkrsvc.h"
 #include "game/scene/zScene.h"
 #include "game/worldobj/zLight.h"
 #include "game/worldobj/zSurface.h"
 #include "platform/env/iEnv.h"
 #include "platform/light/iLight.h"
+#include "sdk/rw/rw.h"
 
 _zEnv* gCurEnv = nullptr;
 
@@ -45,10 +48,29 @@ void zEnvInit(void* object, void* asset) {
     }
 }
 
-// The surfaces' texture animation of the world's materials comes with the
-// surface objects; the environment itself is drawn here.
+void zEnvSetSurfaceTextures(RpWorld* world) {
+    constexpr uint32_t kTextureType = 0x52575458;  // 'RWTX'
+    if (!world) return;
+    const RwInt32 count = RpWorldGetNumMaterials(world);
+    for (RwInt32 i = 0; i < count; ++i) {
+        const xSurface* surf = zSurfaceGetSurface(uint32_t(i));
+        const zSurfaceProps* p = surf ? surf->props : nullptr;
+        if (!p || !p->asset || !(p->texanim_flags & 0x1) || !p->texanim[0].group) continue;
+        RpMaterial* material = RpWorldGetMaterial(world, i);
+        if (!material) continue;
+        const uint32_t id = xGroupGetItem(p->texanim[0].group, p->texanim[0].group_idx);
+        st_PKR_ASSET_TOCINFO info = {};
+        if (!id || !xSTGetAssetInfo(id, &info) || !info.typeref || info.typeref->typetag != kTextureType) continue;
+        RwTexture* texture = static_cast<RwTexture*>(xSTFindAsset(id, nullptr));
+        if (texture && RpMaterialGetTexture(material) != texture) RpMaterialSetTexture(material, texture);
+    }
+}
+
 void zEnvRender(_zEnv*) {
-    if (zScene* s = zSceneGetCurrent()) xEnvRender(s->env);
+    zScene* s = zSceneGetCurrent();
+    if (!s) return;
+    if (s->env && s->env->geom) zEnvSetSurfaceTextures(s->env->geom->world);
+    xEnvRender(s->env);
 }
 
 void zEnvStartingCamera(_zEnv*) {}

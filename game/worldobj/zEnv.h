@@ -18,7 +18,14 @@ void zEnvInit(void* object, void* asset);
 // Base set-up once every object exists.
 void zEnvSetup(_zEnv* env);
 
+// Draws the scene's world after its surfaces' animated textures.
 void zEnvRender(_zEnv* env);
+
+struct RpWorld;
+// Each world material whose surface animates its first texture-frame entry
+// over a group takes the texture of the group's current member (only a
+// texture asset; anything else leaves the material as it is).
+void zEnvSetSurfaceTextures(RpWorld* world);
 
 // Puts the main camera at the environment's starting camera.
 void zEnvStartingCamera(_zEnv* env);

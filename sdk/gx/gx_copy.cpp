@@ -2,11 +2,16 @@
 // host-order u16 per pixel, with the vertical filter and line doubling) and to
 // textures in any encodable format, optionally halved for a mipmap level.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "sdk/gx/gx_host.h"
@@ -19,9 +24,15 @@ namespace {
 using gxi::kEfbHeight;
 using gxi::kEfbWidth;
 
+// The copy-clear colour as a frame-buffer pixel.
+u32 clearColorWord() {
+    const auto& s = gxi::state();
+    return u32(s.clearColor.r) | u32(s.clearColor.g) << 8 | u32(s.clearColor.b) << 16 | u32(s.clearColor.a) << 24;
+}
+
 void clearRect(int left, int top, int w, int h) {
     const auto& s = gxi::state();
-    u32 c = u32(s.clearColor.r) | u32(s.clearColor.g) << 8 | u32(s.clearColor.b) << 16 | u32(s.clearColor.a) << 24;
+    const u32 c = clearColorWord();
     const int x0 = std::max(left, 0), x1 = std::min(left + w, kEfbWidth);
     if (x0 >= x1) return;
     for (int y = std::max(top, 0); y < std::min(top + h, kEfbHeight); ++y) {
@@ -55,7 +66,42 @@ struct DispCopy {
     f32 yscale;
     int above, centre, below;
     u8* out;
+    bool clear;
+    u32 clearColor, clearZ;
+    std::atomic<int> met{0};
 };
+
+// Which worker's bands hold each frame-buffer row.
+struct RowOwners {
+    u8 of[kEfbHeight];
+    explicit RowOwners(int workers) {
+        int k = 0;
+        for (int y = 0; y < kEfbHeight; ++y) {
+            if (!gxi::ownsRow(y, k, workers))
+                for (k = 0; k + 1 < workers && !gxi::ownsRow(y, k, workers);) ++k;
+            of[y] = static_cast<u8>(k);
+        }
+    }
+};
+
+// Waits until every worker running the task has come here `round` times, so
+// rows other workers still read are cleared only once they have read them.
+void meet(std::atomic<int>& met, int workers, int round) {
+    if (workers <= 1) return;
+    met.fetch_add(1, std::memory_order_acq_rel);
+    for (int spin = 1; met.load(std::memory_order_acquire) < workers * round; ++spin) {
+        if ((spin & 63) == 0) std::this_thread::yield();
+#if defined(__SSE2__)
+        else _mm_pause();
+#endif
+    }
+}
+
+// Colour and depth of part of one row set to the copy's clear values.
+inline void clearRowSpan(int y, int x0, int x1, u32 color, u32 z) {
+    gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), color);
+    gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), z);
+}
 
 inline u16 to565(u32 r, u32 g, u32 b) { return static_cast<u16>(((r & 0xF8) << 8) | ((g >> 2) << 5) | (b >> 3)); }
 
@@ -76,11 +122,61 @@ inline void store565x4(__m128i p, u8* dst) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Eight pixels at a time where the machine has 256-bit integer lanes: the
+// same sums as below. Returns the pixels done.
+struct Weights8 {
+    __m256i a, c, b;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i weighted8(const Weights8& k, __m256i a, __m256i c,
+                                                                      __m256i b) {
+    const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, k.a), _mm256_mullo_epi16(c, k.c)),
+                                       _mm256_add_epi16(_mm256_mullo_epi16(b, k.b), _mm256_set1_epi16(32)));
+    return _mm256_srli_epi16(s, 6);
+}
+
+[[gnu::target("avx2")]] int filterLine8(const u32* ra, const u32* rc, const u32* rb, int w, u32 above, u32 centre,
+                                       u32 below, u8* dst) {
+    const Weights8 k{_mm256_set1_epi16(static_cast<short>(above)), _mm256_set1_epi16(static_cast<short>(centre)),
+                     _mm256_set1_epi16(static_cast<short>(below))};
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ra + x));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rc + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb + x));
+        // Within each 128-bit half: pixels 0-1 low, 2-3 high; packing puts them back in order.
+        const __m256i lo =
+            weighted8(k, _mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(b, zero));
+        const __m256i hi =
+            weighted8(k, _mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(b, zero));
+        const __m256i p = _mm256_packus_epi16(lo, hi);
+        const __m256i px = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xF8)), 8),
+                            _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x7E0))),
+            _mm256_and_si256(_mm256_srli_epi32(p, 19), _mm256_set1_epi32(0x1F)));
+        const __m256i h = _mm256_srai_epi32(_mm256_slli_epi32(px, 16), 16);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(h, h), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), _mm256_castsi256_si128(packed));
+    }
+    return x;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // One output line from source rows a, c and b (the whole line inside the
 // frame buffer), filtered with the three weights, which sum to at most 256:
 // each channel's weighted sum then fits its 16-bit lane.
 void filterLine(const u32* ra, const u32* rc, const u32* rb, int w, u32 above, u32 centre, u32 below, u8* dst) {
     int x = 0;
+#if defined(__x86_64__)
+    if (haveAvx2()) x = filterLine8(ra, rc, rb, w, above, centre, below, dst);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time, the same sums in 16-bit lanes; saturating to a byte is the clamp to 255.
     const __m128i wa = _mm_set1_epi16(static_cast<short>(above)), wc = _mm_set1_epi16(static_cast<short>(centre));
@@ -122,7 +218,71 @@ void convertLine(const u32* rc, int w, u8* dst) {
     }
 }
 
-// Output lines whose source line is one of this worker's rows.
+// The display copy of a rectangle inside the frame buffer, and its clear, as
+// one pass over this worker's rows. Each worker starts when its own bands are
+// drawn: lines it can make from its own rows come first, each row cleared once
+// the lines below have passed it; lines that read another worker's rows wait
+// until every worker has arrived, and those rows are cleared only after that.
+void copyDispBands(void* ctx, int worker, int workers) {
+    DispCopy& c = *static_cast<DispCopy*>(ctx);
+    const bool plain = c.above == 0 && c.below == 0 && c.centre == 64;
+    const int bottom = c.top + c.h - 1;
+    struct Line {
+        int ya, yc, yb;
+    };
+    auto lineRows = [&](u32 oy) {
+        const int sy = c.top + static_cast<int>(oy / c.yscale);
+        const int yc = std::clamp(sy, 0, kEfbHeight - 1);
+        return Line{std::clamp(std::max(sy - 1, c.top), 0, kEfbHeight - 1), yc,
+                    std::clamp(std::min(sy + 1, bottom), 0, kEfbHeight - 1)};
+    };
+    const RowOwners owners(workers);
+    auto local = [&](const Line& l) {
+        return plain || (owners.of[l.ya] == owners.of[l.yc] && owners.of[l.yb] == owners.of[l.yc]);
+    };
+    auto mine = [&](int y) { return owners.of[y] == worker; };
+    // Rows a line of another worker's (or a later) pass reads.
+    bool late[kEfbHeight] = {};
+    bool anyLate = false;
+    if (workers > 1 && !plain)
+        for (u32 oy = 0; oy < c.outLines; ++oy) {
+            const Line l = lineRows(oy);
+            if (!local(l)) late[l.ya] = late[l.yc] = late[l.yb] = anyLate = true;
+        }
+    auto row = [&](int y) { return gxi::efbColor() + size_t(y) * kEfbWidth + c.left; };
+    auto makeLine = [&](u32 oy, const Line& l) {
+        u8* dst = c.out + size_t(oy) * c.stride * 2;
+        if (plain) convertLine(row(l.yc), c.w, dst);
+        else filterLine(row(l.ya), row(l.yc), row(l.yb), c.w, u32(c.above), u32(c.centre), u32(c.below), dst);
+    };
+    const int x0 = c.left, x1 = c.left + c.w;
+    int cleared = c.top;  // rows above this one are cleared, or left for the last pass
+    auto clearUpTo = [&](int end) {
+        if (!c.clear) return;
+        for (; cleared < end; ++cleared)
+            if (mine(cleared) && !late[cleared]) clearRowSpan(cleared, x0, x1, c.clearColor, c.clearZ);
+    };
+    for (u32 oy = 0; oy < c.outLines; ++oy) {
+        const Line l = lineRows(oy);
+        // Later lines read from the row above this one's centre on.
+        clearUpTo(std::min(l.yc - 1, bottom + 1));
+        if (mine(l.yc) && local(l)) makeLine(oy, l);
+    }
+    clearUpTo(bottom + 1);
+    if (!anyLate) return;
+    meet(c.met, workers, 1);
+    for (u32 oy = 0; oy < c.outLines; ++oy) {
+        const Line l = lineRows(oy);
+        if (mine(l.yc) && !local(l)) makeLine(oy, l);
+    }
+    if (!c.clear) return;
+    meet(c.met, workers, 2);
+    for (int y = c.top; y <= bottom; ++y)
+        if (late[y] && mine(y)) clearRowSpan(y, x0, x1, c.clearColor, c.clearZ);
+}
+
+// Output lines whose source line is one of this worker's rows (any rectangle,
+// after every triangle is in).
 void copyDispRows(void* ctx, int worker, int workers) {
     const DispCopy& c = *static_cast<const DispCopy*>(ctx);
     const bool plain = c.above == 0 && c.below == 0 && c.centre == 64;
@@ -160,22 +320,61 @@ void copyDispRows(void* ctx, int worker, int workers) {
     }
 }
 
-// A copy to a texture straight from the frame buffer's rows, shared out
-// between the workers a row of blocks at a time (each row of blocks is its
-// own run of bytes, whoever encodes it).
+// A copy to a texture straight from the frame buffer's rows, and its clear:
+// each row of blocks (its own run of bytes) is encoded by the worker whose
+// bands hold its rows, once that worker has drawn them, and its rows cleared
+// right after. A row of blocks across two workers' bands waits until every
+// worker has arrived; its rows are cleared only after that.
 struct TexCopy {
     const u32* src;
+    int top;
     u32 w, h, format;
     u32 blockH;
     size_t blockRowBytes;
     u8* dst;
+    bool clear;
+    int clearLeft, clearRight, clearTop, clearBottom;  // columns and rows, ends excluded
+    u32 clearColor, clearZ;
+    std::atomic<int> met{0};
 };
 
-void copyTexRows(void* ctx, int worker, int workers) {
-    const TexCopy& c = *static_cast<const TexCopy*>(ctx);
-    for (u32 y = u32(worker) * c.blockH; y < c.h; y += u32(workers) * c.blockH)
+void copyTexBands(void* ctx, int worker, int workers) {
+    TexCopy& c = *static_cast<TexCopy*>(ctx);
+    const RowOwners owners(workers);
+    auto across = [&](u32 y) {  // rows of the row of blocks at y lie in more than one worker's bands
+        const u32 end = std::min(y + c.blockH, c.h);
+        for (u32 r = y + 1; r < end; ++r)
+            if (owners.of[c.top + int(r)] != owners.of[c.top + int(y)]) return true;
+        return false;
+    };
+    auto encode = [&](u32 y) {
         gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, std::min(c.blockH, c.h - y), kEfbWidth, c.format,
                              c.dst + size_t(y / c.blockH) * c.blockRowBytes);
+    };
+    auto clearBlockRows = [&](u32 y, bool wanted) {
+        if (!c.clear) return;
+        const int end = std::min(c.top + int(std::min(y + c.blockH, c.h)), c.clearBottom);
+        for (int r = std::max(c.top + int(y), c.clearTop); r < end; ++r)
+            if (owners.of[r] == worker && across(y) == wanted) clearRowSpan(r, c.clearLeft, c.clearRight, c.clearColor, c.clearZ);
+    };
+    bool anyAcross = false;
+    for (u32 y = 0; y < c.h; y += c.blockH) {
+        if (across(y)) {
+            anyAcross = true;
+            continue;
+        }
+        if (owners.of[c.top + int(y)] != worker) continue;
+        encode(y);
+        clearBlockRows(y, false);
+    }
+    if (!anyAcross) return;
+    meet(c.met, workers, 1);
+    for (u32 y = 0; y < c.h; y += c.blockH)
+        if (across(y) && owners.of[c.top + int(y)] == worker) encode(y);
+    if (!c.clear) return;
+    meet(c.met, workers, 2);
+    for (u32 y = 0; y < c.h; y += c.blockH)
+        if (across(y)) clearBlockRows(y, true);
 }
 
 struct ClearRows {
@@ -185,7 +384,7 @@ struct ClearRows {
 void clearRows(void* ctx, int worker, int workers) {
     const ClearRows& c = *static_cast<const ClearRows*>(ctx);
     const auto& s = gxi::state();
-    const u32 col = u32(s.clearColor.r) | u32(s.clearColor.g) << 8 | u32(s.clearColor.b) << 16 | u32(s.clearColor.a) << 24;
+    const u32 col = clearColorWord();
     const int x0 = std::max(c.left, 0), x1 = std::min(c.left + c.w, kEfbWidth);
     if (x0 >= x1) return;
     for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
@@ -212,21 +411,28 @@ void GXCopyDisp(void* dest, GXBool clear) {
         c.below = s.vfilter[5] + s.vfilter[6];
     }
     c.out = static_cast<u8*>(dest);
+    c.clear = clear;
+    c.clearColor = clearColorWord(), c.clearZ = s.clearZ;
     HostVideoRegister();  // whoever makes frames gets them shown
-    // The filter reads neighbouring rows, so every triangle must be in first.
-    if (c.above || c.below) gxi::flushRaster();
-    gxi::runOnRows(copyDispRows, &c);
-    hostVideoNoteDisplayBuffer(dest, static_cast<u32>(c.w), c.outLines, static_cast<u32>(c.stride));
-    if (clear) {
-        ClearRows cr{c.left, c.top, c.w, c.h};
-        gxi::runOnRows(clearRows, &cr);
+    const bool lanes = u32(c.above) + u32(c.centre) + u32(c.below) <= 256;
+    if (lanes && c.w > 0 && c.h > 0 && c.left >= 0 && c.left + c.w <= kEfbWidth && c.top >= 0 &&
+        c.top + c.h <= kEfbHeight) {
+        gxi::runOnRows(copyDispBands, &c);
+    } else {
+        // The filter reads neighbouring rows, so every triangle must be in first.
+        if (c.above || c.below) gxi::flushRaster();
+        gxi::runOnRows(copyDispRows, &c);
+        if (clear) {
+            ClearRows cr{c.left, c.top, c.w, c.h};
+            gxi::runOnRows(clearRows, &cr);
+        }
     }
+    hostVideoNoteDisplayBuffer(dest, static_cast<u32>(c.w), c.outLines, static_cast<u32>(c.stride));
 }
 
 void GXCopyTex(void* dest, GXBool clear) {
     const auto& s = gxi::state();
     if (!dest) return;
-    gxi::flushRaster();
     const int left = s.texSrcLeft, top = s.texSrcTop;
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
@@ -234,19 +440,26 @@ void GXCopyTex(void* dest, GXBool clear) {
     if (!depth && !s.texDstMip && left >= 0 && top >= 0 && left + int(w) <= kEfbWidth && top + int(h) <= kEfbHeight) {
         // Colours straight from the frame buffer's rows, no copy of them first.
         gxtex::BlockShape b;
+        const int cw = std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w));
+        const int ch = std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h));
         if (gxtex::blockShape(s.texDstFmt, &b) && !gxtex::isIndexed(s.texDstFmt)) {
-            TexCopy c{gxi::efbColor() + size_t(top) * kEfbWidth + left, w, h, s.texDstFmt, b.height,
-                      gxtex::levelSize(s.texDstFmt, w, b.height), static_cast<u8*>(dest)};
-            gxi::runOnRows(copyTexRows, &c);
+            TexCopy c;
+            c.src = gxi::efbColor() + size_t(top) * kEfbWidth + left;
+            c.top = top, c.w = w, c.h = h, c.format = s.texDstFmt, c.blockH = b.height;
+            c.blockRowBytes = gxtex::levelSize(s.texDstFmt, w, b.height);
+            c.dst = static_cast<u8*>(dest);
+            c.clear = clear;
+            c.clearLeft = left, c.clearRight = left + cw, c.clearTop = top, c.clearBottom = top + ch;
+            c.clearColor = clearColorWord(), c.clearZ = s.clearZ;
+            gxi::runOnRows(copyTexBands, &c);
             gxi::invalidateTexturesAt(dest, gxtex::levelSize(s.texDstFmt, w, h));
-        }
-        if (clear) {
-            ClearRows cr{left, top, std::min<int>(int(w), s.texSrcW ? s.texSrcW : int(w)),
-                         std::min<int>(int(h), s.texSrcH ? s.texSrcH : int(h))};
+        } else if (clear) {
+            ClearRows cr{left, top, cw, ch};
             gxi::runOnRows(clearRows, &cr);
         }
         return;
     }
+    gxi::flushRaster();
     std::vector<u32> img(size_t(w) * h);
     for (u32 y = 0; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {

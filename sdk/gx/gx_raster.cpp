@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <type_traits>
 
 #include <pthread.h>
 #include <vector>
@@ -866,6 +867,17 @@ inline s64 floorDiv(s64 a, s64 b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+// floor(a / b) with its remainder in [0, b), for b > 0 and |a| < 2^52: a
+// double division (quicker than a 64-bit one), then a step where truncation
+// or rounding left the quotient on the wrong side of a whole number.
+inline s64 floorDivRem(s64 a, s64 b, s64& r) {
+    s64 q = static_cast<s64>(static_cast<f64>(a) / static_cast<f64>(b));
+    r = a - q * b;
+    while (r < 0) --q, r += b;
+    while (r >= b) ++q, r -= b;
+    return q;
+}
+
 // Asks for a cache line in the state for writing, not only reading (the
 // portable prefetch of a plain build reads, and the write then waits again).
 inline void prefetchForWrite(const void* p) {
@@ -879,61 +891,68 @@ inline void prefetchForWrite(const void* p) {
 // Where each edge's inside begins or ends on a row, followed from row to row
 // by whole steps and a remainder, with no division after the first row. An
 // edge's value at column c of a row is E + A c, inside where it is >= 0; the
-// value grows by S from one row to the next.
+// value grows by S from one row to the next. The edges that bound the span on
+// the left (A > 0) come first, then those that bound it on the right; edges
+// along the rows bound no column and are left out.
 struct EdgeWalk {
-    s64 col[3];   // first inside column (A > 0) or first outside one (A < 0)
-    s64 rem[3];   // the edge's value at col (A > 0) or col - 1 (A < 0), in [0, D)
-    s64 D[3];     // |A|
-    s64 q[3];     // whole columns col moves a row
-    s64 m[3];     // and the remainder it gains, 0 <= m < D
-    s64 carry[3]; // the column's move when the remainder passes D
-    bool rising[3];
-    // An edge along the rows (A == 0) bounds no column: its rows are tested apart.
+    s64 col[3];  // first inside column (left bounds) or first outside one (right bounds)
+    s64 rem[3];  // the edge's value at col (left) or col - 1 (right), in [0, D)
+    s64 D[3];    // |A|
+    s64 q[3];    // whole columns col moves a row
+    s64 m[3];    // and the remainder it gains, 0 <= m < D
     void start(int i, s64 A, s64 S, s64 E) {
-        rising[i] = A >= 0;
-        if (A == 0) {
-            col[i] = 0, rem[i] = 0, D[i] = 1, q[i] = 0, m[i] = 0, carry[i] = 0;
-            return;
-        }
         const s64 d = A > 0 ? A : -A;
-        const s64 qs = floorDiv(S, d);
+        const s64 qs = floorDivRem(S, d, m[i]);
         D[i] = d;
-        m[i] = S - qs * d;
         if (A > 0) {
-            col[i] = floorDiv(-E + d - 1, d);
+            s64 r;
+            col[i] = floorDivRem(-E + d - 1, d, r);
             rem[i] = E + d * col[i];
-            q[i] = -qs, carry[i] = -1;
+            q[i] = -qs;
         } else {
-            col[i] = floorDiv(E, d);
-            rem[i] = E - d * col[i];
-            ++col[i];
-            q[i] = qs, carry[i] = 1;
+            col[i] = floorDivRem(E, d, rem[i]) + 1;
+            q[i] = qs;
         }
     }
-    void next() {
+    // The next row: L left bounds, then R right ones.
+    template <int L, int R>
+    [[gnu::always_inline]] void next() {
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < L + R; ++i) {
             const s64 r = rem[i] + m[i];
             const bool over = r >= D[i];
             rem[i] = over ? r - D[i] : r;
-            col[i] += q[i] + (over ? carry[i] : 0);
+            col[i] += q[i] + (over ? (i < L ? -1 : 1) : 0);
         }
     }
-    // The covered columns [lo, hi) of a row of width w: right of every rising
-    // edge's column and left of every falling one's.
-    void span(s64 w, s64& lo, s64& hi) const {
+    // The covered columns [lo, hi) of a row of width w.
+    template <int L, int R>
+    [[gnu::always_inline]] void span(s64 w, s64& lo, s64& hi) const {
         lo = 0, hi = w;
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
-            lo = rising[i] && col[i] > lo ? col[i] : lo;
-            hi = !rising[i] && col[i] < hi ? col[i] : hi;
-        }
+        for (int i = 0; i < L; ++i) lo = std::max(lo, col[i]);
+#pragma GCC unroll 3
+        for (int i = L; i < L + R; ++i) hi = std::min(hi, col[i]);
     }
 };
 
-// Rows are shared out in bands of 16 between the workers; worker w of n draws
-// the bands b with b % n == w.
-constexpr int kBandShift = 4;
+// A vertex colour's four channels as lanes.
+typedef f32 ColorLanes __attribute__((vector_size(16)));
+typedef s32 MaskLanes __attribute__((vector_size(16)));
+
+// toByte of each channel, packed r | g << 8 | b << 16 | a << 24.
+inline u32 packBytes(ColorLanes v) {
+    const MaskLanes above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
+    MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
+    b = (b & ~top) | (255 & top);
+    return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
+           static_cast<u32>(b[3]) << 24;
+}
+
+// Rows are shared out in bands of 20 between the workers; worker w of n draws
+// the bands b with b % n == w. A 480-row picture has 24 bands, as many for
+// each of 2, 3, 4, 6 or 8 workers.
+constexpr int kBandRows = 20;
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     s64 X[3], Y[3];
@@ -1010,21 +1029,25 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
         bool flat = false;
+        ColorLanes c0;
         if (T.numColors > 0) {
-            const f32* c0 = vs[0]->color[0];
-            const f32* c1 = vs[1]->color[0];
-            const f32* c2 = vs[2]->color[0];
-            flat = true;
-            for (int k = 0; k < 4; ++k) flat &= c0[k] == c1[k] && c0[k] == c2[k] && c0[k] - c0[k] == 0.0f;
-            if (!flat) {
-                for (int k = 0; k < 4; ++k) T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+            ColorLanes c1, c2;
+            std::memcpy(&c0, vs[0]->color[0], sizeof(c0));
+            std::memcpy(&c1, vs[1]->color[0], sizeof(c1));
+            std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
+            const MaskLanes same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+            flat = (same[0] & same[1] & same[2] & same[3]) != 0;
+            if (flat) {
+                // The planes three equal values give (zeros of either sign step alike).
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
                 flat = true;
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
         }
-        T.flatColor = 0;
-        if (flat)
-            for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(vs[0]->color[0][k])) << (8 * k);
+        T.flatColor = flat ? packBytes(c0) : 0;
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
@@ -1056,36 +1079,55 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     for (int i = 0; i < 3; ++i) {
         if (stepX[i] != 0) continue;
         const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
-        if (S > 0) rowFirst = static_cast<int>(std::max<s64>(rowFirst, minY + floorDiv(-E + S - 1, S)));
-        else rowEnd = static_cast<int>(std::min<s64>(rowEnd, minY + floorDiv(E, -S) + 1));
+        s64 r;
+        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
-    EdgeWalk walk;
-    int bandEnd = rowFirst;  // ownership is known for the rows above this
-    bool owned = true, walking = false;
-    for (int py = rowFirst; py < rowEnd; ++py) {
-        if (workers > 1) {
-            if (py >= bandEnd) {
-                owned = ((py >> kBandShift) % workers) == worker;
-                bandEnd = ((py >> kBandShift) + 1) * (1 << kBandShift);
+    // The walk's edges: left bounds first.
+    int order[3], left = 0, bounds = 0;
+    for (int i = 0; i < 3; ++i)
+        if (stepX[i] > 0) order[bounds++] = i, ++left;
+    for (int i = 0; i < 3; ++i)
+        if (stepX[i] < 0) order[bounds++] = i;
+    auto walkRows = [&](auto leftCount, auto rightCount) {
+        constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
+        EdgeWalk walk;
+        int bandEnd = rowFirst;  // ownership is known for the rows above this
+        bool owned = true, walking = false;
+        for (int py = rowFirst; py < rowEnd; ++py) {
+            if (workers > 1) {
+                if (py >= bandEnd) {
+                    owned = (py / kBandRows) % workers == worker;
+                    bandEnd = (py / kBandRows + 1) * kBandRows;
+                }
+                if (!owned) {  // step over the rest of another worker's band at once
+                    py = std::min(bandEnd, rowEnd) - 1;
+                    walking = false;
+                    continue;
+                }
             }
-            if (!owned) {  // step over the rest of another worker's band at once
-                py = std::min(bandEnd, rowEnd) - 1;
-                walking = false;
-                continue;
+            if (!walking) {
+                for (int k = 0; k < L + R; ++k) {
+                    const int i = order[k];
+                    walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
+                }
+                walking = true;
+            } else {
+                walk.template next<L, R>();
             }
+            s64 lo, hi;
+            walk.template span<L, R>(boxW, lo, hi);
+            if (lo >= hi) continue;
+            span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
+                 depth + size_t(py) * kEfbWidth);
         }
-        if (!walking) {
-            for (int i = 0; i < 3; ++i) walk.start(i, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
-            walking = true;
-        } else {
-            walk.next();
-        }
-        s64 lo, hi;
-        walk.span(boxW, lo, hi);
-        if (lo >= hi) continue;
-        span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
-             depth + size_t(py) * kEfbWidth);
-    }
+    };
+    // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
+    using One = std::integral_constant<int, 1>;
+    using Two = std::integral_constant<int, 2>;
+    if (bounds == 2) walkRows(One{}, One{});
+    else if (left == 2) walkRows(Two{}, One{});
+    else walkRows(One{}, Two{});
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
@@ -1360,7 +1402,7 @@ private:
         const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
-        const int b0 = y0 >> kBandShift, b1 = y1 >> kBandShift;
+        const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
         bool mine = b1 - b0 + 1 >= n;
         for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
         if (!mine) return;
@@ -1514,7 +1556,7 @@ void flushRaster() {
     if (RasterPool* pool = RasterPool::existing()) pool->flush();
 }
 void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
-bool ownsRow(int y, int worker, int workers) { return workers <= 1 || ((y >> kBandShift) % workers) == worker; }
+bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (y / kBandRows) % workers == worker; }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
 bool alphaTest(u8 alpha) { return alphaTestWith(state(), alpha); }

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gxtex {
 namespace {
@@ -263,14 +266,50 @@ void pack565x4(const u32* px, u8* dst) {
 #endif
 }
 
-// RGB565 a whole 4x4 block at a time, four texels of a row at once; blocks
-// over the image's edge texel by texel.
+#if defined(__x86_64__)
+// Two whole blocks side by side: eight texels of two rows at once, the
+// packing putting each block's halves of the two rows together.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pack565x8(const u32* px) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+    const __m256i v = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xF8)), 8),
+                        _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x7E0))),
+        _mm256_and_si256(_mm256_srli_epi32(p, 19), _mm256_set1_epi32(0x1F)));
+    return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
+}
+
+[[gnu::target("avx2")]] void encode565Pairs(const u32* img, u32 pairs, u32 stride, u8* blk) {
+    for (u32 i = 0; i < pairs; ++i, img += 8, blk += 64)
+        for (u32 iy = 0; iy < 4; iy += 2) {
+            const __m256i two = _mm256_packs_epi32(pack565x8(img + iy * stride), pack565x8(img + (iy + 1) * stride));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + iy * 8), _mm256_castsi256_si128(two));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + 32 + iy * 8), _mm256_extracti128_si256(two, 1));
+        }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// RGB565 a whole 4x4 block at a time, four texels of a row at once (two
+// blocks, eight, where the machine has 256-bit lanes); blocks over the
+// image's edge texel by texel.
 void encode565(const u32* img, u32 width, u32 height, u32 stride, u8* out) {
     const u32 bx = (width + 3) / 4, by = (height + 3) / 4;
-    for (u32 ty = 0; ty < by; ++ty)
-        for (u32 tx = 0; tx < bx; ++tx) {
+    for (u32 ty = 0; ty < by; ++ty) {
+        const u32 y0 = ty * 4;
+        u32 tx = 0;
+#if defined(__x86_64__)
+        if (y0 + 4 <= height && width >= 8 && haveAvx2()) {
+            encode565Pairs(img + size_t(y0) * stride, width / 8, stride, out + size_t(ty) * bx * 32);
+            tx = width / 8 * 2;
+        }
+#endif
+        for (; tx < bx; ++tx) {
             u8* blk = out + (size_t(ty) * bx + tx) * 32;
-            const u32 x0 = tx * 4, y0 = ty * 4;
+            const u32 x0 = tx * 4;
             if (x0 + 4 <= width && y0 + 4 <= height) {
                 for (u32 iy = 0; iy < 4; ++iy) pack565x4(img + size_t(y0 + iy) * stride + x0, blk + iy * 8);
                 continue;
@@ -280,6 +319,7 @@ void encode565(const u32* img, u32 width, u32 height, u32 stride, u8* out) {
                     if (x0 + ix < width && y0 + iy < height)
                         wr16(blk + 2 * (iy * 4 + ix), packRGB565(img[size_t(y0 + iy) * stride + x0 + ix]));
         }
+    }
 }
 
 }  // namespace

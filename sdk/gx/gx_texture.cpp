@@ -45,15 +45,16 @@ int wantedLevels(const GXTexObj& obj) {
 
 }  // namespace
 
+// Marking entries stale frees nothing: queued triangles keep sampling the
+// texels they were given (an entry is only dropped after a flush), so the
+// workers need not finish first.
 void invalidateTextures() {
-    flushRaster();
-    ++gStateVersion;  // queued triangles still sample the decoded texels
+    ++gStateVersion;
     for (auto& t : cache()) t.stale = true;
     for (auto& m : state().texmap) m.tex = nullptr;
 }
 
 void invalidateTexturesAt(const void* begin, size_t size) {
-    flushRaster();
     ++gStateVersion;
     const u8* lo = static_cast<const u8*>(begin);
     const u8* hi = lo + size;

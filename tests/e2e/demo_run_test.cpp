@@ -1,12 +1,12 @@
 // The demo disc our tools build, booted headless from start-up through the
 // menu into the first scene, where the scripted input plays the title
-// character along its route (walk past the checkpoint, run, jump for the
-// gem, jump onto the lift and ride it up, run off the deck onto the hot
-// coals, into the portal) and on into the second scene. Checked: the
-// player's scene, position, health, shiny objects, checkpoint and animation
-// state at chosen frames (from the run's trace), chosen frames against their
-// recorded checksums, and the second scene's frames against being blank or
-// all alike.
+// character along its route (walk across the landing onto the slide and
+// slide down it, past the checkpoint, run, jump for the gem onto the lift
+// and ride it up, walk off the deck onto the hot coals, into the portal) and
+// on into the second scene. Checked: the player's scene, position, health,
+// shiny objects, checkpoint and animation state at chosen frames (from the
+// run's trace), chosen frames against their recorded checksums, and the
+// second scene's frames against being blank or all alike.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the portal near frame 523.
+// The run: the player enters the portal near frame 563.
 constexpr int kFrames = 700;
 // What the chosen frames show (the numbers are the host's frame counter).
 struct Chosen {
@@ -38,16 +38,17 @@ struct Chosen {
 constexpr Chosen kChosen[] = {
     {100, "boot: the legal notice"},
     {160, "boot: the progress text"},
-    {230, "first scene: walking past the checkpoint post"},
+    {230, "first scene: walking across the landing"},
+    {258, "first scene: sliding down the slide"},
     {306, "first scene: the jump for the gem"},
     {420, "first scene: riding the lift"},
-    {512, "first scene: hurt on the hot coals"},
-    {530, "loading screen of the portal switch"},
+    {552, "first scene: hurt on the hot coals"},
+    {566, "loading screen of the portal switch"},
     {600, "second scene"},
     {kFrames, "second scene at the end"},
 };
 // The second scene's frames run from its first drawn frame to the end.
-constexpr int kSecondSceneFrom = 545;
+constexpr int kSecondSceneFrom = 583;
 
 // Where the route has the player at chosen frames (the run's trace).
 struct Place {
@@ -61,14 +62,16 @@ struct Place {
     const char* what;
 };
 constexpr Place kRoute[] = {
-    {250, "DM01", 0, 0, 1.364f, 3, 0, 0, "Walk01", "walking from the start"},
-    {286, "DM01", 0, 0, 3.729f, 3, 0, 3, "Run01", "running past the checkpoint, which holds"},
-    {306, "DM01", 0, 1.140f, 6.063f, 3, 5, 3, "JumpApex01", "at the top of the jump, the gem (5 shinies) taken"},
-    {366, "DM01", 0, 0.649f, 12.000f, 3, 5, 3, "Fall01", "landed on the lift, which starts to rise"},
+    {240, "DM01", 0, 1.200f, -3.823f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
+    {258, "DM01", 0, 0.629f, -2.139f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
+    {286, "DM01", 0, 0, 3.286f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
+    {318, "DM01", 0, 0.969f, 11.768f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
+    {366, "DM01", 0, 0.974f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
     {468, "DM01", 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
     {486, "DM01", 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
-    {516, "DM01", 0, 0.887f, 15.933f, 2, 5, 3, "Hit01", "hurt by the hot coals"},
-    {560, "DM02", 0, 0.815f, 5.000f, 3, 5, 5, "Fall01", "through the portal, at the garden's start"},
+    {530, "DM01", 0, 1.163f, 15.446f, 3, 5, 3, "Walk01", "walking off the deck"},
+    {552, "DM01", 0, 0.393f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
+    {600, "DM02", 0, 0.815f, 5.000f, 3, 5, 5, "Fall01", "through the portal, at the garden's start"},
     {kFrames, "DM02", 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
 };
 

@@ -288,6 +288,25 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             continue;
         }
 
+        if (key == "mapper") {
+            // The surface mapper "MAPR": a row per world material.
+            if (tok.size() < 2) return fail("mapper needs NAME [SURFACE:MATERIAL...]");
+            std::string why;
+            if (!toolfiles::SafeFileName(tok[1], &why)) return fail("mapper " + why);
+            Pending p;
+            p.kind = "raw";
+            p.asset.name = tok[1];
+            p.asset.type = "MAPR";
+            p.id = idOf(tok[1]);
+            std::vector<MapperRow> rows;
+            if (!ParseMapperWords(tok, 2, &rows, &why)) return fail(why);
+            p.body = mapperAsset(rows);
+            for (const Pending& other : objects)
+                if (other.id == p.id) return fail("asset '" + p.asset.name + "' has the id of '" + other.asset.name + "'");
+            objects.push_back(std::move(p));
+            continue;
+        }
+
         if (key == "minf" || key == "alst" || key == "marker") {
             // Assets without a header: model information, animation lists, markers.
             if (tok.size() < 2) return fail(key + " needs NAME");
@@ -399,6 +418,18 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
             p.flags = uint16_t(v);
             p.dynaType = tok[3];
             next = 4;
+        } else if (key == "surface") {
+            if (tok.size() < 3) return fail("surface needs NAME FLAGS");
+            p.kind = "object";
+            if (!number(tok[2], &v) || v > 0xFFFF) return fail("bad flags");
+            p.flags = uint16_t(v);
+            p.asset.type = "SURF";
+            p.baseType = 26;
+            SurfaceFields f;
+            std::string why;
+            if (!ParseSurfaceWords(tok, 3, &f, &why)) return fail(why);
+            p.body = surfaceBody(f);
+            next = tok.size();
         } else if (key == "movepoint" || key == "portal") {
             if (tok.size() < 4) return fail(key + " needs NAME FLAGS ...");
             p.kind = "object";

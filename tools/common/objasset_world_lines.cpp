@@ -102,6 +102,55 @@ bool ParsePortalWords(const std::vector<std::string>& tok, size_t first, PortalF
     return true;
 }
 
+bool ParseSurfaceWords(const std::vector<std::string>& tok, size_t first, SurfaceFields* f, std::string* why) {
+    for (size_t i = first; i < tok.size(); ++i) {
+        std::string key, value;
+        uint32_t v = 0;
+        bool ok = keyValue(tok[i], &key, &value);
+        if (!ok) return bad(why, tok[i]);
+        if (key == "damage") {
+            ok = small(value, 255, &v), f->damageType = uint8_t(v);
+        } else if (key == "sticky") {
+            ok = small(value, 255, &v), f->sticky = uint8_t(v);
+        } else if (key == "damageflags") {
+            ok = small(value, 255, &v), f->damageFlags = uint8_t(v);
+        } else if (key == "physics") {
+            ok = small(value, 255, &v), f->physics = uint8_t(v);
+        } else if (key == "on") {
+            ok = small(value, 1, &v), f->on = uint8_t(v);
+        } else if (key == "slide") {
+            const size_t comma = value.find(',');
+            uint32_t stop = 0;
+            ok = comma != std::string::npos && small(value.substr(0, comma), 90, &v) &&
+                 small(value.substr(comma + 1), 90, &stop);
+            f->slideStart = uint8_t(v), f->slideStop = uint8_t(stop);
+        } else if (key == "friction") {
+            ok = floatValue(value, &f->friction);
+        } else if (key == "oob") {
+            ok = floatValue(value, &f->outOfBoundsDelay);
+        } else {
+            ok = false;
+        }
+        if (!ok) return bad(why, tok[i]);
+    }
+    return true;
+}
+
+bool ParseMapperWords(const std::vector<std::string>& tok, size_t first, std::vector<MapperRow>* rows,
+                      std::string* why) {
+    for (size_t i = first; i < tok.size(); ++i) {
+        const size_t colon = tok[i].find(':');
+        MapperRow r;
+        if (colon == std::string::npos || colon == 0 || !number(tok[i].substr(colon + 1), &r.material)) {
+            *why = "a mapper row is SURFACE:MATERIAL, not '" + tok[i] + "'";
+            return false;
+        }
+        r.surfaceId = modelIdOf(tok[i].substr(0, colon));
+        rows->push_back(r);
+    }
+    return true;
+}
+
 bool ParseMotionWords(const std::vector<std::string>& tok, size_t first, MotionFields* m, std::string* why) {
     static const char* const kinds[] = {"er", "orbit", "spline", "mp", "mech", "pen"};
     m->type = 0xFF;

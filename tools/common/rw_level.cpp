@@ -79,6 +79,13 @@ void solid(Mesh& m, const Solid& s) {
     // The slope, the high end's wall and the two sides; boxes and ramps have
     // no bottom, as nothing sees it.
     const RwReal rise = hi.y - lo.y;
+    if (s.falling) {
+        quad(m, {hi.x, hi.y, lo.z}, {-dx, 0, 0}, {0, -rise, dz}, s.tile, mat);
+        quad(m, {hi.x, lo.y, lo.z}, {-dx, 0, 0}, {0, rise, 0}, s.tile, mat);
+        triangle(m, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, lo.z}, s.tile, mat);
+        triangle(m, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, hi.z}, s.tile, mat);
+        return;
+    }
     quad(m, {lo.x, hi.y, hi.z}, {dx, 0, 0}, {0, -rise, -dz}, s.tile, mat);
     quad(m, {lo.x, lo.y, hi.z}, {dx, 0, 0}, {0, rise, 0}, s.tile, mat);
     triangle(m, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, s.tile, mat);
@@ -103,7 +110,8 @@ bool blocks(const Solid& s, RwV3d p, RwV3d d) {
     if (!s.ramp) return true;
     // A ramp holds only the part of its box under the slope: test the entry point.
     const RwV3d q = add(p, scale(d, (t0 + t1) * 0.5f));
-    const RwReal f = s.hi.z > s.lo.z ? (q.z - s.lo.z) / (s.hi.z - s.lo.z) : 1;
+    RwReal f = s.hi.z > s.lo.z ? (q.z - s.lo.z) / (s.hi.z - s.lo.z) : 1;
+    if (s.falling) f = 1 - f;
     return q.y <= s.lo.y + f * (s.hi.y - s.lo.y);
 }
 
@@ -144,10 +152,11 @@ bool Parse(const std::string& text, Level* level, std::string* why) {
         } else if (kind == "ambient") {
             if (!(words >> level->ambient) || level->ambient < 0 || level->ambient > 1)
                 return fail("ambient A, from 0 to 1");
-        } else if (kind == "box" || kind == "ramp") {
+        } else if (kind == "box" || kind == "ramp" || kind == "downramp") {
             Solid s;
             std::string material;
-            s.ramp = kind == "ramp";
+            s.ramp = kind != "box";
+            s.falling = kind == "downramp";
             if (!(words >> material >> s.lo.x >> s.lo.y >> s.lo.z >> s.hi.x >> s.hi.y >> s.hi.z))
                 return fail(kind + " MATERIAL X0 Y0 Z0 X1 Y1 Z1 [TILE]");
             if (!(words >> s.tile)) s.tile = 2.0f;

@@ -16,12 +16,14 @@ struct Material {
 };
 
 // An axis-aligned box, or (ramp) a wedge over the same footprint whose top
-// rises from lo.y at z = lo.z to hi.y at z = hi.z.
+// rises from lo.y at z = lo.z to hi.y at z = hi.z (falling: from hi.y at
+// z = lo.z down to lo.y at z = hi.z).
 struct Solid {
     int material = 0;
     RwV3d lo = {0, 0, 0}, hi = {0, 0, 0};
     RwReal tile = 2.0f;  // edge of a face's tiles and of one texture repeat
     bool ramp = false;
+    bool falling = false;
 };
 
 struct Level {
@@ -37,6 +39,7 @@ struct Level {
 //   ambient A
 //   box MATERIAL X0 Y0 Z0 X1 Y1 Z1 [TILE]
 //   ramp MATERIAL X0 Y0 Z0 X1 Y1 Z1 [TILE]
+//   downramp MATERIAL X0 Y0 Z0 X1 Y1 Z1 [TILE]
 // False with the line's number and the reason in *why.
 bool Parse(const std::string& text, Level* level, std::string* why);
 

@@ -172,6 +172,27 @@ RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<Rp
     return toClump(m, o);
 }
 
+void bakePrelight(RpClump* clump, RwV3d dir, RwReal ambient) {
+    const RwReal len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    if (!clump || !(len > 0)) return;
+    const RwV3d d = {dir.x / len, dir.y / len, dir.z / len};
+    for (RpAtomic* a : clump->atomics) {
+        RpGeometry* g = a ? a->geometry : nullptr;
+        if (!g || g->morphTargets.empty()) continue;
+        const RpMorphTarget& mt = g->morphTargets[0];
+        if (!mt.normals) continue;
+        g->preLitLum.assign(size_t(g->numVertices), RwRGBA{255, 255, 255, 255});
+        for (size_t i = 0; i < g->preLitLum.size(); ++i) {
+            const RwV3d& n = mt.normals[i];
+            const RwReal lit = std::max(0.0f, -(n.x * d.x + n.y * d.y + n.z * d.z));
+            const RwReal k = std::clamp(ambient + (1 - ambient) * lit, 0.0f, 1.0f);
+            const RwUInt8 v = static_cast<RwUInt8>(k * 255.0f + 0.5f);
+            g->preLitLum[i] = {v, v, v, 255};
+        }
+        g->flags |= rpGEOMETRYPRELIT;
+    }
+}
+
 RpClump* makeQuad(const ShapeOptions& o) {
     Mesh m;
     face(m, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, o.size * 0.5f);

@@ -28,6 +28,11 @@ RpClump* makeSky(const ShapeOptions& o, RwRGBA horizon, RwRGBA zenith);
 // normals from the faces); triangles naming a missing corner are left out.
 RpClump* makeMeshClump(const std::vector<RwV3d>& positions, const std::vector<RpTriangle>& triangles,
                        const ShapeOptions& o);
+// Bakes a light travelling along `dir` (and `ambient`, 0 to 1, in the
+// shade) into the vertices' prelight colours of every atomic, for models
+// drawn while no light kit lights them; the colours are grey, so the
+// material colour still tints them.
+void bakePrelight(RpClump* clump, RwV3d dir, RwReal ambient);
 // A square floor world in the x-z plane, facing up.
 RpWorld* makeFloorWorld(const ShapeOptions& o);
 

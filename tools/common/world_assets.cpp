@@ -54,6 +54,25 @@ std::vector<uint8_t> portalBody(const PortalFields& f) {
     return out.data();
 }
 
+std::vector<uint8_t> surfaceBody(const SurfaceFields& f) {
+    Bytes out;
+    out.u8(f.damageType).u8(f.sticky).u8(f.damageFlags).u8(0).u8(0).u8(f.slideStart).u8(f.slideStop).u8(f.physics);
+    out.f32(f.friction);
+    // Unused bytes, then no texture-frame or texture-coordinate animation.
+    for (int i = 0; i < 8 + 1 + 6 + 1 + 48; ++i) out.u32(0);
+    out.u8(f.on).u8(0).u8(0).u8(0);
+    out.f32(f.outOfBoundsDelay);
+    for (int i = 0; i < 4; ++i) out.f32(0);
+    return out.data();
+}
+
+std::vector<uint8_t> mapperAsset(const std::vector<MapperRow>& rows) {
+    Bytes out;
+    out.u32(0).u32(uint32_t(rows.size()));
+    for (const MapperRow& r : rows) out.u32(r.surfaceId).u32(r.material);
+    return out.data();
+}
+
 std::vector<uint8_t> motionAsset(const MotionFields& m) {
     Bytes out;
     out.u8(m.type).u8(m.banking).u16(m.flags);

@@ -1,8 +1,9 @@
 #pragma once
 // Builds the world assets a level's movers are made of, as they lie on the
 // disc (big-endian): model information ("MINF"), animation lists ("ALST"),
-// markers ("MRKR"), the own parts of move points ("MVPT") and portals
-// ("PORT"), and the 48-byte motion inside platforms, pendulums and buttons.
+// markers ("MRKR"), the own parts of move points ("MVPT"), portals ("PORT")
+// and surfaces ("SURF"), surface mappers ("MAPR"), and the 48-byte motion
+// inside platforms, pendulums and buttons.
 
 #include <cstdint>
 #include <string>
@@ -53,6 +54,25 @@ struct PortalFields {
     std::string scene;   // four characters
 };
 std::vector<uint8_t> portalBody(const PortalFields& f);
+
+struct SurfaceFields {
+    uint8_t damageType = 0;
+    uint8_t sticky = 0;
+    uint8_t damageFlags = 0;  // 0x1 damage passes through
+    uint8_t slideStart = 20, slideStop = 10;  // whole degrees
+    uint8_t physics = 0;  // 0x1 slide, 0x2 match orientation, 0x4 step, 0x8 cannot be stood on, 0x10 out of bounds
+    float friction = 1;
+    uint8_t on = 1;
+    float outOfBoundsDelay = -1;  // seconds; negative: the game's own
+};
+// What follows a surface's header, up to its links (292 bytes).
+std::vector<uint8_t> surfaceBody(const SurfaceFields& f);
+
+struct MapperRow {
+    uint32_t surfaceId = 0;
+    uint32_t material = 0;  // the world's material index
+};
+std::vector<uint8_t> mapperAsset(const std::vector<MapperRow>& rows);
 
 struct MotionFields {
     uint8_t type = 0;  // 0 extend/retract, 1 orbit, 2 spline, 3 move point, 4 mechanism, 5 pendulum

@@ -35,7 +35,8 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rwmodel" box "$work/DM01/slab.dff" --texture A_STONE
 "$tools/rwmodel" box "$work/DM01/pole.dff" --color 40B040FF
 "$tools/rwmodel" box "$work/DM01/pennant.dff" --color F0D020FF
-"$tools/rwmodel" sphere "$work/DM01/jewel.dff" --size 0.6 --segments 12 --color FFC820FF
+# Pickups are drawn with the light kits off: the gem's light is baked in.
+"$tools/rwmodel" sphere "$work/DM01/jewel.dff" --size 0.6 --segments 12 --color FFC820FF --prelit 0.45,-1,0.55
 # The title character for a scene: its model, animations and table, named
 # after the scene's letter (A_HERO ..., B_HERO ...).
 hero() {
@@ -48,7 +49,7 @@ hero() {
     sed "s/HERO/$2_HERO/g" "$here/hero.manifest" > "$work/$1/hero.manifest"
 }
 hero DM01 A
-"$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:1 f32:0
+"$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:2.2 f32:-4.7
 "$tools/tonegen" "$work/DM01/song.wav" --tempo 132 --wave triangle --volume 0.35 \
     C4+E4:1 G4:1 E4:1 G4:1 A4+C5:1 G4:1 E4:2 F4+A4:1 E4:1 D4:1 E4:1 C4+E4+G4:4
 "$tools/tonegen" "$work/DM01/bell.wav" --tempo 240 --volume 0.6 E5+B5:1 R:1

@@ -2,11 +2,13 @@
 // floor world or a level world from a description (world stream).
 //   rwmodel box|sphere|quad|sky|character|floor|level OUT [--size S] [--segments N] [--color RRGGBBAA]
 //           [--zenith RRGGBBAA] [--texture NAME] [--bones N] [--rings N] [--sides N] [--from LEVEL]
+//           [--prelit DX,DY,DZ]
 #include <cstdio>
 #include <string>
 
 #include "sdk/host/option_parser.h"
 #include "tools/common/color_value.h"
+#include "tools/common/objasset_values.h"
 #include "tools/common/rw_character.h"
 #include "tools/common/rw_level.h"
 #include "tools/common/rw_shapes.h"
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     double size = o.size;
     RwRGBA zenith = {40, 90, 200, 255};
     std::string levelFile;
+    bool prelit = false;
+    float light[3] = {0, 0, 0};
     OptionParser options("rwmodel", "box|sphere|quad|sky|character|floor|level OUT",
                          "Writes a model of the shape (box, sphere, quad, sky), the skinned test character, a\n"
                          "floor world or a level world described in a file to OUT (docs/graphics-stream.md,\n"
@@ -47,6 +51,13 @@ int main(int argc, char** argv) {
         o.texture = ch.texture = v;
         return {};
     }, "material texture name, the character's body (default none)");
+    options.option("--prelit", "DX,DY,DZ", [&prelit, &light](const std::string& v) -> std::string {
+        if (!objwrite::floats(v, light, 3) || (light[0] == 0 && light[1] == 0 && light[2] == 0))
+            return "'" + v + "' is not three numbers, not all 0";
+        prelit = true;
+        return {};
+    }, "box, sphere, quad: bake a light travelling along DX,DY,DZ into the vertex colours, for models\n"
+       "drawn without a light kit, such as pickups (default none)");
     options.number("--bones", "N", 1, rwshapes::kCharacterMaxBones, &ch.bones,
                    "character bones; past 17 they make a tail (default 17)");
     options.number("--rings", "N", 2, 32, &ch.rings, "character vertex rings along each limb (default 4)");
@@ -54,6 +65,8 @@ int main(int argc, char** argv) {
     if (int status = options.parse(argc, argv, 2, 2); status >= 0) return status;
     o.size = RwReal(size);
     const std::string kind = options.arguments()[0], out = options.arguments()[1];
+    if (prelit && kind != "box" && kind != "sphere" && kind != "quad")
+        return options.misuse("--prelit is for a box, a sphere or a quad");
     std::vector<RwUInt8> bytes;
     if (kind == "floor") {
         RpWorld* w = rwshapes::makeFloorWorld(o);
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
                    : kind == "quad" ? rwshapes::makeQuad(o) : kind == "character" ? rwshapes::makeCharacter(ch)
                    : nullptr;
         if (!c) return options.misuse("unknown shape '" + kind + "'");
+        if (prelit) rwshapes::bakePrelight(c, {light[0], light[1], light[2]}, 0.45f);
         bytes = rwshapes::clumpStream(c);
         RpClumpDestroy(c);
     }

@@ -21,6 +21,7 @@ struct TestSurface {
         std::memcpy(asset + 0x10, &friction, sizeof friction);
         props.asset = asset;
         surf.base.baseType = 26;
+        surf.friction = friction;
         surf.props = &props;
     }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,74 @@ TEST(GxCopy, CopyDispVerticalFilterAndLineDoubling) {
     EXPECT_EQ(xfb[2 * 4], xfb[3 * 4]);
     // Source line 0 sees the white line below it with weight 16/64.
     EXPECT_NEAR(chan(gxtex::unpackRGB565(xfb[0]), 0), 64, 4);
+}
+
+// The filtered display copy and its clear, done band by band on the workers,
+// give the lines the filter's sums make from the frame buffer's rows, for any
+// number of workers, and clear exactly the copied rectangle.
+TEST(GxCopy, CopyDispSameForAnyWorkers) {
+    struct Case {
+        int left, top, w, h;
+        f32 yscale;
+        u8 filter[7];
+    };
+    const Case cases[] = {
+        {0, 0, 640, 480, 1.0f, {0, 0, 21, 22, 21, 0, 0}},        // the plain copy
+        {0, 0, 640, 480, 1.0f, {8, 8, 10, 12, 10, 8, 8}},        // the usual soft filter
+        {16, 5, 607, 471, 1.0f, {10, 13, 14, 14, 14, 13, 10}},   // weights summing to 88, rows off the bands
+        {3, 17, 300, 150, 2.0f, {0, 16, 16, 0, 16, 16, 0}},      // line doubling
+        {0, 31, 640, 200, 1.19f, {4, 8, 12, 16, 12, 8, 4}},      // lines repeated now and then
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.top);
+        std::vector<u16> first;
+        for (int threads : {0, 4, 3}) {
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            for (int i = 0; i < 40; ++i)
+                quad(f32((i * 37) % 600), f32((i * 53) % 450), f32((i * 37) % 600 + 60), f32((i * 53) % 450 + 35),
+                     rgba((i * 67) & 255, 255 - ((i * 29) & 255), (i * 13 + 90) & 255, 200));
+            std::vector<u32> efb(640 * 528);
+            gxHostReadEfb(0, 0, 640, 528, efb.data(), nullptr);
+            const int above = k.filter[0] + k.filter[1], centre = k.filter[2] + k.filter[3] + k.filter[4],
+                      below = k.filter[5] + k.filter[6];
+            GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, k.filter);
+            GXSetDispCopySrc(u16(k.left), u16(k.top), u16(k.w), u16(k.h));
+            const u32 lines = GXSetDispCopyYScale(k.yscale);
+            GXSetDispCopyDst(u16(k.w), u16(lines));
+            GXSetCopyClear(GXColor{1, 2, 3, 4}, 0x123456);
+            std::vector<u16> want(size_t(k.w) * lines), got(want.size(), 0xBEEF);
+            for (u32 oy = 0; oy < lines; ++oy) {
+                const int sy = k.top + int(f32(oy) / k.yscale);
+                const int ya = std::max(sy - 1, k.top), yb = std::min(sy + 1, k.top + k.h - 1);
+                for (int x = 0; x < k.w; ++x) {
+                    u32 p = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const int v = (chan(efb[size_t(ya) * 640 + k.left + x], i) * above +
+                                       chan(efb[size_t(sy) * 640 + k.left + x], i) * centre +
+                                       chan(efb[size_t(yb) * 640 + k.left + x], i) * below + 32) >> 6;
+                        p |= u32(std::min(v, 255)) << (8 * i);
+                    }
+                    want[size_t(oy) * k.w + x] = gxtex::packRGB565(p);
+                }
+            }
+            GXCopyDisp(got.data(), GX_TRUE);
+            EXPECT_EQ(got, want) << threads << " workers";
+            std::vector<u32> colour(640 * 528), depth(640 * 528);
+            gxHostReadEfb(0, 0, 640, 528, colour.data(), depth.data());
+            int wrong = 0;
+            for (int y = 0; y < 528; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const bool inside = x >= k.left && x < k.left + k.w && y >= k.top && y < k.top + k.h;
+                    const size_t i = size_t(y) * 640 + x;
+                    if (inside ? colour[i] != rgba(1, 2, 3, 4) || depth[i] != 0x123456u : colour[i] != efb[i]) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << threads << " workers";
+            if (threads == 0) first = got;
+            else EXPECT_EQ(got, first);
+        }
+    }
+    gxHostSetRasterThreads(4);
 }
 
 // Render to a texture, then draw with it: the copy round-trips the pixels.

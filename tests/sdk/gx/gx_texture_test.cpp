@@ -92,19 +92,30 @@ TEST(GxTexture, FormatsRoundTrip) {
 // blocks and the partial ones on the edges alike, and the bytes of texels past
 // the edges left as they were.
 TEST(GxTexture, Rgb565FromStridedRows) {
-    const u32 w = 13, h = 7, stride = 20;
-    std::vector<u32> img(stride * h);
-    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
-    std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, w, h), 0xEE);
-    ASSERT_EQ(gxtex::encodeStrided(img.data(), w, h, stride, GX_TF_RGB565, data.data()), data.size());
-    for (u32 y = 0; y < h; ++y)
-        for (u32 x = 0; x < w; ++x) {
-            const size_t at = (size_t(y / 4) * 4 + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
-            u16 v;
-            std::memcpy(&v, &data[at], 2);
-            ASSERT_EQ(v, gxtex::packRGB565(img[y * stride + x])) << x << "," << y;
-        }
-    // Texel (13, 0) lies outside: the fourth block's second texel.
+    struct Size {
+        u32 w, h, stride;
+    };
+    // Partial blocks on both edges, whole pairs of blocks with one block over,
+    // and a frame-buffer row.
+    for (const Size& k : {Size{13, 7, 20}, Size{28, 9, 31}, Size{640, 8, 640}, Size{4, 4, 4}}) {
+        SCOPED_TRACE(k.w);
+        std::vector<u32> img(k.stride * k.h);
+        for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
+        std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, k.w, k.h), 0xEE);
+        ASSERT_EQ(gxtex::encodeStrided(img.data(), k.w, k.h, k.stride, GX_TF_RGB565, data.data()), data.size());
+        const u32 blocksWide = (k.w + 3) / 4;
+        for (u32 y = 0; y < k.h; ++y)
+            for (u32 x = 0; x < k.w; ++x) {
+                const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
+                u16 v;
+                std::memcpy(&v, &data[at], 2);
+                ASSERT_EQ(v, gxtex::packRGB565(img[y * k.stride + x])) << x << "," << y;
+            }
+    }
+    // 13 x 7: texel (13, 0) lies outside, the fourth block's second texel.
+    std::vector<u32> img(20 * 7, rgba(1, 2, 3));
+    std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, 13, 7), 0xEE);
+    gxtex::encodeStrided(img.data(), 13, 7, 20, GX_TF_RGB565, data.data());
     EXPECT_EQ(data[3 * 32 + 2], 0xEE);
     EXPECT_EQ(data[3 * 32 + 3], 0xEE);
 }
@@ -168,6 +179,41 @@ TEST(GxTexture, PalettedTextureUsesLoadedTable) {
     GXLoadTlut(&tl, GX_TLUT0);
     texturedQuad(&obj, 0, 0, 8, 4);
     EXPECT_EQ(gxHostEfbPixel(1, 0), rgba(0, 0, 255));
+}
+
+// Triangles still queued for the workers when a texture's memory changes and
+// its object is set up again (or the cache invalidated) draw the texels of
+// their own time; the next ones draw the new memory.
+TEST(GxTexture, QueuedTrianglesKeepTheirTexelsWhenTheMemoryChanges) {
+    for (int threads : {0, 4}) {
+        SCOPED_TRACE(threads);
+        gxHostSetRasterThreads(threads);
+        setup2D();
+        for (int i = 0; i < 200; ++i) quad(0, 200, 640, 480, rgba(i, 0, 0));  // keeps the workers busy
+        const u32 colours[3] = {rgba(10, 20, 30), rgba(200, 100, 50), rgba(7, 77, 177)};
+        std::vector<u32> img(8 * 8, colours[0]);
+        std::vector<u8> tex;
+        GXTexObj obj;
+        makeTexture(&obj, tex, img.data(), 8, 8);
+        texturedQuad(&obj, 0, 0, 50, 50, GX_REPLACE);
+        img.assign(8 * 8, colours[1]);
+        gxtex::encode(img.data(), 8, 8, GX_TF_RGBA8, tex.data());
+        GXInitTexObj(&obj, tex.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        texturedQuad(&obj, 60, 0, 110, 50, GX_REPLACE);
+        GXInvalidateTexAll();
+        img.assign(8 * 8, colours[2]);
+        gxtex::encode(img.data(), 8, 8, GX_TF_RGBA8, tex.data());
+        texturedQuad(&obj, 120, 0, 170, 50, GX_REPLACE);
+        GXInvalidateTexAll();  // memory unchanged: the texels are used again
+        texturedQuad(&obj, 180, 0, 230, 50, GX_REPLACE);
+        EXPECT_EQ(gxHostEfbPixel(25, 25), colours[0]);
+        EXPECT_EQ(gxHostEfbPixel(85, 25), colours[1]);
+        EXPECT_EQ(gxHostEfbPixel(145, 25), colours[2]);
+        EXPECT_EQ(gxHostEfbPixel(205, 25), colours[2]);
+        EXPECT_EQ(gxHostEfbPixel(5, 300), rgba(199, 0, 0));
+    }
+    gxHostSetRasterThreads(4);
 }
 
 // After the texture cache is invalidated a texture shows what its memory

@@ -194,6 +194,52 @@ TEST(WorldLines, AMoverTooShortForItsMotionIsRefused) {
     }
 }
 
+// A surface is written whole (300 bytes, then its links) and read back with
+// its floats in host order; a mapper's rows follow its count.
+TEST(WorldLines, SurfacesAndMappers) {
+    auto assets = parse(
+        "surface S 1 damage=4 sticky=2 damageflags=1 slide=12,4 physics=0x11 friction=0.5 oob=2.5\n"
+        "link 38 39 S\n"
+        "surface T 1 on=0\n"
+        "mapper M S:2 T:0x10003\n");
+    ASSERT_EQ(assets.size(), 3u);
+    EXPECT_EQ(assets[0].type, "SURF");
+    const auto& b = assets[0].bytes;
+    ASSERT_EQ(b.size(), 300u + 32u);
+    EXPECT_EQ(b[4], 26);
+    EXPECT_EQ(b[5], 1);
+    Prepared p("SURF", b);
+    ASSERT_EQ(p.usable, 1);
+    const uint8_t* a = p.mem;
+    EXPECT_EQ(a[0x08], 4);
+    EXPECT_EQ(a[0x09], 2);
+    EXPECT_EQ(a[0x0A], 1);
+    EXPECT_EQ(a[0x0D], 12);
+    EXPECT_EQ(a[0x0E], 4);
+    EXPECT_EQ(a[0x0F], 0x11);
+    float f;
+    std::memcpy(&f, a + 0x10, 4);
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_EQ(a[0x114], 1);
+    std::memcpy(&f, a + 0x118, 4);
+    EXPECT_EQ(f, 2.5f);
+    uint32_t w;
+    std::memcpy(&w, a + 300 + 4, 4);
+    EXPECT_EQ(w, objwrite::nameId("S"));
+    EXPECT_EQ(assets[1].bytes[0x114], 0);
+    Prepared shortOne("SURF", std::vector<uint8_t>(b.begin(), b.begin() + 299));
+    EXPECT_EQ(shortOne.usable, 0);
+
+    EXPECT_EQ(assets[2].type, "MAPR");
+    const auto& m = assets[2].bytes;
+    ASSERT_EQ(m.size(), 8u + 16u);
+    EXPECT_EQ(be32(m, 4), 2u);
+    EXPECT_EQ(be32(m, 8), objwrite::nameId("S"));
+    EXPECT_EQ(be32(m, 12), 2u);
+    EXPECT_EQ(be32(m, 16), objwrite::nameId("T"));
+    EXPECT_EQ(be32(m, 20), 0x10003u);
+}
+
 TEST(WorldLines, ErrorsNameTheLine) {
     struct Case {
         const char* text;
@@ -218,6 +264,13 @@ TEST(WorldLines, ErrorsNameTheLine) {
         {"portal P 1 MARK HB0\n", "line 1: portal needs NAME FLAGS MARKER SCENE (four characters)"},
         {"portal P 1 MARK HB01 angle=x\n", "line 1: bad field 'angle=x'"},
         {"minf ../M BODY\n", nullptr},
+        {"surface S\n", "line 1: surface needs NAME FLAGS"},
+        {"surface S 1 slide=30\n", "line 1: bad field 'slide=30'"},
+        {"surface S 1 slide=91,10\n", "line 1: bad field 'slide=91,10'"},
+        {"surface S 1 on=2\n", "line 1: bad field 'on=2'"},
+        {"surface S 1 friction\n", "line 1: bad field 'friction'"},
+        {"mapper M S:x\n", "line 1: a mapper row is SURFACE:MATERIAL, not 'S:x'"},
+        {"mapper M :2\n", "line 1: a mapper row is SURFACE:MATERIAL, not ':2'"},
     };
     for (const Case& c : cases) {
         std::vector<objwrite::SceneAsset> assets;

@@ -3,6 +3,7 @@
 // corners' prelight colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "sdk/rw/rw.h"
@@ -118,6 +119,40 @@ TEST(Level, ARampRisesAlongZAndShadesWhatItCovers) {
         if (p.y == 2 && p.z == 4) slopeTop = true;
     }
     EXPECT_TRUE(slopeTop);
+    RpWorldDestroy(w);
+}
+
+// A falling ramp is the rising one turned round: its high end and wall at
+// the near z, its slope facing up and along +z, and the sun shades the floor
+// under its high end.
+TEST(Level, ADownRampFallsAlongZ) {
+    rwlevel::Level level;
+    std::string why;
+    ASSERT_TRUE(rwlevel::Parse("material m - FFFFFFFF\nsun 0 -1 0\nambient 0\n"
+                               "box m -2 -1 -2 6 0 6 8\ndownramp m 0 0 0 2 2 4 8\n",
+                               &level, &why))
+        << why;
+    ASSERT_EQ(level.solids.size(), 2u);
+    EXPECT_TRUE(level.solids[1].ramp);
+    EXPECT_TRUE(level.solids[1].falling);
+    RpWorld* w = rwlevel::Build(level);
+    ASSERT_NE(w, nullptr);
+    const RpGeometry* g = w->geometry;
+    EXPECT_EQ(g->triangles.size(), size_t(10 + 2 + 2 + 1 + 1));
+    const RpMorphTarget& mt = g->morphTargets[0];
+    bool highAtNearEnd = false, highAtFarEnd = false, slopeNormal = false, wallNormal = false;
+    for (RwInt32 i = 0; i < g->numVertices; ++i) {
+        const RwV3d& p = mt.verts[i];
+        const RwV3d& n = mt.normals[i];
+        if (p.y == 2 && p.z == 0) highAtNearEnd = true;
+        if (p.y == 2 && p.z == 4) highAtFarEnd = true;
+        if (std::fabs(n.y - 0.894427f) < 1e-4f && std::fabs(n.z - 0.447214f) < 1e-4f) slopeNormal = true;
+        if (p.z == 0 && p.y > 0 && n.z < -0.99f) wallNormal = true;
+    }
+    EXPECT_TRUE(highAtNearEnd);
+    EXPECT_FALSE(highAtFarEnd);
+    EXPECT_TRUE(slopeNormal) << "up and along +z";
+    EXPECT_TRUE(wallNormal) << "the high end's wall faces -z";
     RpWorldDestroy(w);
 }
 
