@@ -425,12 +425,13 @@ inline s64 roundToS64(f64 v) {
 // Depth in 16.16 fixed point of the 24-bit range along a span.
 struct DepthStep {
     s64 z, dz;
-    DepthStep(const Triangle& T, int py, int xa) {
-        const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
+    DepthStep(const Triangle& T, int py, int xa) : z(startAt(T, py, xa)), dz(stepOf(T)) {}
+    static s64 startAt(const Triangle& T, int py, int xa) {
         const f64 zs = T.zBase + T.zDy * (static_cast<f64>(py) + 0.5 - T.y0) + T.zDx * (static_cast<f64>(xa) + 0.5 - T.x0);
-        z = roundToS64(zs * scale) + 32768;
-        dz = roundToS64(T.zDx * scale);
+        return roundToS64(zs * kScale) + 32768;
     }
+    static s64 stepOf(const Triangle& T) { return roundToS64(T.zDx * kScale); }
+    static constexpr f64 kScale = static_cast<f64>(kMaxDepth) * 65536.0;
     u32 value() const {
         s64 v = z >> 16;
         return v < 0 ? 0u : v > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(v);
@@ -592,7 +593,7 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
-    DepthStep z(T, py, xa);
+    const s64 z0 = DepthStep::startAt(T, py, xa);
     f32 iw = T.invW.at(fx0, fy), sw = 0, tw = 0, dsw = 0, dtw = 0;
     ColorStep c[4];
     if constexpr (Kind != kFastPass) {
@@ -602,15 +603,14 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
     const u32 fc = T.flatColor;
-    const u32 fr = (fc & 255) + ((fc & 255) >> 7), fg = ((fc >> 8) & 255) + (((fc >> 8) & 255) >> 7);
-    const u32 fb = ((fc >> 16) & 255) + (((fc >> 16) & 255) >> 7), fa = (fc >> 24) + ((fc >> 24) >> 7);
+    const u32 fr = T.rowConst.mod[0], fg = T.rowConst.mod[1], fb = T.rowConst.mod[2], fa = T.rowConst.mod[3];
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
     f32 rowW = 0;
     if constexpr (Affine) rowW = iw != 0.0f ? 1.0f / iw : 0.0f;
-    s64 zz = z.z;
-    const s64 dz = z.dz;
+    s64 zz = z0;
+    const s64 dz = T.rowConst.dz;
     for (int px = xa; px < xb; ++px) {
         const s64 zs = zz >> 16;
         const u32 zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
@@ -936,15 +936,17 @@ struct EdgeWalk {
     }
 };
 
-// A vertex colour's four channels as lanes.
-typedef f32 ColorLanes __attribute__((vector_size(16)));
-typedef s32 MaskLanes __attribute__((vector_size(16)));
+// Four floats (a colour's channels, a position) or 32-bit integers as lanes.
+typedef f32 F32x4 __attribute__((vector_size(16)));
+typedef s32 S32x4 __attribute__((vector_size(16)));
 
-// toByte of each channel, packed r | g << 8 | b << 16 | a << 24.
-inline u32 packBytes(ColorLanes v) {
-    const MaskLanes above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
-    MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
-    b = (b & ~top) | (255 & top);
+// toByte of each channel.
+inline S32x4 toBytes(F32x4 v) {
+    const S32x4 above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
+    const S32x4 b = __builtin_convertvector(v + 0.5f, S32x4) & above;
+    return (b & ~top) | (255 & top);
+}
+inline u32 packBytes(S32x4 b) {
     return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
            static_cast<u32>(b[3]) << 24;
 }
@@ -1008,6 +1010,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
+    // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
+    T.rowConst.dz = DepthStep::stepOf(T);
     T.st = P.snap;
     T.numStages = P.fast ? 1 : P.snap->numStages;
     T.numTex = P.numTex;
@@ -1029,17 +1033,18 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
         bool flat = false;
-        ColorLanes c0;
+        F32x4 c0;
         if (T.numColors > 0) {
-            ColorLanes c1, c2;
+            F32x4 c1, c2;
             std::memcpy(&c0, vs[0]->color[0], sizeof(c0));
             std::memcpy(&c1, vs[1]->color[0], sizeof(c1));
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
-            const MaskLanes same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+            const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
             if (flat) {
-                // The planes three equal values give (zeros of either sign step alike).
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
+                // Rows of the colour alone read the planes three equal values give (zeros of either sign step alike).
+                if (P.kind == kFastPass)
+                    for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             } else {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
@@ -1047,7 +1052,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
         }
-        T.flatColor = flat ? packBytes(c0) : 0;
+        const S32x4 bytes = flat ? toBytes(c0) : S32x4{0, 0, 0, 0};
+        T.flatColor = packBytes(bytes);
+        const S32x4 mod = bytes + (bytes >> 7);  // the channels scaled to 0..256 for modulating
+        std::memcpy(T.rowConst.mod, &mod, sizeof(T.rowConst.mod));
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
@@ -1163,10 +1171,19 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     f64 zn = 1.0 + static_cast<f64>(v.pos[2]) * iw;
     o.z = s.vpNear + (s.vpFar - s.vpNear) * zn;
     o.invW = iw;
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k) o.color[c][k] = v.color[c][k];
-    for (int t = 0; t < s.numTexGens; ++t)
-        for (int k = 0; k < 3; ++k) o.tex[t][k] = v.tex[t][k] * iw;
+    std::memcpy(o.color, v.color, sizeof(o.color));
+    const int n = s.numTexGens;
+    // Each coordinate set's three values, four lanes at a time.
+    const f32* in = &v.tex[0][0];
+    f32* out = &o.tex[0][0];
+    int i = 0;
+    for (; i + 4 <= 3 * n; i += 4) {
+        F32x4 t;
+        std::memcpy(&t, in + i, sizeof(t));
+        t *= iw;
+        std::memcpy(out + i, &t, sizeof(t));
+    }
+    for (; i < 3 * n; ++i) out[i] = in[i] * iw;
 }
 
 // The pipeline state a triangle needs, and whether the specialised path can draw it.
@@ -1578,11 +1595,22 @@ unsigned outcode(const ClipVertex& v) {
     return (p[2] + p[3] < 0.0f) | (-p[2] < 0.0f) << 1 | (g - p[0] < 0.0f) << 2 | (g + p[0] < 0.0f) << 3 |
            (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
 }
+
+// Each lane set where the vertex is outside one of outcode's planes (the same tests, four at a time).
+inline S32x4 outsideLanes(const ClipVertex& v) {
+    F32x4 p;
+    std::memcpy(&p, v.pos, sizeof(p));
+    const f32 g = kGuard * p[3];
+    const F32x4 a = {p[2] + p[3], -p[2], g - p[0], g + p[0]};
+    const F32x4 b = {g - p[1], g + p[1], p[3] - 1e-6f, 0.0f};
+    return (a < 0.0f) | (b < 0.0f);
+}
 }  // namespace
 
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d) {
     // Corners shared by the two triangles go to the screen once.
-    if (!(outcode(a) | outcode(b) | outcode(c) | outcode(d))) {
+    const S32x4 out = outsideLanes(a) | outsideLanes(b) | outsideLanes(c) | outsideLanes(d);
+    if (!(out[0] | out[1] | out[2] | out[3])) {
         ScreenVertex sv[4];
         toScreen(a, sv[0]), toScreen(b, sv[1]), toScreen(c, sv[2]), toScreen(d, sv[3]);
         submit(sv[0], sv[1], sv[2], true);
