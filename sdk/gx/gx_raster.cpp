@@ -676,10 +676,9 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
     r.iw = T.invW.at(fx0, fy);
     r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
     const int coord = T.prog[0].coord;
-    if (coord >= 0) {
-        r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
-    } else {
-        // Rows of the colour alone: its channels where the row starts, as spanFast takes them.
+    if (coord >= 0) r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    if (T.numColors > 0) {
+        // The colour's channels where the row starts, as spanFast takes them.
         for (int k = 0; k < 4; ++k) {
             ColorStep c;
             c.init(T.col[0][k], fx0, fy);
@@ -698,7 +697,7 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
         const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kInvDst;
         return colourRowFn(rb, flat);
     }
-    if ((kind == kFastModulate && !flat) || blend == kBlendInvDst) return nullptr;
+    if (blend == kBlendInvDst) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
         case kNearestPow2: rs = RowSample::kNearestPow2; break;
@@ -708,7 +707,7 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
         default: return nullptr;
     }
     const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kNone;
-    return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f);
+    return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f, kind == kFastModulate && !flat);
 }
 
 // The per-triangle half of a vector row, as spanFast forms it.
@@ -724,15 +723,14 @@ void fillRowConst(Triangle& T) {
         c.mod[k] = ch + (ch >> 7);
     }
     c.flat = fc;
-    const int coord = T.prog[0].coord;
-    if (coord < 0) {
+    if (T.numColors > 0)
         for (int k = 0; k < 4; ++k) {
             ColorStep step;
             step.init(T.col[0][k], 0.0f, 0.0f);
             c.dc[k] = step.dv;
         }
-        return;
-    }
+    const int coord = T.prog[0].coord;
+    if (coord < 0) return;
     c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
