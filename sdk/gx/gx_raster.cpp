@@ -1077,7 +1077,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
             const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (!flat) {
+            if (flat) {
+                // The planes three equal values give (zeros of either sign step alike).
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
+            } else {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
                 flat = true;
@@ -1095,9 +1098,6 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
-            // Vector rows read the colour's planes: those three equal values give (zeros of either sign step alike).
-            if (flat)
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
