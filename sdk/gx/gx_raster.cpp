@@ -1291,11 +1291,15 @@ public:
     // The pool if anything has used it yet (a flush before any drawing has nothing to wait for).
     static RasterPool* existing() { return sPool; }
 
-    void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p) {
+    // v3, when given, makes a quad of the specialised path: the triangles (v0,
+    // v1, v2) and (v0, v2, v3), one job for both.
+    void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p,
+                const ScreenVertex* v3 = nullptr) {
         checkFork();
         startWorkers();
         if (threads_->empty()) {
             rasterize(v0, v1, v2, p, 0, 1);
+            if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
         u32 n = produced_;
@@ -1327,6 +1331,7 @@ public:
         Job& j = jobs_[n];
         j.task = nullptr;
         j.full = !p.fast;
+        j.quad = v3 != nullptr;
         j.pi = static_cast<u16>(params_.size() - 1);
         if (j.full) {
             ScreenVertex* fv = full_[n].data();
@@ -1334,8 +1339,8 @@ public:
             publish(n + 1);
             return;
         }
-        const ScreenVertex* in[3] = {v0, v1, v2};
-        for (int i = 0; i < 3; ++i) {
+        const ScreenVertex* in[4] = {v0, v1, v2, v3};
+        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
             CompactVertex& c = j.v[i];
             c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
             for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
@@ -1434,14 +1439,15 @@ private:
         f32 s, t;
     };
     struct alignas(64) Job {
-        CompactVertex v[3];
+        CompactVertex v[4];
         bool full;  // table-driven: the whole vertices are in full_ at the same index
+        bool quad;  // the triangles v0 v1 v2 and v0 v2 v3
         u16 pi;     // draw state in params_
         RowTask task;  // when set, the job runs this over the worker's rows instead
         void* ctx;
     };
 
-    // Draws a queued triangle's rows that fall in this worker's bands.
+    // Draws a queued triangle's (or quad's) rows that fall in this worker's bands.
     void drawJob(const Job& j, u32 index, int id, int n) const {
         const RasterParams& p = params_[j.pi];
         if (j.full) {
@@ -1449,20 +1455,23 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        const f32 ylo = std::min({j.v[0].y, j.v[1].y, j.v[2].y}), yhi = std::max({j.v[0].y, j.v[1].y, j.v[2].y});
+        const int count = j.quad ? 4 : 3;
+        f32 ylo = j.v[0].y, yhi = j.v[0].y;
+        for (int i = 1; i < count; ++i) ylo = std::min(ylo, j.v[i].y), yhi = std::max(yhi, j.v[i].y);
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
         const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
         if (!((bandsOf(id, n) >> b0) & span)) return;
-        ScreenVertex sv[3];
-        for (int i = 0; i < 3; ++i) {
+        ScreenVertex sv[4];
+        for (int i = 0; i < count; ++i) {
             const CompactVertex& c = j.v[i];
             sv[i].x = c.x, sv[i].y = c.y, sv[i].z = c.z, sv[i].invW = c.invW;
             for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
             sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
         }
         rasterize(&sv[0], &sv[1], &sv[2], p, id, n);
+        if (j.quad) rasterize(&sv[0], &sv[2], &sv[3], p, id, n);
     }
 
     RasterPool() {
@@ -1599,6 +1608,22 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
     }
 }
 
+// The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
+void submitQuad(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+    static RasterParams cached;
+    static u32 cachedVersion = ~0u;
+    if (cachedVersion != gStateVersion) {
+        captureParams(cached, true);
+        cachedVersion = gStateVersion;
+    }
+    if (!cached.fast) {
+        submit(a, b, c, true);
+        submit(a, c, d, true);
+        return;
+    }
+    RasterPool::get().submit(&a, &b, &c, cached, &d);
+}
+
 }  // namespace
 
 void flushRaster() {
@@ -1645,8 +1670,7 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     if (!(out[0] | out[1] | out[2] | out[3])) {
         ScreenVertex sv[4];
         toScreen(a, sv[0]), toScreen(b, sv[1]), toScreen(c, sv[2]), toScreen(d, sv[3]);
-        submit(sv[0], sv[1], sv[2], true);
-        submit(sv[0], sv[2], sv[3], true);
+        submitQuad(sv[0], sv[1], sv[2], sv[3]);
         return;
     }
     drawTriangle(a, b, c, true);
