@@ -951,10 +951,43 @@ inline u32 packBytes(S32x4 b) {
            static_cast<u32>(b[3]) << 24;
 }
 
+// Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
+// by a bit per edge of each: the edges in walking order, left bounds first.
+struct Walk {
+    u8 edge[3], left, bounds;
+};
+struct WalkTable {
+    Walk of[64] = {};
+    constexpr WalkTable() {
+        for (int m = 0; m < 64; ++m) {
+            Walk& w = of[m];
+            for (int i = 0; i < 3; ++i)
+                if (m >> i & 1) w.edge[w.bounds++] = static_cast<u8>(i), ++w.left;
+            for (int i = 0; i < 3; ++i)
+                if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
+        }
+    }
+};
+constexpr WalkTable kWalkTable;
+constexpr const Walk* kWalks = kWalkTable.of;
+
 // Rows are shared out in bands of 20 between the workers; worker w of n draws
 // the bands b with b % n == w. A 480-row picture has 24 bands, as many for
 // each of 2, 3, 4, 6 or 8 workers.
 constexpr int kBandRows = 20;
+constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;
+static_assert(kBands <= 64, "a worker's bands are one 64-bit mask");
+
+// The bands each worker of n draws, a bit per band (no division per test).
+struct BandMasks {
+    u64 of[9][8] = {};
+    constexpr BandMasks() {
+        for (int n = 1; n <= 8; ++n)
+            for (int b = 0; b < kBands; ++b) of[n][b % n] |= u64(1) << b;
+    }
+};
+constexpr BandMasks kBandMasks;
+inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     s64 X[3], Y[3];
@@ -977,23 +1010,26 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         area = -area;
     }
 
-    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), P.scLeft));
-    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, P.scRight));
-    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), P.scTop));
-    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, P.scBottom));
+    // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    int minX = static_cast<int>(std::max<s64>(std::min({X[0], X[1], X[2]}) >> 4, P.scLeft));
+    int maxX = static_cast<int>(std::min<s64>((std::max({X[0], X[1], X[2]}) >> 4) + 1, P.scRight));
+    int minY = static_cast<int>(std::max<s64>(std::min({Y[0], Y[1], Y[2]}) >> 4, P.scTop));
+    int maxY = static_cast<int>(std::min<s64>((std::max({Y[0], Y[1], Y[2]}) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
-    // Edge i runs from vertex i to vertex i+1; inside is E >= bias.
-    s64 stepX[3], stepY[3], rowE[3], bias[3];
+    // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
+    // edges that are neither top nor left.
+    s64 stepX[3], stepY[3], rowE[3];
     const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
-        s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+        const int j = i == 2 ? 0 : i + 1;
+        const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
         stepX[i] = -dy * kSub;
         stepY[i] = dx * kSub;
-        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        bias[i] = topLeft ? 0 : 1;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
     }
 
     // Attribute planes from the snapped positions.
@@ -1041,11 +1077,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
             const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (flat) {
-                // Rows of the colour alone read the planes three equal values give (zeros of either sign step alike).
-                if (P.kind == kFastPass)
-                    for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
-            } else {
+            if (!flat) {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
                 flat = true;
@@ -1063,6 +1095,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
+            // Vector rows read the colour's planes: those three equal values give (zeros of either sign step alike).
+            if (flat)
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
@@ -1080,7 +1115,6 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     u32* color = efbColor();
     u32* depth = efbDepth();
-    for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const s64 boxW = maxX - minX;
     // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
     int rowFirst = minY, rowEnd = maxY;
@@ -1092,20 +1126,19 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
     // The walk's edges: left bounds first.
-    int order[3], left = 0, bounds = 0;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] > 0) order[bounds++] = i, ++left;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] < 0) order[bounds++] = i;
+    const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
+                               (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
+    const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
         EdgeWalk walk;
+        const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
         int bandEnd = rowFirst;  // ownership is known for the rows above this
         bool owned = true, walking = false;
         for (int py = rowFirst; py < rowEnd; ++py) {
             if (workers > 1) {
                 if (py >= bandEnd) {
-                    owned = (py / kBandRows) % workers == worker;
+                    owned = (mine >> (py / kBandRows)) & 1;
                     bandEnd = (py / kBandRows + 1) * kBandRows;
                 }
                 if (!owned) {  // step over the rest of another worker's band at once
@@ -1116,7 +1149,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             }
             if (!walking) {
                 for (int k = 0; k < L + R; ++k) {
-                    const int i = order[k];
+                    const int i = order.edge[k];
                     walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
                 }
                 walking = true;
@@ -1420,9 +1453,8 @@ private:
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
-        bool mine = b1 - b0 + 1 >= n;
-        for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
-        if (!mine) return;
+        const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
+        if (!((bandsOf(id, n) >> b0) & span)) return;
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];
