@@ -86,15 +86,24 @@ struct RowOwners {
 
 // Waits until every worker running the task has come here `round` times, so
 // rows other workers still read are cleared only once they have read them.
+// The others usually come soon: a spin that lets other threads run now and
+// then, and only after a long wait sleep until the last one wakes everybody.
 void meet(std::atomic<int>& met, int workers, int round) {
     if (workers <= 1) return;
-    met.fetch_add(1, std::memory_order_acq_rel);
-    for (int spin = 1; met.load(std::memory_order_acquire) < workers * round; ++spin) {
+    const int all = workers * round;
+    int seen = met.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (seen >= all) {
+        met.notify_all();
+        return;
+    }
+    for (int spin = 1; spin <= 20000; ++spin) {
         if ((spin & 63) == 0) std::this_thread::yield();
 #if defined(__SSE2__)
         else _mm_pause();
 #endif
+        if ((seen = met.load(std::memory_order_acquire)) >= all) return;
     }
+    while ((seen = met.load(std::memory_order_acquire)) < all) met.wait(seen, std::memory_order_acquire);
 }
 
 // Colour and depth of part of one row set to the copy's clear values.

@@ -425,12 +425,13 @@ inline s64 roundToS64(f64 v) {
 // Depth in 16.16 fixed point of the 24-bit range along a span.
 struct DepthStep {
     s64 z, dz;
-    DepthStep(const Triangle& T, int py, int xa) {
-        const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
+    DepthStep(const Triangle& T, int py, int xa) : z(startAt(T, py, xa)), dz(stepOf(T)) {}
+    static s64 startAt(const Triangle& T, int py, int xa) {
         const f64 zs = T.zBase + T.zDy * (static_cast<f64>(py) + 0.5 - T.y0) + T.zDx * (static_cast<f64>(xa) + 0.5 - T.x0);
-        z = roundToS64(zs * scale) + 32768;
-        dz = roundToS64(T.zDx * scale);
+        return roundToS64(zs * kScale) + 32768;
     }
+    static s64 stepOf(const Triangle& T) { return roundToS64(T.zDx * kScale); }
+    static constexpr f64 kScale = static_cast<f64>(kMaxDepth) * 65536.0;
     u32 value() const {
         s64 v = z >> 16;
         return v < 0 ? 0u : v > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(v);
@@ -592,7 +593,7 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const Sampler& smp = P.sampler;
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
-    DepthStep z(T, py, xa);
+    const s64 z0 = DepthStep::startAt(T, py, xa);
     f32 iw = T.invW.at(fx0, fy), sw = 0, tw = 0, dsw = 0, dtw = 0;
     ColorStep c[4];
     if constexpr (Kind != kFastPass) {
@@ -602,15 +603,14 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
     const u32 fc = T.flatColor;
-    const u32 fr = (fc & 255) + ((fc & 255) >> 7), fg = ((fc >> 8) & 255) + (((fc >> 8) & 255) >> 7);
-    const u32 fb = ((fc >> 16) & 255) + (((fc >> 16) & 255) >> 7), fa = (fc >> 24) + ((fc >> 24) >> 7);
+    const u32 fr = T.rowConst.mod[0], fg = T.rowConst.mod[1], fb = T.rowConst.mod[2], fa = T.rowConst.mod[3];
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
     f32 rowW = 0;
     if constexpr (Affine) rowW = iw != 0.0f ? 1.0f / iw : 0.0f;
-    s64 zz = z.z;
-    const s64 dz = z.dz;
+    s64 zz = z0;
+    const s64 dz = T.rowConst.dz;
     for (int px = xa; px < xb; ++px) {
         const s64 zs = zz >> 16;
         const u32 zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
@@ -676,10 +676,9 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
     r.iw = T.invW.at(fx0, fy);
     r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
     const int coord = T.prog[0].coord;
-    if (coord >= 0) {
-        r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
-    } else {
-        // Rows of the colour alone: its channels where the row starts, as spanFast takes them.
+    if (coord >= 0) r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    if (T.numColors > 0) {
+        // The colour's channels where the row starts, as spanFast takes them.
         for (int k = 0; k < 4; ++k) {
             ColorStep c;
             c.init(T.col[0][k], fx0, fy);
@@ -698,7 +697,7 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
         const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kInvDst;
         return colourRowFn(rb, flat);
     }
-    if ((kind == kFastModulate && !flat) || blend == kBlendInvDst) return nullptr;
+    if (blend == kBlendInvDst) return nullptr;
     RowSample rs;
     switch (sampleKind(T.prog[0].sampler)) {
         case kNearestPow2: rs = RowSample::kNearestPow2; break;
@@ -708,7 +707,7 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
         default: return nullptr;
     }
     const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kNone;
-    return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f);
+    return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f, kind == kFastModulate && !flat);
 }
 
 // The per-triangle half of a vector row, as spanFast forms it.
@@ -724,15 +723,14 @@ void fillRowConst(Triangle& T) {
         c.mod[k] = ch + (ch >> 7);
     }
     c.flat = fc;
-    const int coord = T.prog[0].coord;
-    if (coord < 0) {
+    if (T.numColors > 0)
         for (int k = 0; k < 4; ++k) {
             ColorStep step;
             step.init(T.col[0][k], 0.0f, 0.0f);
             c.dc[k] = step.dv;
         }
-        return;
-    }
+    const int coord = T.prog[0].coord;
+    if (coord < 0) return;
     c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
@@ -938,23 +936,58 @@ struct EdgeWalk {
     }
 };
 
-// A vertex colour's four channels as lanes.
-typedef f32 ColorLanes __attribute__((vector_size(16)));
-typedef s32 MaskLanes __attribute__((vector_size(16)));
+// Four floats (a colour's channels, a position) or 32-bit integers as lanes.
+typedef f32 F32x4 __attribute__((vector_size(16)));
+typedef s32 S32x4 __attribute__((vector_size(16)));
 
-// toByte of each channel, packed r | g << 8 | b << 16 | a << 24.
-inline u32 packBytes(ColorLanes v) {
-    const MaskLanes above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
-    MaskLanes b = __builtin_convertvector(v + 0.5f, MaskLanes) & above;
-    b = (b & ~top) | (255 & top);
+// toByte of each channel.
+inline S32x4 toBytes(F32x4 v) {
+    const S32x4 above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
+    const S32x4 b = __builtin_convertvector(v + 0.5f, S32x4) & above;
+    return (b & ~top) | (255 & top);
+}
+inline u32 packBytes(S32x4 b) {
     return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
            static_cast<u32>(b[3]) << 24;
 }
+
+// Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
+// by a bit per edge of each: the edges in walking order, left bounds first.
+struct Walk {
+    u8 edge[3], left, bounds;
+};
+struct WalkTable {
+    Walk of[64] = {};
+    constexpr WalkTable() {
+        for (int m = 0; m < 64; ++m) {
+            Walk& w = of[m];
+            for (int i = 0; i < 3; ++i)
+                if (m >> i & 1) w.edge[w.bounds++] = static_cast<u8>(i), ++w.left;
+            for (int i = 0; i < 3; ++i)
+                if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
+        }
+    }
+};
+constexpr WalkTable kWalkTable;
+constexpr const Walk* kWalks = kWalkTable.of;
 
 // Rows are shared out in bands of 20 between the workers; worker w of n draws
 // the bands b with b % n == w. A 480-row picture has 24 bands, as many for
 // each of 2, 3, 4, 6 or 8 workers.
 constexpr int kBandRows = 20;
+constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;
+static_assert(kBands <= 64, "a worker's bands are one 64-bit mask");
+
+// The bands each worker of n draws, a bit per band (no division per test).
+struct BandMasks {
+    u64 of[9][8] = {};
+    constexpr BandMasks() {
+        for (int n = 1; n <= 8; ++n)
+            for (int b = 0; b < kBands; ++b) of[n][b % n] |= u64(1) << b;
+    }
+};
+constexpr BandMasks kBandMasks;
+inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     s64 X[3], Y[3];
@@ -977,23 +1010,26 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         area = -area;
     }
 
-    int minX = static_cast<int>(std::max<s64>(floorDiv(std::min({X[0], X[1], X[2]}), kSub), P.scLeft));
-    int maxX = static_cast<int>(std::min<s64>(floorDiv(std::max({X[0], X[1], X[2]}), kSub) + 1, P.scRight));
-    int minY = static_cast<int>(std::max<s64>(floorDiv(std::min({Y[0], Y[1], Y[2]}), kSub), P.scTop));
-    int maxY = static_cast<int>(std::min<s64>(floorDiv(std::max({Y[0], Y[1], Y[2]}), kSub) + 1, P.scBottom));
+    // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    int minX = static_cast<int>(std::max<s64>(std::min({X[0], X[1], X[2]}) >> 4, P.scLeft));
+    int maxX = static_cast<int>(std::min<s64>((std::max({X[0], X[1], X[2]}) >> 4) + 1, P.scRight));
+    int minY = static_cast<int>(std::max<s64>(std::min({Y[0], Y[1], Y[2]}) >> 4, P.scTop));
+    int maxY = static_cast<int>(std::min<s64>((std::max({Y[0], Y[1], Y[2]}) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
-    // Edge i runs from vertex i to vertex i+1; inside is E >= bias.
-    s64 stepX[3], stepY[3], rowE[3], bias[3];
+    // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
+    // edges that are neither top nor left.
+    s64 stepX[3], stepY[3], rowE[3];
     const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        int j = (i + 1) % 3;
-        s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
+        const int j = i == 2 ? 0 : i + 1;
+        const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
         stepX[i] = -dy * kSub;
         stepY[i] = dx * kSub;
-        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        bias[i] = topLeft ? 0 : 1;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
     }
 
     // Attribute planes from the snapped positions.
@@ -1010,6 +1046,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
+    // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
+    T.rowConst.dz = DepthStep::stepOf(T);
     T.st = P.snap;
     T.numStages = P.fast ? 1 : P.snap->numStages;
     T.numTex = P.numTex;
@@ -1031,25 +1069,25 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
         bool flat = false;
-        ColorLanes c0;
+        F32x4 c0;
         if (T.numColors > 0) {
-            ColorLanes c1, c2;
+            F32x4 c1, c2;
             std::memcpy(&c0, vs[0]->color[0], sizeof(c0));
             std::memcpy(&c1, vs[1]->color[0], sizeof(c1));
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
-            const MaskLanes same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+            const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (flat) {
-                // The planes three equal values give (zeros of either sign step alike).
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
-            } else {
+            if (!flat) {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
                 flat = true;
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
         }
-        T.flatColor = flat ? packBytes(c0) : 0;
+        const S32x4 bytes = flat ? toBytes(c0) : S32x4{0, 0, 0, 0};
+        T.flatColor = packBytes(bytes);
+        const S32x4 mod = bytes + (bytes >> 7);  // the channels scaled to 0..256 for modulating
+        std::memcpy(T.rowConst.mod, &mod, sizeof(T.rowConst.mod));
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
@@ -1057,6 +1095,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
+            // Vector rows read the colour's planes: those three equal values give (zeros of either sign step alike).
+            if (flat)
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
@@ -1074,7 +1115,6 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     u32* color = efbColor();
     u32* depth = efbDepth();
-    for (int i = 0; i < 3; ++i) rowE[i] -= bias[i];
     const s64 boxW = maxX - minX;
     // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
     int rowFirst = minY, rowEnd = maxY;
@@ -1086,20 +1126,19 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
     }
     // The walk's edges: left bounds first.
-    int order[3], left = 0, bounds = 0;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] > 0) order[bounds++] = i, ++left;
-    for (int i = 0; i < 3; ++i)
-        if (stepX[i] < 0) order[bounds++] = i;
+    const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
+                               (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
+    const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
         EdgeWalk walk;
+        const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
         int bandEnd = rowFirst;  // ownership is known for the rows above this
         bool owned = true, walking = false;
         for (int py = rowFirst; py < rowEnd; ++py) {
             if (workers > 1) {
                 if (py >= bandEnd) {
-                    owned = (py / kBandRows) % workers == worker;
+                    owned = (mine >> (py / kBandRows)) & 1;
                     bandEnd = (py / kBandRows + 1) * kBandRows;
                 }
                 if (!owned) {  // step over the rest of another worker's band at once
@@ -1110,7 +1149,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             }
             if (!walking) {
                 for (int k = 0; k < L + R; ++k) {
-                    const int i = order[k];
+                    const int i = order.edge[k];
                     walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
                 }
                 walking = true;
@@ -1165,10 +1204,19 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     f64 zn = 1.0 + static_cast<f64>(v.pos[2]) * iw;
     o.z = s.vpNear + (s.vpFar - s.vpNear) * zn;
     o.invW = iw;
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 4; ++k) o.color[c][k] = v.color[c][k];
-    for (int t = 0; t < s.numTexGens; ++t)
-        for (int k = 0; k < 3; ++k) o.tex[t][k] = v.tex[t][k] * iw;
+    std::memcpy(o.color, v.color, sizeof(o.color));
+    const int n = s.numTexGens;
+    // Each coordinate set's three values, four lanes at a time.
+    const f32* in = &v.tex[0][0];
+    f32* out = &o.tex[0][0];
+    int i = 0;
+    for (; i + 4 <= 3 * n; i += 4) {
+        F32x4 t;
+        std::memcpy(&t, in + i, sizeof(t));
+        t *= iw;
+        std::memcpy(out + i, &t, sizeof(t));
+    }
+    for (; i < 3 * n; ++i) out[i] = in[i] * iw;
 }
 
 // The pipeline state a triangle needs, and whether the specialised path can draw it.
@@ -1405,9 +1453,8 @@ private:
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
-        bool mine = b1 - b0 + 1 >= n;
-        for (int b = b0; b <= b1 && !mine; ++b) mine = b % n == id;
-        if (!mine) return;
+        const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
+        if (!((bandsOf(id, n) >> b0) & span)) return;
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];
@@ -1580,11 +1627,22 @@ unsigned outcode(const ClipVertex& v) {
     return (p[2] + p[3] < 0.0f) | (-p[2] < 0.0f) << 1 | (g - p[0] < 0.0f) << 2 | (g + p[0] < 0.0f) << 3 |
            (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
 }
+
+// Each lane set where the vertex is outside one of outcode's planes (the same tests, four at a time).
+inline S32x4 outsideLanes(const ClipVertex& v) {
+    F32x4 p;
+    std::memcpy(&p, v.pos, sizeof(p));
+    const f32 g = kGuard * p[3];
+    const F32x4 a = {p[2] + p[3], -p[2], g - p[0], g + p[0]};
+    const F32x4 b = {g - p[1], g + p[1], p[3] - 1e-6f, 0.0f};
+    return (a < 0.0f) | (b < 0.0f);
+}
 }  // namespace
 
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d) {
     // Corners shared by the two triangles go to the screen once.
-    if (!(outcode(a) | outcode(b) | outcode(c) | outcode(d))) {
+    const S32x4 out = outsideLanes(a) | outsideLanes(b) | outsideLanes(c) | outsideLanes(d);
+    if (!(out[0] | out[1] | out[2] | out[3])) {
         ScreenVertex sv[4];
         toScreen(a, sv[0]), toScreen(b, sv[1]), toScreen(c, sv[2]), toScreen(d, sv[3]);
         submit(sv[0], sv[1], sv[2], true);

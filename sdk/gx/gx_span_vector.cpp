@@ -271,9 +271,40 @@ GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __
     else _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, out);
 }
 
-template <bool Replace, RowBlend Blend, RowSample S, bool Affine>
+// Eight bytes of one colour channel from its 16.16 running values (lanes 0-3
+// in lo, 4-7 in hi), held at 0 and 255 as the scalar loop's byte() holds them.
+GX_AVX2_INLINE __m256i heldByte(__m256i v) {
+    const __m256i top = _mm256_set1_epi64x((s64(255) << 16) | 0xFFFF);
+    const __m256i r = _mm256_blendv_epi8(_mm256_srli_epi64(v, 16), _mm256_set1_epi64x(255), _mm256_cmpgt_epi64(v, top));
+    return _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), v), r);
+}
+GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(heldByte(lo), even),
+                                     _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
+}
+
+// FixedT: an affine row whose t does not change along it (a texture drawn
+// square to the screen): the texels' rows and weights along v are the same
+// for every pixel, so they are formed once (t + 0 steps stays t).
+// Interpolated: the texture is modulated by the interpolated colour.
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
+    static_assert((Affine || !FixedT) && !(Replace && Interpolated));
+    if constexpr (Affine && !FixedT)
+        if (r.dt == 0.0f) return texturedRow<Replace, Blend, S, true, true, Interpolated>(r, row);
+    // Channel steps are integers: lane i is the start plus i steps exactly.
+    __m256i clo[4], chi[4], dc8[4];
+    if constexpr (Interpolated)
+        for (int k = 0; k < 4; ++k) {
+            const s64 c = row.c[k], d = r.dc[k];
+            clo[k] = _mm256_setr_epi64x(c, c + d, c + 2 * d, c + 3 * d);
+            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+            dc8[k] = _mm256_set1_epi64x(8 * d);
+        }
     f32 iw = row.iw;
+    TexelRows fixedRows{};
+    if constexpr (FixedT) fixedRows = texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w));
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Depth steps are integers: lane i is the start plus i steps exactly.
@@ -293,6 +324,18 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     for (int px = 0; px < row.count; px += 8) {
         __m256 sv, tv;
         runningSums(st, dst, sv, tv);
+        // The colour's factors of 0..256, as the scalar loop scales each byte.
+        __m256i lrb = frb, lga = fga;
+        if constexpr (Interpolated) {
+            __m256i m[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m256i b = channelBytes(clo[k], chi[k]);
+                m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
+                clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+            }
+            lrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+            lga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+        }
         __m256 iwv;
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
         __m256i zvec = _mm256_setzero_si256();
@@ -320,10 +363,20 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             w = _mm256_andnot_ps(_mm256_cmp_ps(iwv, _mm256_setzero_ps(), _CMP_EQ_OQ),
                                  _mm256_div_ps(_mm256_set1_ps(1.0f), iwv));
         }
-        const __m256 u = _mm256_mul_ps(sv, w), v = _mm256_mul_ps(tv, w);
-        __m256i color = sampleV<S>(r, u, v);
-        if constexpr (!Replace) color = modulateV(color, frb, fga);
+        const __m256 u = _mm256_mul_ps(sv, w);
+        __m256i color;
+        if constexpr (FixedT) color = sampleAtRowsV<S>(r, u, fixedRows);
+        else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
+        if constexpr (!Replace) color = modulateV(color, lrb, lga);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Eight opaque pixels all written: the colour itself, nothing to read.
+            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), _mm256_set1_epi32(255)));
+            if (whole && _mm256_testc_si256(full, ones)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
+                continue;
+            }
+        }
         const __m256i old = loadLanes(cp, whole, live);
         if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
@@ -412,19 +465,6 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
         storeLanes(cp, whole, live, old, out, mask);
     }
-}
-
-// Eight bytes of one colour channel from its 16.16 running values (lanes 0-3
-// in lo, 4-7 in hi), held at 0 and 255 as the scalar loop's byte() holds them.
-GX_AVX2_INLINE __m256i heldByte(__m256i v) {
-    const __m256i top = _mm256_set1_epi64x((s64(255) << 16) | 0xFFFF);
-    const __m256i r = _mm256_blendv_epi8(_mm256_srli_epi64(v, 16), _mm256_set1_epi64x(255), _mm256_cmpgt_epi64(v, top));
-    return _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), v), r);
-}
-GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(heldByte(lo), even),
-                                     _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
 }
 
 template <RowBlend Blend, bool Flat>
@@ -523,6 +563,21 @@ GX_ROW_PICKER(masked)
 GX_ROW_PICKER(plain)
 #undef GX_ROW_PICKER
 
+// Modulated by the interpolated colour: plain lanes on every machine with them.
+template <RowBlend Blend, RowSample S>
+TexturedRowFn plainInterpolatedFor(bool affine) {
+    return affine ? plain::texturedRow<false, Blend, S, true, false, true> : plain::texturedRow<false, Blend, S, false, false, true>;
+}
+template <RowBlend Blend>
+TexturedRowFn plainInterpolatedFor(RowSample s, bool affine) {
+    switch (s) {
+        case RowSample::kNearestPow2: return plainInterpolatedFor<Blend, RowSample::kNearestPow2>(affine);
+        case RowSample::kNearestClamp: return plainInterpolatedFor<Blend, RowSample::kNearestClamp>(affine);
+        case RowSample::kLinearPow2: return plainInterpolatedFor<Blend, RowSample::kLinearPow2>(affine);
+        default: return plainInterpolatedFor<Blend, RowSample::kLinearClamp>(affine);
+    }
+}
+
 bool haveMasked() {
     static const bool have =
         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
@@ -538,12 +593,20 @@ bool havePlain() {
 
 }  // namespace
 
-TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine) {
+TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated) {
 #if defined(__x86_64__)
+    if (interpolated) {
+        if (replace || !havePlain()) return nullptr;
+        switch (blend) {
+            case RowBlend::kAlpha: return plainInterpolatedFor<RowBlend::kAlpha>(sample, affine);
+            case RowBlend::kAdd: return plainInterpolatedFor<RowBlend::kAdd>(sample, affine);
+            default: return plainInterpolatedFor<RowBlend::kNone>(sample, affine);
+        }
+    }
     if (haveMasked() && gMaskedRows.load(std::memory_order_relaxed)) return maskedFor(replace, blend, sample, affine);
     if (havePlain()) return plainFor(replace, blend, sample, affine);
 #endif
-    (void)replace, (void)blend, (void)sample, (void)affine;
+    (void)replace, (void)blend, (void)sample, (void)affine, (void)interpolated;
     return nullptr;
 }
 

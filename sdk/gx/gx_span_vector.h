@@ -18,7 +18,8 @@ struct TexturedRows {
     const u32* texels;
     int texW, texH;
     f32 fw, fh;
-    // Rows of the rasterized colour alone: the one colour, or each channel's step in 16.16 fixed point.
+    // The one colour of rows of the rasterized colour alone; rows of an
+    // interpolated colour: each channel's step in 16.16 fixed point.
     u32 flat;
     s64 dc[4];
 };
@@ -46,8 +47,9 @@ enum class RowBlend : u8 { kNone, kAlpha, kAdd, kInvDst };
 using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 
 // The routine for one kind of row (replace or modulate, the blend, perspective
-// or affine), or null where this machine has no vector routine.
-TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine);
+// or affine, modulated by one colour or the interpolated one), or null where
+// this machine has no vector routine.
+TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated = false);
 
 // Rows of the rasterized colour alone (one colour, or interpolated), or null
 // where this machine has no vector routine.

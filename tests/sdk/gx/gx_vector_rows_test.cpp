@@ -35,9 +35,11 @@ const RowCase kCases[] = {
 };
 
 // Colour and depth of the whole frame after one case's drawing: by the scalar
-// loop, the vector rows the machine has, or the plain 256-bit ones.
+// loop, the vector rows the machine has, or the plain 256-bit ones. Square:
+// s runs along x and t along y, t the same along each row. Gouraud: each
+// corner its own colour.
 enum class Rows { kScalar, kBest, kPlain };
-std::vector<u32> render(const RowCase& c, Rows rows) {
+std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool gouraud = false) {
     gxi::setVectorRows(rows != Rows::kScalar, rows != Rows::kPlain);
     gxHostSetRasterThreads(0);
     setup2D();
@@ -70,6 +72,13 @@ std::vector<u32> render(const RowCase& c, Rows rows) {
         // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
         const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        // Square quads: the corners' s and t, a texel a pixel now and then.
+        f32 st[4] = {0, 0, 0, 0};
+        if (square) {
+            const f32 s0 = f32(rnd() % 64) / 16.0f - 2.0f, t0 = f32(rnd() % 64) / 16.0f - 2.0f;
+            const f32 span = i % 3 == 0 ? 1.0f : f32(rnd() % 400) / 100.0f;
+            st[0] = s0, st[1] = s0 + span, st[2] = t0, st[3] = t0 + span * 0.5f;
+        }
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; ++k) {
             f32 x, y, z;
@@ -84,8 +93,11 @@ std::vector<u32> render(const RowCase& c, Rows rows) {
                 z = -f32(rnd() % 900 + 1);
             }
             GXPosition3f32(x, y, z);
-            GXColor1u32(__builtin_bswap32(colour));
-            GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach);
+            GXColor1u32(__builtin_bswap32(gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255) : colour));
+            if (square)
+                GXTexCoord2f32(k == 1 || k == 2 ? st[1] : st[0], k < 2 ? st[2] : st[3]);
+            else
+                GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach);
         }
         GXEnd();
     }
@@ -101,6 +113,48 @@ TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
         for (Rows rows : {Rows::kBest, Rows::kPlain}) {
             SCOPED_TRACE(rows == Rows::kBest ? "best lanes" : "plain lanes");
             const std::vector<u32> vector = render(c, rows);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != vector[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Textures drawn square to the screen (t the same along each row, the rows'
+// texels and weights along t formed once) give the scalar loop's pixels.
+TEST(GxVectorRows, SquareTexturesAsTheScalarLoop) {
+    for (const RowCase& c : kCases) {
+        if (c.perspective) continue;
+        SCOPED_TRACE(c.name);
+        const std::vector<u32> scalar = render(c, Rows::kScalar, true);
+        for (Rows rows : {Rows::kBest, Rows::kPlain}) {
+            SCOPED_TRACE(rows == Rows::kBest ? "best lanes" : "plain lanes");
+            const std::vector<u32> vector = render(c, rows, true);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != vector[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Textures modulated by the interpolated colour give the scalar loop's
+// pixels, in perspective and affine, square to the screen or not.
+TEST(GxVectorRows, InterpolatedColoursAsTheScalarLoop) {
+    for (const RowCase& c : kCases) {
+        if (c.mode != GX_MODULATE) continue;
+        for (bool square : {false, true}) {
+            if (square && c.perspective) continue;
+            SCOPED_TRACE(testing::Message() << c.name << (square ? " square" : ""));
+            const std::vector<u32> scalar = render(c, Rows::kScalar, square, true);
+            const std::vector<u32> vector = render(c, Rows::kBest, square, true);
             size_t differ = 0, first = 0;
             for (size_t i = 0; i < scalar.size(); ++i)
                 if (scalar[i] != vector[i] && differ++ == 0) first = i;
