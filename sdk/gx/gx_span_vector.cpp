@@ -197,6 +197,50 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
 #include "sdk/gx/gx_span_lanes.inc"
 #undef GX_LANE
 
+// Filtered samples on a row whose weight along v is 0 for every pixel (the
+// texel rows meet the pixel centres): the second row of texels has weight 0,
+// so only the first is read. Each channel's sum is then p00 (256 - ax) +
+// p10 ax, over 256, as sampleAtRowsV forms it (the weights are exactly
+// 256 - ax and ax, and four equal texels come out as the texel itself
+// without the test); where ax is 0 for all eight it is p00 itself.
+template <RowSample S>
+GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const TexelRows& t) {
+    constexpr bool kPow2 = S == RowSample::kLinearPow2;
+    const __m256 fu = clampCoord(_mm256_mul_ps(u, _mm256_set1_ps(r.fw)));
+    const __m256i mx = _mm256_set1_epi32(r.texW - 1), one = _mm256_set1_epi32(1);
+    const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
+    const __m256i x0 = _mm256_srai_epi32(ix, 8);
+    const __m256i ax = _mm256_and_si256(ix, _mm256_set1_epi32(255));
+    __m256i xa, xb;
+    if constexpr (kPow2) xa = _mm256_and_si256(x0, mx), xb = _mm256_and_si256(_mm256_add_epi32(x0, one), mx);
+    else xa = clampInt(x0, mx), xb = clampInt(_mm256_add_epi32(x0, one), mx);
+    // The row's texels from one window where the eight lie within nine neighbours (t.ya is the same in every lane).
+    const int first = _mm256_cvtsi256_si32(xa);
+    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
+    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
+                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
+    __m256i p00, p10;
+    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1) {
+        const u32* top = r.texels + _mm256_cvtsi256_si32(t.ya) + first;
+        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
+        if (_mm256_testz_si256(ax, ax)) return p00;
+        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
+    } else {
+        texelPairs(r.texels, t.ya, xa, xb, p00, p10);
+        if (_mm256_testz_si256(ax, ax)) return p00;
+    }
+    const __m256i m = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i nx = _mm256_sub_epi32(_mm256_set1_epi32(256), ax);
+    const __m256i rbs = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, m), nx),
+                                         _mm256_mullo_epi32(_mm256_and_si256(p10, m), ax));
+    const __m256i gas = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p00, 8), m), nx),
+                                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p10, 8), m), ax));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rbs, 8), m),
+                           _mm256_and_si256(gas, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
+}
+
 // Lane masks are whole 32-bit lanes of ones here.
 GX_AVX2_INLINE __m256i depthPassV(u8 func, __m256i z, __m256i d) {
     // Unsigned order through the signed compare, both sides' top bits flipped.
@@ -305,6 +349,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 iw = row.iw;
     TexelRows fixedRows{};
     if constexpr (FixedT) fixedRows = texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w));
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
+    const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Depth steps are integers: lane i is the start plus i steps exactly.
@@ -365,7 +411,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         }
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
-        if constexpr (FixedT) color = sampleAtRowsV<S>(r, u, fixedRows);
+        if constexpr (FixedT && kLinear)
+            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S>(r, u, fixedRows);
+        else if constexpr (FixedT) color = sampleAtRowsV<S>(r, u, fixedRows);
         else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
         if constexpr (!Replace) color = modulateV(color, lrb, lga);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);

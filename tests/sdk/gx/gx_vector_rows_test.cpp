@@ -72,17 +72,28 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
         // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
         const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
-        // Square quads: the corners' s and t, a texel a pixel now and then.
-        f32 st[4] = {0, 0, 0, 0};
+        // Square quads: rectangles on whole pixels, s from st[0] to st[1] across
+        // and t from st[2] to st[3] down; every fourth a texel a pixel (texel
+        // centres on pixel centres), every fourth two pixels a texel.
+        f32 st[4] = {0, 0, 0, 0}, rect[4] = {0, 0, 0, 0};
         if (square) {
-            const f32 s0 = f32(rnd() % 64) / 16.0f - 2.0f, t0 = f32(rnd() % 64) / 16.0f - 2.0f;
-            const f32 span = i % 3 == 0 ? 1.0f : f32(rnd() % 400) / 100.0f;
-            st[0] = s0, st[1] = s0 + span, st[2] = t0, st[3] = t0 + span * 0.5f;
+            const u32 size = c.size * (i % 4 == 3 ? 2 : 1);
+            const bool texelPixel = i % 4 == 1 || i % 4 == 3;
+            rect[0] = f32(rnd() % 480), rect[1] = f32(rnd() % 380);
+            rect[2] = texelPixel ? f32(size) : f32(rnd() % 150 + 1), rect[3] = texelPixel ? f32(size) : f32(rnd() % 90 + 1);
+            const f32 s0 = texelPixel ? f32(rnd() % 4) : f32(rnd() % 64) / 16.0f - 2.0f;
+            const f32 t0 = texelPixel ? f32(rnd() % 4) : f32(rnd() % 64) / 16.0f - 2.0f;
+            const f32 span = texelPixel ? 1.0f : f32(rnd() % 400) / 100.0f;
+            st[0] = s0, st[1] = s0 + span, st[2] = t0, st[3] = t0 + (texelPixel ? span : span * 0.5f);
         }
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; ++k) {
             f32 x, y, z;
-            if (c.perspective) {
+            if (square) {
+                x = k == 0 || k == 3 ? rect[0] : rect[0] + rect[2];
+                y = k < 2 ? rect[1] : rect[1] + rect[3];
+                z = -f32(rnd() % 900 + 1);
+            } else if (c.perspective) {
                 // Tilted quads: 1/w changes along every row.
                 x = f32(int(rnd() % 400) - 200) * 0.1f, y = f32(int(rnd() % 300) - 150) * 0.1f;
                 z = -f32(rnd() % 40 + 15);
