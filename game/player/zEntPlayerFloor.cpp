@@ -77,18 +77,6 @@ xVec3 triNormal(const xVec3& a, const xVec3& b, const xVec3& c)
     return l > 1e-6f ? n * (1.0f / l) : xVec3{0.0f, 1.0f, 0.0f};
 }
 
-// The surface's damage time and knock height, the two floats after its
-// out-of-bounds delay (0 means: the game's own values).
-float surfaceFloat(const xSurface* surf, uint32_t at)
-{
-    if (!surf || !surf->props || !surf->props->asset) return 0.0f;
-    float f;
-    std::memcpy(&f, surf->props->asset + at, sizeof f);
-    return f;
-}
-constexpr uint32_t kSurfDamageTime = 0x11C;
-constexpr uint32_t kSurfKnockHeight = 0x120;
-
 void measureFloorNormal(xEnt* ent, xScene* sc, xEntFrame* f)
 {
     const xCollis* floor = zEntPlayer_Floor();
@@ -331,9 +319,9 @@ void zEntPlayerSurfDamageUpdate(xEnt* ent, xScene*, float)
         case 4:
         case 6: {
             if (!zEntPlayer_Damage(&surf->base, 1) || globals.health == 0) break;
-            const float t = surfaceFloat(surf, kSurfDamageTime);
+            const float t = zSurfaceGetDamageTime(surf);
             globals.hurtTimer = t != 0.0f ? t : globals.DamageTimeSurface;
-            const float knock = surfaceFloat(surf, kSurfKnockHeight);
+            const float knock = zSurfaceGetKnockHeight(surf);
             if (i == k_XCOLLIS_FLOOR || zEntPlayer_OnTrack()) {
                 zEntPlayer_DamageKnockIntoAir(knock != 0.0f ? knock : globals.DamageSurfKnock);
             } else if (knock != 0.0f) {

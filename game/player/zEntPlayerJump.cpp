@@ -250,7 +250,9 @@ void zEntPlayerVelUpdate(xEnt* ent, xScene*, float dt)
 
     const bool slippery = zEntPlayer_Slippery();
     if (globals.slideSpeed <= 0.0f && !slippery && globals.pushStrength <= 0.0f) {
-        if (!zEntPlayer_OnGround()) return;
+        // Only standing stops the player: once it has left the ground (state
+        // 1 as well) its fall keeps the gravity the jump update gave it.
+        if (globals.jumpState != 0) return;
         if (globals.knockBackTimer > 0.0f) {
             const float k = globals.knockBackTimer / (dt + globals.knockBackTimer);
             v.x *= k;

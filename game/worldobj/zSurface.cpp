@@ -40,8 +40,13 @@ constexpr uint32_t kUVFlags = 0x50;
 constexpr uint32_t kUVLayers = 0x54;  // two of 96 bytes
 constexpr uint32_t kOnAtStart = 0x114;
 constexpr uint32_t kOutOfBoundsDelay = 0x118;
+// The four floats after the out-of-bounds delay belong to the player: a
+// wall jump's height and push scales, the hurt time and knock height of a
+// hurtful surface.
 constexpr uint32_t kWallJumpHeightScale = 0x11C;
 constexpr uint32_t kWallJumpVelocityScale = 0x120;
+constexpr uint32_t kDamageTime = 0x124;
+constexpr uint32_t kKnockHeight = 0x128;
 constexpr uint8_t kWallJumpFlag = 0x20;  // in the physics flags
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 constexpr float kPi = 3.14159265f;
@@ -501,4 +506,14 @@ float zSurfaceGetWallJumpHeightScale(const zSurfaceProps* props) {
 
 float zSurfaceGetWallJumpVelocityScale(const zSurfaceProps* props) {
     return props && props->asset ? floatAt(props->asset, kWallJumpVelocityScale) : 0.0f;
+}
+
+float zSurfaceGetDamageTime(const xSurface* surf) {
+    const uint8_t* a = assetOf(surf);
+    return a ? floatAt(a, kDamageTime) : 0.0f;
+}
+
+float zSurfaceGetKnockHeight(const xSurface* surf) {
+    const uint8_t* a = assetOf(surf);
+    return a ? floatAt(a, kKnockHeight) : 0.0f;
 }

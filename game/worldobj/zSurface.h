@@ -68,6 +68,9 @@ float zSurfaceGetDamping(const xSurface* surf, float x);
 uint32_t zSurfaceGetWallJump(const xSurface* surf);
 float zSurfaceGetWallJumpHeightScale(const zSurfaceProps* props);
 float zSurfaceGetWallJumpVelocityScale(const zSurfaceProps* props);
+// A hurtful surface's own hurt time and knock height (0: the game's values).
+float zSurfaceGetDamageTime(const xSurface* surf);
+float zSurfaceGetKnockHeight(const xSurface* surf);
 // The name of a surface sound type into buffer (at least 13 bytes); empty
 // for a type without one.
 void zSurfaceGetName(int32_t type, char* buffer);

@@ -127,6 +127,11 @@ struct KeyBinding {
 };
 
 constexpr int kTriggerHalf = 128;
+// A main stick at 40 already counts as fully tilted (the platform layer
+// clamps there), so the keys' full tilt is past that and their half tilt is
+// half of it: a stick byte of 64, which walks rather than runs.
+constexpr int kStickFull = 127;
+constexpr int kStickHalf = 20;
 
 // The default layout: the whole pad on port 0, and the drive and reset button.
 const KeyBinding kKeys[] = {
@@ -203,7 +208,7 @@ void readKeyboard() {
         default: break;
         }
     }
-    const int tilt = half ? 64 : 127;
+    const int tilt = half ? kStickHalf : kStickFull;
     k.stickX = clampStick(mx * tilt), k.stickY = clampStick(my * tilt);
     k.substickX = clampStick(cx * 127), k.substickY = clampStick(cy * 127);
     k.triggerLeft = u8(tl), k.triggerRight = u8(tr);

@@ -62,16 +62,16 @@ struct Place {
     const char* what;
 };
 constexpr Place kRoute[] = {
-    {240, "DM01", 0, 1.200f, -3.823f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
-    {258, "DM01", 0, 0.629f, -2.139f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
-    {286, "DM01", 0, 0, 3.286f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
-    {318, "DM01", 0, 0.969f, 11.768f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
-    {366, "DM01", 0, 0.974f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
+    {240, "DM01", 0, 1.200f, -3.872f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
+    {258, "DM01", 0, 0.721f, -2.337f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
+    {286, "DM01", 0, 0, 3.088f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
+    {318, "DM01", 0, 0.969f, 11.571f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
+    {366, "DM01", 0, 0.963f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
     {468, "DM01", 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
     {486, "DM01", 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
-    {530, "DM01", 0, 1.163f, 15.446f, 3, 5, 3, "Walk01", "walking off the deck"},
-    {552, "DM01", 0, 0.393f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
-    {600, "DM02", 0, 0.815f, 5.000f, 3, 5, 5, "Fall01", "through the portal, at the garden's start"},
+    {530, "DM01", 0, 0.613f, 15.446f, 3, 5, 3, "Walk01", "walked off the deck, falling"},
+    {552, "DM01", 0, 1.446f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
+    {600, "DM02", 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the garden's start"},
     {kFrames, "DM02", 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
 };
 

@@ -113,6 +113,32 @@ TEST_F(Pad, StickConversion) {
     EXPECT_EQ(pad->stickY, 0);
 }
 
+// The keyboard's half tilt (Left Shift) is half the stick byte's range, so
+// with the settings' dead zone and range it stays below the walk/run
+// boundary of half deflection; the full tilt reaches the whole range.
+TEST_F(Pad, TheKeyboardsHalfTiltIsHalfTheStick) {
+    constexpr int kShift = 225, kW = 26, kD = 7;
+    const struct {
+        std::vector<int> keys;
+        int8_t x, y;
+        float mag;
+    } cases[] = {
+        {{kW}, 0, -127, 1.0f},
+        {{kShift, kW}, 0, -64, (64.0f - 32.0f) / (110.0f - 32.0f)},
+        {{kShift, kD}, 64, 0, (64.0f - 32.0f) / (110.0f - 32.0f)},
+    };
+    for (const auto& c : cases) {
+        HostInputReset();
+        for (int k : c.keys) HostInputKey(k, true);
+        xPadUpdate(0, kFrame);
+        EXPECT_EQ(pad->stickX, c.x) << c.keys.size();
+        EXPECT_EQ(pad->stickY, c.y) << c.keys.size();
+        xPadNormalizeAnalog(*pad, 32, 110);
+        EXPECT_NEAR(pad->analog[0].mag, c.mag, 1e-5f) << c.keys.size();
+        for (int k : c.keys) HostInputKey(k, false);
+    }
+}
+
 TEST_F(Pad, EdgesAndButtonTimers) {
     hold(PAD_BUTTON_A);
     xPadUpdate(0, 0.25f);

@@ -65,6 +65,38 @@ TEST_F(Surfaces, AHurtfulSurfaceTakesOnePointAndKnocksUp)
     EXPECT_GT(frame()->vel.y, 0.0f);
 }
 
+// A hurtful surface's own hurt time and knock height follow the two
+// wall-jump scales; 0 takes the game's values (1 s and 1 unit here).
+struct OwnHurtCase {
+    float time, knock;     // the surface's hurt time and knock height
+    float hurt, height;    // the hurt timer set and the knock's apex height
+};
+class OwnHurt : public Surfaces, public ::testing::WithParamInterface<OwnHurtCase> {};
+
+TEST_P(OwnHurt, TheSurfacesHurtTimeAndKnockHeightFollowTheWallJumpScales)
+{
+    const OwnHurtCase& c = GetParam();
+    TestSurface coals(4, 1.0f);
+    const float wallHeight = 1.5f, wallPush = 2.0f;
+    std::memcpy(coals.asset + 0x11C, &wallHeight, 4);
+    std::memcpy(coals.asset + 0x120, &wallPush, 4);
+    std::memcpy(coals.asset + 0x124, &c.time, 4);
+    std::memcpy(coals.asset + 0x128, &c.knock, 4);
+    slab(coals);
+    place({-2, 0.5f, 0});
+    frameStep();
+    EXPECT_EQ(globals.health, 2u);
+    EXPECT_FLOAT_EQ(globals.hurtTimer, c.hurt);
+    zJumpParam knock = {c.height, 0.3f, 0.0f, 0.0f};
+    CalcJumpImpulse(&knock, nullptr);
+    EXPECT_NEAR(frame()->vel.y, knock.impulse, 0.5f);
+    EXPECT_GT(frame()->vel.y, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnHurt,
+                         ::testing::Values(OwnHurtCase{2.5f, 3.0f, 2.5f, 3.0f}, OwnHurtCase{0.0f, 0.0f, 1.0f, 1.0f},
+                                           OwnHurtCase{0.25f, 0.0f, 0.25f, 1.0f}));
+
 TEST_F(Surfaces, AHurtPlayerSinksIntoAPassThroughSurface)
 {
     TestSurface goo(3, 1.0f);

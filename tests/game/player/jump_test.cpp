@@ -1,6 +1,7 @@
 // Jumps: the take-off speed that reaches the apex height exactly under the
 // gravity model, landing sounds and rumble by speed, the velocity pass.
 #include <cmath>
+#include <vector>
 
 #include "tests/game/player/player_fixture.h"
 
@@ -119,6 +120,34 @@ TEST_F(PlayerTest, AJumpRisesToItsHeight)
     }
     EXPECT_NEAR(top, globals.playerSettings->Jump.height, 0.05f);
     EXPECT_EQ(globals.jumpState, 0);
+}
+
+// Stepping off an edge (left the ground without a jump) falls under the
+// game's gravity from the first frame: the frame-to-frame change of the
+// drop is Gravity x dt x dt in the first 0.25 s as after them (the glue's
+// steady pull ends between the two).
+TEST_F(PlayerTest, SteppingOffAnEdgeFallsUnderTheGamesGravityAtOnce)
+{
+    place({0, 8, 0});
+    globals.jumpState = 0;
+    const float dt = 1.0f / 60.0f;
+    std::vector<float> y;
+    std::vector<int32_t> state;
+    for (int i = 0; i < 24; ++i) {
+        frameStep(dt);
+        y.push_back(mats[0].pos.y);
+        state.push_back(globals.jumpState);
+    }
+    EXPECT_EQ(state[10], 1) << "still in its first quarter second";
+    EXPECT_EQ(state.back(), 2);
+    int checked = 0;
+    for (size_t i = 2; i + 1 < y.size(); ++i) {
+        if (state[i - 1] != state[i + 1]) continue;
+        EXPECT_NEAR((y[i - 1] - 2.0f * y[i] + y[i + 1]) / (dt * dt), -globals.Gravity, 0.5f) << "frame " << i;
+        ++checked;
+    }
+    EXPECT_GE(checked, 18);
+    EXPECT_LT(frame()->vel.y, -globals.Gravity * 20.0f * dt);
 }
 
 TEST_F(PlayerTest, ReleasingTheButtonInTheHoldTimeCutsTheJump)
