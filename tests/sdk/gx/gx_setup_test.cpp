@@ -170,6 +170,43 @@ u64 drawStrip(bool perVertexIndex) {
     return sum;
 }
 
+// Quads and triangles of every height, over and across the workers' bands,
+// blended so the order of writes to each pixel shows.
+u64 drawBands(int threads) {
+    gxHostSetRasterThreads(threads);
+    setup2D();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    u32 seed = 7;
+    auto rnd = [&](u32 n) { return static_cast<f32>(((seed = seed * 1103515245u + 12345u) >> 8) % n); };
+    for (int i = 0; i < 400; ++i) {
+        const f32 x = rnd(600), y = rnd(470), h = i % 5 == 0 ? rnd(480) : rnd(30) + 0.5f;
+        const u32 colour = rgba(40 + i % 200, (i * 7) & 255, (i * 13) & 255, 60 + i % 190);
+        if (i % 2) {
+            quad(x, y, x + rnd(40) + 1.25f, y + h, colour, -1.0f - rnd(500));
+        } else {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+            GXPosition3f32(x, y, -1.0f - rnd(500));
+            GXColor1u32(__builtin_bswap32(colour));
+            GXPosition3f32(x + rnd(60) - 30.0f, y + h, -1.0f - rnd(500));
+            GXColor1u32(__builtin_bswap32(colour));
+            GXPosition3f32(x + rnd(60), y + rnd(20), -1.0f - rnd(500));
+            GXColor1u32(__builtin_bswap32(colour ^ 0x00300000u));
+            GXEnd();
+        }
+    }
+    u64 sum = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+    return sum;
+}
+
+TEST(GxSetup, SamePictureForEveryWorkerCount) {
+    const u64 single = drawBands(0);
+    for (int threads : {2, 5, 6, 8}) EXPECT_EQ(drawBands(threads), single) << threads << " workers";
+    gxHostSetRasterThreads(4);
+}
+
 TEST(GxSetup, UnlitTransformMatchesTheGeneralOne) {
     const u64 general = drawStrip(true);
     EXPECT_EQ(drawStrip(false), general);
