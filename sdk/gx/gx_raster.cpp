@@ -354,6 +354,7 @@ struct Triangle {
     u8 zFunc;
     u32 flatColor;
     const State* st;  // the pipeline state the triangle was submitted under
+    void (*span)(const Triangle&, int, int, int, u32*, u32*);  // each row's routine, for rowsByCall
     TexturedRowFn rows;  // the vector routine of spanVector
     void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
     TexturedRows rowConst;
@@ -524,6 +525,17 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
 enum FastKind { kFastModulate, kFastReplace, kFastPass };
 struct Triangle;
 using SpanFn = void (*)(const Triangle&, int, int, int, u32*, u32*);
+// The covered columns [xa, xb) of row py.
+struct RowSpan {
+    int py, xa, xb;
+};
+// Draws a triangle's rows in order, color and depth the frame buffer's planes.
+using RowsFn = void (*)(const Triangle&, const RowSpan*, int, u32*, u32*);
+// A span routine and the routine drawing many rows with it inline.
+struct Spans {
+    SpanFn one;
+    RowsFn many;
+};
 
 // How a bound texture is sampled, known per triangle so the span loop holds
 // no test of it.
@@ -581,7 +593,7 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
 // the texture is sampled; Affine: 1/w does not change along a row, so it is
 // divided once per row.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
-void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+[[gnu::always_inline]] inline void spanFastRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     if constexpr (Kind == kFastPass && Flat && Blend == kBlendNone) {
         // One colour and no depth: the row is filled at memory speed.
         if (!T.zTest && !T.zWrite) {
@@ -659,15 +671,16 @@ void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     }
 }
 
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow);
+}
+
 // A row of a triangle with a vector routine: its start as spanFast forms it.
 // Short rows stay scalar: a vector row stalls on the depth or colour a
 // neighbouring triangle's row has just stored, and short rows are mostly that.
 constexpr int kVectorRowMin = 16;
-void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kVectorRowMin) {
-        T.shortRow(T, py, xa, xb, crow, drow);
-        return;
-    }
+void spanVectorRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
     const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
     const f32 fx0 = static_cast<f32>(static_cast<f64>(xa) + 0.5 - T.x0);
     RowStart r;
@@ -686,6 +699,31 @@ void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
         }
     }
     T.rows(T.rowConst, r);
+}
+void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    if (xb - xa < kVectorRowMin) T.shortRow(T, py, xa, xb, crow, drow);
+    else spanVectorRow(T, py, xa, xb, crow, drow);
+}
+
+// A triangle's rows by its span routine, one call a row.
+void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
+    for (int i = 0; i < n; ++i)
+        T.span(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth, depth + size_t(r[i].py) * kEfbWidth);
+}
+
+// A specialised triangle's rows in one call, the short ones' scalar loop
+// inline: most rows of small triangles are a few pixels, where a call and
+// reloading the triangle's values a row cost more than the pixels.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
+    const bool vector = T.rows != nullptr;
+    for (int i = 0; i < n; ++i) {
+        const int py = r[i].py, xa = r[i].xa, xb = r[i].xb;
+        u32* crow = color + size_t(py) * kEfbWidth;
+        u32* drow = depth + size_t(py) * kEfbWidth;
+        if (vector && xb - xa >= kVectorRowMin) spanVectorRow(T, py, xa, xb, crow, drow);
+        else spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow);
+    }
 }
 
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.
@@ -736,13 +774,18 @@ void fillRowConst(Triangle& T) {
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
 }
 
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+Spans spansOf() {
+    return {spanFast<Kind, Blend, Flat, S, Affine>, rowsFast<Kind, Blend, Flat, S, Affine>};
+}
+
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S>
-SpanFn spanFor(bool affine) {
-    return affine ? spanFast<Kind, Blend, Flat, S, true> : spanFast<Kind, Blend, Flat, S, false>;
+Spans spanFor(bool affine) {
+    return affine ? spansOf<Kind, Blend, Flat, S, true>() : spansOf<Kind, Blend, Flat, S, false>();
 }
 
 template <FastKind Kind, BlendKind Blend, bool Flat>
-SpanFn spanFor(SampleKind sk, bool affine) {
+Spans spanFor(SampleKind sk, bool affine) {
     switch (sk) {
         case kNearestPow2: return spanFor<Kind, Blend, Flat, kNearestPow2>(affine);
         case kNearestClamp: return spanFor<Kind, Blend, Flat, kNearestClamp>(affine);
@@ -755,18 +798,18 @@ SpanFn spanFor(SampleKind sk, bool affine) {
 
 // The specialised span routine for a triangle (a textured kind needs a bound texture).
 template <BlendKind Blend>
-SpanFn fastSpanFor(FastKind kind, bool flat, SampleKind sk, bool affine) {
+Spans fastSpanFor(FastKind kind, bool flat, SampleKind sk, bool affine) {
     switch (kind) {
         case kFastModulate:
             return flat ? spanFor<kFastModulate, Blend, true>(sk, affine) : spanFor<kFastModulate, Blend, false>(sk, affine);
         case kFastReplace: return spanFor<kFastReplace, Blend, false>(sk, affine);
         default:
-            return flat ? spanFast<kFastPass, Blend, true, kNearestPow2, false>
-                        : spanFast<kFastPass, Blend, false, kNearestPow2, false>;
+            return flat ? spansOf<kFastPass, Blend, true, kNearestPow2, false>()
+                        : spansOf<kFastPass, Blend, false, kNearestPow2, false>();
     }
 }
 
-SpanFn fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, bool affine) {
+Spans fastSpan(FastKind kind, BlendKind blend, bool flat, const Sampler& smp, bool affine) {
     const SampleKind sk = sampleKind(smp);
     switch (blend) {
         case kBlendAlpha: return fastSpanFor<kBlendAlpha>(kind, flat, sk, affine);
@@ -811,13 +854,13 @@ SpanFn prepareStages(Triangle& T, const State& s) {
     const bool affine = T.invW.dx == 0.0f;
     switch (st0.preset) {
         case GX_MODULATE:
-            if (texOk && colOk) return fastSpan(kFastModulate, blend, false, P.sampler, affine);
+            if (texOk && colOk) return fastSpan(kFastModulate, blend, false, P.sampler, affine).one;
             break;
         case GX_REPLACE:
-            if (texOk) return fastSpan(kFastReplace, blend, false, P.sampler, affine);
+            if (texOk) return fastSpan(kFastReplace, blend, false, P.sampler, affine).one;
             break;
         case GX_PASSCLR:
-            if (colOk) return fastSpan(kFastPass, blend, false, P.sampler, affine);
+            if (colOk) return fastSpan(kFastPass, blend, false, P.sampler, affine).one;
             break;
         default: break;
     }
@@ -850,7 +893,7 @@ struct RasterParams {
     Sampler sampler;
     // The specialised routines for a triangle of one colour or not and with
     // 1/w the same along its rows or not, chosen once for the state.
-    SpanFn spans[2][2];
+    Spans spans[2][2];
     TexturedRowFn rowFns[2][2];
 };
 
@@ -1059,6 +1102,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
     SpanFn span;
+    RowsFn rows = rowsByCall;
     if (P.fast) {
         // The specialised routines read the one coordinate set and colour of their stage.
         if (P.coord >= 0)
@@ -1094,7 +1138,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
         if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
         const bool affine = T.invW.dx == 0.0f;
-        span = P.spans[flat][affine];
+        span = P.spans[flat][affine].one;
+        rows = P.spans[flat][affine].many;
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
@@ -1112,6 +1157,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
                                         invArea);
         span = prepareStages(T, *P.snap);
     }
+    T.span = span;
 
     u32* color = efbColor();
     u32* depth = efbDepth();
@@ -1135,6 +1181,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
         int bandEnd = rowFirst;  // ownership is known for the rows above this
         bool owned = true, walking = false;
+        // Rows are drawn in batches, in order.
+        constexpr int kBatch = 32;
+        RowSpan batch[kBatch];
+        int queued = 0;
         for (int py = rowFirst; py < rowEnd; ++py) {
             if (workers > 1) {
                 if (py >= bandEnd) {
@@ -1159,9 +1209,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             s64 lo, hi;
             walk.template span<L, R>(boxW, lo, hi);
             if (lo >= hi) continue;
-            span(T, py, minX + static_cast<int>(lo), minX + static_cast<int>(hi), color + size_t(py) * kEfbWidth,
-                 depth + size_t(py) * kEfbWidth);
+            batch[queued++] = {py, minX + static_cast<int>(lo), minX + static_cast<int>(hi)};
+            if (queued == kBatch) rows(T, batch, queued, color, depth), queued = 0;
         }
+        if (queued) rows(T, batch, queued, color, depth);
     };
     // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
     using One = std::integral_constant<int, 1>;
