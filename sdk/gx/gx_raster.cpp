@@ -19,6 +19,10 @@
 #include <pthread.h>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_span_vector.h"
 #include "sdk/gx/gx_state.h"
 
@@ -587,6 +591,31 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
     return rb | ga;
 }
 
+// Each channel of a texel times its factor (0..256) over 256: the products
+// stay under 2^16, so four 16-bit lanes give every channel exactly.
+#if defined(__SSE2__)
+struct Modulator {
+    __m128i f;
+    Modulator(u32 r, u32 g, u32 b, u32 a)
+        : f(_mm_setr_epi16(static_cast<short>(r), static_cast<short>(g), static_cast<short>(b), static_cast<short>(a),
+                           0, 0, 0, 0)) {}
+    [[gnu::always_inline]] u32 operator()(u32 texel) const {
+        const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128());
+        const __m128i p = _mm_srli_epi16(_mm_mullo_epi16(t, f), 8);
+        return static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+    }
+};
+#else
+struct Modulator {
+    u32 fr, fg, fb, fa;
+    Modulator(u32 r, u32 g, u32 b, u32 a) : fr(r), fg(g), fb(b), fa(a) {}
+    u32 operator()(u32 texel) const {
+        return (((texel & 255) * fr) >> 8) | ((((texel >> 8) & 255) * fg) >> 8) << 8 |
+               ((((texel >> 16) & 255) * fb) >> 8) << 16 | (((texel >> 24) * fa) >> 8) << 24;
+    }
+};
+#endif
+
 // Single-stage set-ups without fog, alpha test or masks; Blend: how the colour
 // is written. Flat: the
 // rasterized colour is the same over the whole triangle (T.flatColor). S: how
@@ -615,7 +644,7 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
     if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
     const u32 fc = T.flatColor;
-    const u32 fr = T.rowConst.mod[0], fg = T.rowConst.mod[1], fb = T.rowConst.mod[2], fa = T.rowConst.mod[3];
+    const Modulator modulate(T.rowConst.mod[0], T.rowConst.mod[1], T.rowConst.mod[2], T.rowConst.mod[3]);
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
@@ -640,8 +669,7 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
                 if constexpr (Kind == kFastReplace) {
                     color = texel;
                 } else if constexpr (Flat) {
-                    color = (((texel & 255) * fr) >> 8) | ((((texel >> 8) & 255) * fg) >> 8) << 8 |
-                            ((((texel >> 16) & 255) * fb) >> 8) << 16 | (((texel >> 24) * fa) >> 8) << 24;
+                    color = modulate(texel);
                 } else {
                     u32 r = c[0].byte(), g = c[1].byte(), b = c[2].byte(), a = c[3].byte();
                     r += r >> 7, g += g >> 7, b += b >> 7, a += a >> 7;
