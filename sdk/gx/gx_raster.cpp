@@ -445,7 +445,7 @@ struct DepthStep {
 
 // Depth functions as a mask of {less, equal, greater}.
 inline bool depthPass(u8 func, u32 z, u32 d) {
-    const u32 idx = z < d ? 0u : z == d ? 1u : 2u;
+    const u32 idx = static_cast<u32>(z >= d) + static_cast<u32>(z > d);
     return (func >> idx) & 1u;
 }
 
@@ -652,51 +652,61 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
     if constexpr (Affine) rowW = iw != 0.0f ? 1.0f / iw : 0.0f;
     s64 zz = z0;
     const s64 dz = T.rowConst.dz;
-    for (int px = xa; px < xb; ++px) {
-        const s64 zs = zz >> 16;
-        const u32 zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
-        if (!zTest || depthPass(zFunc, zv, drow[px])) {
-            u32 color;
-            if constexpr (Kind == kFastPass && Flat) {
-                color = fc;
-            } else if constexpr (Kind == kFastPass) {
-                color = c[0].byte() | c[1].byte() << 8 | c[2].byte() << 16 | c[3].byte() << 24;
-            } else {
-                f32 w;
-                if constexpr (Affine) w = rowW;
-                else w = iw != 0.0f ? 1.0f / iw : 0.0f;
-                const u32 texel = smp.template sampleAs<S>(sw * w, tw * w);
-                if constexpr (Kind == kFastReplace) {
-                    color = texel;
-                } else if constexpr (Flat) {
-                    color = modulate(texel);
+    // Depth is linear along the row: where both ends lie in range, no pixel needs holding to it.
+    const s64 zLast = z0 + dz * (xb - xa - 1);
+    constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
+    const bool zInRange = z0 >= 0 && zLast >= 0 && z0 <= kTop && zLast <= kTop;
+    auto pixels = [&](auto inRange) __attribute__((always_inline)) {
+        for (int px = xa; px < xb; ++px) {
+            const s64 zs = zz >> 16;
+            u32 zv;
+            if constexpr (decltype(inRange)::value) zv = static_cast<u32>(zs);
+            else zv = zs < 0 ? 0u : zs > static_cast<s64>(kMaxDepth) ? kMaxDepth : static_cast<u32>(zs);
+            if (!zTest || depthPass(zFunc, zv, drow[px])) {
+                u32 color;
+                if constexpr (Kind == kFastPass && Flat) {
+                    color = fc;
+                } else if constexpr (Kind == kFastPass) {
+                    color = c[0].byte() | c[1].byte() << 8 | c[2].byte() << 16 | c[3].byte() << 24;
                 } else {
-                    u32 r = c[0].byte(), g = c[1].byte(), b = c[2].byte(), a = c[3].byte();
-                    r += r >> 7, g += g >> 7, b += b >> 7, a += a >> 7;
-                    color = (((texel & 255) * r) >> 8) | ((((texel >> 8) & 255) * g) >> 8) << 8 |
-                            ((((texel >> 16) & 255) * b) >> 8) << 16 | (((texel >> 24) * a) >> 8) << 24;
+                    f32 w;
+                    if constexpr (Affine) w = rowW;
+                    else w = iw != 0.0f ? 1.0f / iw : 0.0f;
+                    const u32 texel = smp.template sampleAs<S>(sw * w, tw * w);
+                    if constexpr (Kind == kFastReplace) {
+                        color = texel;
+                    } else if constexpr (Flat) {
+                        color = modulate(texel);
+                    } else {
+                        u32 r = c[0].byte(), g = c[1].byte(), b = c[2].byte(), a = c[3].byte();
+                        r += r >> 7, g += g >> 7, b += b >> 7, a += a >> 7;
+                        color = (((texel & 255) * r) >> 8) | ((((texel >> 8) & 255) * g) >> 8) << 8 |
+                                ((((texel >> 16) & 255) * b) >> 8) << 16 | (((texel >> 24) * a) >> 8) << 24;
+                    }
+                }
+                if (zWrite) drow[px] = zv;
+                if constexpr (Blend == kBlendAlpha) {
+                    // Blending by 0 keeps the frame buffer's pixel and by 255 gives the colour itself.
+                    const u32 a = color >> 24;
+                    if (a == 255) crow[px] = color;
+                    else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
+                } else if constexpr (Blend == kBlendAdd) {
+                    crow[px] = blendAdd(color, crow[px]);
+                } else if constexpr (Blend == kBlendInvDst) {
+                    crow[px] = blendByInverse(color, crow[px]);
+                } else {
+                    crow[px] = color;
                 }
             }
-            if (zWrite) drow[px] = zv;
-            if constexpr (Blend == kBlendAlpha) {
-                // Blending by 0 keeps the frame buffer's pixel and by 255 gives the colour itself.
-                const u32 a = color >> 24;
-                if (a == 255) crow[px] = color;
-                else if (a != 0) crow[px] = blendSrcAlpha(color, crow[px]);
-            } else if constexpr (Blend == kBlendAdd) {
-                crow[px] = blendAdd(color, crow[px]);
-            } else if constexpr (Blend == kBlendInvDst) {
-                crow[px] = blendByInverse(color, crow[px]);
-            } else {
-                crow[px] = color;
-            }
+            zz += dz;
+            if constexpr (!Affine) iw += diw;
+            if constexpr (Kind != kFastPass) sw += dsw, tw += dtw;
+            if constexpr (Kind != kFastReplace && !Flat)
+                for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
         }
-        zz += dz;
-        if constexpr (!Affine) iw += diw;
-        if constexpr (Kind != kFastPass) sw += dsw, tw += dtw;
-        if constexpr (Kind != kFastReplace && !Flat)
-            for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
-    }
+    };
+    if (zInRange) pixels(std::true_type{});
+    else pixels(std::false_type{});
 }
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
