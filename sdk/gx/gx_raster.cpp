@@ -596,9 +596,9 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
 #if defined(__SSE2__)
 struct Modulator {
     __m128i f;
-    Modulator(u32 r, u32 g, u32 b, u32 a)
-        : f(_mm_setr_epi16(static_cast<short>(r), static_cast<short>(g), static_cast<short>(b), static_cast<short>(a),
-                           0, 0, 0, 0)) {}
+    explicit Modulator(const u32 (&m)[4])
+        : f(_mm_setr_epi16(static_cast<short>(m[0]), static_cast<short>(m[1]), static_cast<short>(m[2]),
+                           static_cast<short>(m[3]), 0, 0, 0, 0)) {}
     [[gnu::always_inline]] u32 operator()(u32 texel) const {
         const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128());
         const __m128i p = _mm_srli_epi16(_mm_mullo_epi16(t, f), 8);
@@ -608,7 +608,7 @@ struct Modulator {
 #else
 struct Modulator {
     u32 fr, fg, fb, fa;
-    Modulator(u32 r, u32 g, u32 b, u32 a) : fr(r), fg(g), fb(b), fa(a) {}
+    explicit Modulator(const u32 (&m)[4]) : fr(m[0]), fg(m[1]), fb(m[2]), fa(m[3]) {}
     u32 operator()(u32 texel) const {
         return (((texel & 255) * fr) >> 8) | ((((texel >> 8) & 255) * fg) >> 8) << 8 |
                ((((texel >> 16) & 255) * fb) >> 8) << 16 | (((texel >> 24) * fa) >> 8) << 24;
@@ -622,7 +622,8 @@ struct Modulator {
 // the texture is sampled; Affine: 1/w does not change along a row, so it is
 // divided once per row.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
-[[gnu::always_inline]] inline void spanFastRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+[[gnu::always_inline]] inline void spanFastRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow,
+                                               const Modulator& modulate) {
     if constexpr (Kind == kFastPass && Flat && Blend == kBlendNone) {
         // One colour and no depth: the row is filled at memory speed.
         if (!T.zTest && !T.zWrite) {
@@ -644,7 +645,6 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
     if constexpr (Kind != kFastReplace && !Flat)
         for (int i = 0; i < 4; ++i) c[i].init(T.col[0][i], fx0, fy);
     const u32 fc = T.flatColor;
-    const Modulator modulate(T.rowConst.mod[0], T.rowConst.mod[1], T.rowConst.mod[2], T.rowConst.mod[3]);
     const bool zTest = T.zTest, zWrite = T.zWrite;
     const u8 zFunc = T.zFunc;
     const f32 diw = T.invW.dx;
@@ -711,7 +711,7 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 void spanFast(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow);
+    spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow, Modulator(T.rowConst.mod));
 }
 
 // A row of a triangle with a vector routine: its start as spanFast forms it.
@@ -755,12 +755,13 @@ void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* dep
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
     const bool vector = T.rows != nullptr;
+    const Modulator modulate(T.rowConst.mod);  // stores to the rows could alias the factors, so they are read once here
     for (int i = 0; i < n; ++i) {
         const int py = r[i].py, xa = r[i].xa, xb = r[i].xb;
         u32* crow = color + size_t(py) * kEfbWidth;
         u32* drow = depth + size_t(py) * kEfbWidth;
         if (vector && xb - xa >= kVectorRowMin) spanVectorRow(T, py, xa, xb, crow, drow);
-        else spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow);
+        else spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow, modulate);
     }
 }
 
