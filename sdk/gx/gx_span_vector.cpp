@@ -328,6 +328,16 @@ GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
                                      _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
 }
 
+// The depths of the next eight pixels from a row's two running 48.16 halves, which then step on by eight.
+// Depths known to stay in range need no clamping.
+GX_AVX2_INLINE __m256i nextDepths(__m256i& zlo, __m256i& zhi, __m256i dz8, bool inRange) {
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
+    const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
+    zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even), 0x20);
+}
+
 // FixedT: an affine row whose t does not change along it (a texture drawn
 // square to the screen): the texels' rows and weights along v are the same
 // for every pixel, so they are formed once (t + 0 steps stays t).
@@ -363,7 +373,6 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
     __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
     const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -385,13 +394,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         __m256 iwv;
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) {
-            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
-            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
-            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
-                                             0x20);
-            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
-        }
+        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
@@ -472,7 +475,6 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
     __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
     const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -483,13 +485,7 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) {
-            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
-            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
-            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
-                                             0x20);
-            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
-        }
+        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
@@ -524,7 +520,6 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
     __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
     const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
     if constexpr (!Flat)
@@ -545,13 +540,7 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
         }
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) {
-            const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
-            const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
-            zvec = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even),
-                                             0x20);
-            zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
-        }
+        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
