@@ -328,13 +328,30 @@ GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
                                      _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
 }
 
-// The depths of the next eight pixels from a row's two running 48.16 halves, which then step on by eight.
-// Depths known to stay in range need no clamping.
-GX_AVX2_INLINE __m256i nextDepths(__m256i& zlo, __m256i& zhi, __m256i dz8, bool inRange) {
+// A row's depths eight pixels at a time, in 48.16 fixed point: lanes 0-3 and 4-7.
+// Depth steps are integers, so lane i is the start plus i steps exactly.
+struct DepthLanes {
+    __m256i lo, hi, step8;
+    bool inRange;  // every depth of the row lies in the 24-bit range: none needs clamping
+};
+
+GX_AVX2_INLINE DepthLanes depthLanes(s64 z, s64 dz, int count) {
+    // Depths run straight from the first to the last, so the two ends bound them all.
+    const s64 last = z + s64(count - 1) * dz, top = (s64(kMaxDepth) << 16) | 0xFFFF;
+    DepthLanes d;
+    d.lo = _mm256_setr_epi64x(z, z + dz, z + 2 * dz, z + 3 * dz);
+    d.hi = _mm256_add_epi64(d.lo, _mm256_set1_epi64x(4 * dz));
+    d.step8 = _mm256_set1_epi64x(8 * dz);
+    d.inRange = std::min(z, last) >= 0 && std::max(z, last) <= top;
+    return d;
+}
+
+// The depths of the next eight pixels, the lanes then stepped on by eight.
+GX_AVX2_INLINE __m256i nextDepths(DepthLanes& d) {
     const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i a = inRange ? _mm256_srli_epi64(zlo, 16) : depthOf(zlo);
-    const __m256i b = inRange ? _mm256_srli_epi64(zhi, 16) : depthOf(zhi);
-    zlo = _mm256_add_epi64(zlo, dz8), zhi = _mm256_add_epi64(zhi, dz8);
+    const __m256i a = d.inRange ? _mm256_srli_epi64(d.lo, 16) : depthOf(d.lo);
+    const __m256i b = d.inRange ? _mm256_srli_epi64(d.hi, 16) : depthOf(d.hi);
+    d.lo = _mm256_add_epi64(d.lo, d.step8), d.hi = _mm256_add_epi64(d.hi, d.step8);
     return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even), 0x20);
 }
 
@@ -363,16 +380,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
-    // Depth steps are integers: lane i is the start plus i steps exactly.
-    const s64 dz = r.dz;
-    // A row whose depths all lie in the 24-bit range needs no clamp of them
-    // (they run straight from the first to the last).
     const bool depth = r.zTest || r.zWrite;
-    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
-    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
-    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
-    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
-    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -394,7 +403,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         __m256 iwv;
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
+        if (depth) zvec = nextDepths(zl);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
@@ -468,13 +477,8 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     __m256d fxhi = _mm256_add_pd(fxlo, _mm256_set1_pd(4));
     const __m256d eight = _mm256_set1_pd(8);
     const TexturedRows& tx = r.tex;
-    const s64 dz = tx.dz;
     const bool depth = tx.zTest || tx.zWrite;
-    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
-    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
-    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
-    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
-    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    DepthLanes zl = depthLanes(row.z, tx.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
@@ -485,7 +489,7 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
+        if (depth) zvec = nextDepths(zl);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
@@ -513,13 +517,8 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
 
 template <RowBlend Blend, bool Flat>
 GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
-    const s64 dz = r.dz;
     const bool depth = r.zTest || r.zWrite;
-    const s64 zLast = row.z + s64(row.count - 1) * dz, zTop = (s64(kMaxDepth) << 16) | 0xFFFF;
-    const bool inRange = std::min(row.z, zLast) >= 0 && std::max(row.z, zLast) <= zTop;
-    __m256i zlo = _mm256_setr_epi64x(row.z, row.z + dz, row.z + 2 * dz, row.z + 3 * dz);
-    __m256i zhi = _mm256_add_epi64(zlo, _mm256_set1_epi64x(4 * dz));
-    const __m256i dz8 = _mm256_set1_epi64x(8 * dz);
+    DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
     if constexpr (!Flat)
@@ -540,7 +539,7 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
         }
         __m256i zvec = _mm256_setzero_si256();
-        if (depth) zvec = nextDepths(zlo, zhi, dz8, inRange);
+        if (depth) zvec = nextDepths(zl);
         const int left = row.count - px;
         const bool whole = left >= 8;
         const __m256i live = whole ? ones : firstLanes(left);
