@@ -970,51 +970,49 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
-// Where each edge's inside begins or ends on a row, followed from row to row
-// by whole steps and a remainder, with no division after the first row. An
-// edge's value at column c of a row is E + A c, inside where it is >= 0; the
-// value grows by S from one row to the next. The edges that bound the span on
-// the left (A > 0) come first, then those that bound it on the right; edges
-// along the rows bound no column and are left out.
-struct EdgeWalk {
-    s64 col[3];  // first inside column (left bounds) or first outside one (right bounds)
-    s64 rem[3];  // the edge's value at col (left) or col - 1 (right), in [0, D)
-    s64 D[3];    // |A|
-    s64 q[3];    // whole columns col moves a row
-    s64 m[3];    // and the remainder it gains, 0 <= m < D
-    void start(int i, s64 A, s64 S, s64 E) {
-        const s64 d = A > 0 ? A : -A;
-        const s64 qs = floorDivRem(S, d, m[i]);
-        D[i] = d;
-        if (A > 0) {
-            s64 r;
-            col[i] = floorDivRem(-E + d - 1, d, r);
-            rem[i] = E + d * col[i];
-            q[i] = -qs;
-        } else {
-            col[i] = floorDivRem(E, d, rem[i]) + 1;
-            q[i] = qs;
-        }
-    }
-    // The next row: L left bounds, then R right ones.
+// Two rows' values of an edge, whole numbers held in doubles.
+typedef f64 F64x2 __attribute__((vector_size(16)));
+
+// Where each edge's inside begins or ends on four rows at once, worked out
+// for each row on its own. An edge's value at column c of a row is E + A c,
+// inside where it is >= 0, so its bound is floor(E / |A|): the first inside
+// column of a left bound (A > 0) is minus that, and the first outside one of a
+// right bound (A < 0) one more. E and |A| are whole numbers, |E| below 2^52
+// and |A| below 2^30, so the double lanes hold them and their sums exactly,
+// and the rounded quotient never reaches the next whole number (it lies at
+// least 1/|A| below it, more than the rounding moves it): truncating the
+// quotient, held to the box and raised by kLift so it is positive, floors it.
+struct RowBounds {
+    static constexpr int kLift = 4096;  // E holds kLift |A| more, so every quotient kept is positive
+    static_assert(kLift > kEfbWidth + 2, "the box's quotients stay positive");
+    F64x2 E[3][2];  // each edge's value at the box's left column on the four rows, two to a half
+    F64x2 S4[3];    // and its growth over four rows
+    F64x2 D[3];     // |A|
+    F64x2 leftLow, leftHigh, rightLow, rightHigh;  // the quotients kept
+    // The covered columns of the four rows: the least left quotient, whose
+    // floor is minus the first column, and the least right one, whose floor
+    // is the last column; left bounds first. Then the edges move on four rows.
     template <int L, int R>
-    [[gnu::always_inline]] void next() {
+    [[gnu::always_inline]] void next(F64x2 (&lq)[2], F64x2 (&rq)[2]) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            F64x2 l = E[0][h] / D[0];
+            if constexpr (L == 2) {
+                const F64x2 m = E[1][h] / D[1];
+                l = l < m ? l : m;
+            }
+            F64x2 r = E[L][h] / D[L];
+            if constexpr (R == 2) {
+                const F64x2 m = E[L + 1][h] / D[L + 1];
+                r = r < m ? r : m;
+            }
+            l = l > leftLow ? l : leftLow;
+            lq[h] = l < leftHigh ? l : leftHigh;
+            r = r > rightLow ? r : rightLow;
+            rq[h] = r < rightHigh ? r : rightHigh;
 #pragma GCC unroll 3
-        for (int i = 0; i < L + R; ++i) {
-            const s64 r = rem[i] + m[i];
-            const bool over = r >= D[i];
-            rem[i] = over ? r - D[i] : r;
-            col[i] += q[i] + (over ? (i < L ? -1 : 1) : 0);
+            for (int i = 0; i < L + R; ++i) E[i][h] += S4[i];
         }
-    }
-    // The covered columns [lo, hi) of a row of width w.
-    template <int L, int R>
-    [[gnu::always_inline]] void span(s64 w, s64& lo, s64& hi) const {
-        lo = 0, hi = w;
-#pragma GCC unroll 3
-        for (int i = 0; i < L; ++i) lo = std::max(lo, col[i]);
-#pragma GCC unroll 3
-        for (int i = L; i < L + R; ++i) hi = std::min(hi, col[i]);
     }
 };
 
@@ -1031,6 +1029,57 @@ inline S32x4 toBytes(F32x4 v) {
 inline u32 packBytes(S32x4 b) {
     return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
            static_cast<u32>(b[3]) << 24;
+}
+
+// Two pairs of positive doubles truncated to four 32-bit lanes.
+inline S32x4 toInts(F64x2 a, F64x2 b) {
+#if defined(__SSE2__)
+    return reinterpret_cast<S32x4>(_mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b)));
+#else
+    return S32x4{static_cast<s32>(a[0]), static_cast<s32>(a[1]), static_cast<s32>(b[0]), static_cast<s32>(b[1])};
+#endif
+}
+
+// Puts the first n (1..4) of four rows from py into out, leaving out those
+// that cover nothing, and gives how many went in. Out has room for 7 rows.
+inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+    const unsigned want = 15u >> (4 - n);
+#if defined(__SSE2__)
+    const __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
+    const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
+    if (put == 0) return 0;
+    const int skip = __builtin_ctz(put), run = put >> skip;
+    if ((run & (run + 1)) == 0) {
+        // One run of rows (those of a triangle's tip left out): the four rows'
+        // three fields interleaved, three stores, then the run moved to the front.
+        const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
+        const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
+        const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
+        static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+        float* o = reinterpret_cast<float*>(out);
+        _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
+        _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
+        _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+        if (skip) {
+            const float* from = o + 3 * skip;
+            const __m128 m0 = _mm_loadu_ps(from), m1 = _mm_loadu_ps(from + 4), m2 = _mm_loadu_ps(from + 8);
+            _mm_storeu_ps(o, m0), _mm_storeu_ps(o + 4, m1), _mm_storeu_ps(o + 8, m2);
+        }
+        return __builtin_ctz(~run);  // the run's length
+    }
+#else
+    unsigned put = 0;
+    for (int j = 0; j < 4; ++j) put |= static_cast<unsigned>(xa[j] < xb[j]) << j;
+    put &= want;
+#endif
+    int q = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        out[q] = {py + j, xa[j], xb[j]};
+        q += (put >> j) & 1;
+    }
+    return q;
 }
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
@@ -1113,6 +1162,24 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
     }
+    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
+    int rowFirst = minY, rowEnd = maxY;
+    for (int i = 0; i < 3; ++i) {
+        if (stepX[i] != 0) continue;
+        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
+        s64 r;
+        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
+    }
+    if (rowFirst >= rowEnd) return;
+    // The bands of those rows this worker draws: none, and the triangle is not set up here.
+    const int bandFirst = rowFirst / kBandRows, bandLast = (rowEnd - 1) / kBandRows;
+    u64 mine = ~u64(0);
+    if (workers > 1) {
+        const u64 range = bandLast - bandFirst >= 63 ? ~u64(0) : (u64(2) << (bandLast - bandFirst)) - 1;
+        mine = bandsOf(worker, workers) >> bandFirst & range;
+        if (!mine) return;
+    }
 
     // Attribute planes from the snapped positions.
     Triangle T;
@@ -1151,7 +1218,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].coord = P.coord;
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
-        bool flat = false;
+        bool flat = false, planes = false;
         F32x4 c0;
         if (T.numColors > 0) {
             F32x4 c1, c2;
@@ -1160,12 +1227,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
             const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (flat) {
-                // The planes three equal values give (zeros of either sign step alike).
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
-            } else {
+            if (!flat) {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+                planes = true;
                 flat = true;
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
@@ -1182,6 +1247,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
+            // The vector rows read the colour's planes even of one colour: the planes three equal values give.
+            if (!planes && T.numColors > 0)
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
@@ -1201,55 +1269,51 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* color = efbColor();
     u32* depth = efbDepth();
     const s64 boxW = maxX - minX;
-    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
-    int rowFirst = minY, rowEnd = maxY;
-    for (int i = 0; i < 3; ++i) {
-        if (stepX[i] != 0) continue;
-        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
-        s64 r;
-        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
-        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
-    }
     // The walk's edges: left bounds first.
     const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
                                (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
     const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
-        EdgeWalk walk;
-        const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
-        int bandEnd = rowFirst;  // ownership is known for the rows above this
-        bool owned = true, walking = false;
-        // Rows are drawn in batches, in order.
+        RowBounds edges;
+        const f64 w = static_cast<f64>(boxW), lift = RowBounds::kLift;
+        // Left: first columns 0 .. w + 1; right: last columns -2 .. w - 1.
+        edges.leftLow = F64x2{lift, lift} - (w + 1.0), edges.leftHigh = F64x2{lift, lift};
+        edges.rightLow = F64x2{lift, lift} - 2.0, edges.rightHigh = F64x2{lift, lift} + (w - 1.0);
+        // Rows are drawn in batches, in order, four rows put in at a time.
         constexpr int kBatch = 32;
-        RowSpan batch[kBatch];
+        RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
         int queued = 0;
-        for (int py = rowFirst; py < rowEnd; ++py) {
-            if (workers > 1) {
-                if (py >= bandEnd) {
-                    owned = (mine >> (py / kBandRows)) & 1;
-                    bandEnd = (py / kBandRows + 1) * kBandRows;
-                }
-                if (!owned) {  // step over the rest of another worker's band at once
-                    py = std::min(bandEnd, rowEnd) - 1;
-                    walking = false;
-                    continue;
-                }
+        auto walkSegment = [&](int first, int end) {
+            const F64x2 k = F64x2{0.0, 1.0} + static_cast<f64>(first - minY);
+#pragma GCC unroll 3
+            for (int e = 0; e < L + R; ++e) {
+                const int i = order.edge[e];
+                const f64 D = static_cast<f64>(stepX[i] > 0 ? stepX[i] : -stepX[i]);
+                const f64 S = static_cast<f64>(stepY[i]), E = static_cast<f64>(rowE[i]) + lift * D;
+                edges.E[e][0] = E + S * k;
+                edges.E[e][1] = E + S * (k + 2.0);
+                edges.S4[e] = F64x2{4.0, 4.0} * S;
+                edges.D[e] = F64x2{D, D};
             }
-            if (!walking) {
-                for (int k = 0; k < L + R; ++k) {
-                    const int i = order.edge[k];
-                    walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
-                }
-                walking = true;
-            } else {
-                walk.template next<L, R>();
+            for (int py = first; py < end; py += 4) {
+                F64x2 lq[2], rq[2];
+                edges.template next<L, R>(lq, rq);
+                const S32x4 xa = (minX + RowBounds::kLift) - toInts(lq[0], lq[1]);
+                const S32x4 xb = toInts(rq[0], rq[1]) + (minX + 1 - RowBounds::kLift);
+                queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
+                if (queued > kBatch - 4) rows(T, batch, queued, color, depth), queued = 0;
             }
-            s64 lo, hi;
-            walk.template span<L, R>(boxW, lo, hi);
-            if (lo >= hi) continue;
-            batch[queued++] = {py, minX + static_cast<int>(lo), minX + static_cast<int>(hi)};
-            if (queued == kBatch) rows(T, batch, queued, color, depth), queued = 0;
+        };
+        // Each run of this worker's bands (all the rows, without workers), from the first.
+        int b = bandFirst;
+        while (mine) {
+            const int skip = __builtin_ctzll(mine);
+            b += skip, mine >>= skip;
+            const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
+            walkSegment(std::max(rowFirst, b * kBandRows), static_cast<int>(std::min<s64>(rowEnd, s64(b + run) * kBandRows)));
+            if (run == 64) break;
+            b += run, mine >>= run;
         }
         if (queued) rows(T, batch, queued, color, depth);
     };
