@@ -427,6 +427,15 @@ inline s64 roundToS64(f64 v) {
     return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
+// roundToS64(p * kSub) without a branch: a position on the sub-pixel grid.
+inline s64 snapToGrid(f32 p) {
+    f64 v = static_cast<f64>(p) * kSub;
+    v = v == v ? v : 0.0;
+    v = v > -4.0e15 ? v : -4.0e15;
+    v = v < 4.0e15 ? v : 4.0e15;
+    return static_cast<s64>(v + std::copysign(0.5, v));
+}
+
 // Depth in 16.16 fixed point of the 24-bit range along a span.
 struct DepthStep {
     s64 z, dz;
@@ -1123,10 +1132,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
                int worker, int workers) {
     s64 X[3], Y[3];
     const ScreenVertex* vs[3] = {v0, v1, v2};
-    for (int i = 0; i < 3; ++i) {
-        X[i] = roundToS64(static_cast<f64>(vs[i]->x) * kSub);
-        Y[i] = roundToS64(static_cast<f64>(vs[i]->y) * kSub);
-    }
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) X[i] = snapToGrid(vs[i]->x), Y[i] = snapToGrid(vs[i]->y);
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
     if (P.cullable) {
@@ -1143,33 +1150,39 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
-    int minX = static_cast<int>(std::max<s64>(std::min({X[0], X[1], X[2]}) >> 4, P.scLeft));
-    int maxX = static_cast<int>(std::min<s64>((std::max({X[0], X[1], X[2]}) >> 4) + 1, P.scRight));
-    int minY = static_cast<int>(std::max<s64>(std::min({Y[0], Y[1], Y[2]}) >> 4, P.scTop));
-    int maxY = static_cast<int>(std::min<s64>((std::max({Y[0], Y[1], Y[2]}) >> 4) + 1, P.scBottom));
+    const int minX = static_cast<int>(std::max<s64>(std::min(std::min(X[0], X[1]), X[2]) >> 4, P.scLeft));
+    const int maxX = static_cast<int>(std::min<s64>((std::max(std::max(X[0], X[1]), X[2]) >> 4) + 1, P.scRight));
+    const int minY = static_cast<int>(std::max<s64>(std::min(std::min(Y[0], Y[1]), Y[2]) >> 4, P.scTop));
+    const int maxY = static_cast<int>(std::min<s64>((std::max(std::max(Y[0], Y[1]), Y[2]) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
     // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
-    // edges that are neither top nor left.
-    s64 stepX[3], stepY[3], rowE[3];
+    // edges that are neither top nor left. E is its value at column minX of
+    // row minY; it grows by S = 16 dx a row and by A = -16 dy a column. The
+    // walk takes E (raised by kLift |A|), S and |A| as doubles, whole numbers
+    // held exactly; an edge along the rows (A = 0) only limits which rows are drawn.
+    f64 edgeE[3], edgeS[3], edgeD[3];
+    unsigned leftBits = 0, rightBits = 0;
+    int rowFirst = minY, rowEnd = maxY;
     const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const int j = i == 2 ? 0 : i + 1;
         const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
-        stepX[i] = -dy * kSub;
-        stepY[i] = dx * kSub;
         const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
-    }
-    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
-    int rowFirst = minY, rowEnd = maxY;
-    for (int i = 0; i < 3; ++i) {
-        if (stepX[i] != 0) continue;
-        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
-        s64 r;
-        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
-        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
+        const s64 E = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1), S = dx * kSub;
+        const s64 D = (dy < 0 ? -dy : dy) * kSub;
+        leftBits |= static_cast<unsigned>(dy < 0) << i;
+        rightBits |= static_cast<unsigned>(dy > 0) << i;
+        edgeE[i] = static_cast<f64>(E) + static_cast<f64>(RowBounds::kLift) * static_cast<f64>(D);
+        edgeS[i] = static_cast<f64>(S);
+        edgeD[i] = static_cast<f64>(D);
+        if (dy == 0) {
+            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0.
+            s64 r;
+            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
+            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
+        }
     }
     if (rowFirst >= rowEnd) return;
     // The bands of those rows this worker draws: none, and the triangle is not set up here.
@@ -1270,8 +1283,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* depth = efbDepth();
     const s64 boxW = maxX - minX;
     // The walk's edges: left bounds first.
-    const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
-                               (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
+    const Walk& order = kWalks[leftBits | rightBits << 3];
     const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
@@ -1289,10 +1301,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 #pragma GCC unroll 3
             for (int e = 0; e < L + R; ++e) {
                 const int i = order.edge[e];
-                const f64 D = static_cast<f64>(stepX[i] > 0 ? stepX[i] : -stepX[i]);
-                const f64 S = static_cast<f64>(stepY[i]), E = static_cast<f64>(rowE[i]) + lift * D;
-                edges.E[e][0] = E + S * k;
-                edges.E[e][1] = E + S * (k + 2.0);
+                const f64 S = edgeS[i], D = edgeD[i];
+                edges.E[e][0] = edgeE[i] + S * k;
+                edges.E[e][1] = edgeE[i] + S * (k + 2.0);
                 edges.S4[e] = F64x2{4.0, 4.0} * S;
                 edges.D[e] = F64x2{D, D};
             }
