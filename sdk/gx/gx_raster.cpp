@@ -427,15 +427,6 @@ inline s64 roundToS64(f64 v) {
     return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
-// roundToS64(p * kSub) without a branch: a position on the sub-pixel grid.
-inline s64 snapToGrid(f32 p) {
-    f64 v = static_cast<f64>(p) * kSub;
-    v = v == v ? v : 0.0;
-    v = v > -4.0e15 ? v : -4.0e15;
-    v = v < 4.0e15 ? v : 4.0e15;
-    return static_cast<s64>(v + std::copysign(0.5, v));
-}
-
 // Depth in 16.16 fixed point of the 24-bit range along a span.
 struct DepthStep {
     s64 z, dz;
@@ -953,11 +944,6 @@ Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 
     return p;
 }
 
-inline s64 floorDiv(s64 a, s64 b) {  // b > 0
-    s64 q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // floor(a / b) with its remainder in [0, b), for b > 0 and |a| < 2^52: a
 // double division (quicker than a 64-bit one), then a step where truncation
 // or rounding left the quotient on the wrong side of a whole number.
@@ -979,8 +965,40 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
-// Two rows' values of an edge, whole numbers held in doubles.
+// Two doubles as lanes: a position's x and y, two edges' values, two rows'.
 typedef f64 F64x2 __attribute__((vector_size(16)));
+typedef s64 S64x2 __attribute__((vector_size(16)));
+
+// The lesser and greater of each lane (as a < b ? a : b and a > b ? a : b),
+// the lanes' sign bits, and the lanes of a where m is set, else 0.
+#if defined(__SSE2__)
+inline F64x2 lanesMin(F64x2 a, F64x2 b) { return _mm_min_pd(a, b); }
+inline F64x2 lanesMax(F64x2 a, F64x2 b) { return _mm_max_pd(a, b); }
+inline unsigned laneSigns(S64x2 m) { return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m))); }
+#else
+inline F64x2 lanesMin(F64x2 a, F64x2 b) { return a < b ? a : b; }
+inline F64x2 lanesMax(F64x2 a, F64x2 b) { return a > b ? a : b; }
+inline unsigned laneSigns(S64x2 m) { return static_cast<unsigned>((m[0] < 0) | (m[1] < 0) << 1); }
+#endif
+inline F64x2 lanesIf(S64x2 m, F64x2 a) { return reinterpret_cast<F64x2>(m & reinterpret_cast<S64x2>(a)); }
+constexpr s64 kSignBit = s64(1) << 63;
+
+// A vertex's position on the sub-pixel grid, x and y: roundToS64(p * kSub)
+// of each, a whole number held exactly in a double.
+inline F64x2 snapToGrid(const ScreenVertex& v) {
+    F64x2 p = F64x2{static_cast<f64>(v.x), static_cast<f64>(v.y)} * static_cast<f64>(kSub);
+    p = lanesIf(p == p, p);  // not a number: 0
+    p = lanesMin(lanesMax(p, F64x2{-4.0e15, -4.0e15}), F64x2{4.0e15, 4.0e15});
+    const S64x2 sign = reinterpret_cast<S64x2>(p) & kSignBit;
+    // Half away from zero, then truncated: the magnitude rounded to a whole
+    // number by adding 2^52, less one where that rounded it up.
+    const F64x2 a = reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(p) ^ sign) + 0.5;
+    F64x2 r = (a + 4503599627370496.0) - 4503599627370496.0;
+    r -= lanesIf(r > a, F64x2{1.0, 1.0});
+    return reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(r) ^ sign) + 0.0;  // + 0: no negative zero
+}
+
+// Two rows' values of an edge, whole numbers held in doubles.
 
 // Where each edge's inside begins or ends on four rows at once, worked out
 // for each row on its own. An edge's value at column c of a row is E + A c,
@@ -1006,19 +1024,11 @@ struct RowBounds {
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h) {
             F64x2 l = E[0][h] / D[0];
-            if constexpr (L == 2) {
-                const F64x2 m = E[1][h] / D[1];
-                l = l < m ? l : m;
-            }
+            if constexpr (L == 2) l = lanesMin(l, E[1][h] / D[1]);
             F64x2 r = E[L][h] / D[L];
-            if constexpr (R == 2) {
-                const F64x2 m = E[L + 1][h] / D[L + 1];
-                r = r < m ? r : m;
-            }
-            l = l > leftLow ? l : leftLow;
-            lq[h] = l < leftHigh ? l : leftHigh;
-            r = r > rightLow ? r : rightLow;
-            rq[h] = r < rightHigh ? r : rightHigh;
+            if constexpr (R == 2) r = lanesMin(r, E[L + 1][h] / D[L + 1]);
+            lq[h] = lanesMin(lanesMax(l, leftLow), leftHigh);
+            rq[h] = lanesMin(lanesMax(r, rightLow), rightHigh);
 #pragma GCC unroll 3
             for (int i = 0; i < L + R; ++i) E[i][h] += S4[i];
         }
@@ -1130,11 +1140,13 @@ constexpr BandMasks kBandMasks;
 inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
-    s64 X[3], Y[3];
+    // Positions are held to a million pixels (toScreen), so every value of
+    // the grid below (differences, products, the area, edge values) is a
+    // whole number below 2^52, exact in doubles.
     const ScreenVertex* vs[3] = {v0, v1, v2};
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) X[i] = snapToGrid(vs[i]->x), Y[i] = snapToGrid(vs[i]->y);
-    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    F64x2 p0 = snapToGrid(*v0), p1 = snapToGrid(*v1), p2 = snapToGrid(*v2);
+    F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
     if (area == 0) return;
     if (P.cullable) {
         if (P.cull == GX_CULL_ALL) return;
@@ -1142,43 +1154,54 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         if (P.cull == GX_CULL_FRONT && area > 0) return;
     }
     if (area < 0) {
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
+        std::swap(p1, p2);
+        std::swap(d1, d2);
         std::swap(vs[1], vs[2]);
         area = -area;
     }
 
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
-    const int minX = static_cast<int>(std::max<s64>(std::min(std::min(X[0], X[1]), X[2]) >> 4, P.scLeft));
-    const int maxX = static_cast<int>(std::min<s64>((std::max(std::max(X[0], X[1]), X[2]) >> 4) + 1, P.scRight));
-    const int minY = static_cast<int>(std::max<s64>(std::min(std::min(Y[0], Y[1]), Y[2]) >> 4, P.scTop));
-    const int maxY = static_cast<int>(std::min<s64>((std::max(std::max(Y[0], Y[1]), Y[2]) >> 4) + 1, P.scBottom));
+    const F64x2 low = lanesMin(lanesMin(p0, p1), p2), high = lanesMax(lanesMax(p0, p1), p2);
+    const int minX = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
+    const int maxX = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
+    const int minY = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
+    const int maxY = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
     // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
     // edges that are neither top nor left. E is its value at column minX of
     // row minY; it grows by S = 16 dx a row and by A = -16 dy a column. The
-    // walk takes E (raised by kLift |A|), S and |A| as doubles, whole numbers
-    // held exactly; an edge along the rows (A = 0) only limits which rows are drawn.
-    f64 edgeE[3], edgeS[3], edgeD[3];
+    // walk takes E (raised by kLift |A|), S and |A|; an edge along the rows
+    // (A = 0) only limits which rows are drawn. Edges 0 and 1 are worked out
+    // in the lanes of one pair, edge 2 in the first lane of another.
+    f64 edgeE[4], edgeS[4], edgeD[4];
     unsigned leftBits = 0, rightBits = 0;
+    {
+        const f64 cx = static_cast<f64>(s64(minX) * kSub + kSub / 2), cy = static_cast<f64>(s64(minY) * kSub + kSub / 2);
+        auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
+            const F64x2 dx = xj - xi, dy = yj - yi;
+            const S64x2 up = dy < 0.0, down = dy > 0.0;
+            const S64x2 notTopLeft = ~(up | ((dy == 0.0) & (dx > 0.0)));
+            const F64x2 E = dx * (cy - yi) - dy * (cx - xi) - lanesIf(notTopLeft, F64x2{1.0, 1.0});
+            const F64x2 D = reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(dy) & ~kSignBit) * static_cast<f64>(kSub);
+            const F64x2 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
+            std::memcpy(edgeE + at, &lifted, sizeof(lifted));
+            std::memcpy(edgeS + at, &S, sizeof(S));
+            std::memcpy(edgeD + at, &D, sizeof(D));
+            leftBits |= laneSigns(up) << at;
+            rightBits |= laneSigns(down) << at;
+        };
+        edgePair(F64x2{p0[0], p1[0]}, F64x2{p0[1], p1[1]}, F64x2{p1[0], p2[0]}, F64x2{p1[1], p2[1]}, 0);
+        edgePair(p2[0] + F64x2{0.0, 0.0}, p2[1] + F64x2{0.0, 0.0}, p0[0] + F64x2{0.0, 0.0}, p0[1] + F64x2{0.0, 0.0}, 2);
+        leftBits &= 7, rightBits &= 7;
+    }
     int rowFirst = minY, rowEnd = maxY;
-    const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        const int j = i == 2 ? 0 : i + 1;
-        const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        const s64 E = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1), S = dx * kSub;
-        const s64 D = (dy < 0 ? -dy : dy) * kSub;
-        leftBits |= static_cast<unsigned>(dy < 0) << i;
-        rightBits |= static_cast<unsigned>(dy > 0) << i;
-        edgeE[i] = static_cast<f64>(E) + static_cast<f64>(RowBounds::kLift) * static_cast<f64>(D);
-        edgeS[i] = static_cast<f64>(S);
-        edgeD[i] = static_cast<f64>(D);
-        if (dy == 0) {
+    if ((leftBits | rightBits) != 7) {
+        for (int i = 0; i < 3; ++i) {
+            if (edgeD[i] != 0.0) continue;
             // E + S k >= 0 on row minY + k; S != 0 as the area is not 0.
+            const s64 S = static_cast<s64>(edgeS[i]), E = static_cast<s64>(edgeE[i]);
             s64 r;
             if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
             else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
@@ -1196,11 +1219,11 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     // Attribute planes from the snapped positions.
     Triangle T;
-    T.x0 = static_cast<f32>(X[0]) / kSub;
-    T.y0 = static_cast<f32>(Y[0]) / kSub;
-    const f32 dx1 = static_cast<f32>(X[1] - X[0]) / kSub, dy1 = static_cast<f32>(Y[1] - Y[0]) / kSub;
-    const f32 dx2 = static_cast<f32>(X[2] - X[0]) / kSub, dy2 = static_cast<f32>(Y[2] - Y[0]) / kSub;
-    const f64 ia = static_cast<f64>(kSub) * kSub / static_cast<f64>(area);
+    T.x0 = static_cast<f32>(p0[0]) / kSub;
+    T.y0 = static_cast<f32>(p0[1]) / kSub;
+    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
+    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
+    const f64 ia = static_cast<f64>(kSub) * kSub / area;
     const f32 invArea = static_cast<f32>(ia);
     {
         const f64 z0 = vs[0]->z, z1 = vs[1]->z, z2 = vs[2]->z;
