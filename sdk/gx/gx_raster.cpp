@@ -1309,29 +1309,41 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     for (; i < 3 * n; ++i) out[i] = in[i] * iw;
 }
 
-// toScreen for four vertices whose positions lie in lanes (lane i of x, y, z
-// and w is in[i]'s), lane by lane the same operations in the same order.
-void toScreenQuad(const ClipVertex* const in[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w, ScreenVertex o[4]) {
+// toScreen's position arithmetic for four vertices whose clip positions lie
+// in lanes (lane i of x, y, z and w is vertex i's), lane by lane the same
+// operations in the same order.
+struct ScreenLanes {
     typedef f64 F64x4 __attribute__((vector_size(32)));
-    const State& s = state();
-    const F32x4 iw = 1.0f / w;
-    const f32 halfW = s.vpW * 0.5f, halfH = s.vpH * 0.5f;
-    const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
-    F32x4 sx = s.vpX + halfW * (1.0f + x * iw);
-    F32x4 sy = s.vpY + halfH * (1.0f - y * iw);
-    // std::clamp's order: below the low bound, else above the high one (a NaN stays).
-    sx = sx < lo ? lo : (hi < sx ? hi : sx);
-    sy = sy < lo ? lo : (hi < sy ? hi : sy);
-    const F64x4 zn = 1.0 + __builtin_convertvector(z, F64x4) * __builtin_convertvector(iw, F64x4);
-    const f64 zNear = s.vpNear, zRange = s.vpFar - s.vpNear;
-    const F64x4 sz = zNear + zRange * zn;
-    const int n = s.numTexGens;
+    F32x4 x, y, iw;
+    F64x4 z;
+
+    ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
+        const State& s = state();
+        iw = 1.0f / cw;
+        const f32 halfW = s.vpW * 0.5f, halfH = s.vpH * 0.5f;
+        const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
+        x = s.vpX + halfW * (1.0f + cx * iw);
+        y = s.vpY + halfH * (1.0f - cy * iw);
+        // std::clamp's order: below the low bound, else above the high one (a NaN stays).
+        x = x < lo ? lo : (hi < x ? hi : x);
+        y = y < lo ? lo : (hi < y ? hi : y);
+        const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
+        const f64 zNear = s.vpNear, zRange = s.vpFar - s.vpNear;
+        z = zNear + zRange * zn;
+    }
+    void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
+};
+
+// toScreen for four vertices whose clip positions lie in lanes.
+void toScreenQuad(const ClipVertex* const in[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w, ScreenVertex o[4]) {
+    const ScreenLanes sl(x, y, z, w);
+    const int n = state().numTexGens;
     for (int k = 0; k < 4; ++k) {
         const ClipVertex& v = *in[k];
         ScreenVertex& ov = o[k];
-        ov.x = sx[k], ov.y = sy[k], ov.z = sz[k], ov.invW = iw[k];
+        sl.position(k, ov);
         std::memcpy(ov.color, v.color, sizeof(ov.color));
-        const f32 ik = iw[k];
+        const f32 ik = sl.iw[k];
         for (int t = 0; t < n; ++t) {
             const f32* c = v.tex[t];
             f32* oc = ov.tex[t];
@@ -1796,6 +1808,36 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     }
     drawTriangle(a, b, c, true);
     drawTriangle(a, c, d, true);
+}
+
+void drawPlainQuad(ClipVertex q[4]) {
+    const F32x4 x = {q[0].pos[0], q[1].pos[0], q[2].pos[0], q[3].pos[0]};
+    const F32x4 y = {q[0].pos[1], q[1].pos[1], q[2].pos[1], q[3].pos[1]};
+    const F32x4 z = {q[0].pos[2], q[1].pos[2], q[2].pos[2], q[3].pos[2]};
+    const F32x4 w = {q[0].pos[3], q[1].pos[3], q[2].pos[3], q[3].pos[3]};
+    const F32x4 g = kGuard * w;
+    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
+                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
+    if (out[0] | out[1] | out[2] | out[3]) {
+        for (int k = 0; k < 4; ++k) completePlainCorner(q[k]);
+        drawTriangle(q[0], q[1], q[2], true);
+        drawTriangle(q[0], q[2], q[3], true);
+        return;
+    }
+    // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
+    const ScreenLanes sl(x, y, z, w);
+    const F32x4 s = F32x4{q[0].tex[0][0], q[1].tex[0][0], q[2].tex[0][0], q[3].tex[0][0]} * sl.iw;
+    const F32x4 t = F32x4{q[0].tex[0][1], q[1].tex[0][1], q[2].tex[0][1], q[3].tex[0][1]} * sl.iw;
+    ScreenVertex sv[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        ScreenVertex& o = sv[k];
+        sl.position(k, o);
+        std::memcpy(o.color[0], q[k].color[0], sizeof(o.color[0]));
+        o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
+        o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
+    }
+    submitQuad(sv[0], sv[1], sv[2], sv[3]);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
