@@ -749,8 +749,6 @@ void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* dep
         T.span(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth, depth + size_t(r[i].py) * kEfbWidth);
 }
 
-void formRowConst(const Triangle& T, TexturedRows& c);
-
 // The routine shading a kind's short rows side by side, if this machine has one.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 LaneRowsFn laneRowsFor() {
@@ -772,12 +770,25 @@ LaneRowsFn laneRowsFor() {
 template <FastKind Kind, bool Flat>
 void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth, LaneRowsFn lanes) {
     static_assert(sizeof(RowSpan) == 3 * sizeof(s32));
+    // What the lanes read of the triangle; the depth step and the colour's factors are the set-up's.
     TexturedRows c;
-    formRowConst(T, c);
+    c.dz = T.rowConst.dz;
+    c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
+    c.diw = T.invW.dx;
+    std::memcpy(c.mod, T.rowConst.mod, sizeof(c.mod));
+    if constexpr (Kind == kFastModulate && !Flat)
+        for (int k = 0; k < 4; ++k) {
+            ColorStep step;
+            step.init(T.col[0][k], 0.0f, 0.0f);
+            c.dc[k] = step.dv;
+        }
+    const Sampler& smp = T.prog[0].sampler;
+    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
     LanePlanes P;
     P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
     P.x0 = T.x0, P.y0 = T.y0;
     const int coord = T.prog[0].coord;
+    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     auto plane = [](const Plane& p, f32 (&out)[3]) { out[0] = p.base, out[1] = p.dx, out[2] = p.dy; };
     plane(T.invW, P.iw), plane(T.tex[coord][0], P.s), plane(T.tex[coord][1], P.t);
     if constexpr (Kind == kFastModulate && !Flat)
@@ -838,7 +849,8 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
 }
 
 // The per-triangle half of a vector row, as spanFast forms it.
-void formRowConst(const Triangle& T, TexturedRows& c) {
+void fillRowConst(Triangle& T) {
+    TexturedRows& c = T.rowConst;
     const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
     c.dz = roundToS64(T.zDx * scale);
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
@@ -861,7 +873,6 @@ void formRowConst(const Triangle& T, TexturedRows& c) {
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
 }
-void fillRowConst(Triangle& T) { formRowConst(T, T.rowConst); }
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 Spans spansOf() {

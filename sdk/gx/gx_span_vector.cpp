@@ -607,30 +607,50 @@ GX_AVX2_INLINE __m256 planeAt(const f32 (&p)[3], __m256 fx, __m256 fy) {
                          _mm256_mul_ps(_mm256_set1_ps(p[2]), fy));
 }
 
-// Four depths where rows start, as the scalar loop rounds them: held to
-// +-4e15, half away from zero, not-a-number 0, then offset by half a step.
-GX_AVX2_INLINE __m256i depthStarts(const LanePlanes& P, __m128i py, __m128i xa) {
-    const __m256d a = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(py), _mm256_set1_pd(0.5)), _mm256_set1_pd(P.y0));
-    const __m256d b = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(xa), _mm256_set1_pd(0.5)), _mm256_set1_pd(P.x0));
+// Four depths where rows start (a, b: their first pixels' centres from the
+// planes' origin along y and x), in 16.16 fixed point before rounding.
+GX_AVX2_INLINE __m256d depthAt(const LanePlanes& P, __m256d a, __m256d b) {
     const __m256d zs = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(P.zBase), _mm256_mul_pd(_mm256_set1_pd(P.zDy), a)),
                                      _mm256_mul_pd(_mm256_set1_pd(P.zDx), b));
-    const __m256d v = _mm256_mul_pd(zs, _mm256_set1_pd(static_cast<f64>(kMaxDepth) * 65536.0));
+    return _mm256_mul_pd(zs, _mm256_set1_pd(static_cast<f64>(kMaxDepth) * 65536.0));
+}
+
+// Whole numbers below 2^51 in size sit in the low bits of their sum with 1.5 2^52.
+constexpr f64 kWholeBits = 6755399441055744.0;
+constexpr f64 kWholeLimit = 1125899906842624.0;  // 2^50
+
+// Whether four values are numbers below 2^50 in size.
+GX_AVX2_INLINE __m256d moderate(__m256d v) {
+    return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(kWholeLimit), _CMP_LT_OQ);
+}
+
+// Moderate depths rounded half away from zero, as the scalar loop rounds
+// them (-0 + -0.5 and -0 + 0.5 both cut to 0), offset by half a step.
+GX_AVX2_INLINE __m256i roundModerate(__m256d v) {
+    const __m256d half = _mm256_or_pd(_mm256_and_pd(v, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
+    const __m256d whole = _mm256_round_pd(_mm256_add_pd(v, half), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d magic = _mm256_set1_pd(kWholeBits);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)),
+                            _mm256_sub_epi64(_mm256_castpd_si256(magic), _mm256_set1_epi64x(32768)));
+}
+
+// Any depths as the scalar loop rounds them: held to +-4e15, half away from
+// zero, not-a-number 0, then offset by half a step.
+GX_AVX2_INLINE __m256i roundAny(__m256d v) {
     const __m256d number = _mm256_cmp_pd(v, v, _CMP_ORD_Q);
     const __m256d held = _mm256_min_pd(_mm256_set1_pd(4.0e15), _mm256_max_pd(_mm256_set1_pd(-4.0e15), v));
     const __m256d r = _mm256_blendv_pd(_mm256_add_pd(held, _mm256_set1_pd(0.5)), _mm256_sub_pd(held, _mm256_set1_pd(0.5)),
                                        _mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_LT_OQ));
     const __m256d whole = _mm256_round_pd(r, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    // Whole numbers below 2^51 in size sit in the low bits of their sum with 1.5 2^52.
-    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    const __m256d magic = _mm256_set1_pd(kWholeBits);
     __m256i z = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)), _mm256_castpd_si256(magic));
-    const __m256d big = _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), whole), _mm256_set1_pd(2251799813685248.0),
-                                      _CMP_GE_OQ);
-    if (!_mm256_testz_pd(big, big)) {
+    const __m256d small = moderate(whole);
+    if (_mm256_movemask_pd(small) != 15) {
         alignas(32) f64 rs[4];
-        alignas(32) s64 zs4[4];
+        alignas(32) s64 zs[4];
         _mm256_store_pd(rs, r);
-        for (int i = 0; i < 4; ++i) zs4[i] = static_cast<s64>(rs[i]);
-        z = load(zs4);
+        for (int i = 0; i < 4; ++i) zs[i] = static_cast<s64>(rs[i]);
+        z = load(zs);
     }
     z = _mm256_and_si256(z, _mm256_castpd_si256(number));
     return _mm256_add_epi64(z, _mm256_set1_epi64x(32768));
@@ -647,24 +667,31 @@ GX_AVX2_INLINE void channelStarts(__m256 a, __m256i& lo, __m256i& hi) {
     hi = _mm256_and_si256(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)), half), highWide(number));
 }
 
-// Rows [0, n) of the eight at rows (py, xa, xb triples), as spanFastRow starts them.
+// The first n lanes' rows (py, xa, xb triples: lane i the one at rows +
+// third[i]), as spanFastRow starts them.
 template <bool Affine, bool Interpolated>
-GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, int n, Starts& o) {
+GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i third, int n, Starts& o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i live = firstLanes(n);
-    const __m256i third = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
     const __m256i py = _mm256_mask_i32gather_epi32(zero, rows, third, live, 4);
     const __m256i xa = _mm256_mask_i32gather_epi32(zero, rows + 1, third, live, 4);
     const __m256i xb = _mm256_mask_i32gather_epi32(zero, rows + 2, third, live, 4);
     o.at = _mm256_add_epi32(_mm256_mullo_epi32(py, _mm256_set1_epi32(kEfbWidth)), xa);
     o.count = _mm256_sub_epi32(xb, xa);
     const __m256 fy = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(py), _mm256_set1_ps(0.5f)), _mm256_set1_ps(P.y0));
-    const __m128i xlo = _mm256_castsi256_si128(xa), xhi = _mm256_extracti128_si256(xa, 1);
-    const __m256d half = _mm256_set1_pd(0.5), x0 = _mm256_set1_pd(P.x0);
-    const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(xhi), half), x0)),
-                                      _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(xlo), half), x0)));
-    o.zlo = depthStarts(P, _mm256_castsi256_si128(py), xlo);
-    o.zhi = depthStarts(P, _mm256_extracti128_si256(py, 1), xhi);
+    // The first pixels' centres from the planes' origin in double, as the scalar loop forms them.
+    const __m256d half = _mm256_set1_pd(0.5), x0 = _mm256_set1_pd(P.x0), y0 = _mm256_set1_pd(P.y0);
+    const __m256d blo = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(xa)), half), x0);
+    const __m256d bhi = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(xa, 1)), half), x0);
+    const __m256d alo = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(py)), half), y0);
+    const __m256d ahi = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(py, 1)), half), y0);
+    const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(bhi), _mm256_cvtpd_ps(blo));
+    const __m256d vlo = depthAt(P, alo, blo), vhi = depthAt(P, ahi, bhi);
+    if (_mm256_movemask_pd(_mm256_and_pd(moderate(vlo), moderate(vhi))) == 15) {
+        o.zlo = roundModerate(vlo), o.zhi = roundModerate(vhi);
+    } else {
+        o.zlo = roundAny(vlo), o.zhi = roundAny(vhi);
+    }
     const __m256 iw = planeAt(P.iw, fx, fy);
     if constexpr (Affine)
         o.w = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
@@ -674,21 +701,26 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, int n, Start
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
 }
 
-// Up to sixteen rows: lane i walks row i, then row i + 8.
-template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
+// Up to eight rows, lane i row i; or (Two) up to sixteen, lane i then going
+// on to row n - 1 - i where there is one after the first eight: a
+// triangle's rows are shortest at its ends, so its first and last rows
+// share lanes and the lanes end nearer together.
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated, bool Two>
 GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
     Starts a, b;
-    startRows<Affine, Interpolated>(P, rows, n, a);
-    if (n > 8) startRows<Affine, Interpolated>(P, rows + 24, n - 8, b);
-    else b = Starts{};
+    startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), std::min(n, 8), a);
+    if constexpr (Two)
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(n - 1), lane), three),
+                                        n - 8, b);
     __m256i at = a.at, rem = a.count, zlo = a.zlo, zhi = a.zhi;
     __m256 w = a.w, s = a.s, t = a.t;
     __m256i clo[4], chi[4];
     if constexpr (Interpolated)
         for (int k = 0; k < 4; ++k) clo[k] = a.clo[k], chi[k] = a.chi[k];
     // Lanes whose second row is still to come.
-    __m256i second = n > 8 ? firstLanes(n - 8) : zero;
+    __m256i second = Two ? firstLanes(n - 8) : zero;
     const __m256i dz = _mm256_set1_epi64x(r.dz);
     const __m256 ds = _mm256_set1_ps(r.ds), dt = _mm256_set1_ps(r.dt), diw = _mm256_set1_ps(r.diw);
     __m256i dc[4];
@@ -703,7 +735,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         __m256i live = _mm256_cmpgt_epi32(rem, zero);
         // A lane done with its first row starts its second.
         const __m256i take = _mm256_andnot_si256(live, second);
-        if (!_mm256_testz_si256(take, take)) {
+        if (Two && !_mm256_testz_si256(take, take)) {
             const __m256i lo = lowWide(take), hi = highWide(take);
             const __m256 f = _mm256_castsi256_ps(take);
             at = _mm256_blendv_epi8(at, b.at, take);
@@ -763,17 +795,25 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
             _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
             u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
-            if (zWrite) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(zs), zv);
-                for (u32 m = bits; m; m &= m - 1) {
-                    const int j = __builtin_ctz(m);
-                    depth[idx[j]] = zs[j];
+            if (zWrite) _mm256_store_si256(reinterpret_cast<__m256i*>(zs), zv);
+            if (Blend != RowBlend::kAlpha && zWrite) {
+                // Depth and colour of the same pixels.
+                for (; bits; bits &= bits - 1) {
+                    const int j = __builtin_ctz(bits), px = idx[j];
+                    depth[px] = zs[j], color[px] = cs[j];
                 }
-            }
-            if constexpr (Blend == RowBlend::kAlpha) bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(cmask)));
-            for (; bits; bits &= bits - 1) {
-                const int j = __builtin_ctz(bits);
-                color[idx[j]] = cs[j];
+            } else {
+                if (zWrite)
+                    for (u32 m = bits; m; m &= m - 1) {
+                        const int j = __builtin_ctz(m);
+                        depth[idx[j]] = zs[j];
+                    }
+                if constexpr (Blend == RowBlend::kAlpha)
+                    bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(cmask)));
+                for (; bits; bits &= bits - 1) {
+                    const int j = __builtin_ctz(bits);
+                    color[idx[j]] = cs[j];
+                }
             }
         }
         zlo = _mm256_add_epi64(zlo, dz), zhi = _mm256_add_epi64(zhi, dz);
@@ -788,8 +828,10 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
 GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
-    for (int i = 0; i < n; i += 16)
-        walkRows<Replace, Blend, S, Affine, Interpolated>(r, P, rows + 3 * i, std::min(n - i, 16), color, depth);
+    for (int i = 0; i < n; i += 16) {
+        if (n - i > 8) walkRows<Replace, Blend, S, Affine, Interpolated, true>(r, P, rows + 3 * i, std::min(n - i, 16), color, depth);
+        else walkRows<Replace, Blend, S, Affine, Interpolated, false>(r, P, rows + 3 * i, n - i, color, depth);
+    }
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Interpolated>
