@@ -701,6 +701,68 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i thir
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
 }
 
+// For each mask of eight lanes, the lanes set in it in order, a byte each:
+// what gathers the passing pixels of a step into the first lanes.
+struct PackTable {
+    u64 order[256];
+    constexpr PackTable() : order{} {
+        for (int m = 0; m < 256; ++m) {
+            int k = 0;
+            for (int b = 0; b < 8; ++b)
+                if ((m >> b) & 1) order[m] |= u64(b) << (8 * k++);
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// The first count lanes' pixels shaded and stored: u and v the texture
+// coordinates, px the pixels' indices, zs their depths, frb and fga the
+// colour's factors.
+template <bool Replace, RowBlend Blend, RowSample S>
+GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256i px, __m256i zs, __m256i frb, __m256i fga,
+                               int count, u32* color, u32* depth) {
+    __m256i c = sampleV<S>(r, u, v);
+    if constexpr (!Replace) c = modulateV(c, frb, fga);
+    u32 bits = count >= 8 ? 255u : (1u << count) - 1;
+    u32 cbits = bits;
+    if constexpr (Blend != RowBlend::kNone) {
+        const __m256i live = firstLanes(count), zero = _mm256_setzero_si256();
+        const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(color), px, live, 4);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i alpha = _mm256_srli_epi32(c, 24);
+            cbits &= ~static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))));
+            c = _mm256_blendv_epi8(blendV(c, old), c, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+        } else {
+            c = _mm256_adds_epu8(c, old);
+        }
+    }
+    // No scatter: each lane's pixel is stored by itself.
+    alignas(32) s32 idx[8];
+    alignas(32) u32 cs[8], zl[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), px);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
+    if (r.zWrite) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(zl), zs);
+        if (Blend != RowBlend::kAlpha) {
+            // Depth and colour of the same pixels.
+            for (; bits; bits &= bits - 1) {
+                const int j = __builtin_ctz(bits), p = idx[j];
+                depth[p] = zl[j], color[p] = cs[j];
+            }
+            return;
+        }
+        for (u32 m = bits; m; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            depth[idx[j]] = zl[j];
+        }
+    }
+    for (; cbits; cbits &= cbits - 1) {
+        const int j = __builtin_ctz(cbits);
+        color[idx[j]] = cs[j];
+    }
+}
+
 // Up to eight rows, lane i row i; or (Two) up to sixteen, lane i then going
 // on to row n - 1 - i where there is one after the first eight: a
 // triangle's rows are shortest at its ends, so its first and last rows
@@ -729,8 +791,12 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const bool zTest = r.zTest, zWrite = r.zWrite;
+    const bool zTest = r.zTest;
     const u8 zFunc = r.zFunc;
+    // Pixels passed and not yet shaded, in the first held lanes.
+    __m256 hu = _mm256_setzero_ps(), hv = hu;
+    __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
+    int held = 0;
     for (;;) {
         __m256i live = _mm256_cmpgt_epi32(rem, zero);
         // A lane done with its first row starts its second.
@@ -765,55 +831,41 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             __m256 wv;
             if constexpr (Affine) wv = w;
             else wv = _mm256_andnot_ps(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), w));
-            __m256i c = sampleV<S>(r, _mm256_mul_ps(s, wv), _mm256_mul_ps(t, wv));
+            const __m256 u = _mm256_mul_ps(s, wv), v = _mm256_mul_ps(t, wv);
+            __m256i lrb = frb, lga = fga;
             if constexpr (Interpolated) {
                 __m256i m[4];
                 for (int k = 0; k < 4; ++k) {
                     const __m256i bytes = channelBytes(clo[k], chi[k]);
                     m[k] = _mm256_add_epi32(bytes, _mm256_srli_epi32(bytes, 7));
                 }
-                c = modulateV(c, _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
-                              _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
-            } else if constexpr (!Replace) {
-                c = modulateV(c, frb, fga);
+                lrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+                lga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
             }
-            __m256i cmask = mask;
-            if constexpr (Blend != RowBlend::kNone) {
-                const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(color), at, mask, 4);
-                if constexpr (Blend == RowBlend::kAlpha) {
-                    // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
-                    const __m256i alpha = _mm256_srli_epi32(c, 24);
-                    cmask = _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, zero), mask);
-                    c = _mm256_blendv_epi8(blendV(c, old), c, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
-                } else {
-                    c = _mm256_adds_epu8(c, old);
-                }
+            // The passing pixels join those held, after them; eight are shaded at once.
+            const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
+            const int count = __builtin_popcount(bits);
+            const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
+            const __m256i idx = _mm256_permutevar8x32_epi32(
+                order, _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7)));
+            const __m256i after = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(held - 1));
+            const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
+            const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
+            const __m256 mu = _mm256_blendv_ps(hu, cu, _mm256_castsi256_ps(after));
+            const __m256 mv = _mm256_blendv_ps(hv, cv, _mm256_castsi256_ps(after));
+            const __m256i mat = _mm256_blendv_epi8(hat, cat, after), mz = _mm256_blendv_epi8(hz, cz, after);
+            __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
+            if constexpr (Interpolated) {
+                crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
+                mrb = _mm256_blendv_epi8(hrb, crb, after), mga = _mm256_blendv_epi8(hga, cga, after);
             }
-            // No scatter: each lane's pixel is stored by itself.
-            alignas(32) s32 idx[8];
-            alignas(32) u32 cs[8], zs[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(idx), at);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
-            u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
-            if (zWrite) _mm256_store_si256(reinterpret_cast<__m256i*>(zs), zv);
-            if (Blend != RowBlend::kAlpha && zWrite) {
-                // Depth and colour of the same pixels.
-                for (; bits; bits &= bits - 1) {
-                    const int j = __builtin_ctz(bits), px = idx[j];
-                    depth[px] = zs[j], color[px] = cs[j];
-                }
+            if (held + count >= 8) {
+                shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
+                hu = cu, hv = cv, hat = cat, hz = cz, hrb = crb, hga = cga;
+                held += count - 8;
             } else {
-                if (zWrite)
-                    for (u32 m = bits; m; m &= m - 1) {
-                        const int j = __builtin_ctz(m);
-                        depth[idx[j]] = zs[j];
-                    }
-                if constexpr (Blend == RowBlend::kAlpha)
-                    bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(cmask)));
-                for (; bits; bits &= bits - 1) {
-                    const int j = __builtin_ctz(bits);
-                    color[idx[j]] = cs[j];
-                }
+                hu = mu, hv = mv, hat = mat, hz = mz, hrb = mrb, hga = mga;
+                held += count;
             }
         }
         zlo = _mm256_add_epi64(zlo, dz), zhi = _mm256_add_epi64(zhi, dz);
@@ -824,6 +876,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         at = _mm256_sub_epi32(at, live);
         rem = _mm256_add_epi32(rem, live);
     }
+    if (held) shadeLanes<Replace, Blend, S>(r, hu, hv, hat, hz, hrb, hga, held, color, depth);
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
