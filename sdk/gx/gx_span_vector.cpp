@@ -763,19 +763,30 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
     }
 }
 
-// Up to eight rows, lane i row i; or (Two) up to sixteen, lane i then going
-// on to row n - 1 - i where there is one after the first eight: a
-// triangle's rows are shortest at its ends, so its first and last rows
-// share lanes and the lanes end nearer together.
+// Up to eight rows, lane i row i; or (Two) 8 + k rows up to sixteen, k
+// lanes taking two. A triangle's rows are shortest at its ends, so the 2k
+// rows at its shorter end share lanes, longest with shortest, and the
+// lanes end nearer together.
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated, bool Two>
 GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
     Starts a, b;
-    startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), std::min(n, 8), a);
-    if constexpr (Two)
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(n - 1), lane), three),
-                                        n - 8, b);
+    if constexpr (Two) {
+        const int k = n - 8;
+        const __m256i kv = _mm256_set1_epi32(k);
+        __m256i first = _mm256_add_epi32(lane, _mm256_and_si256(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(k - 1)), kv));
+        __m256i then = _mm256_sub_epi32(_mm256_set1_epi32(2 * k - 1), lane);
+        // Rows (py, xa, xb): the shorter end is the one whose end row is shorter.
+        if (rows[2] - rows[1] > rows[3 * n - 1] - rows[3 * n - 2]) {
+            const __m256i last = _mm256_set1_epi32(n - 1);
+            first = _mm256_sub_epi32(last, first), then = _mm256_sub_epi32(last, then);
+        }
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, a);
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, b);
+    } else {
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, a);
+    }
     __m256i at = a.at, rem = a.count, zlo = a.zlo, zhi = a.zhi;
     __m256 w = a.w, s = a.s, t = a.t;
     __m256i clo[4], chi[4];
