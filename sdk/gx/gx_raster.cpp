@@ -1370,6 +1370,49 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     for (; i < 3 * n; ++i) out[i] = in[i] * iw;
 }
 
+// toScreen's position arithmetic for four vertices whose clip positions lie
+// in lanes (lane i of x, y, z and w is vertex i's), lane by lane the same
+// operations in the same order.
+struct ScreenLanes {
+    typedef f64 F64x4 __attribute__((vector_size(32)));
+    F32x4 x, y, iw;
+    F64x4 z;
+
+    ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
+        const State& s = state();
+        iw = 1.0f / cw;
+        const f32 halfW = s.vpW * 0.5f, halfH = s.vpH * 0.5f;
+        const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
+        x = s.vpX + halfW * (1.0f + cx * iw);
+        y = s.vpY + halfH * (1.0f - cy * iw);
+        // std::clamp's order: below the low bound, else above the high one (a NaN stays).
+        x = x < lo ? lo : (hi < x ? hi : x);
+        y = y < lo ? lo : (hi < y ? hi : y);
+        const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
+        const f64 zNear = s.vpNear, zRange = s.vpFar - s.vpNear;
+        z = zNear + zRange * zn;
+    }
+    void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
+};
+
+// toScreen for four vertices whose clip positions lie in lanes.
+void toScreenQuad(const ClipVertex* const in[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w, ScreenVertex o[4]) {
+    const ScreenLanes sl(x, y, z, w);
+    const int n = state().numTexGens;
+    for (int k = 0; k < 4; ++k) {
+        const ClipVertex& v = *in[k];
+        ScreenVertex& ov = o[k];
+        sl.position(k, ov);
+        std::memcpy(ov.color, v.color, sizeof(ov.color));
+        const f32 ik = sl.iw[k];
+        for (int t = 0; t < n; ++t) {
+            const f32* c = v.tex[t];
+            f32* oc = ov.tex[t];
+            oc[0] = c[0] * ik, oc[1] = c[1] * ik, oc[2] = c[2] * ik;
+        }
+    }
+}
+
 // The pipeline state a triangle needs, and whether the specialised path can draw it.
 void captureParams(RasterParams& P, bool cullable) {
     const State& s = state();
@@ -1804,28 +1847,58 @@ unsigned outcode(const ClipVertex& v) {
            (g - p[1] < 0.0f) << 4 | (g + p[1] < 0.0f) << 5 | (p[3] - 1e-6f < 0.0f) << 6;
 }
 
-// Each lane set where the vertex is outside one of outcode's planes (the same tests, four at a time).
-inline S32x4 outsideLanes(const ClipVertex& v) {
-    F32x4 p;
-    std::memcpy(&p, v.pos, sizeof(p));
-    const f32 g = kGuard * p[3];
-    const F32x4 a = {p[2] + p[3], -p[2], g - p[0], g + p[0]};
-    const F32x4 b = {g - p[1], g + p[1], p[3] - 1e-6f, 0.0f};
-    return (a < 0.0f) | (b < 0.0f);
-}
 }  // namespace
 
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d) {
-    // Corners shared by the two triangles go to the screen once.
-    const S32x4 out = outsideLanes(a) | outsideLanes(b) | outsideLanes(c) | outsideLanes(d);
+    // The corners side by side, a lane each: outcode's tests and toScreen's
+    // arithmetic for all four at once, the same operations on every lane.
+    const F32x4 x = {a.pos[0], b.pos[0], c.pos[0], d.pos[0]};
+    const F32x4 y = {a.pos[1], b.pos[1], c.pos[1], d.pos[1]};
+    const F32x4 z = {a.pos[2], b.pos[2], c.pos[2], d.pos[2]};
+    const F32x4 w = {a.pos[3], b.pos[3], c.pos[3], d.pos[3]};
+    const F32x4 g = kGuard * w;
+    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
+                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
     if (!(out[0] | out[1] | out[2] | out[3])) {
+        // Corners shared by the two triangles go to the screen once.
+        const ClipVertex* in[4] = {&a, &b, &c, &d};
         ScreenVertex sv[4];
-        toScreen(a, sv[0]), toScreen(b, sv[1]), toScreen(c, sv[2]), toScreen(d, sv[3]);
+        toScreenQuad(in, x, y, z, w, sv);
         submitQuad(sv[0], sv[1], sv[2], sv[3]);
         return;
     }
     drawTriangle(a, b, c, true);
     drawTriangle(a, c, d, true);
+}
+
+void drawPlainQuad(ClipVertex q[4]) {
+    const F32x4 x = {q[0].pos[0], q[1].pos[0], q[2].pos[0], q[3].pos[0]};
+    const F32x4 y = {q[0].pos[1], q[1].pos[1], q[2].pos[1], q[3].pos[1]};
+    const F32x4 z = {q[0].pos[2], q[1].pos[2], q[2].pos[2], q[3].pos[2]};
+    const F32x4 w = {q[0].pos[3], q[1].pos[3], q[2].pos[3], q[3].pos[3]};
+    const F32x4 g = kGuard * w;
+    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
+                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
+    if (out[0] | out[1] | out[2] | out[3]) {
+        for (int k = 0; k < 4; ++k) completePlainCorner(q[k]);
+        drawTriangle(q[0], q[1], q[2], true);
+        drawTriangle(q[0], q[2], q[3], true);
+        return;
+    }
+    // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
+    const ScreenLanes sl(x, y, z, w);
+    const F32x4 s = F32x4{q[0].tex[0][0], q[1].tex[0][0], q[2].tex[0][0], q[3].tex[0][0]} * sl.iw;
+    const F32x4 t = F32x4{q[0].tex[0][1], q[1].tex[0][1], q[2].tex[0][1], q[3].tex[0][1]} * sl.iw;
+    ScreenVertex sv[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        ScreenVertex& o = sv[k];
+        sl.position(k, o);
+        std::memcpy(o.color[0], q[k].color[0], sizeof(o.color[0]));
+        o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
+        o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
+    }
+    submitQuad(sv[0], sv[1], sv[2], sv[3]);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {

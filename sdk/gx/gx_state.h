@@ -193,6 +193,14 @@ struct ClipVertex {
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
+// A quad whose corners each have one colour and one coordinate set, with
+// colour 1 and the coordinates' third value not filled in yet (they are 0 and
+// 1): drawn as drawQuad draws the completed corners.
+void drawPlainQuad(ClipVertex q[4]);
+inline void completePlainCorner(ClipVertex& v) {
+    v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
+    v.tex[0][2] = 1.0f;
+}
 void drawLine(const ClipVertex& a, const ClipVertex& b);
 void drawPoint(const ClipVertex& a);
 bool alphaTest(u8 alpha);

@@ -24,8 +24,10 @@ struct Assembly {
     u8 order[GX_VA_MAX_ATTR];
     int orderCount = 0;
     int cursor = 0;
+    u8 next = GX_VA_NULL;  // the attribute expected next: order[cursor] while open, else none
     u32 emitted = 0;
     RawVertex cur;
+    u8 plainCorner[4] = {};  // per corner of the quad in ring: left for drawPlainQuad to complete
     ClipVertex ring[4];
     ClipVertex first;
 };
@@ -87,8 +89,9 @@ u8 currentAttr() { return gAsm.cursor < gAsm.orderCount ? gAsm.order[gAsm.cursor
 
 void finishVertex();
 
-void advance() {
+inline void advance() {
     if (++gAsm.cursor >= gAsm.orderCount) finishVertex();
+    else gAsm.next = gAsm.order[gAsm.cursor];
 }
 
 // Stores direct values for whichever attribute comes next.
@@ -119,14 +122,11 @@ void storeValues(const f32* v, int n) {
 
 // The common direct calls, when the attribute they fill is the one expected
 // next, skip the general dispatch (the stored values are the same).
-inline bool expecting(u8 attr) { return gAsm.open && gAsm.cursor < gAsm.orderCount && gAsm.order[gAsm.cursor] == attr; }
+inline bool expecting(u8 attr) { return gAsm.next == attr; }
 
 inline bool expectingTex(u8& slot) {
-    if (!gAsm.open || gAsm.cursor >= gAsm.orderCount) return false;
-    const u8 attr = gAsm.order[gAsm.cursor];
-    if (attr < GX_VA_TEX0 || attr > GX_VA_TEX7) return false;
-    slot = static_cast<u8>(attr - GX_VA_TEX0);
-    return true;
+    slot = static_cast<u8>(gAsm.next - GX_VA_TEX0);
+    return slot <= GX_VA_TEX7 - GX_VA_TEX0;
 }
 
 void storeInts(const s32* v, int n) {
@@ -295,6 +295,9 @@ typedef f32 Lanes4 __attribute__((vector_size(16)));
 struct VertexPlan {
     u32 version = ~0u;
     bool plain = false;  // one position matrix, no lighting, coordinates from the vertex's own
+    // Plain, with one colour all from the vertex and one coordinate set passed as it is: what
+    // drawPlainQuad takes.
+    bool oneEach = false;
     Lanes4 pos[4];       // position matrix columns (lane 3 unused)
     Lanes4 proj[4];      // projection columns
     u8 colorFromVertex[2];  // per channel a bit per component; 0xF0 marks a channel past numChans
@@ -349,9 +352,11 @@ void buildPlan() {
         for (int i = 0; i < 3; ++i) p.colorReg[c][i] = static_cast<f32>((&cc.mat.r)[i]);
         p.colorReg[c][3] = static_cast<f32>(ca.mat.a);
     }
+    p.oneEach = s.numChans == 1 && p.colorFromVertex[0] == 0xF && p.colorFromVertex[1] == 0xF0 &&
+                p.numTexGens == 1 && !p.coord[0].matrix;
 }
 
-void transformPlain(const VertexPlan& p, const RawVertex& r, ClipVertex& out) {
+inline Lanes4 clipPosition(const VertexPlan& p, const RawVertex& r) {
     const f32 one = 1.0f;
     Lanes4 view = p.pos[0] * r.pos[0];
     view = view + p.pos[1] * r.pos[1];
@@ -360,7 +365,12 @@ void transformPlain(const VertexPlan& p, const RawVertex& r, ClipVertex& out) {
     Lanes4 clip = p.proj[0] * view[0];
     clip = clip + p.proj[1] * view[1];
     clip = clip + p.proj[2] * view[2];
-    clip = clip + p.proj[3];
+    return clip + p.proj[3];
+}
+
+void transformPlain(const VertexPlan& p, const RawVertex& r, ClipVertex& out) {
+    const f32 one = 1.0f;
+    const Lanes4 clip = clipPosition(p, r);
     std::memcpy(out.pos, &clip, sizeof(out.pos));
     for (int c = 0; c < 2; ++c) {
         const u8 from = p.colorFromVertex[c];
@@ -397,16 +407,41 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
     else transformGeneral(r, out);
 }
 
-void finishVertex() {
-    gAsm.cursor = 0;
-    u32 n = gAsm.emitted++;
+// A quad's corner k, transformed straight into its slot.
+inline void finishCorner(u32 k) {
     ClipVertex* ring = gAsm.ring;
-    // Lists transform straight into their slot; the others keep a window.
-    if (gAsm.prim == GX_QUADS) {
-        transformVertex(gAsm.cur, ring[n % 4]);
-        if (n % 4 == 3) drawQuad(ring[0], ring[1], ring[2], ring[3]);
+    if (gPlan.version != gStateVersion) buildPlan();
+    ClipVertex& o = ring[k];
+    if (gPlan.oneEach) {
+        // transformPlain's values but for colour 1 and the third coordinate, which
+        // drawPlainQuad fills in only if the quad needs clipping.
+        const Lanes4 clip = clipPosition(gPlan, gAsm.cur);
+        std::memcpy(o.pos, &clip, sizeof(o.pos));
+        std::memcpy(o.color[0], gAsm.cur.clr[0], sizeof(o.color[0]));
+        const f32* t = gAsm.cur.tex[gPlan.coord[0].src];
+        o.tex[0][0] = t[0], o.tex[0][1] = t[1];
+        gAsm.plainCorner[k] = 1;
+    } else {
+        if (gPlan.plain) transformPlain(gPlan, gAsm.cur, o);
+        else transformGeneral(gAsm.cur, o);
+        gAsm.plainCorner[k] = 0;
+    }
+    if (k != 3) return;
+    u32 plain;
+    std::memcpy(&plain, gAsm.plainCorner, sizeof(plain));
+    if (plain == 0x01010101u) {
+        drawPlainQuad(ring);
         return;
     }
+    for (int i = 0; i < 4; ++i)
+        if (gAsm.plainCorner[i]) completePlainCorner(ring[i]);
+    drawQuad(ring[0], ring[1], ring[2], ring[3]);
+}
+
+// Vertex n of a primitive other than quads.
+__attribute__((noinline)) void finishOther(u32 n) {
+    ClipVertex* ring = gAsm.ring;
+    // Lists transform straight into their slot; the others keep a window.
     if (gAsm.prim == GX_TRIANGLES) {
         transformVertex(gAsm.cur, ring[n % 3]);
         if (n % 3 == 2) drawTriangle(ring[0], ring[1], ring[2], true);
@@ -442,6 +477,14 @@ void finishVertex() {
     }
 }
 
+void finishVertex() {
+    gAsm.cursor = 0;
+    gAsm.next = gAsm.order[0];
+    const u32 n = gAsm.emitted++;
+    if (gAsm.prim == GX_QUADS) finishCorner(n % 4);
+    else finishOther(n);
+}
+
 }  // namespace
 }  // namespace gxi
 
@@ -459,11 +502,13 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
     gAsm.emitted = 0;
     gAsm.cur = gxi::RawVertex();
     if (gAsm.orderCount == 0) gAsm.open = false;
+    gAsm.next = gAsm.open ? gAsm.order[0] : static_cast<u8>(GX_VA_NULL);
 }
 
 void GXEnd() {
     gAsm.open = false;
     gAsm.cursor = 0;
+    gAsm.next = GX_VA_NULL;
 }
 
 void GXMatrixIndex1u8(u8 index) {
@@ -521,8 +566,10 @@ void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
     if (gxi::expecting(GX_VA_CLR0)) {
-        f32* c = gAsm.cur.clr[0];
-        c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+        typedef s32 S32x4 __attribute__((vector_size(16)));
+        const S32x4 bytes = {r, g, b, a};
+        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
+        std::memcpy(gAsm.cur.clr[0], &c, sizeof(c));
         gxi::advance();
         return;
     }

@@ -1,5 +1,5 @@
-// Triangle set-up and vertex transform: the rows each triangle covers, and the
-// unlit transform against the general one.
+// Triangle set-up and vertex transform: the rows each triangle covers, the
+// unlit transform against the general one, and quads against their triangles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +210,125 @@ TEST(GxSetup, SamePictureForEveryWorkerCount) {
 TEST(GxSetup, UnlitTransformMatchesTheGeneralOne) {
     const u64 general = drawStrip(true);
     EXPECT_EQ(drawStrip(false), general);
+}
+
+// How a table of perspective quads is set up: which vertex path their corners take.
+enum QuadSetup {
+    kQuadOneColourOneCoord,  // one vertex colour, one coordinate set passed as it is
+    kQuadWideViewport,       // the same through a viewport so wide that screen positions are held in bounds
+    kQuadTableDriven,        // as the first, drawn by the table-driven rows (two stages)
+    kQuadTwoColours,         // a second colour channel and a texture matrix
+    kQuadSwitchMidway,       // the coordinates take a texture matrix from each quad's third corner on
+};
+
+struct QuadCorner {
+    f32 x, y, z, s, t;
+    u8 shade;
+};
+
+void quadState(QuadSetup setup) {
+    Mtx44 proj;
+    C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 300.0f);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    fullFrameView();
+    if (setup == kQuadWideViewport) GXSetViewport(-200000.0f, -150000.0f, 400640.0f, 300480.0f, 0, 1);
+    Mtx texMtx;
+    PSMTXScale(texMtx, 1.25f, 0.5f, 1.0f);
+    texMtx[0][3] = 0.3f, texMtx[1][0] = 0.1f;
+    GXLoadTexMtxImm(texMtx, GX_TEXMTX1, GX_MTX2x4);
+    GXSetCullMode(GX_CULL_BACK);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    directPositionColour();
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    const bool two = setup == kQuadTwoColours;
+    GXSetNumChans(two ? 2 : 1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR1A1, GXColor{90, 160, 30, 200});
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, two ? GX_TEXMTX1 : GX_IDENTITY);
+    GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport ? 1 : 2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    if (two) {
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR1A1);
+        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    } else {
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE1, GX_MODULATE);
+    }
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+}
+
+void sendCorner(const QuadCorner& c, QuadSetup setup, int corner) {
+    if (setup == kQuadSwitchMidway && (corner == 0 || corner == 2))
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, corner == 2 ? GX_TEXMTX1 : GX_IDENTITY);
+    GXPosition3f32(c.x, c.y, c.z);
+    GXColor4u8(c.shade, 255, static_cast<u8>(255 - c.shade), 255);
+    GXTexCoord2f32(c.s, c.t);
+}
+
+// The quads drawn as quads, or each as its triangles (a, b, c) and (a, c, d)
+// with every corner sent under the state it has in the quad.
+u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads) {
+    gxHostSetRasterThreads(threads);
+    gxHostReset();
+    quadState(setup);
+    std::vector<u32> img(16 * 16);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 7) & 255, 255 - (i & 255));
+    std::vector<u8> store;
+    GXTexObj tex;
+    makeTexture(&tex, store, img.data(), 16, 16, GX_REPEAT);
+    GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    u32 seed = 11;
+    auto rnd = [&](f32 lo, f32 hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<f32>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 120; ++i) {
+        // Most lie in view; some cross the near plane, some reach far past the screen's edges.
+        const bool nearCut = i % 9 == 4, wide = i % 13 == 6;
+        const f32 z = nearCut ? rnd(-4.0f, -1.5f) : rnd(-60.0f, -4.0f);
+        const f32 cx = rnd(0.6f * z, -0.6f * z), cy = rnd(0.45f * z, -0.45f * z);
+        const f32 r = nearCut ? rnd(0.5f, 2.0f) : wide ? -z * rnd(3.0f, 12.0f) : -z * rnd(0.01f, 0.1f);
+        QuadCorner q[4];
+        const f32 dx[4] = {-1, 1, 1, -1}, dy[4] = {1, 1, -1, -1};
+        for (int k = 0; k < 4; ++k) {
+            q[k].x = cx + dx[k] * r + rnd(-0.3f, 0.3f) * r;
+            q[k].y = cy + dy[k] * r + rnd(-0.3f, 0.3f) * r;
+            q[k].z = nearCut ? z + rnd(-1.5f, 1.5f) : wide ? z - 5.0f : z + rnd(-0.2f, 0.2f) * r;
+            q[k].s = q[k].x * 0.3f + rnd(-1, 1), q[k].t = q[k].y * 0.3f;
+            q[k].shade = static_cast<u8>(i * 37 + k * (i % 3) * 50);
+        }
+        if (!asTriangles) {
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            for (int k = 0; k < 4; ++k) sendCorner(q[k], setup, k);
+        } else {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+            for (int k : {0, 1, 2, 0, 2, 3}) sendCorner(q[k], setup, k);
+        }
+        GXEnd();
+    }
+    u64 sum = 0;
+    int drawn = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) {
+            drawn += gxHostEfbDepth(px, py) != 0xFFFFFF;
+            sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+        }
+    EXPECT_GT(drawn, 30000);
+    return sum;
+}
+
+TEST(GxSetup, QuadsDrawAsTheirTwoTriangles) {
+    for (QuadSetup setup :
+         {kQuadOneColourOneCoord, kQuadWideViewport, kQuadTableDriven, kQuadTwoColours, kQuadSwitchMidway}) {
+        const u64 triangles = drawQuadTable(setup, true, 0);
+        for (int threads : {0, 4}) EXPECT_EQ(drawQuadTable(setup, false, threads), triangles) << setup << ", " << threads;
+    }
+    gxHostSetRasterThreads(4);
 }
 
 }  // namespace
