@@ -1386,8 +1386,14 @@ struct ScreenLanes {
         x = s.vpX + halfW * (1.0f + cx * iw);
         y = s.vpY + halfH * (1.0f - cy * iw);
         // std::clamp's order: below the low bound, else above the high one (a NaN stays).
+#if defined(__SSE2__)
+        // The maximum and minimum take the second operand where either is not a number.
+        x = _mm_min_ps(hi, _mm_max_ps(lo, x));
+        y = _mm_min_ps(hi, _mm_max_ps(lo, y));
+#else
         x = x < lo ? lo : (hi < x ? hi : x);
         y = y < lo ? lo : (hi < y ? hi : y);
+#endif
         const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
         const f64 zNear = s.vpNear, zRange = s.vpFar - s.vpNear;
         z = zNear + zRange * zn;
@@ -1840,6 +1846,19 @@ bool alphaTestWith(const State& s, u8 alpha) {
     }
 }
 
+// Whether any of four vertices whose clip positions lie in lanes is outside
+// one of outcode's planes (the same tests, a lane each).
+inline bool anyOutside(F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
+    const F32x4 g = kGuard * w;
+    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
+                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
+#if defined(__SSE2__)
+    return _mm_movemask_ps((__m128)out) != 0;
+#else
+    return (out[0] | out[1] | out[2] | out[3]) != 0;
+#endif
+}
+
 unsigned outcode(const ClipVertex& v) {
     const f32* p = v.pos;
     const f32 g = kGuard * p[3];
@@ -1856,10 +1875,7 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     const F32x4 y = {a.pos[1], b.pos[1], c.pos[1], d.pos[1]};
     const F32x4 z = {a.pos[2], b.pos[2], c.pos[2], d.pos[2]};
     const F32x4 w = {a.pos[3], b.pos[3], c.pos[3], d.pos[3]};
-    const F32x4 g = kGuard * w;
-    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
-                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
-    if (!(out[0] | out[1] | out[2] | out[3])) {
+    if (!anyOutside(x, y, z, w)) {
         // Corners shared by the two triangles go to the screen once.
         const ClipVertex* in[4] = {&a, &b, &c, &d};
         ScreenVertex sv[4];
@@ -1871,16 +1887,12 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     drawTriangle(a, c, d, true);
 }
 
-void drawPlainQuad(ClipVertex q[4]) {
-    const F32x4 x = {q[0].pos[0], q[1].pos[0], q[2].pos[0], q[3].pos[0]};
-    const F32x4 y = {q[0].pos[1], q[1].pos[1], q[2].pos[1], q[3].pos[1]};
-    const F32x4 z = {q[0].pos[2], q[1].pos[2], q[2].pos[2], q[3].pos[2]};
-    const F32x4 w = {q[0].pos[3], q[1].pos[3], q[2].pos[3], q[3].pos[3]};
-    const F32x4 g = kGuard * w;
-    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
-                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
-    if (out[0] | out[1] | out[2] | out[3]) {
-        for (int k = 0; k < 4; ++k) completePlainCorner(q[k]);
+void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
+    if (anyOutside(x, y, z, w)) {
+        for (int k = 0; k < 4; ++k) {
+            q[k].pos[0] = x[k], q[k].pos[1] = y[k], q[k].pos[2] = z[k], q[k].pos[3] = w[k];
+            completePlainCorner(q[k]);
+        }
         drawTriangle(q[0], q[1], q[2], true);
         drawTriangle(q[0], q[2], q[3], true);
         return;

@@ -195,8 +195,10 @@ void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
 // A quad whose corners each have one colour and one coordinate set, with
 // colour 1 and the coordinates' third value not filled in yet (they are 0 and
-// 1): drawn as drawQuad draws the completed corners.
-void drawPlainQuad(ClipVertex q[4]);
+// 1), and their positions in lanes (lane i of x, y, z and w is corner i's; the
+// corners' own are not read): drawn as drawQuad draws the completed corners.
+typedef f32 ClipLanes __attribute__((vector_size(16)));
+void drawPlainQuad(ClipVertex q[4], ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes w);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

@@ -28,6 +28,7 @@ struct Assembly {
     u32 emitted = 0;
     RawVertex cur;
     u8 plainCorner[4] = {};  // per corner of the quad in ring: left for drawPlainQuad to complete
+    u8 rawCorner[4] = {};    // per corner: its slot's position is the vertex's own, not yet transformed
     ClipVertex ring[4];
     ClipVertex first;
 };
@@ -300,6 +301,8 @@ struct VertexPlan {
     bool oneEach = false;
     Lanes4 pos[4];       // position matrix columns (lane 3 unused)
     Lanes4 proj[4];      // projection columns
+    Lanes4 posAt[3][4];  // each element of the position matrix in every lane
+    Lanes4 projAt[4][4];  // each element of the projection in every lane
     u8 colorFromVertex[2];  // per channel a bit per component; 0xF0 marks a channel past numChans
     f32 colorReg[2][4];
     int numTexGens;
@@ -342,6 +345,10 @@ void buildPlan() {
     for (int j = 0; j < 4; ++j) {
         p.pos[j] = column(&s.posMtx[slot][0][0], 4, 3, j);
         p.proj[j] = column(&s.proj[0][0], 4, 4, j);
+        for (int i = 0; i < 4; ++i) {
+            if (i < 3) p.posAt[i][j] = Lanes4{0, 0, 0, 0} + s.posMtx[slot][i][j];
+            p.projAt[i][j] = Lanes4{0, 0, 0, 0} + s.proj[i][j];
+        }
     }
     for (int c = 0; c < 2; ++c) {
         p.colorFromVertex[c] = 0xF0;
@@ -356,11 +363,11 @@ void buildPlan() {
                 p.numTexGens == 1 && !p.coord[0].matrix;
 }
 
-inline Lanes4 clipPosition(const VertexPlan& p, const RawVertex& r) {
+inline Lanes4 clipPosition(const VertexPlan& p, const f32 pos[3]) {
     const f32 one = 1.0f;
-    Lanes4 view = p.pos[0] * r.pos[0];
-    view = view + p.pos[1] * r.pos[1];
-    view = view + p.pos[2] * r.pos[2];
+    Lanes4 view = p.pos[0] * pos[0];
+    view = view + p.pos[1] * pos[1];
+    view = view + p.pos[2] * pos[2];
     view = view + p.pos[3] * one;
     Lanes4 clip = p.proj[0] * view[0];
     clip = clip + p.proj[1] * view[1];
@@ -368,9 +375,43 @@ inline Lanes4 clipPosition(const VertexPlan& p, const RawVertex& r) {
     return clip + p.proj[3];
 }
 
+// clipPosition of the four corners of a quad at once, a lane each: each lane
+// sums its products in clipPosition's order.
+inline void clipCorners(const VertexPlan& p, const ClipVertex q[4], Lanes4 out[4]) {
+    const Lanes4 in[3] = {{q[0].pos[0], q[1].pos[0], q[2].pos[0], q[3].pos[0]},
+                          {q[0].pos[1], q[1].pos[1], q[2].pos[1], q[3].pos[1]},
+                          {q[0].pos[2], q[1].pos[2], q[2].pos[2], q[3].pos[2]}};
+    const Lanes4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+    Lanes4 view[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        Lanes4 v = p.posAt[i][0] * in[0];
+        v = v + p.posAt[i][1] * in[1];
+        v = v + p.posAt[i][2] * in[2];
+        view[i] = v + p.posAt[i][3] * one;
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        Lanes4 c = p.projAt[i][0] * view[0];
+        c = c + p.projAt[i][1] * view[1];
+        c = c + p.projAt[i][2] * view[2];
+        out[i] = c + p.projAt[i][3];
+    }
+}
+
+// Corners left untransformed take the plan they were sent under.
+void settleCorners() {
+    for (int i = 0; i < 4; ++i) {
+        if (!gAsm.rawCorner[i]) continue;
+        const Lanes4 clip = clipPosition(gPlan, gAsm.ring[i].pos);
+        std::memcpy(gAsm.ring[i].pos, &clip, sizeof(clip));
+        gAsm.rawCorner[i] = 0;
+    }
+}
+
 void transformPlain(const VertexPlan& p, const RawVertex& r, ClipVertex& out) {
     const f32 one = 1.0f;
-    const Lanes4 clip = clipPosition(p, r);
+    const Lanes4 clip = clipPosition(p, r.pos);
     std::memcpy(out.pos, &clip, sizeof(out.pos));
     for (int c = 0; c < 2; ++c) {
         const u8 from = p.colorFromVertex[c];
@@ -407,35 +448,56 @@ void transformVertex(const RawVertex& r, ClipVertex& out) {
     else transformGeneral(r, out);
 }
 
-// A quad's corner k, transformed straight into its slot.
-inline void finishCorner(u32 k) {
+// The quad in ring, its last corner sent.
+__attribute__((noinline)) void finishQuad() {
     ClipVertex* ring = gAsm.ring;
-    if (gPlan.version != gStateVersion) buildPlan();
-    ClipVertex& o = ring[k];
-    if (gPlan.oneEach) {
-        // transformPlain's values but for colour 1 and the third coordinate, which
-        // drawPlainQuad fills in only if the quad needs clipping.
-        const Lanes4 clip = clipPosition(gPlan, gAsm.cur);
-        std::memcpy(o.pos, &clip, sizeof(o.pos));
-        std::memcpy(o.color[0], gAsm.cur.clr[0], sizeof(o.color[0]));
-        const f32* t = gAsm.cur.tex[gPlan.coord[0].src];
-        o.tex[0][0] = t[0], o.tex[0][1] = t[1];
-        gAsm.plainCorner[k] = 1;
-    } else {
-        if (gPlan.plain) transformPlain(gPlan, gAsm.cur, o);
-        else transformGeneral(gAsm.cur, o);
-        gAsm.plainCorner[k] = 0;
+    u32 raw, plain;
+    std::memcpy(&raw, gAsm.rawCorner, sizeof(raw));
+    if (raw == 0x01010101u) {
+        Lanes4 clip[4];
+        clipCorners(gPlan, ring, clip);
+        std::memset(gAsm.rawCorner, 0, sizeof(gAsm.rawCorner));
+        drawPlainQuad(ring, clip[0], clip[1], clip[2], clip[3]);
+        return;
     }
-    if (k != 3) return;
-    u32 plain;
+    settleCorners();
     std::memcpy(&plain, gAsm.plainCorner, sizeof(plain));
     if (plain == 0x01010101u) {
-        drawPlainQuad(ring);
+        const Lanes4 x = {ring[0].pos[0], ring[1].pos[0], ring[2].pos[0], ring[3].pos[0]};
+        const Lanes4 y = {ring[0].pos[1], ring[1].pos[1], ring[2].pos[1], ring[3].pos[1]};
+        const Lanes4 z = {ring[0].pos[2], ring[1].pos[2], ring[2].pos[2], ring[3].pos[2]};
+        const Lanes4 w = {ring[0].pos[3], ring[1].pos[3], ring[2].pos[3], ring[3].pos[3]};
+        drawPlainQuad(ring, x, y, z, w);
         return;
     }
     for (int i = 0; i < 4; ++i)
         if (gAsm.plainCorner[i]) completePlainCorner(ring[i]);
     drawQuad(ring[0], ring[1], ring[2], ring[3]);
+}
+
+// A quad's corner k, transformed straight into its slot.
+inline void finishCorner(u32 k) {
+    ClipVertex* ring = gAsm.ring;
+    if (gPlan.version != gStateVersion) {
+        if (k > 0) settleCorners();
+        buildPlan();
+    }
+    ClipVertex& o = ring[k];
+    if (gPlan.oneEach) {
+        // transformPlain's values but for colour 1 and the third coordinate, which
+        // drawPlainQuad fills in only if the quad needs clipping; the position is
+        // transformed with the other corners'.
+        std::memcpy(o.pos, gAsm.cur.pos, sizeof(gAsm.cur.pos));
+        std::memcpy(o.color[0], gAsm.cur.clr[0], sizeof(o.color[0]));
+        const f32* t = gAsm.cur.tex[gPlan.coord[0].src];
+        o.tex[0][0] = t[0], o.tex[0][1] = t[1];
+        gAsm.plainCorner[k] = gAsm.rawCorner[k] = 1;
+    } else {
+        if (gPlan.plain) transformPlain(gPlan, gAsm.cur, o);
+        else transformGeneral(gAsm.cur, o);
+        gAsm.plainCorner[k] = gAsm.rawCorner[k] = 0;
+    }
+    if (k == 3) finishQuad();
 }
 
 // Vertex n of a primitive other than quads.
