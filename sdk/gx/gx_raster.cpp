@@ -749,11 +749,72 @@ void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* dep
         T.span(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth, depth + size_t(r[i].py) * kEfbWidth);
 }
 
+// The routine shading a kind's short rows side by side, if this machine has one.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+LaneRowsFn laneRowsFor() {
+    if constexpr (Kind == kFastPass || Blend == kBlendInvDst) {
+        return nullptr;
+    } else {
+        RowSample rs;
+        if constexpr (S == kNearestPow2) rs = RowSample::kNearestPow2;
+        else if constexpr (S == kNearestClamp) rs = RowSample::kNearestClamp;
+        else if constexpr (S == kLinearPow2) rs = RowSample::kLinearPow2;
+        else if constexpr (S == kLinearClamp) rs = RowSample::kLinearClamp;
+        else return nullptr;
+        const RowBlend rb = Blend == kBlendAlpha ? RowBlend::kAlpha : Blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kNone;
+        return laneRowsFn(Kind == kFastReplace, rb, rs, Affine, Kind == kFastModulate && !Flat);
+    }
+}
+
+// Short rows side by side in lanes; long ones by the vector row routine.
+template <FastKind Kind, bool Flat>
+void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth, LaneRowsFn lanes) {
+    static_assert(sizeof(RowSpan) == 3 * sizeof(s32));
+    // What the lanes read of the triangle; the depth step and the colour's factors are the set-up's.
+    TexturedRows c;
+    c.dz = T.rowConst.dz;
+    c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
+    c.diw = T.invW.dx;
+    std::memcpy(c.mod, T.rowConst.mod, sizeof(c.mod));
+    if constexpr (Kind == kFastModulate && !Flat)
+        for (int k = 0; k < 4; ++k) {
+            ColorStep step;
+            step.init(T.col[0][k], 0.0f, 0.0f);
+            c.dc[k] = step.dv;
+        }
+    const Sampler& smp = T.prog[0].sampler;
+    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    LanePlanes P;
+    P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
+    P.x0 = T.x0, P.y0 = T.y0;
+    const int coord = T.prog[0].coord;
+    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
+    auto plane = [](const Plane& p, f32 (&out)[3]) { out[0] = p.base, out[1] = p.dx, out[2] = p.dy; };
+    plane(T.invW, P.iw), plane(T.tex[coord][0], P.s), plane(T.tex[coord][1], P.t);
+    if constexpr (Kind == kFastModulate && !Flat)
+        for (int k = 0; k < 4; ++k) plane(T.col[0][k], P.c[k]);
+    if (!T.rows) return lanes(c, P, &r[0].py, n, color, depth);
+    RowSpan short_[32];
+    int queued = 0;
+    for (int i = 0; i < n; ++i) {
+        if (r[i].xb - r[i].xa < kVectorRowMin) {
+            short_[queued++] = r[i];
+            if (queued == 32) lanes(c, P, &short_[0].py, queued, color, depth), queued = 0;
+        } else {
+            spanVectorRow(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth,
+                          depth + size_t(r[i].py) * kEfbWidth);
+        }
+    }
+    if (queued) lanes(c, P, &short_[0].py, queued, color, depth);
+}
+
 // A specialised triangle's rows in one call, the short ones' scalar loop
 // inline: most rows of small triangles are a few pixels, where a call and
 // reloading the triangle's values a row cost more than the pixels.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
+    static const LaneRowsFn lanes = laneRowsFor<Kind, Blend, Flat, S, Affine>();
+    if (lanes && vectorRows()) return rowsInLanes<Kind, Flat>(T, r, n, color, depth, lanes);
     const bool vector = T.rows != nullptr;
     const Modulator modulate(T.rowConst.mod);  // stores to the rows could alias the factors, so they are read once here
     for (int i = 0; i < n; ++i) {
