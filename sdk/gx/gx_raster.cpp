@@ -1026,6 +1026,9 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
+// Four floats (a colour's channels, a position) or 32-bit integers as lanes.
+typedef f32 F32x4 __attribute__((vector_size(16)));
+typedef s32 S32x4 __attribute__((vector_size(16)));
 // Two doubles as lanes: a position's x and y, two edges' values, two rows'.
 typedef f64 F64x2 __attribute__((vector_size(16)));
 typedef s64 S64x2 __attribute__((vector_size(16)));
@@ -1043,6 +1046,20 @@ inline unsigned laneSigns(S64x2 m) { return static_cast<unsigned>((m[0] < 0) | (
 #endif
 inline F64x2 lanesIf(S64x2 m, F64x2 a) { return reinterpret_cast<F64x2>(m & reinterpret_cast<S64x2>(a)); }
 constexpr s64 kSignBit = s64(1) << 63;
+
+// 1 in the lanes of edges that are neither top (along the rows, inside below
+// them: dy = 0, dx > 0) nor left (dy < 0), else 0.
+inline F64x2 notTopLeft(F64x2 dx, F64x2 dy) {
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d top = _mm_and_pd(_mm_cmpeq_pd(dy, zero), _mm_cmpgt_pd(dx, zero));
+    return _mm_andnot_pd(_mm_or_pd(_mm_cmplt_pd(dy, zero), top), _mm_set1_pd(1.0));
+#else
+    F64x2 r;
+    for (int i = 0; i < 2; ++i) r[i] = dy[i] < 0.0 || (dy[i] == 0.0 && dx[i] > 0.0) ? 0.0 : 1.0;
+    return r;
+#endif
+}
 
 // A vertex's position on the sub-pixel grid, x and y: roundToS64(p * kSub)
 // of each, a whole number held exactly in a double.
@@ -1077,6 +1094,20 @@ struct RowBounds {
     F64x2 S4[3];    // and its growth over four rows
     F64x2 D[3];     // |A|
     F64x2 leftLow, leftHigh, rightLow, rightHigh;  // the quotients kept
+    // A box w columns wide: first columns 0 .. w + 1 (left), last columns -2 .. w - 1 (right).
+    void setup(f64 w) {
+        const f64 lift = kLift;
+        leftLow = F64x2{lift, lift} - (w + 1.0), leftHigh = F64x2{lift, lift};
+        rightLow = F64x2{lift, lift} - 2.0, rightHigh = F64x2{lift, lift} + (w - 1.0);
+    }
+    // Walk edge e with value e0 (raised by kLift d) on row k of the box, growing by s a row.
+    void start(int e, f64 e0, f64 s, f64 d, f64 k) {
+        const F64x2 rows = F64x2{0.0, 1.0} + k;
+        E[e][0] = e0 + s * rows;
+        E[e][1] = e0 + s * (rows + 2.0);
+        S4[e] = F64x2{4.0, 4.0} * s;
+        D[e] = F64x2{d, d};
+    }
     // The covered columns of the four rows: the least left quotient, whose
     // floor is minus the first column, and the least right one, whose floor
     // is the last column; left bounds first. Then the edges move on four rows.
@@ -1094,11 +1125,50 @@ struct RowBounds {
             for (int i = 0; i < L + R; ++i) E[i][h] += S4[i];
         }
     }
+    // The same quotients of the four rows truncated to whole numbers.
+    template <int L, int R>
+    [[gnu::always_inline]] void ints(S32x4& left, S32x4& right);
 };
 
-// Four floats (a colour's channels, a position) or 32-bit integers as lanes.
-typedef f32 F32x4 __attribute__((vector_size(16)));
-typedef s32 S32x4 __attribute__((vector_size(16)));
+// RowBounds with the four rows in the lanes of one 256-bit vector, for
+// machines that have them (the same operations on each lane).
+typedef f64 F64x4 __attribute__((vector_size(32)));
+struct RowBoundsWide {
+    F64x4 E[3], S4[3], D[3];
+    F64x4 leftLow, leftHigh, rightLow, rightHigh;
+    [[gnu::always_inline]] void setup(f64 w) {
+        const f64 lift = RowBounds::kLift;
+        leftLow = F64x4{lift, lift, lift, lift} - (w + 1.0), leftHigh = F64x4{lift, lift, lift, lift};
+        rightLow = F64x4{lift, lift, lift, lift} - 2.0, rightHigh = F64x4{lift, lift, lift, lift} + (w - 1.0);
+    }
+    [[gnu::always_inline]] void start(int e, f64 e0, f64 s, f64 d, f64 k) {
+        E[e] = e0 + s * (F64x4{0.0, 1.0, 2.0, 3.0} + k);
+        S4[e] = F64x4{4.0, 4.0, 4.0, 4.0} * s;
+        D[e] = F64x4{0.0, 0.0, 0.0, 0.0} + d;
+    }
+    template <int L, int R>
+    [[gnu::always_inline]] void ints(S32x4& left, S32x4& right) {
+        F64x4 l = E[0] / D[0];
+        if constexpr (L == 2) {
+            const F64x4 m = E[1] / D[1];
+            l = l < m ? l : m;
+        }
+        F64x4 r = E[L] / D[L];
+        if constexpr (R == 2) {
+            const F64x4 m = E[L + 1] / D[L + 1];
+            r = r < m ? r : m;
+        }
+        l = l > leftLow ? l : leftLow;
+        l = l < leftHigh ? l : leftHigh;
+        r = r > rightLow ? r : rightLow;
+        r = r < rightHigh ? r : rightHigh;
+        left = __builtin_convertvector(l, S32x4);
+        right = __builtin_convertvector(r, S32x4);
+#pragma GCC unroll 3
+        for (int i = 0; i < L + R; ++i) E[i] += S4[i];
+    }
+};
+
 
 // toByte of each channel.
 inline S32x4 toBytes(F32x4 v) {
@@ -1118,6 +1188,13 @@ inline S32x4 toInts(F64x2 a, F64x2 b) {
 #else
     return S32x4{static_cast<s32>(a[0]), static_cast<s32>(a[1]), static_cast<s32>(b[0]), static_cast<s32>(b[1])};
 #endif
+}
+
+template <int L, int R>
+[[gnu::always_inline]] inline void RowBounds::ints(S32x4& left, S32x4& right) {
+    F64x2 lq[2], rq[2];
+    next<L, R>(lq, rq);
+    left = toInts(lq[0], lq[1]), right = toInts(rq[0], rq[1]);
 }
 
 // Puts the first n (1..4) of four rows from py into out, leaving out those
@@ -1199,6 +1276,78 @@ struct BandMasks {
 };
 constexpr BandMasks kBandMasks;
 inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
+// What the row walk of one triangle reads: the rows' routine and the
+// triangle, each edge's values in walking order, the box and the rows of
+// this worker's bands (a bit a band from bandFirst).
+struct WalkRows {
+    const Triangle* T;
+    RowsFn rows;
+    u32* color;
+    u32* depth;
+    f64 E[3], S[3], D[3];
+    int minX, minY, boxW, rowFirst, rowEnd, bandFirst;
+    u64 mine;
+};
+
+template <class Bounds, int L, int R>
+[[gnu::always_inline]] inline void walkRowsWith(const WalkRows& w) {
+    Bounds edges;
+    edges.setup(static_cast<f64>(w.boxW));
+    // Rows are drawn in batches, in order, four rows put in at a time.
+    constexpr int kBatch = 32;
+    RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
+    int queued = 0;
+    // Each run of this worker's bands (all the rows, without workers), from the first.
+    u64 mine = w.mine;
+    int b = w.bandFirst;
+    while (mine) {
+        const int skip = __builtin_ctzll(mine);
+        b += skip, mine >>= skip;
+        const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
+        const int first = std::max(w.rowFirst, b * kBandRows);
+        const int end = static_cast<int>(std::min<s64>(w.rowEnd, s64(b + run) * kBandRows));
+#pragma GCC unroll 3
+        for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
+        for (int py = first; py < end; py += 4) {
+            S32x4 lq, rq;
+            edges.template ints<L, R>(lq, rq);
+            const S32x4 xa = (w.minX + RowBounds::kLift) - lq;
+            const S32x4 xb = rq + (w.minX + 1 - RowBounds::kLift);
+            queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
+            if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
+        }
+        if (run == 64) break;
+        b += run, mine >>= run;
+    }
+    if (queued) w.rows(*w.T, batch, queued, w.color, w.depth);
+}
+
+using WalkFn = void (*)(const WalkRows&);
+template <int L, int R>
+void walkRowsPlain(const WalkRows& w) {
+    walkRowsWith<RowBounds, L, R>(w);
+}
+#if defined(__x86_64__)
+template <int L, int R>
+[[gnu::target("avx2")]] void walkRowsWide(const WalkRows& w) {
+    walkRowsWith<RowBoundsWide, L, R>(w);
+}
+const bool gWideWalk = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// The walk for L left and R right bounds: four rows in one 256-bit vector
+// where the machine has them (unless the tests asked for scalar rows, so both
+// walks are compared), else in two halves.
+WalkFn walkFor(int L, int R) {
+#if defined(__x86_64__)
+    if (gWideWalk && vectorRows()) return L == 2 ? walkRowsWide<2, 1> : R == 2 ? walkRowsWide<1, 2> : walkRowsWide<1, 1>;
+#endif
+    return L == 2 ? walkRowsPlain<2, 1> : R == 2 ? walkRowsPlain<1, 2> : walkRowsPlain<1, 1>;
+}
+
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
     // Positions are held to a million pixels (toScreen), so every value of
@@ -1243,8 +1392,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
             const F64x2 dx = xj - xi, dy = yj - yi;
             const S64x2 up = dy < 0.0, down = dy > 0.0;
-            const S64x2 notTopLeft = ~(up | ((dy == 0.0) & (dx > 0.0)));
-            const F64x2 E = dx * (cy - yi) - dy * (cx - xi) - lanesIf(notTopLeft, F64x2{1.0, 1.0});
+            const F64x2 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft(dx, dy);
             const F64x2 D = reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(dy) & ~kSignBit) * static_cast<f64>(kSub);
             const F64x2 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
             std::memcpy(edgeE + at, &lifted, sizeof(lifted));
@@ -1363,61 +1511,19 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     }
     T.span = span;
 
-    u32* color = efbColor();
-    u32* depth = efbDepth();
-    const s64 boxW = maxX - minX;
+    WalkRows w;
+    w.T = &T, w.rows = rows, w.color = efbColor(), w.depth = efbDepth();
     // The walk's edges: left bounds first.
     const Walk& order = kWalks[leftBits | rightBits << 3];
-    const int left = order.left, bounds = order.bounds;
-    auto walkRows = [&](auto leftCount, auto rightCount) {
-        constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
-        RowBounds edges;
-        const f64 w = static_cast<f64>(boxW), lift = RowBounds::kLift;
-        // Left: first columns 0 .. w + 1; right: last columns -2 .. w - 1.
-        edges.leftLow = F64x2{lift, lift} - (w + 1.0), edges.leftHigh = F64x2{lift, lift};
-        edges.rightLow = F64x2{lift, lift} - 2.0, edges.rightHigh = F64x2{lift, lift} + (w - 1.0);
-        // Rows are drawn in batches, in order, four rows put in at a time.
-        constexpr int kBatch = 32;
-        RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
-        int queued = 0;
-        auto walkSegment = [&](int first, int end) {
-            const F64x2 k = F64x2{0.0, 1.0} + static_cast<f64>(first - minY);
 #pragma GCC unroll 3
-            for (int e = 0; e < L + R; ++e) {
-                const int i = order.edge[e];
-                const f64 S = edgeS[i], D = edgeD[i];
-                edges.E[e][0] = edgeE[i] + S * k;
-                edges.E[e][1] = edgeE[i] + S * (k + 2.0);
-                edges.S4[e] = F64x2{4.0, 4.0} * S;
-                edges.D[e] = F64x2{D, D};
-            }
-            for (int py = first; py < end; py += 4) {
-                F64x2 lq[2], rq[2];
-                edges.template next<L, R>(lq, rq);
-                const S32x4 xa = (minX + RowBounds::kLift) - toInts(lq[0], lq[1]);
-                const S32x4 xb = toInts(rq[0], rq[1]) + (minX + 1 - RowBounds::kLift);
-                queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
-                if (queued > kBatch - 4) rows(T, batch, queued, color, depth), queued = 0;
-            }
-        };
-        // Each run of this worker's bands (all the rows, without workers), from the first.
-        int b = bandFirst;
-        while (mine) {
-            const int skip = __builtin_ctzll(mine);
-            b += skip, mine >>= skip;
-            const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
-            walkSegment(std::max(rowFirst, b * kBandRows), static_cast<int>(std::min<s64>(rowEnd, s64(b + run) * kBandRows)));
-            if (run == 64) break;
-            b += run, mine >>= run;
-        }
-        if (queued) rows(T, batch, queued, color, depth);
-    };
+    for (int e = 0; e < 3; ++e) {
+        const int i = order.edge[e];  // past the walk's edges: any edge, not read
+        w.E[e] = edgeE[i], w.S[e] = edgeS[i], w.D[e] = edgeD[i];
+    }
+    w.minX = minX, w.minY = minY, w.boxW = maxX - minX;
+    w.rowFirst = rowFirst, w.rowEnd = rowEnd, w.bandFirst = bandFirst, w.mine = mine;
     // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
-    using One = std::integral_constant<int, 1>;
-    using Two = std::integral_constant<int, 2>;
-    if (bounds == 2) walkRows(One{}, One{});
-    else if (left == 2) walkRows(Two{}, One{});
-    else walkRows(One{}, Two{});
+    walkFor(order.left, order.bounds - order.left)(w);
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sdk/gx/gx_span_vector.h"
 #include "tests/sdk/gx/gx_test_util.h"
 
 using namespace gxtest;
@@ -81,17 +82,22 @@ TEST(GxSetup, RowsCoverExactlyThePixelCentresInside) {
         if (i % 4 == 0) t.y[1] = t.y[0];  // an edge along a row
         shapes.push_back(t);
     }
-    for (int threads : {0, 4}) {
-        gxHostSetRasterThreads(threads);
-        setup2D();
-        int inside = 0;
-        for (size_t n = 0; n < shapes.size(); ++n) {
-            drawTri(shapes[n], rgba(255, 255, 255));
-            EXPECT_EQ(wrongPixels(shapes[n], &inside), 0) << "shape " << n << ", " << threads << " workers";
-            gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, true, true);
+    // Vector rows off: the rows are walked in 128-bit lanes even where wider ones exist.
+    for (bool vector : {true, false})
+        for (int threads : {0, 4}) {
+            gxi::setVectorRows(vector);
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            int inside = 0;
+            for (size_t n = 0; n < shapes.size(); ++n) {
+                drawTri(shapes[n], rgba(255, 255, 255));
+                EXPECT_EQ(wrongPixels(shapes[n], &inside), 0)
+                    << "shape " << n << ", " << threads << " workers, vector rows " << vector;
+                gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, true, true);
+            }
+            EXPECT_GT(inside, 200000);
         }
-        EXPECT_GT(inside, 200000);
-    }
+    gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
 }
 
