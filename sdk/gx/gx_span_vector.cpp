@@ -569,6 +569,359 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
 
 }  // namespace plain
 
+// Short rows of one triangle side by side: each lane walks a row of its own,
+// so the texels of one step lie on different rows and are gathered.
+namespace across {
+
+using plain::channelBytes;
+using plain::depthOf;
+using plain::depthPassV;
+using plain::firstLanes;
+
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    plain::texelPairs(r.texels, ya, xa, xb, p00, p10);
+    plain::texelPairs(r.texels, yb, xa, xb, p01, p11);
+}
+
+#define GX_LANE GX_AVX2_INLINE
+#include "sdk/gx/gx_span_lanes.inc"
+#undef GX_LANE
+
+GX_AVX2_INLINE __m256i load(const void* p) { return _mm256_load_si256(static_cast<const __m256i*>(p)); }
+
+// A lane mask of 32-bit lanes as masks of the 64-bit lanes 0-3 and 4-7.
+GX_AVX2_INLINE __m256i lowWide(__m256i m) { return _mm256_cvtepi32_epi64(_mm256_castsi256_si128(m)); }
+GX_AVX2_INLINE __m256i highWide(__m256i m) { return _mm256_cvtepi32_epi64(_mm256_extracti128_si256(m, 1)); }
+
+// Eight rows' starting values, lane i row i; lanes without a row hold no pixels.
+struct Starts {
+    __m256i at, count, zlo, zhi;  // first pixel's index, pixels, depth in 16.16 fixed point (lanes 0-3, 4-7)
+    __m256 w, s, t;  // affine: the row's w, else 1/w; texture coordinates over w
+    __m256i clo[4], chi[4];  // interpolated colour's channels in 16.16 fixed point
+};
+
+// A plane at the rows' first pixels: base + dx x + dy y, as Plane::at adds.
+GX_AVX2_INLINE __m256 planeAt(const f32 (&p)[3], __m256 fx, __m256 fy) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(p[0]), _mm256_mul_ps(_mm256_set1_ps(p[1]), fx)),
+                         _mm256_mul_ps(_mm256_set1_ps(p[2]), fy));
+}
+
+// Four depths where rows start (a, b: their first pixels' centres from the
+// planes' origin along y and x), in 16.16 fixed point before rounding.
+GX_AVX2_INLINE __m256d depthAt(const LanePlanes& P, __m256d a, __m256d b) {
+    const __m256d zs = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(P.zBase), _mm256_mul_pd(_mm256_set1_pd(P.zDy), a)),
+                                     _mm256_mul_pd(_mm256_set1_pd(P.zDx), b));
+    return _mm256_mul_pd(zs, _mm256_set1_pd(static_cast<f64>(kMaxDepth) * 65536.0));
+}
+
+// Whole numbers below 2^51 in size sit in the low bits of their sum with 1.5 2^52.
+constexpr f64 kWholeBits = 6755399441055744.0;
+constexpr f64 kWholeLimit = 1125899906842624.0;  // 2^50
+
+// Whether four values are numbers below 2^50 in size.
+GX_AVX2_INLINE __m256d moderate(__m256d v) {
+    return _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(kWholeLimit), _CMP_LT_OQ);
+}
+
+// Moderate depths rounded half away from zero, as the scalar loop rounds
+// them (-0 + -0.5 and -0 + 0.5 both cut to 0), offset by half a step.
+GX_AVX2_INLINE __m256i roundModerate(__m256d v) {
+    const __m256d half = _mm256_or_pd(_mm256_and_pd(v, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
+    const __m256d whole = _mm256_round_pd(_mm256_add_pd(v, half), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d magic = _mm256_set1_pd(kWholeBits);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)),
+                            _mm256_sub_epi64(_mm256_castpd_si256(magic), _mm256_set1_epi64x(32768)));
+}
+
+// Any depths as the scalar loop rounds them: held to +-4e15, half away from
+// zero, not-a-number 0, then offset by half a step.
+GX_AVX2_INLINE __m256i roundAny(__m256d v) {
+    const __m256d number = _mm256_cmp_pd(v, v, _CMP_ORD_Q);
+    const __m256d held = _mm256_min_pd(_mm256_set1_pd(4.0e15), _mm256_max_pd(_mm256_set1_pd(-4.0e15), v));
+    const __m256d r = _mm256_blendv_pd(_mm256_add_pd(held, _mm256_set1_pd(0.5)), _mm256_sub_pd(held, _mm256_set1_pd(0.5)),
+                                       _mm256_cmp_pd(held, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m256d whole = _mm256_round_pd(r, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d magic = _mm256_set1_pd(kWholeBits);
+    __m256i z = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(whole, magic)), _mm256_castpd_si256(magic));
+    const __m256d small = moderate(whole);
+    if (_mm256_movemask_pd(small) != 15) {
+        alignas(32) f64 rs[4];
+        alignas(32) s64 zs[4];
+        _mm256_store_pd(rs, r);
+        for (int i = 0; i < 4; ++i) zs[i] = static_cast<s64>(rs[i]);
+        z = load(zs);
+    }
+    z = _mm256_and_si256(z, _mm256_castpd_si256(number));
+    return _mm256_add_epi64(z, _mm256_set1_epi64x(32768));
+}
+
+// A colour channel where rows start, as ColorStep takes it: held to
+// +-16384, in 16.16 fixed point, offset by half a step; not-a-number 0.
+GX_AVX2_INLINE void channelStarts(__m256 a, __m256i& lo, __m256i& hi) {
+    const __m256i number = _mm256_castps_si256(_mm256_cmp_ps(a, a, _CMP_ORD_Q));
+    const __m256 held = _mm256_min_ps(_mm256_set1_ps(16384.0f), _mm256_max_ps(_mm256_set1_ps(-16384.0f), a));
+    const __m256i v = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_mul_ps(held, _mm256_set1_ps(65536.0f))), number);
+    const __m256i half = _mm256_set1_epi64x(32768);
+    lo = _mm256_and_si256(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)), half), lowWide(number));
+    hi = _mm256_and_si256(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)), half), highWide(number));
+}
+
+// The first n lanes' rows (py, xa, xb triples: lane i the one at rows +
+// third[i]), as spanFastRow starts them.
+template <bool Affine, bool Interpolated>
+GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i third, int n, Starts& o) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i live = firstLanes(n);
+    const __m256i py = _mm256_mask_i32gather_epi32(zero, rows, third, live, 4);
+    const __m256i xa = _mm256_mask_i32gather_epi32(zero, rows + 1, third, live, 4);
+    const __m256i xb = _mm256_mask_i32gather_epi32(zero, rows + 2, third, live, 4);
+    o.at = _mm256_add_epi32(_mm256_mullo_epi32(py, _mm256_set1_epi32(kEfbWidth)), xa);
+    o.count = _mm256_sub_epi32(xb, xa);
+    const __m256 fy = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(py), _mm256_set1_ps(0.5f)), _mm256_set1_ps(P.y0));
+    // The first pixels' centres from the planes' origin in double, as the scalar loop forms them.
+    const __m256d half = _mm256_set1_pd(0.5), x0 = _mm256_set1_pd(P.x0), y0 = _mm256_set1_pd(P.y0);
+    const __m256d blo = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(xa)), half), x0);
+    const __m256d bhi = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(xa, 1)), half), x0);
+    const __m256d alo = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(py)), half), y0);
+    const __m256d ahi = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(py, 1)), half), y0);
+    const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(bhi), _mm256_cvtpd_ps(blo));
+    const __m256d vlo = depthAt(P, alo, blo), vhi = depthAt(P, ahi, bhi);
+    if (_mm256_movemask_pd(_mm256_and_pd(moderate(vlo), moderate(vhi))) == 15) {
+        o.zlo = roundModerate(vlo), o.zhi = roundModerate(vhi);
+    } else {
+        o.zlo = roundAny(vlo), o.zhi = roundAny(vhi);
+    }
+    const __m256 iw = planeAt(P.iw, fx, fy);
+    if constexpr (Affine)
+        o.w = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
+    else o.w = iw;
+    o.s = planeAt(P.s, fx, fy), o.t = planeAt(P.t, fx, fy);
+    if constexpr (Interpolated)
+        for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
+}
+
+// For each mask of eight lanes, the lanes set in it in order, a byte each:
+// what gathers the passing pixels of a step into the first lanes.
+struct PackTable {
+    u64 order[256];
+    constexpr PackTable() : order{} {
+        for (int m = 0; m < 256; ++m) {
+            int k = 0;
+            for (int b = 0; b < 8; ++b)
+                if ((m >> b) & 1) order[m] |= u64(b) << (8 * k++);
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// The first count lanes' pixels shaded and stored: u and v the texture
+// coordinates, px the pixels' indices, zs their depths, frb and fga the
+// colour's factors.
+template <bool Replace, RowBlend Blend, RowSample S>
+GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256i px, __m256i zs, __m256i frb, __m256i fga,
+                               int count, u32* color, u32* depth) {
+    __m256i c = sampleV<S>(r, u, v);
+    if constexpr (!Replace) c = modulateV(c, frb, fga);
+    u32 bits = count >= 8 ? 255u : (1u << count) - 1;
+    u32 cbits = bits;
+    if constexpr (Blend != RowBlend::kNone) {
+        const __m256i live = firstLanes(count), zero = _mm256_setzero_si256();
+        const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(color), px, live, 4);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i alpha = _mm256_srli_epi32(c, 24);
+            cbits &= ~static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))));
+            c = _mm256_blendv_epi8(blendV(c, old), c, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+        } else {
+            c = _mm256_adds_epu8(c, old);
+        }
+    }
+    // No scatter: each lane's pixel is stored by itself.
+    alignas(32) s32 idx[8];
+    alignas(32) u32 cs[8], zl[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), px);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
+    if (r.zWrite) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(zl), zs);
+        if (Blend != RowBlend::kAlpha) {
+            // Depth and colour of the same pixels.
+            for (; bits; bits &= bits - 1) {
+                const int j = __builtin_ctz(bits), p = idx[j];
+                depth[p] = zl[j], color[p] = cs[j];
+            }
+            return;
+        }
+        for (u32 m = bits; m; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            depth[idx[j]] = zl[j];
+        }
+    }
+    for (; cbits; cbits &= cbits - 1) {
+        const int j = __builtin_ctz(cbits);
+        color[idx[j]] = cs[j];
+    }
+}
+
+// Up to eight rows, lane i row i; or (Two) 8 + k rows up to sixteen, k
+// lanes taking two. A triangle's rows are shortest at its ends, so the 2k
+// rows at its shorter end share lanes, longest with shortest, and the
+// lanes end nearer together.
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated, bool Two>
+GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
+    Starts a, b;
+    if constexpr (Two) {
+        const int k = n - 8;
+        const __m256i kv = _mm256_set1_epi32(k);
+        __m256i first = _mm256_add_epi32(lane, _mm256_and_si256(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(k - 1)), kv));
+        __m256i then = _mm256_sub_epi32(_mm256_set1_epi32(2 * k - 1), lane);
+        // Rows (py, xa, xb): the shorter end is the one whose end row is shorter.
+        if (rows[2] - rows[1] > rows[3 * n - 1] - rows[3 * n - 2]) {
+            const __m256i last = _mm256_set1_epi32(n - 1);
+            first = _mm256_sub_epi32(last, first), then = _mm256_sub_epi32(last, then);
+        }
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, a);
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, b);
+    } else {
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, a);
+    }
+    __m256i at = a.at, rem = a.count, zlo = a.zlo, zhi = a.zhi;
+    __m256 w = a.w, s = a.s, t = a.t;
+    __m256i clo[4], chi[4];
+    if constexpr (Interpolated)
+        for (int k = 0; k < 4; ++k) clo[k] = a.clo[k], chi[k] = a.chi[k];
+    // Lanes whose second row is still to come.
+    __m256i second = Two ? firstLanes(n - 8) : zero;
+    const __m256i dz = _mm256_set1_epi64x(r.dz);
+    const __m256 ds = _mm256_set1_ps(r.ds), dt = _mm256_set1_ps(r.dt), diw = _mm256_set1_ps(r.diw);
+    __m256i dc[4];
+    if constexpr (Interpolated)
+        for (int k = 0; k < 4; ++k) dc[k] = _mm256_set1_epi64x(r.dc[k]);
+    const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
+    const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const bool zTest = r.zTest;
+    const u8 zFunc = r.zFunc;
+    // Pixels passed and not yet shaded, in the first held lanes.
+    __m256 hu = _mm256_setzero_ps(), hv = hu;
+    __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
+    int held = 0;
+    for (;;) {
+        __m256i live = _mm256_cmpgt_epi32(rem, zero);
+        // A lane done with its first row starts its second.
+        const __m256i take = _mm256_andnot_si256(live, second);
+        if (Two && !_mm256_testz_si256(take, take)) {
+            const __m256i lo = lowWide(take), hi = highWide(take);
+            const __m256 f = _mm256_castsi256_ps(take);
+            at = _mm256_blendv_epi8(at, b.at, take);
+            rem = _mm256_blendv_epi8(rem, b.count, take);
+            zlo = _mm256_blendv_epi8(zlo, b.zlo, lo);
+            zhi = _mm256_blendv_epi8(zhi, b.zhi, hi);
+            w = _mm256_blendv_ps(w, b.w, f);
+            s = _mm256_blendv_ps(s, b.s, f);
+            t = _mm256_blendv_ps(t, b.t, f);
+            if constexpr (Interpolated)
+                for (int k = 0; k < 4; ++k) {
+                    clo[k] = _mm256_blendv_epi8(clo[k], b.clo[k], lo);
+                    chi[k] = _mm256_blendv_epi8(chi[k], b.chi[k], hi);
+                }
+            second = _mm256_andnot_si256(take, second);
+            live = _mm256_cmpgt_epi32(rem, zero);
+        }
+        if (_mm256_testz_si256(live, live)) break;
+        const __m256i zv = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(depthOf(zlo), even),
+                                                     _mm256_permutevar8x32_epi32(depthOf(zhi), even), 0x20);
+        __m256i mask = live;
+        if (zTest) {
+            const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
+            mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
+        }
+        if (!_mm256_testz_si256(mask, mask)) {
+            __m256 wv;
+            if constexpr (Affine) wv = w;
+            else wv = _mm256_andnot_ps(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), w));
+            const __m256 u = _mm256_mul_ps(s, wv), v = _mm256_mul_ps(t, wv);
+            __m256i lrb = frb, lga = fga;
+            if constexpr (Interpolated) {
+                __m256i m[4];
+                for (int k = 0; k < 4; ++k) {
+                    const __m256i bytes = channelBytes(clo[k], chi[k]);
+                    m[k] = _mm256_add_epi32(bytes, _mm256_srli_epi32(bytes, 7));
+                }
+                lrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+                lga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+            }
+            // The passing pixels join those held, after them; eight are shaded at once.
+            const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
+            const int count = __builtin_popcount(bits);
+            const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
+            const __m256i idx = _mm256_permutevar8x32_epi32(
+                order, _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7)));
+            const __m256i after = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(held - 1));
+            const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
+            const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
+            const __m256 mu = _mm256_blendv_ps(hu, cu, _mm256_castsi256_ps(after));
+            const __m256 mv = _mm256_blendv_ps(hv, cv, _mm256_castsi256_ps(after));
+            const __m256i mat = _mm256_blendv_epi8(hat, cat, after), mz = _mm256_blendv_epi8(hz, cz, after);
+            __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
+            if constexpr (Interpolated) {
+                crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
+                mrb = _mm256_blendv_epi8(hrb, crb, after), mga = _mm256_blendv_epi8(hga, cga, after);
+            }
+            if (held + count >= 8) {
+                shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
+                hu = cu, hv = cv, hat = cat, hz = cz, hrb = crb, hga = cga;
+                held += count - 8;
+            } else {
+                hu = mu, hv = mv, hat = mat, hz = mz, hrb = mrb, hga = mga;
+                held += count;
+            }
+        }
+        zlo = _mm256_add_epi64(zlo, dz), zhi = _mm256_add_epi64(zhi, dz);
+        s = _mm256_add_ps(s, ds), t = _mm256_add_ps(t, dt);
+        if constexpr (!Affine) w = _mm256_add_ps(w, diw);
+        if constexpr (Interpolated)
+            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc[k]), chi[k] = _mm256_add_epi64(chi[k], dc[k]);
+        at = _mm256_sub_epi32(at, live);
+        rem = _mm256_add_epi32(rem, live);
+    }
+    if (held) shadeLanes<Replace, Blend, S>(r, hu, hv, hat, hz, hrb, hga, held, color, depth);
+}
+
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
+GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
+    for (int i = 0; i < n; i += 16) {
+        if (n - i > 8) walkRows<Replace, Blend, S, Affine, Interpolated, true>(r, P, rows + 3 * i, std::min(n - i, 16), color, depth);
+        else walkRows<Replace, Blend, S, Affine, Interpolated, false>(r, P, rows + 3 * i, n - i, color, depth);
+    }
+}
+
+template <bool Replace, RowBlend Blend, RowSample S, bool Interpolated>
+LaneRowsFn pick(bool affine) {
+    return affine ? laneRows<Replace, Blend, S, true, Interpolated> : laneRows<Replace, Blend, S, false, Interpolated>;
+}
+template <bool Replace, RowBlend Blend, bool Interpolated>
+LaneRowsFn pick(RowSample s, bool affine) {
+    switch (s) {
+        case RowSample::kNearestPow2: return pick<Replace, Blend, RowSample::kNearestPow2, Interpolated>(affine);
+        case RowSample::kNearestClamp: return pick<Replace, Blend, RowSample::kNearestClamp, Interpolated>(affine);
+        case RowSample::kLinearPow2: return pick<Replace, Blend, RowSample::kLinearPow2, Interpolated>(affine);
+        default: return pick<Replace, Blend, RowSample::kLinearClamp, Interpolated>(affine);
+    }
+}
+template <bool Replace, bool Interpolated>
+LaneRowsFn pick(RowBlend blend, RowSample s, bool affine) {
+    switch (blend) {
+        case RowBlend::kAlpha: return pick<Replace, RowBlend::kAlpha, Interpolated>(s, affine);
+        case RowBlend::kAdd: return pick<Replace, RowBlend::kAdd, Interpolated>(s, affine);
+        default: return pick<Replace, RowBlend::kNone, Interpolated>(s, affine);
+    }
+}
+
+}  // namespace across
+
 // The routine of one kind from one instruction set's family.
 #define GX_ROW_PICKER(NS)                                                                                    \
     template <bool Replace, RowBlend Blend, RowSample S>                                                    \
@@ -659,6 +1012,17 @@ TexturedRowFn colourRowFn(RowBlend blend, bool flat) {
     }
 #endif
     (void)blend, (void)flat;
+    return nullptr;
+}
+
+LaneRowsFn laneRowsFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated) {
+#if defined(__x86_64__)
+    if (havePlain() && blend != RowBlend::kInvDst) {
+        if (interpolated) return replace ? nullptr : across::pick<false, true>(blend, sample, affine);
+        return replace ? across::pick<true, false>(blend, sample, affine) : across::pick<false, false>(blend, sample, affine);
+    }
+#endif
+    (void)replace, (void)blend, (void)sample, (void)affine, (void)interpolated;
     return nullptr;
 }
 

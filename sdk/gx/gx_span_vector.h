@@ -51,6 +51,23 @@ using TexturedRowFn = void (*)(const TexturedRows&, const RowStart&);
 // this machine has no vector routine.
 TexturedRowFn texturedRowFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated = false);
 
+// What the short rows of one triangle start from: the planes their first
+// pixels' values are taken from, as the scalar loop evaluates them.
+struct LanePlanes {
+    f64 zBase, zDx, zDy;  // depth over the 24-bit range, about (x0, y0)
+    f32 x0, y0;
+    f32 iw[3], s[3], t[3];  // 1/w and the texture coordinates over w: base, dx, dy
+    f32 c[4][3];  // rows of an interpolated colour: its channels
+};
+
+// A triangle's short rows, n (py, xa, xb) triples, shaded side by side: lane
+// i walks one row a pixel a step, then another, each lane's running sums
+// added one after another as the scalar loop adds them along its row.
+using LaneRowsFn = void (*)(const TexturedRows&, const LanePlanes&, const s32* rows, int n, u32* color, u32* depth);
+
+// The routine for one kind of textured row, or null where this machine has none.
+LaneRowsFn laneRowsFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated);
+
 // Rows of the rasterized colour alone (one colour, or interpolated), or null
 // where this machine has no vector routine.
 TexturedRowFn colourRowFn(RowBlend blend, bool flat);

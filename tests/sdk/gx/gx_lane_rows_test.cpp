@@ -1,0 +1,155 @@
+// Short rows of small textured triangles shaded side by side, a row to a
+// lane, give exactly the pixels and depths of the scalar loop, for every
+// kind they take and any number of workers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/gx/gx_span_vector.h"
+#include "tests/sdk/gx/gx_test_util.h"
+
+namespace {
+
+using namespace gxtest;
+
+struct LaneCase {
+    const char* name;
+    GXTevMode mode;
+    GXBlendFactor src, dst;  // GX_BL_ONE, GX_BL_ZERO: no blending
+    bool linear;
+    GXTexWrapMode wrap;
+    u32 size;  // texture width and height
+    bool perspective;
+    bool gouraud;  // each corner its own colour
+    GXCompare zFunc;
+    bool zWrite;
+};
+
+const LaneCase kCases[] = {
+    {"modulate linear repeat", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, true, GX_REPEAT, 64, false, false, GX_LEQUAL, true},
+    {"modulate linear repeat interpolated", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, true, GX_REPEAT, 16, false, true, GX_LESS, true},
+    {"modulate linear clamp blended", GX_MODULATE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_CLAMP, 16, false, false, GX_LESS, false},
+    {"modulate linear clamp odd size blended interpolated", GX_MODULATE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_CLAMP, 12, false, true, GX_LEQUAL, true},
+    {"modulate nearest repeat added", GX_MODULATE, GX_BL_ONE, GX_BL_ONE, false, GX_REPEAT, 8, false, false, GX_GEQUAL, true},
+    {"modulate nearest clamp odd size", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, false, GX_CLAMP, 12, false, false, GX_ALWAYS, true},
+    {"modulate nearest repeat added interpolated", GX_MODULATE, GX_BL_ONE, GX_BL_ONE, false, GX_REPEAT, 16, false, true, GX_NEQUAL, true},
+    {"replace linear clamp odd size blended", GX_REPLACE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_CLAMP, 12, false, false, GX_GREATER, true},
+    {"replace nearest repeat", GX_REPLACE, GX_BL_ONE, GX_BL_ZERO, false, GX_REPEAT, 16, false, false, GX_ALWAYS, false},
+    {"replace linear repeat added", GX_REPLACE, GX_BL_ONE, GX_BL_ONE, true, GX_REPEAT, 32, false, true, GX_LEQUAL, false},
+    {"modulate linear repeat in perspective", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, true, GX_REPEAT, 16, true, false, GX_LEQUAL, true},
+    {"modulate linear clamp blended in perspective", GX_MODULATE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_CLAMP, 16, true, true, GX_NEQUAL, true},
+    {"modulate nearest repeat added in perspective", GX_MODULATE, GX_BL_ONE, GX_BL_ONE, false, GX_REPEAT, 8, true, true, GX_LESS, true},
+    {"replace nearest clamp in perspective", GX_REPLACE, GX_BL_ONE, GX_BL_ZERO, false, GX_CLAMP, 16, true, false, GX_LEQUAL, true},
+};
+
+// A pattern of colours and depths under the triangles, for the blends and depth tests to meet.
+void drawPattern() {
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    for (int i = 0; i < 8; ++i)
+        quad(f32(i * 80), 0, f32(i * 80 + 100), 480, rgba(i * 30, 200 - i * 20, 90, 30 * i + 10), -f32(i * 120 + 5));
+}
+
+// Colour and depth of the whole frame after one case's drawing: small
+// triangles (slivers with rows of no pixel or one, triangles up to a few
+// dozen rows), some cut by the scissor, at depths near both ends of the
+// range; in perspective some so far away that 1/w is all but zero.
+std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
+    gxi::setVectorRows(vector);
+    gxHostSetRasterThreads(workers);
+    setup2D();
+    if (c.perspective) {
+        Mtx44 proj;
+        C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1.0e30f);
+        GXSetProjection(proj, GX_PERSPECTIVE);
+    }
+    std::vector<u32> img(c.size * c.size);
+    for (u32 i = 0; i < img.size(); ++i) {
+        const u32 a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : (i * 37) & 255;
+        img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, a);
+    }
+    std::vector<u8> store;
+    GXTexObj obj;
+    makeTexture(&obj, store, img.data(), c.size, c.size, c.wrap);
+    if (c.linear) GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    drawPattern();
+    GXSetZMode(GX_TRUE, c.zFunc, c.zWrite ? GX_TRUE : GX_FALSE);
+    if (c.src != GX_BL_ONE || c.dst != GX_BL_ZERO) GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, c.mode);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    u32 seed = 77;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 900; ++i) {
+        if (i % 300 == 0) GXSetScissor(0, 0, 640, 480);
+        if (i % 300 == 150) GXSetScissor(101, 57, 333, 250);
+        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        // Depths: near either end of the range now and then, else anywhere.
+        const int band = i % 7;
+        f32 x[3], y[3], z[3], s[3], t[3];
+        const f32 x0 = f32(rnd() % 6300) / 10.0f, y0 = f32(rnd() % 4700) / 10.0f;
+        const bool sliver = i % 5 == 0;
+        const f32 w = sliver ? f32(rnd() % 20) / 10.0f : f32(rnd() % 160) / 10.0f;
+        const f32 h = sliver ? f32(rnd() % 300) / 10.0f : f32(rnd() % 350) / 10.0f + 0.5f;
+        x[0] = x0, y[0] = y0;
+        x[1] = x0 + w, y[1] = y0 + f32(rnd() % 40) / 10.0f;
+        x[2] = x0 + f32(int(rnd() % 200) - 100) / 10.0f, y[2] = y0 + h;
+        for (int k = 0; k < 3; ++k) {
+            z[k] = band == 0 ? -0.0001f * f32(rnd() % 4 + 1) : band == 1 ? -999.999f + 0.0001f * f32(rnd() % 4)
+                                                                         : -f32(rnd() % 990 + 5);
+            const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
+            s[k] = (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach;
+            t[k] = (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach;
+        }
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (int k = 0; k < 3; ++k) {
+            if (c.perspective) {
+                // Eye space of the same screen place: x and y scaled with the distance.
+                const f32 d = band == 2 ? 1.0e28f * f32(k + 1) : f32(rnd() % 60 + 2);
+                const f32 sx = (x[k] / 320.0f - 1.0f) * 0.7698f, sy = (1.0f - y[k] / 240.0f) * 0.5774f;
+                GXPosition3f32(sx * d, sy * d, -d);
+            } else {
+                GXPosition3f32(x[k], y[k], z[k]);
+            }
+            GXColor1u32(__builtin_bswap32(c.gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255) : colour));
+            GXTexCoord2f32(s[k], t[k]);
+        }
+        GXEnd();
+    }
+    std::vector<u32> out(640 * 480 * 2);
+    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
+    return out;
+}
+
+TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {
+    for (const LaneCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<u32> scalar = render(c, false, 0);
+        for (int workers : {0, 4}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers");
+            const std::vector<u32> lanes = render(c, true, workers);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != lanes[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
+        // The triangles drew: the frame is not the pattern alone.
+        gxi::setVectorRows(false);
+        gxHostSetRasterThreads(0);
+        setup2D();
+        drawPattern();
+        std::vector<u32> pattern(640 * 480);
+        gxHostReadEfb(0, 0, 640, 480, pattern.data(), nullptr);
+        size_t changed = 0;
+        for (size_t i = 0; i < pattern.size(); ++i) changed += scalar[i] != pattern[i];
+        EXPECT_GT(changed, 3000u);
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
