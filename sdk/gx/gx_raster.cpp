@@ -1005,11 +1005,6 @@ Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 
     return p;
 }
 
-inline s64 floorDiv(s64 a, s64 b) {  // b > 0
-    s64 q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // floor(a / b) with its remainder in [0, b), for b > 0 and |a| < 2^52: a
 // double division (quicker than a 64-bit one), then a step where truncation
 // or rounding left the quotient on the wrong side of a whole number.
@@ -1031,51 +1026,73 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
-// Where each edge's inside begins or ends on a row, followed from row to row
-// by whole steps and a remainder, with no division after the first row. An
-// edge's value at column c of a row is E + A c, inside where it is >= 0; the
-// value grows by S from one row to the next. The edges that bound the span on
-// the left (A > 0) come first, then those that bound it on the right; edges
-// along the rows bound no column and are left out.
-struct EdgeWalk {
-    s64 col[3];  // first inside column (left bounds) or first outside one (right bounds)
-    s64 rem[3];  // the edge's value at col (left) or col - 1 (right), in [0, D)
-    s64 D[3];    // |A|
-    s64 q[3];    // whole columns col moves a row
-    s64 m[3];    // and the remainder it gains, 0 <= m < D
-    void start(int i, s64 A, s64 S, s64 E) {
-        const s64 d = A > 0 ? A : -A;
-        const s64 qs = floorDivRem(S, d, m[i]);
-        D[i] = d;
-        if (A > 0) {
-            s64 r;
-            col[i] = floorDivRem(-E + d - 1, d, r);
-            rem[i] = E + d * col[i];
-            q[i] = -qs;
-        } else {
-            col[i] = floorDivRem(E, d, rem[i]) + 1;
-            q[i] = qs;
-        }
-    }
-    // The next row: L left bounds, then R right ones.
+// Two doubles as lanes: a position's x and y, two edges' values, two rows'.
+typedef f64 F64x2 __attribute__((vector_size(16)));
+typedef s64 S64x2 __attribute__((vector_size(16)));
+
+// The lesser and greater of each lane (as a < b ? a : b and a > b ? a : b),
+// the lanes' sign bits, and the lanes of a where m is set, else 0.
+#if defined(__SSE2__)
+inline F64x2 lanesMin(F64x2 a, F64x2 b) { return _mm_min_pd(a, b); }
+inline F64x2 lanesMax(F64x2 a, F64x2 b) { return _mm_max_pd(a, b); }
+inline unsigned laneSigns(S64x2 m) { return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m))); }
+#else
+inline F64x2 lanesMin(F64x2 a, F64x2 b) { return a < b ? a : b; }
+inline F64x2 lanesMax(F64x2 a, F64x2 b) { return a > b ? a : b; }
+inline unsigned laneSigns(S64x2 m) { return static_cast<unsigned>((m[0] < 0) | (m[1] < 0) << 1); }
+#endif
+inline F64x2 lanesIf(S64x2 m, F64x2 a) { return reinterpret_cast<F64x2>(m & reinterpret_cast<S64x2>(a)); }
+constexpr s64 kSignBit = s64(1) << 63;
+
+// A vertex's position on the sub-pixel grid, x and y: roundToS64(p * kSub)
+// of each, a whole number held exactly in a double.
+inline F64x2 snapToGrid(const ScreenVertex& v) {
+    F64x2 p = F64x2{static_cast<f64>(v.x), static_cast<f64>(v.y)} * static_cast<f64>(kSub);
+    p = lanesIf(p == p, p);  // not a number: 0
+    p = lanesMin(lanesMax(p, F64x2{-4.0e15, -4.0e15}), F64x2{4.0e15, 4.0e15});
+    const S64x2 sign = reinterpret_cast<S64x2>(p) & kSignBit;
+    // Half away from zero, then truncated: the magnitude rounded to a whole
+    // number by adding 2^52, less one where that rounded it up.
+    const F64x2 a = reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(p) ^ sign) + 0.5;
+    F64x2 r = (a + 4503599627370496.0) - 4503599627370496.0;
+    r -= lanesIf(r > a, F64x2{1.0, 1.0});
+    return reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(r) ^ sign) + 0.0;  // + 0: no negative zero
+}
+
+// Two rows' values of an edge, whole numbers held in doubles.
+
+// Where each edge's inside begins or ends on four rows at once, worked out
+// for each row on its own. An edge's value at column c of a row is E + A c,
+// inside where it is >= 0, so its bound is floor(E / |A|): the first inside
+// column of a left bound (A > 0) is minus that, and the first outside one of a
+// right bound (A < 0) one more. E and |A| are whole numbers, |E| below 2^52
+// and |A| below 2^30, so the double lanes hold them and their sums exactly,
+// and the rounded quotient never reaches the next whole number (it lies at
+// least 1/|A| below it, more than the rounding moves it): truncating the
+// quotient, held to the box and raised by kLift so it is positive, floors it.
+struct RowBounds {
+    static constexpr int kLift = 4096;  // E holds kLift |A| more, so every quotient kept is positive
+    static_assert(kLift > kEfbWidth + 2, "the box's quotients stay positive");
+    F64x2 E[3][2];  // each edge's value at the box's left column on the four rows, two to a half
+    F64x2 S4[3];    // and its growth over four rows
+    F64x2 D[3];     // |A|
+    F64x2 leftLow, leftHigh, rightLow, rightHigh;  // the quotients kept
+    // The covered columns of the four rows: the least left quotient, whose
+    // floor is minus the first column, and the least right one, whose floor
+    // is the last column; left bounds first. Then the edges move on four rows.
     template <int L, int R>
-    [[gnu::always_inline]] void next() {
+    [[gnu::always_inline]] void next(F64x2 (&lq)[2], F64x2 (&rq)[2]) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            F64x2 l = E[0][h] / D[0];
+            if constexpr (L == 2) l = lanesMin(l, E[1][h] / D[1]);
+            F64x2 r = E[L][h] / D[L];
+            if constexpr (R == 2) r = lanesMin(r, E[L + 1][h] / D[L + 1]);
+            lq[h] = lanesMin(lanesMax(l, leftLow), leftHigh);
+            rq[h] = lanesMin(lanesMax(r, rightLow), rightHigh);
 #pragma GCC unroll 3
-        for (int i = 0; i < L + R; ++i) {
-            const s64 r = rem[i] + m[i];
-            const bool over = r >= D[i];
-            rem[i] = over ? r - D[i] : r;
-            col[i] += q[i] + (over ? (i < L ? -1 : 1) : 0);
+            for (int i = 0; i < L + R; ++i) E[i][h] += S4[i];
         }
-    }
-    // The covered columns [lo, hi) of a row of width w.
-    template <int L, int R>
-    [[gnu::always_inline]] void span(s64 w, s64& lo, s64& hi) const {
-        lo = 0, hi = w;
-#pragma GCC unroll 3
-        for (int i = 0; i < L; ++i) lo = std::max(lo, col[i]);
-#pragma GCC unroll 3
-        for (int i = L; i < L + R; ++i) hi = std::min(hi, col[i]);
     }
 };
 
@@ -1092,6 +1109,57 @@ inline S32x4 toBytes(F32x4 v) {
 inline u32 packBytes(S32x4 b) {
     return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
            static_cast<u32>(b[3]) << 24;
+}
+
+// Two pairs of positive doubles truncated to four 32-bit lanes.
+inline S32x4 toInts(F64x2 a, F64x2 b) {
+#if defined(__SSE2__)
+    return reinterpret_cast<S32x4>(_mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b)));
+#else
+    return S32x4{static_cast<s32>(a[0]), static_cast<s32>(a[1]), static_cast<s32>(b[0]), static_cast<s32>(b[1])};
+#endif
+}
+
+// Puts the first n (1..4) of four rows from py into out, leaving out those
+// that cover nothing, and gives how many went in. Out has room for 7 rows.
+inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+    const unsigned want = 15u >> (4 - n);
+#if defined(__SSE2__)
+    const __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
+    const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
+    if (put == 0) return 0;
+    const int skip = __builtin_ctz(put), run = put >> skip;
+    if ((run & (run + 1)) == 0) {
+        // One run of rows (those of a triangle's tip left out): the four rows'
+        // three fields interleaved, three stores, then the run moved to the front.
+        const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
+        const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
+        const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
+        static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+        float* o = reinterpret_cast<float*>(out);
+        _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
+        _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
+        _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+        if (skip) {
+            const float* from = o + 3 * skip;
+            const __m128 m0 = _mm_loadu_ps(from), m1 = _mm_loadu_ps(from + 4), m2 = _mm_loadu_ps(from + 8);
+            _mm_storeu_ps(o, m0), _mm_storeu_ps(o + 4, m1), _mm_storeu_ps(o + 8, m2);
+        }
+        return __builtin_ctz(~run);  // the run's length
+    }
+#else
+    unsigned put = 0;
+    for (int j = 0; j < 4; ++j) put |= static_cast<unsigned>(xa[j] < xb[j]) << j;
+    put &= want;
+#endif
+    int q = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        out[q] = {py + j, xa[j], xb[j]};
+        q += (put >> j) & 1;
+    }
+    return q;
 }
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
@@ -1133,13 +1201,13 @@ constexpr BandMasks kBandMasks;
 inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers) {
-    s64 X[3], Y[3];
+    // Positions are held to a million pixels (toScreen), so every value of
+    // the grid below (differences, products, the area, edge values) is a
+    // whole number below 2^52, exact in doubles.
     const ScreenVertex* vs[3] = {v0, v1, v2};
-    for (int i = 0; i < 3; ++i) {
-        X[i] = roundToS64(static_cast<f64>(vs[i]->x) * kSub);
-        Y[i] = roundToS64(static_cast<f64>(vs[i]->y) * kSub);
-    }
-    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    F64x2 p0 = snapToGrid(*v0), p1 = snapToGrid(*v1), p2 = snapToGrid(*v2);
+    F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
     if (area == 0) return;
     if (P.cullable) {
         if (P.cull == GX_CULL_ALL) return;
@@ -1147,41 +1215,76 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         if (P.cull == GX_CULL_FRONT && area > 0) return;
     }
     if (area < 0) {
-        std::swap(X[1], X[2]);
-        std::swap(Y[1], Y[2]);
+        std::swap(p1, p2);
+        std::swap(d1, d2);
         std::swap(vs[1], vs[2]);
         area = -area;
     }
 
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
-    int minX = static_cast<int>(std::max<s64>(std::min({X[0], X[1], X[2]}) >> 4, P.scLeft));
-    int maxX = static_cast<int>(std::min<s64>((std::max({X[0], X[1], X[2]}) >> 4) + 1, P.scRight));
-    int minY = static_cast<int>(std::max<s64>(std::min({Y[0], Y[1], Y[2]}) >> 4, P.scTop));
-    int maxY = static_cast<int>(std::min<s64>((std::max({Y[0], Y[1], Y[2]}) >> 4) + 1, P.scBottom));
+    const F64x2 low = lanesMin(lanesMin(p0, p1), p2), high = lanesMax(lanesMax(p0, p1), p2);
+    const int minX = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
+    const int maxX = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
+    const int minY = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
+    const int maxY = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
     if (minX >= maxX || minY >= maxY) return;
 
     // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
-    // edges that are neither top nor left.
-    s64 stepX[3], stepY[3], rowE[3];
-    const s64 cx = s64(minX) * kSub + kSub / 2, cy = s64(minY) * kSub + kSub / 2;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        const int j = i == 2 ? 0 : i + 1;
-        const s64 dx = X[j] - X[i], dy = Y[j] - Y[i];
-        stepX[i] = -dy * kSub;
-        stepY[i] = dx * kSub;
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        rowE[i] = dx * (cy - Y[i]) - dy * (cx - X[i]) - (topLeft ? 0 : 1);
+    // edges that are neither top nor left. E is its value at column minX of
+    // row minY; it grows by S = 16 dx a row and by A = -16 dy a column. The
+    // walk takes E (raised by kLift |A|), S and |A|; an edge along the rows
+    // (A = 0) only limits which rows are drawn. Edges 0 and 1 are worked out
+    // in the lanes of one pair, edge 2 in the first lane of another.
+    f64 edgeE[4], edgeS[4], edgeD[4];
+    unsigned leftBits = 0, rightBits = 0;
+    {
+        const f64 cx = static_cast<f64>(s64(minX) * kSub + kSub / 2), cy = static_cast<f64>(s64(minY) * kSub + kSub / 2);
+        auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
+            const F64x2 dx = xj - xi, dy = yj - yi;
+            const S64x2 up = dy < 0.0, down = dy > 0.0;
+            const S64x2 notTopLeft = ~(up | ((dy == 0.0) & (dx > 0.0)));
+            const F64x2 E = dx * (cy - yi) - dy * (cx - xi) - lanesIf(notTopLeft, F64x2{1.0, 1.0});
+            const F64x2 D = reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(dy) & ~kSignBit) * static_cast<f64>(kSub);
+            const F64x2 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
+            std::memcpy(edgeE + at, &lifted, sizeof(lifted));
+            std::memcpy(edgeS + at, &S, sizeof(S));
+            std::memcpy(edgeD + at, &D, sizeof(D));
+            leftBits |= laneSigns(up) << at;
+            rightBits |= laneSigns(down) << at;
+        };
+        edgePair(F64x2{p0[0], p1[0]}, F64x2{p0[1], p1[1]}, F64x2{p1[0], p2[0]}, F64x2{p1[1], p2[1]}, 0);
+        edgePair(p2[0] + F64x2{0.0, 0.0}, p2[1] + F64x2{0.0, 0.0}, p0[0] + F64x2{0.0, 0.0}, p0[1] + F64x2{0.0, 0.0}, 2);
+        leftBits &= 7, rightBits &= 7;
+    }
+    int rowFirst = minY, rowEnd = maxY;
+    if ((leftBits | rightBits) != 7) {
+        for (int i = 0; i < 3; ++i) {
+            if (edgeD[i] != 0.0) continue;
+            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0.
+            const s64 S = static_cast<s64>(edgeS[i]), E = static_cast<s64>(edgeE[i]);
+            s64 r;
+            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
+            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
+        }
+    }
+    if (rowFirst >= rowEnd) return;
+    // The bands of those rows this worker draws: none, and the triangle is not set up here.
+    const int bandFirst = rowFirst / kBandRows, bandLast = (rowEnd - 1) / kBandRows;
+    u64 mine = ~u64(0);
+    if (workers > 1) {
+        const u64 range = bandLast - bandFirst >= 63 ? ~u64(0) : (u64(2) << (bandLast - bandFirst)) - 1;
+        mine = bandsOf(worker, workers) >> bandFirst & range;
+        if (!mine) return;
     }
 
     // Attribute planes from the snapped positions.
     Triangle T;
-    T.x0 = static_cast<f32>(X[0]) / kSub;
-    T.y0 = static_cast<f32>(Y[0]) / kSub;
-    const f32 dx1 = static_cast<f32>(X[1] - X[0]) / kSub, dy1 = static_cast<f32>(Y[1] - Y[0]) / kSub;
-    const f32 dx2 = static_cast<f32>(X[2] - X[0]) / kSub, dy2 = static_cast<f32>(Y[2] - Y[0]) / kSub;
-    const f64 ia = static_cast<f64>(kSub) * kSub / static_cast<f64>(area);
+    T.x0 = static_cast<f32>(p0[0]) / kSub;
+    T.y0 = static_cast<f32>(p0[1]) / kSub;
+    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
+    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
+    const f64 ia = static_cast<f64>(kSub) * kSub / area;
     const f32 invArea = static_cast<f32>(ia);
     {
         const f64 z0 = vs[0]->z, z1 = vs[1]->z, z2 = vs[2]->z;
@@ -1212,7 +1315,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.prog[0].coord = P.coord;
         T.prog[0].sampler = P.sampler;
         // Three equal colours give planes that do not change; others may round to such planes too.
-        bool flat = false;
+        bool flat = false, planes = false;
         F32x4 c0;
         if (T.numColors > 0) {
             F32x4 c1, c2;
@@ -1221,12 +1324,10 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
             const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
             flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (flat) {
-                // The planes three equal values give (zeros of either sign step alike).
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
-            } else {
+            if (!flat) {
                 for (int k = 0; k < 4; ++k)
                     T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
+                planes = true;
                 flat = true;
                 for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
             }
@@ -1243,6 +1344,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
         T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
         if (T.rows) {
+            // The vector rows read the colour's planes even of one colour: the planes three equal values give.
+            if (!planes && T.numColors > 0)
+                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
             fillRowConst(T);
             T.shortRow = span;
             span = spanVector;
@@ -1262,55 +1366,49 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     u32* color = efbColor();
     u32* depth = efbDepth();
     const s64 boxW = maxX - minX;
-    // An edge along the rows leaves out the rows on its outer side: the rows drawn end there.
-    int rowFirst = minY, rowEnd = maxY;
-    for (int i = 0; i < 3; ++i) {
-        if (stepX[i] != 0) continue;
-        const s64 S = stepY[i], E = rowE[i];  // E + S k >= 0 on row minY + k; S != 0 as the area is not 0
-        s64 r;
-        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
-        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
-    }
     // The walk's edges: left bounds first.
-    const Walk& order = kWalks[(stepX[0] > 0) | (stepX[1] > 0) << 1 | (stepX[2] > 0) << 2 | (stepX[0] < 0) << 3 |
-                               (stepX[1] < 0) << 4 | (stepX[2] < 0) << 5];
+    const Walk& order = kWalks[leftBits | rightBits << 3];
     const int left = order.left, bounds = order.bounds;
     auto walkRows = [&](auto leftCount, auto rightCount) {
         constexpr int L = decltype(leftCount)::value, R = decltype(rightCount)::value;
-        EdgeWalk walk;
-        const u64 mine = workers > 1 ? bandsOf(worker, workers) : ~u64(0);
-        int bandEnd = rowFirst;  // ownership is known for the rows above this
-        bool owned = true, walking = false;
-        // Rows are drawn in batches, in order.
+        RowBounds edges;
+        const f64 w = static_cast<f64>(boxW), lift = RowBounds::kLift;
+        // Left: first columns 0 .. w + 1; right: last columns -2 .. w - 1.
+        edges.leftLow = F64x2{lift, lift} - (w + 1.0), edges.leftHigh = F64x2{lift, lift};
+        edges.rightLow = F64x2{lift, lift} - 2.0, edges.rightHigh = F64x2{lift, lift} + (w - 1.0);
+        // Rows are drawn in batches, in order, four rows put in at a time.
         constexpr int kBatch = 32;
-        RowSpan batch[kBatch];
+        RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
         int queued = 0;
-        for (int py = rowFirst; py < rowEnd; ++py) {
-            if (workers > 1) {
-                if (py >= bandEnd) {
-                    owned = (mine >> (py / kBandRows)) & 1;
-                    bandEnd = (py / kBandRows + 1) * kBandRows;
-                }
-                if (!owned) {  // step over the rest of another worker's band at once
-                    py = std::min(bandEnd, rowEnd) - 1;
-                    walking = false;
-                    continue;
-                }
+        auto walkSegment = [&](int first, int end) {
+            const F64x2 k = F64x2{0.0, 1.0} + static_cast<f64>(first - minY);
+#pragma GCC unroll 3
+            for (int e = 0; e < L + R; ++e) {
+                const int i = order.edge[e];
+                const f64 S = edgeS[i], D = edgeD[i];
+                edges.E[e][0] = edgeE[i] + S * k;
+                edges.E[e][1] = edgeE[i] + S * (k + 2.0);
+                edges.S4[e] = F64x2{4.0, 4.0} * S;
+                edges.D[e] = F64x2{D, D};
             }
-            if (!walking) {
-                for (int k = 0; k < L + R; ++k) {
-                    const int i = order.edge[k];
-                    walk.start(k, stepX[i], stepY[i], rowE[i] + stepY[i] * (py - minY));
-                }
-                walking = true;
-            } else {
-                walk.template next<L, R>();
+            for (int py = first; py < end; py += 4) {
+                F64x2 lq[2], rq[2];
+                edges.template next<L, R>(lq, rq);
+                const S32x4 xa = (minX + RowBounds::kLift) - toInts(lq[0], lq[1]);
+                const S32x4 xb = toInts(rq[0], rq[1]) + (minX + 1 - RowBounds::kLift);
+                queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
+                if (queued > kBatch - 4) rows(T, batch, queued, color, depth), queued = 0;
             }
-            s64 lo, hi;
-            walk.template span<L, R>(boxW, lo, hi);
-            if (lo >= hi) continue;
-            batch[queued++] = {py, minX + static_cast<int>(lo), minX + static_cast<int>(hi)};
-            if (queued == kBatch) rows(T, batch, queued, color, depth), queued = 0;
+        };
+        // Each run of this worker's bands (all the rows, without workers), from the first.
+        int b = bandFirst;
+        while (mine) {
+            const int skip = __builtin_ctzll(mine);
+            b += skip, mine >>= skip;
+            const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
+            walkSegment(std::max(rowFirst, b * kBandRows), static_cast<int>(std::min<s64>(rowEnd, s64(b + run) * kBandRows)));
+            if (run == 64) break;
+            b += run, mine >>= run;
         }
         if (queued) rows(T, batch, queued, color, depth);
     };
@@ -1491,6 +1589,15 @@ public:
     // The pool if anything has used it yet (a flush before any drawing has nothing to wait for).
     static RasterPool* existing() { return sPool; }
 
+    // A queued vertex of the specialised path: what its rows read.
+    struct CompactVertex {
+        f32 x, y;
+        f64 z;
+        f32 invW;
+        f32 col[4];
+        f32 s, t;
+    };
+
     // v3, when given, makes a quad of the specialised path: the triangles (v0,
     // v1, v2) and (v0, v2, v3), one job for both.
     void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p,
@@ -1502,6 +1609,59 @@ public:
             if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
+        const u32 n = claim(p);
+        Job& j = jobs_[n];
+        j.task = nullptr;
+        j.full = !p.fast;
+        j.quad = v3 != nullptr;
+        j.pi = static_cast<u16>(params_.size() - 1);
+        if (j.full) {
+            ScreenVertex* fv = full_[n].data();
+            fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
+            publish(n + 1);
+            return;
+        }
+        const ScreenVertex* in[4] = {v0, v1, v2, v3};
+        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
+            CompactVertex& c = j.v[i];
+            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
+            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
+            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
+            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
+        }
+        publish(n + 1);
+    }
+
+    // A quad of the specialised path (p.fast) whose corners are in the queue's
+    // own form already, the coordinates those of p.coord (0 where it has none):
+    // what submit queues for the same corners.
+    void submitQuad(const CompactVertex v[4], const RasterParams& p) {
+        checkFork();
+        startWorkers();
+        if (threads_->empty()) {
+            ScreenVertex sv[4];
+            for (int i = 0; i < 4; ++i) {
+                ScreenVertex& o = sv[i];
+                o.x = v[i].x, o.y = v[i].y, o.z = v[i].z, o.invW = v[i].invW;
+                std::memcpy(o.color[0], v[i].col, sizeof(o.color[0]));
+                if (p.coord >= 0) o.tex[p.coord][0] = v[i].s, o.tex[p.coord][1] = v[i].t, o.tex[p.coord][2] = v[i].invW;
+            }
+            rasterize(&sv[0], &sv[1], &sv[2], p, 0, 1);
+            rasterize(&sv[0], &sv[2], &sv[3], p, 0, 1);
+            return;
+        }
+        const u32 n = claim(p);
+        Job& j = jobs_[n];
+        j.task = nullptr;
+        j.full = false;
+        j.quad = true;
+        j.pi = static_cast<u16>(params_.size() - 1);
+        std::memcpy(j.v, v, sizeof(j.v));
+        publish(n + 1);
+    }
+
+    // The slot for the next job, with its draw state last in params_.
+    u32 claim(const RasterParams& p) {
         u32 n = produced_;
         if (n == kJobs) {
             flush();
@@ -1528,26 +1688,7 @@ public:
             const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
-        Job& j = jobs_[n];
-        j.task = nullptr;
-        j.full = !p.fast;
-        j.quad = v3 != nullptr;
-        j.pi = static_cast<u16>(params_.size() - 1);
-        if (j.full) {
-            ScreenVertex* fv = full_[n].data();
-            fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
-            publish(n + 1);
-            return;
-        }
-        const ScreenVertex* in[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
-            CompactVertex& c = j.v[i];
-            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
-            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
-            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
-            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
-        }
-        publish(n + 1);
+        return n;
     }
 
     // Workers see queued jobs 16 at a time (fewer writes to the shared count).
@@ -1631,13 +1772,6 @@ private:
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
-    struct CompactVertex {
-        f32 x, y;
-        f64 z;
-        f32 invW;
-        f32 col[4];
-        f32 s, t;
-    };
     struct alignas(64) Job {
         CompactVertex v[4];
         bool full;  // table-driven: the whole vertices are in full_ at the same index
@@ -1808,20 +1942,26 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
     }
 }
 
-// The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
-void submitQuad(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+// The draw state of quads (their triangles cullable), kept until the state changes.
+const RasterParams& quadParams() {
     static RasterParams cached;
     static u32 cachedVersion = ~0u;
     if (cachedVersion != gStateVersion) {
         captureParams(cached, true);
         cachedVersion = gStateVersion;
     }
-    if (!cached.fast) {
+    return cached;
+}
+
+// The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
+void submitQuad(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+    const RasterParams& p = quadParams();
+    if (!p.fast) {
         submit(a, b, c, true);
         submit(a, c, d, true);
         return;
     }
-    RasterPool::get().submit(&a, &b, &c, cached, &d);
+    RasterPool::get().submit(&a, &b, &c, p, &d);
 }
 
 }  // namespace
@@ -1901,6 +2041,22 @@ void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
     const ScreenLanes sl(x, y, z, w);
     const F32x4 s = F32x4{q[0].tex[0][0], q[1].tex[0][0], q[2].tex[0][0], q[3].tex[0][0]} * sl.iw;
     const F32x4 t = F32x4{q[0].tex[0][1], q[1].tex[0][1], q[2].tex[0][1], q[3].tex[0][1]} * sl.iw;
+    const RasterParams& p = quadParams();
+    if (p.fast) {
+        // Straight to the queue's form (the one coordinate set is the stage's, if it has one).
+        const bool textured = p.coord >= 0;
+        RasterPool::CompactVertex cv[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            RasterPool::CompactVertex& o = cv[k];
+            o.x = sl.x[k], o.y = sl.y[k], o.z = sl.z[k], o.invW = sl.iw[k];
+            std::memcpy(o.col, q[k].color[0], sizeof(o.col));
+            o.s = textured ? s[k] : 0.0f;
+            o.t = textured ? t[k] : 0.0f;
+        }
+        RasterPool::get().submitQuad(cv, p);
+        return;
+    }
     ScreenVertex sv[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
@@ -1910,7 +2066,8 @@ void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
         o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
         o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
     }
-    submitQuad(sv[0], sv[1], sv[2], sv[3]);
+    submit(sv[0], sv[1], sv[2], true);
+    submit(sv[0], sv[2], sv[3], true);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
