@@ -1695,6 +1695,15 @@ public:
     // The pool if anything has used it yet (a flush before any drawing has nothing to wait for).
     static RasterPool* existing() { return sPool; }
 
+    // A queued vertex of the specialised path: what its rows read.
+    struct CompactVertex {
+        f32 x, y;
+        f64 z;
+        f32 invW;
+        f32 col[4];
+        f32 s, t;
+    };
+
     // v3, when given, makes a quad of the specialised path: the triangles (v0,
     // v1, v2) and (v0, v2, v3), one job for both.
     void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p,
@@ -1706,6 +1715,59 @@ public:
             if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
+        const u32 n = claim(p);
+        Job& j = jobs_[n];
+        j.task = nullptr;
+        j.full = !p.fast;
+        j.quad = v3 != nullptr;
+        j.pi = static_cast<u16>(params_.size() - 1);
+        if (j.full) {
+            ScreenVertex* fv = full_[n].data();
+            fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
+            publish(n + 1);
+            return;
+        }
+        const ScreenVertex* in[4] = {v0, v1, v2, v3};
+        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
+            CompactVertex& c = j.v[i];
+            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
+            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
+            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
+            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
+        }
+        publish(n + 1);
+    }
+
+    // A quad of the specialised path (p.fast) whose corners are in the queue's
+    // own form already, the coordinates those of p.coord (0 where it has none):
+    // what submit queues for the same corners.
+    void submitQuad(const CompactVertex v[4], const RasterParams& p) {
+        checkFork();
+        startWorkers();
+        if (threads_->empty()) {
+            ScreenVertex sv[4];
+            for (int i = 0; i < 4; ++i) {
+                ScreenVertex& o = sv[i];
+                o.x = v[i].x, o.y = v[i].y, o.z = v[i].z, o.invW = v[i].invW;
+                std::memcpy(o.color[0], v[i].col, sizeof(o.color[0]));
+                if (p.coord >= 0) o.tex[p.coord][0] = v[i].s, o.tex[p.coord][1] = v[i].t, o.tex[p.coord][2] = v[i].invW;
+            }
+            rasterize(&sv[0], &sv[1], &sv[2], p, 0, 1);
+            rasterize(&sv[0], &sv[2], &sv[3], p, 0, 1);
+            return;
+        }
+        const u32 n = claim(p);
+        Job& j = jobs_[n];
+        j.task = nullptr;
+        j.full = false;
+        j.quad = true;
+        j.pi = static_cast<u16>(params_.size() - 1);
+        std::memcpy(j.v, v, sizeof(j.v));
+        publish(n + 1);
+    }
+
+    // The slot for the next job, with its draw state last in params_.
+    u32 claim(const RasterParams& p) {
         u32 n = produced_;
         if (n == kJobs) {
             flush();
@@ -1732,26 +1794,7 @@ public:
             const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
-        Job& j = jobs_[n];
-        j.task = nullptr;
-        j.full = !p.fast;
-        j.quad = v3 != nullptr;
-        j.pi = static_cast<u16>(params_.size() - 1);
-        if (j.full) {
-            ScreenVertex* fv = full_[n].data();
-            fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
-            publish(n + 1);
-            return;
-        }
-        const ScreenVertex* in[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
-            CompactVertex& c = j.v[i];
-            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
-            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
-            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
-            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
-        }
-        publish(n + 1);
+        return n;
     }
 
     // Workers see queued jobs 16 at a time (fewer writes to the shared count).
@@ -1835,13 +1878,6 @@ private:
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
-    struct CompactVertex {
-        f32 x, y;
-        f64 z;
-        f32 invW;
-        f32 col[4];
-        f32 s, t;
-    };
     struct alignas(64) Job {
         CompactVertex v[4];
         bool full;  // table-driven: the whole vertices are in full_ at the same index
@@ -2012,20 +2048,26 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
     }
 }
 
-// The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
-void submitQuad(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+// The draw state of quads (their triangles cullable), kept until the state changes.
+const RasterParams& quadParams() {
     static RasterParams cached;
     static u32 cachedVersion = ~0u;
     if (cachedVersion != gStateVersion) {
         captureParams(cached, true);
         cachedVersion = gStateVersion;
     }
-    if (!cached.fast) {
+    return cached;
+}
+
+// The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
+void submitQuad(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+    const RasterParams& p = quadParams();
+    if (!p.fast) {
         submit(a, b, c, true);
         submit(a, c, d, true);
         return;
     }
-    RasterPool::get().submit(&a, &b, &c, cached, &d);
+    RasterPool::get().submit(&a, &b, &c, p, &d);
 }
 
 }  // namespace
@@ -2105,6 +2147,22 @@ void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
     const ScreenLanes sl(x, y, z, w);
     const F32x4 s = F32x4{q[0].tex[0][0], q[1].tex[0][0], q[2].tex[0][0], q[3].tex[0][0]} * sl.iw;
     const F32x4 t = F32x4{q[0].tex[0][1], q[1].tex[0][1], q[2].tex[0][1], q[3].tex[0][1]} * sl.iw;
+    const RasterParams& p = quadParams();
+    if (p.fast) {
+        // Straight to the queue's form (the one coordinate set is the stage's, if it has one).
+        const bool textured = p.coord >= 0;
+        RasterPool::CompactVertex cv[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            RasterPool::CompactVertex& o = cv[k];
+            o.x = sl.x[k], o.y = sl.y[k], o.z = sl.z[k], o.invW = sl.iw[k];
+            std::memcpy(o.col, q[k].color[0], sizeof(o.col));
+            o.s = textured ? s[k] : 0.0f;
+            o.t = textured ? t[k] : 0.0f;
+        }
+        RasterPool::get().submitQuad(cv, p);
+        return;
+    }
     ScreenVertex sv[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
@@ -2114,7 +2172,8 @@ void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
         o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
         o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
     }
-    submitQuad(sv[0], sv[1], sv[2], sv[3]);
+    submit(sv[0], sv[1], sv[2], true);
+    submit(sv[0], sv[2], sv[3], true);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {

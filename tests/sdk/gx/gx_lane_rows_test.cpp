@@ -119,6 +119,24 @@ std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
         }
         GXEnd();
     }
+    // Slivers a ten-thousandth of a pixel wide about the pixel centres, their
+    // depth rising across them by most of the range: starting depths far
+    // outside the range, some no longer exactly held in double lanes.
+    if (!c.perspective) {
+        GXSetScissor(0, 0, 640, 480);
+        for (int i = 0; i < 40; ++i) {
+            const f32 x = f32(20 + i * 15) + 0.49995f, y = f32(10 + i * 11);
+            const f32 xs[3] = {x, x + 0.0001f, x + 0.00005f}, ys[3] = {y, y + 0.3f, y + f32(i % 7 + 2)};
+            const f32 zs[3] = {-1.0f - f32(i), -990.0f + f32(i), -500.0f};
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+            for (int k = 0; k < 3; ++k) {
+                GXPosition3f32(xs[k], ys[k], zs[k]);
+                GXColor1u32(__builtin_bswap32(rgba(200, 100 + k * 50, 50, 255)));
+                GXTexCoord2f32(f32(k) * 0.3f, f32(i) * 0.1f);
+            }
+            GXEnd();
+        }
+    }
     std::vector<u32> out(640 * 480 * 2);
     gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
     return out;
