@@ -69,15 +69,9 @@ std::vector<u32> render(const ExactCase& c, Path path, bool draw = true) {
     Mtx44 proj;
     C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1000.0f);
     GXSetProjection(proj, GX_PERSPECTIVE);
-    std::vector<u32> img(c.size * c.size);
-    for (u32 i = 0; i < img.size(); ++i) {
-        const u32 a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : (i * 37) & 255;
-        img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, a);
-    }
     std::vector<u8> store;
     GXTexObj obj;
-    makeTexture(&obj, store, img.data(), c.size, c.size, c.wrap);
-    if (c.linear) GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    patternTexture(&obj, store, c.size, c.wrap, c.linear);
     GXSetZMode(GX_TRUE, c.zFunc, c.zWrite);
     GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
     if (c.masks) {

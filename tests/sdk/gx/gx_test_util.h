@@ -61,9 +61,9 @@ inline void quad(f32 x0, f32 y0, f32 x1, f32 y1, u32 color, f32 z = -1.0f) {
     GXEnd();
 }
 
-// Textured pixel-space quad through one stage of the given mode, white vertices.
-inline void texturedQuad(const GXTexObj* obj, f32 x0, f32 y0, f32 x1, f32 y1, GXTevMode mode = GX_MODULATE, f32 s0 = 0,
-                         f32 t0 = 0, f32 s1 = 1, f32 t1 = 1, u32 texMtx = GX_IDENTITY) {
+// One stage combining the texture on map 0 by mode, its coordinates sent with
+// each vertex (after position and colour) through texMtx.
+inline void oneTextureStage(const GXTexObj* obj, GXTevMode mode, u32 texMtx = GX_IDENTITY) {
     GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXSetNumTexGens(1);
@@ -71,6 +71,12 @@ inline void texturedQuad(const GXTexObj* obj, f32 x0, f32 y0, f32 x1, f32 y1, GX
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevOp(GX_TEVSTAGE0, mode);
     GXLoadTexObj(obj, GX_TEXMAP0);
+}
+
+// Textured pixel-space quad through one stage of the given mode, white vertices.
+inline void texturedQuad(const GXTexObj* obj, f32 x0, f32 y0, f32 x1, f32 y1, GXTevMode mode = GX_MODULATE, f32 s0 = 0,
+                         f32 t0 = 0, f32 s1 = 1, f32 t1 = 1, u32 texMtx = GX_IDENTITY) {
+    oneTextureStage(obj, mode, texMtx);
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
     const f32 xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     const f32 ss[4] = {s0, s1, s1, s0}, ts[4] = {t0, t0, t1, t1};
@@ -89,6 +95,18 @@ inline void makeTexture(GXTexObj* obj, std::vector<u8>& store, const u32* img, u
     if (img) gxtex::encode(img, w, h, GX_TF_RGBA8, store.data());
     GXInitTexObj(obj, store.data(), static_cast<u16>(w), static_cast<u16>(h), GX_TF_RGBA8, wrap, wrap, GX_FALSE);
     GXInitTexObjLOD(obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+}
+
+// A size x size texture of varied colours, its alphas 0, 255 and between,
+// filtered linearly or by nearest texel.
+inline void patternTexture(GXTexObj* obj, std::vector<u8>& store, u32 size, GXTexWrapMode wrap, bool linear) {
+    std::vector<u32> img(size * size);
+    for (u32 i = 0; i < img.size(); ++i) {
+        const u32 a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : (i * 37) & 255;
+        img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, a);
+    }
+    makeTexture(obj, store, img.data(), size, size, wrap);
+    if (linear) GXInitTexObjLOD(obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
 }
 
 inline int countPixels(u32 value, int w = 640, int h = 480) {

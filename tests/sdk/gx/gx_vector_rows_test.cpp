@@ -48,24 +48,12 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
         C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1000.0f);
         GXSetProjection(proj, GX_PERSPECTIVE);
     }
-    std::vector<u32> img(c.size * c.size);
-    for (u32 i = 0; i < img.size(); ++i) {
-        const u32 a = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : (i * 37) & 255;
-        img[i] = rgba((i * 7) & 255, (i * 13) & 255, (i * 29) & 255, a);
-    }
     std::vector<u8> store;
     GXTexObj obj;
-    makeTexture(&obj, store, img.data(), c.size, c.size, c.wrap);
-    if (c.linear) GXInitTexObjLOD(&obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    patternTexture(&obj, store, c.size, c.wrap, c.linear);
     GXSetZMode(GX_TRUE, c.zFunc, GX_TRUE);
     if (c.blend) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
-    GXSetTevOp(GX_TEVSTAGE0, c.mode);
-    GXLoadTexObj(&obj, GX_TEXMAP0);
+    oneTextureStage(&obj, c.mode);
     u32 seed = 99;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int i = 0; i < 60; ++i) {
