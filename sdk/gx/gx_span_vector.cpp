@@ -328,6 +328,19 @@ GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
                                      _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
 }
 
+// The interpolated colour's modulating factors of 0..256 for eight pixels, as
+// the scalar loop scales each byte: red and blue in the two 16-bit halves of
+// rb, green and alpha in those of ga.
+GX_AVX2_INLINE void colourFactors(const __m256i (&lo)[4], const __m256i (&hi)[4], __m256i& rb, __m256i& ga) {
+    __m256i m[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m256i b = channelBytes(lo[k], hi[k]);
+        m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
+    }
+    rb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+    ga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+}
+
 // A row's depths eight pixels at a time, in 48.16 fixed point: lanes 0-3 and 4-7.
 // Depth steps are integers, so lane i is the start plus i steps exactly.
 struct DepthLanes {
@@ -391,14 +404,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         // The colour's factors of 0..256, as the scalar loop scales each byte.
         __m256i lrb = frb, lga = fga;
         if constexpr (Interpolated) {
-            __m256i m[4];
-            for (int k = 0; k < 4; ++k) {
-                const __m256i b = channelBytes(clo[k], chi[k]);
-                m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
-                clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
-            }
-            lrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
-            lga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+            colourFactors(clo, chi, lrb, lga);
+            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
         }
         __m256 iwv;
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
@@ -574,6 +581,7 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
 namespace across {
 
 using plain::channelBytes;
+using plain::colourFactors;
 using plain::depthOf;
 using plain::depthPassV;
 using plain::firstLanes;
@@ -844,15 +852,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             else wv = _mm256_andnot_ps(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), w));
             const __m256 u = _mm256_mul_ps(s, wv), v = _mm256_mul_ps(t, wv);
             __m256i lrb = frb, lga = fga;
-            if constexpr (Interpolated) {
-                __m256i m[4];
-                for (int k = 0; k < 4; ++k) {
-                    const __m256i bytes = channelBytes(clo[k], chi[k]);
-                    m[k] = _mm256_add_epi32(bytes, _mm256_srli_epi32(bytes, 7));
-                }
-                lrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
-                lga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
-            }
+            if constexpr (Interpolated) colourFactors(clo, chi, lrb, lga);
             // The passing pixels join those held, after them; eight are shaded at once.
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
             const int count = __builtin_popcount(bits);
