@@ -111,9 +111,7 @@ std::vector<u32> render(const ExactCase& c, Path path, bool draw = true) {
         }
         GXEnd();
     }
-    std::vector<u32> out(640 * 480 * 2);
-    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
-    return out;
+    return frameColourAndDepth();
 }
 
 TEST(GxExactRows, SamePixelsAsTheTableDrivenLoop) {

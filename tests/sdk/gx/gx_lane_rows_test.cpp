@@ -125,9 +125,7 @@ std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
             GXEnd();
         }
     }
-    std::vector<u32> out(640 * 480 * 2);
-    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
-    return out;
+    return frameColourAndDepth();
 }
 
 TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {

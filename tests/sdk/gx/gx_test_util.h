@@ -109,6 +109,13 @@ inline void patternTexture(GXTexObj* obj, std::vector<u8>& store, u32 size, GXTe
     if (linear) GXInitTexObjLOD(obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
 }
 
+// The colour of every pixel of the 640 x 480 frame, then its depth.
+inline std::vector<u32> frameColourAndDepth() {
+    std::vector<u32> out(640 * 480 * 2);
+    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
+    return out;
+}
+
 inline int countPixels(u32 value, int w = 640, int h = 480) {
     int n = 0;
     for (int y = 0; y < h; ++y)

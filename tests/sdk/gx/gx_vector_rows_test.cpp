@@ -100,9 +100,7 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
         }
         GXEnd();
     }
-    std::vector<u32> out(640 * 480 * 2);
-    gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
-    return out;
+    return frameColourAndDepth();
 }
 
 TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
@@ -208,9 +206,7 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
                 }
                 GXEnd();
             }
-            std::vector<u32> out(640 * 480 * 2);
-            gxHostReadEfb(0, 0, 640, 480, out.data(), out.data() + 640 * 480);
-            return out;
+            return frameColourAndDepth();
         };
         const std::vector<u32> scalar = render(false, true), vector = render(true, true);
         size_t differ = 0, first = 0;
