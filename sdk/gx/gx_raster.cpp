@@ -1076,8 +1076,6 @@ inline F64x2 snapToGrid(const ScreenVertex& v) {
     return reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(r) ^ sign) + 0.0;  // + 0: no negative zero
 }
 
-// Two rows' values of an edge, whole numbers held in doubles.
-
 // Where each edge's inside begins or ends on four rows at once, worked out
 // for each row on its own. An edge's value at column c of a row is E + A c,
 // inside where it is >= 0, so its bound is floor(E / |A|): the first inside
