@@ -1197,25 +1197,33 @@ template <int L, int R>
 
 // Puts the first n (1..4) of four rows from py into out, leaving out those
 // that cover nothing, and gives how many went in. Out has room for 7 rows.
-inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+[[gnu::always_inline]] inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
     const unsigned want = 15u >> (4 - n);
 #if defined(__SSE2__)
     const __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
     const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
-    if (put == 0) return 0;
-    const int skip = __builtin_ctz(put), run = put >> skip;
-    if ((run & (run + 1)) == 0) {
-        // One run of rows (those of a triangle's tip left out): the four rows'
-        // three fields interleaved, three stores, then the run moved to the front.
+    // The four rows' three fields interleaved, three stores.
+    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+    float* o = reinterpret_cast<float*>(out);
+    auto store = [&]() __attribute__((always_inline)) {
         const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3));
         const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
         const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
         const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
-        static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
-        float* o = reinterpret_cast<float*>(out);
         _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
         _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
         _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+    };
+    // Every row wanted covers something (most rows of a triangle): the first n go in as they are.
+    if (put == want) {
+        store();
+        return n;
+    }
+    if (put == 0) return 0;
+    const int skip = __builtin_ctz(put), run = put >> skip;
+    if ((run & (run + 1)) == 0) {
+        // One run of rows (those of a triangle's tip left out), moved to the front.
+        store();
         if (skip) {
             const float* from = o + 3 * skip;
             const __m128 m0 = _mm_loadu_ps(from), m1 = _mm_loadu_ps(from + 4), m2 = _mm_loadu_ps(from + 8);
@@ -1295,6 +1303,9 @@ template <class Bounds, int L, int R>
     constexpr int kBatch = 32;
     RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
     int queued = 0;
+    // The quotients' columns from the box's left end (held here: stores to the batch could alias w).
+    const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
+    const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
     // Each run of this worker's bands (all the rows, without workers), from the first.
     u64 mine = w.mine;
     int b = w.bandFirst;
@@ -1309,8 +1320,8 @@ template <class Bounds, int L, int R>
         for (int py = first; py < end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            const S32x4 xa = (w.minX + RowBounds::kLift) - lq;
-            const S32x4 xb = rq + (w.minX + 1 - RowBounds::kLift);
+            const S32x4 xa = leftBase - lq;
+            const S32x4 xb = rq + rightBase;
             queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
             if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
         }
