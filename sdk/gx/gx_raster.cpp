@@ -1312,17 +1312,23 @@ template <class Bounds, int L, int R>
     while (mine) {
         const int skip = __builtin_ctzll(mine);
         b += skip, mine >>= skip;
+        // A run of 64 is every band (the picture has fewer).
         const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
         const int first = std::max(w.rowFirst, b * kBandRows);
-        const int end = static_cast<int>(std::min<s64>(w.rowEnd, s64(b + run) * kBandRows));
+        const int end = run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows);
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
-        for (int py = first; py < end; py += 4) {
+        int py = first;
+        for (; py + 4 <= end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            const S32x4 xa = leftBase - lq;
-            const S32x4 xb = rq + rightBase;
-            queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
+            queued += putRows(batch + queued, py, 4, leftBase - lq, rq + rightBase);
+            if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
+        }
+        if (py < end) {
+            S32x4 lq, rq;
+            edges.template ints<L, R>(lq, rq);
+            queued += putRows(batch + queued, py, end - py, leftBase - lq, rq + rightBase);
             if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
         }
         if (run == 64) break;
@@ -1438,9 +1444,12 @@ struct Placed {
 // The bands of rows [first, end) this worker of n draws, a bit a band from
 // the first row's: 0 where it draws none of them.
 inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst) {
+    if (workers <= 1) {
+        *bandFirst = 0;  // every row: the walk takes a run of 64 bands as all of them
+        return ~u64(0);
+    }
     const int b0 = first / kBandRows, b1 = (end - 1) / kBandRows;
     *bandFirst = b0;
-    if (workers <= 1) return ~u64(0);
     const u64 range = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;
     return bandsOf(worker, workers) >> b0 & range;
 }
@@ -1493,8 +1502,9 @@ struct FastCorner {
 // A triangle's colour where it is the same at every corner: its bytes packed,
 // and those scaled to 0..256 for modulating.
 struct OneColour {
-    u32 packed;
-    S32x4 mod;
+    u32 packed = 0;
+    S32x4 mod = {0, 0, 0, 0};
+    OneColour() = default;
     explicit OneColour(F32x4 c) {
         const S32x4 bytes = toBytes(c);
         packed = packBytes(bytes);
@@ -1505,9 +1515,10 @@ struct OneColour {
 // Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
 // positions p0 and the differences d1 d2, area > 0), and gives its rows'
 // routine, or null where drawing it changes nothing. same: the three colours
-// are known to be equal (else they are compared).
-[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0, F64x2 d1, F64x2 d2,
-                           f64 area, const FastCorner& k0, const FastCorner& k1, const FastCorner& k2, bool same) {
+// are known to be equal, that colour's bytes (else they are compared).
+[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
+                                                  F64x2 d1, F64x2 d2, f64 area, const FastCorner& k0,
+                                                  const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
     T.x0 = static_cast<f32>(p0[0]) / kSub;
     T.y0 = static_cast<f32>(p0[1]) / kSub;
     const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
@@ -1538,7 +1549,8 @@ struct OneColour {
             flat = (still[0] & still[1] & still[2] & still[3]) != 0;
         }
     }
-    const OneColour one(flat ? k0.c : F32x4{0.0f, 0.0f, 0.0f, 0.0f});
+    OneColour one;
+    if (flat) one = same ? *same : OneColour(k0.c);
     T.flatColor = one.packed;
     std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
     // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
@@ -1600,7 +1612,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
             k[i].z = v.z;
         }
-        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, area, k[0], k[1], k[2], false);
+        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, area, k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks());
         return;
     }
@@ -1655,11 +1667,12 @@ void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int worke
         std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
         k[i].z = v[i].z;
     }
-    // Four equal colours: neither triangle compares its own.
-    bool same = false;
+    // Four equal colours: neither triangle compares its own, and their bytes are worked out once.
+    OneColour one;
+    const OneColour* same = nullptr;
     if (P.numColors > 0) {
         const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
-        same = (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
+        if ((equal[0] & equal[1] & equal[2] & equal[3]) != 0) one = OneColour(k[0].c), same = &one;
     }
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
