@@ -2073,9 +2073,10 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        const int count = j.quad ? 4 : 3;
-        f32 ylo = j.v[0].y, yhi = j.v[0].y;
-        for (int i = 1; i < count; ++i) ylo = std::min(ylo, j.v[i].y), yhi = std::max(yhi, j.v[i].y);
+        const CompactVertex* v = j.v;
+        f32 ylo = std::min(v[0].y, v[1].y), yhi = std::max(v[0].y, v[1].y);
+        ylo = std::min(ylo, v[2].y), yhi = std::max(yhi, v[2].y);
+        if (j.quad) ylo = std::min(ylo, v[3].y), yhi = std::max(yhi, v[3].y);
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
