@@ -588,8 +588,11 @@ using plain::firstLanes;
 
 GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
                                __m256i& p10, __m256i& p01, __m256i& p11) {
-    plain::texelPairs(r.texels, ya, xa, xb, p00, p10);
-    plain::texelPairs(r.texels, yb, xa, xb, p01, p11);
+    const int* tx = reinterpret_cast<const int*>(r.texels);
+    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
+    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
+    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
+    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
 }
 
 #define GX_LANE GX_AVX2_INLINE
@@ -763,7 +766,12 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
     if (r.zWrite) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(zl), zs);
         if (Blend != RowBlend::kAlpha) {
-            // Depth and colour of the same pixels.
+            // Depth and colour of the same pixels; a whole group without a test a pixel.
+            if (count >= 8) {
+#pragma GCC unroll 8
+                for (int j = 0; j < 8; ++j) depth[idx[j]] = zl[j], color[idx[j]] = cs[j];
+                return;
+            }
             for (; bits; bits &= bits - 1) {
                 const int j = __builtin_ctz(bits), p = idx[j];
                 depth[p] = zl[j], color[p] = cs[j];
