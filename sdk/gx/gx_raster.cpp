@@ -1063,8 +1063,8 @@ inline F64x2 notTopLeft(F64x2 dx, F64x2 dy) {
 
 // A vertex's position on the sub-pixel grid, x and y: roundToS64(p * kSub)
 // of each, a whole number held exactly in a double.
-inline F64x2 snapToGrid(const ScreenVertex& v) {
-    F64x2 p = F64x2{static_cast<f64>(v.x), static_cast<f64>(v.y)} * static_cast<f64>(kSub);
+inline F64x2 snapToGrid(f32 x, f32 y) {
+    F64x2 p = F64x2{static_cast<f64>(x), static_cast<f64>(y)} * static_cast<f64>(kSub);
     p = lanesIf(p == p, p);  // not a number: 0
     p = lanesMin(lanesMax(p, F64x2{-4.0e15, -4.0e15}), F64x2{4.0e15, 4.0e15});
     const S64x2 sign = reinterpret_cast<S64x2>(p) & kSignBit;
@@ -1197,25 +1197,33 @@ template <int L, int R>
 
 // Puts the first n (1..4) of four rows from py into out, leaving out those
 // that cover nothing, and gives how many went in. Out has room for 7 rows.
-inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+[[gnu::always_inline]] inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
     const unsigned want = 15u >> (4 - n);
 #if defined(__SSE2__)
     const __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
     const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
-    if (put == 0) return 0;
-    const int skip = __builtin_ctz(put), run = put >> skip;
-    if ((run & (run + 1)) == 0) {
-        // One run of rows (those of a triangle's tip left out): the four rows'
-        // three fields interleaved, three stores, then the run moved to the front.
+    // The four rows' three fields interleaved, three stores.
+    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+    float* o = reinterpret_cast<float*>(out);
+    auto store = [&]() __attribute__((always_inline)) {
         const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3));
         const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
         const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
         const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
-        static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
-        float* o = reinterpret_cast<float*>(out);
         _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
         _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
         _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+    };
+    // Every row wanted covers something (most rows of a triangle): the first n go in as they are.
+    if (put == want) {
+        store();
+        return n;
+    }
+    if (put == 0) return 0;
+    const int skip = __builtin_ctz(put), run = put >> skip;
+    if ((run & (run + 1)) == 0) {
+        // One run of rows (those of a triangle's tip left out), moved to the front.
+        store();
         if (skip) {
             const float* from = o + 3 * skip;
             const __m128 m0 = _mm_loadu_ps(from), m1 = _mm_loadu_ps(from + 4), m2 = _mm_loadu_ps(from + 8);
@@ -1295,23 +1303,32 @@ template <class Bounds, int L, int R>
     constexpr int kBatch = 32;
     RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
     int queued = 0;
+    // The quotients' columns from the box's left end (held here: stores to the batch could alias w).
+    const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
+    const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
     // Each run of this worker's bands (all the rows, without workers), from the first.
     u64 mine = w.mine;
     int b = w.bandFirst;
     while (mine) {
         const int skip = __builtin_ctzll(mine);
         b += skip, mine >>= skip;
+        // A run of 64 is every band (the picture has fewer).
         const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
         const int first = std::max(w.rowFirst, b * kBandRows);
-        const int end = static_cast<int>(std::min<s64>(w.rowEnd, s64(b + run) * kBandRows));
+        const int end = run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows);
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
-        for (int py = first; py < end; py += 4) {
+        int py = first;
+        for (; py + 4 <= end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            const S32x4 xa = (w.minX + RowBounds::kLift) - lq;
-            const S32x4 xb = rq + (w.minX + 1 - RowBounds::kLift);
-            queued += putRows(batch + queued, py, std::min(end - py, 4), xa, xb);
+            queued += putRows(batch + queued, py, 4, leftBase - lq, rq + rightBase);
+            if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
+        }
+        if (py < end) {
+            S32x4 lq, rq;
+            edges.template ints<L, R>(lq, rq);
+            queued += putRows(batch + queued, py, end - py, leftBase - lq, rq + rightBase);
             if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
         }
         if (run == 64) break;
@@ -1339,35 +1356,30 @@ const bool gWideWalk = [] {
 // The walk for L left and R right bounds: four rows in one 256-bit vector
 // where the machine has them (unless the tests asked for scalar rows, so both
 // walks are compared), else in two halves.
-WalkFn walkFor(int L, int R) {
+// The walks by their bounds (1 and 1, 2 and 1, 1 and 2 left and right), four
+// rows in one 256-bit vector where the machine has them (unless the tests
+// asked for scalar rows, so both walks are compared), else in two halves.
+const WalkFn kPlainWalks[3] = {walkRowsPlain<1, 1>, walkRowsPlain<2, 1>, walkRowsPlain<1, 2>};
 #if defined(__x86_64__)
-    if (gWideWalk && vectorRows()) return L == 2 ? walkRowsWide<2, 1> : R == 2 ? walkRowsWide<1, 2> : walkRowsWide<1, 1>;
+const WalkFn kWideWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
 #endif
-    return L == 2 ? walkRowsPlain<2, 1> : R == 2 ? walkRowsPlain<1, 2> : walkRowsPlain<1, 1>;
+inline const WalkFn* walks() {
+#if defined(__x86_64__)
+    if (gWideWalk && vectorRows()) return kWideWalks;
+#endif
+    return kPlainWalks;
 }
 
-void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
-               int worker, int workers) {
-    // Positions are held to a million pixels (toScreen), so every value of
-    // the grid below (differences, products, the area, edge values) is a
-    // whole number below 2^52, exact in doubles.
-    const ScreenVertex* vs[3] = {v0, v1, v2};
-    F64x2 p0 = snapToGrid(*v0), p1 = snapToGrid(*v1), p2 = snapToGrid(*v2);
-    F64x2 d1 = p1 - p0, d2 = p2 - p0;
-    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
-    if (area == 0) return;
-    if (P.cullable) {
-        if (P.cull == GX_CULL_ALL) return;
-        if (P.cull == GX_CULL_BACK && area < 0) return;
-        if (P.cull == GX_CULL_FRONT && area > 0) return;
-    }
-    if (area < 0) {
-        std::swap(p1, p2);
-        std::swap(d1, d2);
-        std::swap(vs[1], vs[2]);
-        area = -area;
-    }
+// A placed triangle: the walk of its rows (all but the routine, the
+// record and this worker's bands), its box's right end and its walk's
+// bounds (0: 1 and 1, 1: 2 and 1, 2: 1 and 2 left and right).
+struct Placed {
+    WalkRows w;
+    int maxX, shape;
+};
 
+// Places the triangle p0 p1 p2 (on the grid, area > 0): false where it covers no row.
+[[gnu::always_inline]] inline bool place(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
     const F64x2 low = lanesMin(lanesMin(p0, p1), p2), high = lanesMax(lanesMax(p0, p1), p2);
@@ -1375,7 +1387,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     const int maxX = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
     const int minY = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
     const int maxY = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
-    if (minX >= maxX || minY >= maxY) return;
+    if (minX >= maxX || minY >= maxY) return false;
 
     // Edge i runs from vertex i to vertex i+1; inside is E >= 0, E less 1 on
     // edges that are neither top nor left. E is its value at column minX of
@@ -1414,18 +1426,198 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
         }
     }
-    if (rowFirst >= rowEnd) return;
+    if (rowFirst >= rowEnd) return false;
+    WalkRows& w = t.w;
+    w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
+    t.maxX = maxX;
+    // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
+    const Walk& order = kWalks[leftBits | rightBits << 3];
+    t.shape = order.left == 2 ? 1 : order.bounds == 3 ? 2 : 0;
+#pragma GCC unroll 3
+    for (int e = 0; e < 3; ++e) {
+        const int i = order.edge[e];  // past the walk's edges: any edge, not read
+        w.E[e] = edgeE[i], w.S[e] = edgeS[i], w.D[e] = edgeD[i];
+    }
+    return true;
+}
+
+// The bands of rows [first, end) this worker of n draws, a bit a band from
+// the first row's: 0 where it draws none of them.
+inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst) {
+    if (workers <= 1) {
+        *bandFirst = 0;  // every row: the walk takes a run of 64 bands as all of them
+        return ~u64(0);
+    }
+    const int b0 = first / kBandRows, b1 = (end - 1) / kBandRows;
+    *bandFirst = b0;
+    const u64 range = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;
+    return bandsOf(worker, workers) >> b0 & range;
+}
+
+// Walks a placed triangle's rows of this worker's bands (mine, from bandFirst) into rows.
+inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk) {
+    WalkRows& w = t.w;
+    w.T = &T, w.rows = rows, w.color = efbColor(), w.depth = efbDepth();
+    w.bandFirst = bandFirst, w.mine = mine;
+    walk[t.shape](w);
+}
+
+// Four floats of each corner in lanes turned into planes: lane k of q0, q1,
+// q2 the corners' values of attribute k; each lane as makePlane forms it.
+struct Planes4 {
+    F32x4 base, dx, dy;
+    Planes4(F32x4 q0, F32x4 q1, F32x4 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
+        const F32x4 a = q1 - q0, b = q2 - q0;
+        dx = (a * dy2 - b * dy1) * invArea;
+        dy = (b * dx1 - a * dx2) * invArea;
+        base = q0;
+    }
+    Plane operator[](int k) const { return Plane{base[k], dx[k], dy[k]}; }
+};
+
+// What every triangle of a specialised draw state has the same: set once for
+// a quad's two triangles.
+inline void fastCommon(Triangle& T, const RasterParams& P) {
+    T.st = P.snap;
+    T.numStages = 1;
+    T.numTex = P.numTex;
+    T.numColors = P.numColors;
+    T.alphaAlways = P.alphaAlways;
+    T.needW = P.needW;
+    T.zTest = P.zTest;
+    T.zWrite = P.zWrite;
+    T.zFunc = P.zFunc;
+    // The specialised routines read the one coordinate set and colour of their stage.
+    T.prog[0].coord = P.coord;
+    T.prog[0].sampler = P.sampler;
+}
+
+// The corners of a specialised triangle as its set-up reads them: lanes of
+// {s, t, 1/w, 0} and of the colour, and the depth.
+struct FastCorner {
+    F32x4 a, c;
+    f64 z;
+};
+
+// A triangle's colour where it is the same at every corner: its bytes packed,
+// and those scaled to 0..256 for modulating.
+struct OneColour {
+    u32 packed = 0;
+    S32x4 mod = {0, 0, 0, 0};
+    OneColour() = default;
+    explicit OneColour(F32x4 c) {
+        const S32x4 bytes = toBytes(c);
+        packed = packBytes(bytes);
+        mod = bytes + (bytes >> 7);
+    }
+};
+
+// Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
+// positions p0 and the differences d1 d2, area > 0), and gives its rows'
+// routine, or null where drawing it changes nothing. same: the three colours
+// are known to be equal, that colour's bytes (else they are compared).
+[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
+                                                  F64x2 d1, F64x2 d2, f64 area, const FastCorner& k0,
+                                                  const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
+    T.x0 = static_cast<f32>(p0[0]) / kSub;
+    T.y0 = static_cast<f32>(p0[1]) / kSub;
+    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
+    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
+    const f64 ia = static_cast<f64>(kSub) * kSub / area;
+    const f32 invArea = static_cast<f32>(ia);
+    {
+        const f64 z0 = k0.z, z1 = k1.z, z2 = k2.z;
+        T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
+        T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
+        T.zBase = z0;
+    }
+    // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
+    T.rowConst.dz = DepthStep::stepOf(T);
+    const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
+    T.invW = a[2];
+    if (P.coord >= 0) T.tex[P.coord][0] = a[0], T.tex[P.coord][1] = a[1];
+    // Three equal colours give planes that do not change; others may round to such planes too.
+    bool flat = false, planes = false;
+    if (T.numColors > 0) {
+        const S32x4 equal = (k0.c == k1.c) & (k0.c == k2.c) & (k0.c - k0.c == 0.0f);
+        flat = same || (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
+        if (!flat) {
+            const Planes4 c(k0.c, k1.c, k2.c, dx1, dy1, dx2, dy2, invArea);
+            for (int k = 0; k < 4; ++k) T.col[0][k] = c[k];
+            planes = true;
+            const S32x4 still = (c.dx == 0.0f) & (c.dy == 0.0f);
+            flat = (still[0] & still[1] & still[2] & still[3]) != 0;
+        }
+    }
+    OneColour one;
+    if (flat) one = same ? *same : OneColour(k0.c);
+    T.flatColor = one.packed;
+    std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+    // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
+    if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
+        return nullptr;
+    const bool affine = T.invW.dx == 0.0f;
+    SpanFn span = P.spans[flat][affine].one;
+    // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
+    T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
+    if (T.rows) {
+        // The vector rows read the colour's planes even of one colour: the planes three equal values give.
+        if (!planes && T.numColors > 0)
+            for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.c[k], 0.0f, 0.0f};
+        fillRowConst(T);
+        T.shortRow = span;
+        span = spanVector;
+    }
+    T.span = span;
+    return P.spans[flat][affine].many;
+}
+
+void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
+               int worker, int workers) {
+    // Positions are held to a million pixels (toScreen), so every value of
+    // the grid below (differences, products, the area, edge values) is a
+    // whole number below 2^52, exact in doubles.
+    const ScreenVertex* vs[3] = {v0, v1, v2};
+    F64x2 p0 = snapToGrid(v0->x, v0->y), p1 = snapToGrid(v1->x, v1->y), p2 = snapToGrid(v2->x, v2->y);
+    F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
+    if (area == 0) return;
+    if (P.cullable) {
+        if (P.cull == GX_CULL_ALL) return;
+        if (P.cull == GX_CULL_BACK && area < 0) return;
+        if (P.cull == GX_CULL_FRONT && area > 0) return;
+    }
+    if (area < 0) {
+        std::swap(p1, p2);
+        std::swap(d1, d2);
+        std::swap(vs[1], vs[2]);
+        area = -area;
+    }
+    Placed t;
+    if (!place(p0, p1, p2, P, t)) return;
     // The bands of those rows this worker draws: none, and the triangle is not set up here.
-    const int bandFirst = rowFirst / kBandRows, bandLast = (rowEnd - 1) / kBandRows;
-    u64 mine = ~u64(0);
-    if (workers > 1) {
-        const u64 range = bandLast - bandFirst >= 63 ? ~u64(0) : (u64(2) << (bandLast - bandFirst)) - 1;
-        mine = bandsOf(worker, workers) >> bandFirst & range;
-        if (!mine) return;
+    int bandFirst;
+    const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
+    if (!mine) return;
+
+    Triangle T;
+    if (P.fast) {
+        fastCommon(T, P);
+        FastCorner k[3];
+        for (int i = 0; i < 3; ++i) {
+            const ScreenVertex& v = *vs[i];
+            k[i].a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f}
+                                  : F32x4{0.0f, 0.0f, v.invW, 0.0f};
+            if (T.numColors > 0) std::memcpy(&k[i].c, v.color[0], sizeof(k[i].c));
+            else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
+            k[i].z = v.z;
+        }
+        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, area, k[0], k[1], k[2], nullptr);
+        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks());
+        return;
     }
 
     // Attribute planes from the snapped positions.
-    Triangle T;
     T.x0 = static_cast<f32>(p0[0]) / kSub;
     T.y0 = static_cast<f32>(p0[1]) / kSub;
     const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
@@ -1438,10 +1630,9 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
         T.zBase = z0;
     }
-    // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     T.st = P.snap;
-    T.numStages = P.fast ? 1 : P.snap->numStages;
+    T.numStages = P.snap->numStages;
     T.numTex = P.numTex;
     T.numColors = P.numColors;
     T.alphaAlways = P.alphaAlways;
@@ -1450,78 +1641,60 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     T.zWrite = P.zWrite;
     T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
-    SpanFn span;
-    RowsFn rows = rowsByCall;
-    if (P.fast) {
-        // The specialised routines read the one coordinate set and colour of their stage.
-        if (P.coord >= 0)
-            for (int k = 0; k < 2; ++k)
-                T.tex[P.coord][k] = makePlane(vs[0]->tex[P.coord][k], vs[1]->tex[P.coord][k], vs[2]->tex[P.coord][k],
-                                              dx1, dy1, dx2, dy2, invArea);
-        T.prog[0].coord = P.coord;
-        T.prog[0].sampler = P.sampler;
-        // Three equal colours give planes that do not change; others may round to such planes too.
-        bool flat = false, planes = false;
-        F32x4 c0;
-        if (T.numColors > 0) {
-            F32x4 c1, c2;
-            std::memcpy(&c0, vs[0]->color[0], sizeof(c0));
-            std::memcpy(&c1, vs[1]->color[0], sizeof(c1));
-            std::memcpy(&c2, vs[2]->color[0], sizeof(c2));
-            const S32x4 same = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
-            flat = (same[0] & same[1] & same[2] & same[3]) != 0;
-            if (!flat) {
-                for (int k = 0; k < 4; ++k)
-                    T.col[0][k] = makePlane(c0[k], c1[k], c2[k], dx1, dy1, dx2, dy2, invArea);
-                planes = true;
-                flat = true;
-                for (int k = 0; k < 4 && flat; ++k) flat = T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f;
-            }
-        }
-        const S32x4 bytes = flat ? toBytes(c0) : S32x4{0, 0, 0, 0};
-        T.flatColor = packBytes(bytes);
-        const S32x4 mod = bytes + (bytes >> 7);  // the channels scaled to 0..256 for modulating
-        std::memcpy(T.rowConst.mod, &mod, sizeof(T.rowConst.mod));
-        // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
-        if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0) return;
-        const bool affine = T.invW.dx == 0.0f;
-        span = P.spans[flat][affine].one;
-        rows = P.spans[flat][affine].many;
-        // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
-        T.rows = maxX - minX >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
-        if (T.rows) {
-            // The vector rows read the colour's planes even of one colour: the planes three equal values give.
-            if (!planes && T.numColors > 0)
-                for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{c0[k], 0.0f, 0.0f};
-            fillRowConst(T);
-            T.shortRow = span;
-            span = spanVector;
-        }
-    } else {
-        for (int t = 0; t < T.numTex; ++t)
-            for (int k = 0; k < 3; ++k)
-                T.tex[t][k] = makePlane(vs[0]->tex[t][k], vs[1]->tex[t][k], vs[2]->tex[t][k], dx1, dy1, dx2, dy2, invArea);
-        for (int c = 0; c < T.numColors; ++c)
-            for (int k = 0; k < 4; ++k)
-                T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
-                                        invArea);
-        span = prepareStages(T, *P.snap);
-    }
-    T.span = span;
+    for (int tc = 0; tc < T.numTex; ++tc)
+        for (int k = 0; k < 3; ++k)
+            T.tex[tc][k] = makePlane(vs[0]->tex[tc][k], vs[1]->tex[tc][k], vs[2]->tex[tc][k], dx1, dy1, dx2, dy2, invArea);
+    for (int c = 0; c < T.numColors; ++c)
+        for (int k = 0; k < 4; ++k)
+            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
+                                    invArea);
+    T.span = prepareStages(T, *P.snap);
+    walkPlaced(t, T, rowsByCall, bandFirst, mine, walks());
+}
 
-    WalkRows w;
-    w.T = &T, w.rows = rows, w.color = efbColor(), w.depth = efbDepth();
-    // The walk's edges: left bounds first.
-    const Walk& order = kWalks[leftBits | rightBits << 3];
-#pragma GCC unroll 3
-    for (int e = 0; e < 3; ++e) {
-        const int i = order.edge[e];  // past the walk's edges: any edge, not read
-        w.E[e] = edgeE[i], w.S[e] = edgeS[i], w.D[e] = edgeD[i];
+// A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
+// queue's form of its corners: the corners snapped together, and what both
+// triangles' records share set once. Each triangle's rows, planes and
+// routines are what rasterize gives it.
+template <class Corner>
+void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
+    const F64x2 p[4] = {snapToGrid(v[0].x, v[0].y), snapToGrid(v[1].x, v[1].y), snapToGrid(v[2].x, v[2].y),
+                        snapToGrid(v[3].x, v[3].y)};
+    const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
+    FastCorner k[4];
+    for (int i = 0; i < 4; ++i) {
+        k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
+        std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
+        k[i].z = v[i].z;
     }
-    w.minX = minX, w.minY = minY, w.boxW = maxX - minX;
-    w.rowFirst = rowFirst, w.rowEnd = rowEnd, w.bandFirst = bandFirst, w.mine = mine;
-    // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
-    walkFor(order.left, order.bounds - order.left)(w);
+    // Four equal colours: neither triangle compares its own, and their bytes are worked out once.
+    OneColour one;
+    const OneColour* same = nullptr;
+    if (P.numColors > 0) {
+        const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
+        if ((equal[0] & equal[1] & equal[2] & equal[3]) != 0) one = OneColour(k[0].c), same = &one;
+    }
+    Triangle T;
+    const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
+    for (int half = 0; half < 2; ++half) {
+        int b = 1 + half, c = 2 + half;
+        f64 area = d[b][0] * d[c][1] - d[c][0] * d[b][1];
+        if (area == 0) continue;
+        if (P.cullable) {
+            if (P.cull == GX_CULL_ALL) return;
+            if (P.cull == GX_CULL_BACK && area < 0) continue;
+            if (P.cull == GX_CULL_FRONT && area > 0) continue;
+        }
+        if (area < 0) std::swap(b, c), area = -area;
+        Placed t;
+        if (!place(p[0], p[b], p[c], P, t)) continue;
+        int bandFirst;
+        const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
+        if (!mine) continue;
+        if (!walk) fastCommon(T, P), walk = walks();
+        const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], area, k[0], k[b], k[c], same);
+        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk);
+    }
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
@@ -1743,15 +1916,7 @@ public:
         checkFork();
         startWorkers();
         if (threads_->empty()) {
-            ScreenVertex sv[4];
-            for (int i = 0; i < 4; ++i) {
-                ScreenVertex& o = sv[i];
-                o.x = v[i].x, o.y = v[i].y, o.z = v[i].z, o.invW = v[i].invW;
-                std::memcpy(o.color[0], v[i].col, sizeof(o.color[0]));
-                if (p.coord >= 0) o.tex[p.coord][0] = v[i].s, o.tex[p.coord][1] = v[i].t, o.tex[p.coord][2] = v[i].invW;
-            }
-            rasterize(&sv[0], &sv[1], &sv[2], p, 0, 1);
-            rasterize(&sv[0], &sv[2], &sv[3], p, 0, 1);
+            rasterizeQuad(v, p, 0, 1);
             return;
         }
         const u32 n = claim(p);
@@ -1901,15 +2066,15 @@ private:
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
         const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
         if (!((bandsOf(id, n) >> b0) & span)) return;
-        ScreenVertex sv[4];
-        for (int i = 0; i < count; ++i) {
+        if (j.quad) return rasterizeQuad(j.v, p, id, n);
+        ScreenVertex sv[3];
+        for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];
             sv[i].x = c.x, sv[i].y = c.y, sv[i].z = c.z, sv[i].invW = c.invW;
             for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
             sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
         }
         rasterize(&sv[0], &sv[1], &sv[2], p, id, n);
-        if (j.quad) rasterize(&sv[0], &sv[2], &sv[3], p, id, n);
     }
 
     RasterPool() {

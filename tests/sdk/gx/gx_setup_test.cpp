@@ -337,4 +337,100 @@ TEST(GxSetup, QuadsDrawAsTheirTwoTriangles) {
     gxHostSetRasterThreads(4);
 }
 
+// Quads of every shape on the sub-pixel grid: convex, bent in, crossed over,
+// a half of no area or both, along the rows and columns, off the screen's
+// edges, tall across the bands; textured, one colour or four (some of alpha 0
+// where no depth is written), blended and depth-tested.
+struct QuadShape {
+    f32 x[4], y[4];
+};
+
+std::vector<QuadShape> quadShapes() {
+    std::vector<QuadShape> shapes = {
+        {{10.5f, 30.5f, 30.5f, 10.5f}, {5.5f, 5.5f, 25.5f, 25.5f}},                   // edges through pixel centres
+        {{100.0f, 140.1875f, 120.5f, 101.3125f}, {20.0625f, 21.5625f, 70.0f, 90.9375f}},
+        {{200.0f, 260.0f, 215.0f, 250.0f}, {100.0f, 100.0f, 120.0f, 160.0f}},          // crossed over
+        {{300.0f, 340.0f, 310.0f, 300.0f}, {200.0f, 200.0f, 210.0f, 240.0f}},          // bent in at the third corner
+        {{400.0f, 440.0f, 440.0f, 440.0f}, {50.0f, 50.0f, 80.0f, 80.0f}},              // the second half of no area
+        {{50.0f, 50.0f, 50.0f, 90.0f}, {300.0f, 300.0f, 340.0f, 340.0f}},              // the first half of no area
+        {{60.0f, 70.0f, 80.0f, 90.0f}, {400.0f, 400.0f, 400.0f, 400.0f}},              // a line
+        {{-50.0f, 700.0f, 690.0f, -40.0f}, {-30.0f, -20.0f, 510.0f, 500.0f}},          // over the whole screen
+        {{600.0f, 660.25f, 650.0f, 610.5f}, {450.0f, 452.0f, 495.0f, 470.0f}},         // off the bottom right
+        {{320.0f, 321.0f, 321.0f, 320.0f}, {0.0f, 0.0f, 480.0f, 480.0f}},              // one column, every band
+        {{500.0625f, 520.9375f, 520.9375f, 500.0625f}, {19.5f, 19.5f, 40.5f, 40.5f}},  // rows at a band's edges
+        {{250.0f, 230.0f, 250.0f, 270.0f}, {300.0f, 330.0f, 360.0f, 330.0f}},          // a diamond
+    };
+    u32 seed = 5;
+    auto rnd = [&](u32 n) { return static_cast<s32>(((seed = seed * 1103515245u + 12345u) >> 8) % n); };
+    for (int i = 0; i < 300; ++i) {
+        QuadShape q;
+        const s32 cx = 16 * 20 + rnd(600 * 16), cy = 16 * 10 + rnd(460 * 16), r = 8 + rnd(i % 4 ? 12 * 16 : 80 * 16);
+        const s32 dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            // Mostly near a rectangle's corners, some far off them.
+            const s32 jitter = i % 5 == 0 ? 2 * r : r / 3 + 1;
+            q.x[k] = static_cast<f32>(cx + dx[k] * r + rnd(2 * jitter) - jitter) / 16.0f;
+            q.y[k] = static_cast<f32>(cy + dy[k] * r + rnd(2 * jitter) - jitter) / 16.0f;
+        }
+        if (i % 7 == 3) q.y[1] = q.y[0];  // an edge along the rows
+        if (i % 11 == 5) q.x[3] = q.x[0];  // and along the columns
+        shapes.push_back(q);
+    }
+    return shapes;
+}
+
+u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCullMode cull, bool oneColour) {
+    setup2D();
+    std::vector<u8> store;
+    GXTexObj tex;
+    patternTexture(&tex, store, 16, GX_REPEAT, true);
+    oneTextureStage(&tex, GX_MODULATE);
+    GXSetCullMode(cull);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const QuadShape& q = shapes[i];
+        // Some with no depth written, so a colour of alpha 0 leaves nothing.
+        GXSetZMode(GX_TRUE, GX_LEQUAL, i % 3 == 0 ? GX_FALSE : GX_TRUE);
+        auto corner = [&](int k) {
+            GXPosition3f32(q.x[k], q.y[k], -1.0f - static_cast<f32>((i * 37 + k * 11) % 400));
+            const u32 n = static_cast<u32>(i);
+            if (oneColour) GXColor4u8(static_cast<u8>(40 + n % 200), static_cast<u8>(n * 7), 200, n % 4 == 0 ? 0 : 180);
+            else GXColor4u8(static_cast<u8>(60 * k + n), static_cast<u8>(n * 5), static_cast<u8>(255 - 50 * k), 150 + 30 * k);
+            GXTexCoord2f32(q.x[k] / 23.0f, q.y[k] / 17.0f);
+        };
+        if (asTriangles) {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+            for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
+        } else {
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            for (int k = 0; k < 4; ++k) corner(k);
+        }
+        GXEnd();
+    }
+    u64 sum = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+    return sum;
+}
+
+TEST(GxSetup, QuadsOfEveryShapeDrawAsTheirTwoTriangles) {
+    const std::vector<QuadShape> shapes = quadShapes();
+    for (bool vector : {true, false}) {
+        gxi::setVectorRows(vector);
+        for (GXCullMode cull : {GX_CULL_NONE, GX_CULL_BACK, GX_CULL_FRONT})
+            for (bool oneColour : {true, false}) {
+                gxHostSetRasterThreads(0);
+                const u64 triangles = drawQuadShapes(shapes, true, cull, oneColour);
+                for (int threads : {0, 4, 3}) {
+                    gxHostSetRasterThreads(threads);
+                    EXPECT_EQ(drawQuadShapes(shapes, false, cull, oneColour), triangles)
+                        << "cull " << cull << ", one colour " << oneColour << ", " << threads << " workers, vector rows "
+                        << vector;
+                }
+            }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
 }  // namespace
