@@ -722,6 +722,34 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i thir
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
 }
 
+// One row (py, xa, xb) started as startRows starts a lane's, in every lane
+// (its arithmetic one value at a time); low and high as there.
+template <bool Affine>
+GX_AVX2_INLINE void startRow(const LanePlanes& P, const s32* row, s64 low, s64 high, Starts& o) {
+    const s32 py = row[0], xa = row[1], xb = row[2];
+    o.at = _mm256_set1_epi32(py * kEfbWidth + xa);
+    o.count = _mm256_set1_epi32(xb - xa);
+    const f32 fy = static_cast<f32>(py) + 0.5f - P.y0;
+    const f64 b = static_cast<f64>(xa) + 0.5 - static_cast<f64>(P.x0);
+    const f64 a = static_cast<f64>(py) + 0.5 - static_cast<f64>(P.y0);
+    const f32 fx = static_cast<f32>(b);
+    f64 v = (P.zBase + P.zDy * a + P.zDx * b) * (static_cast<f64>(kMaxDepth) * 65536.0);
+    // Half away from zero after holding to +-4e15, not-a-number 0, as roundModerate and roundAny.
+    s64 z = 0;
+    if (v == v) {
+        v = std::min(4.0e15, std::max(-4.0e15, v));
+        z = static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+    }
+    z += 32768;
+    o.za = o.zb = _mm256_set1_epi64x(z);
+    o.inRange = z > low && z < high;
+    const f32 iw = P.iw[0] + P.iw[1] * fx + P.iw[2] * fy;
+    if constexpr (Affine) o.w = _mm256_set1_ps(iw != 0.0f ? 1.0f / iw : 0.0f);
+    else o.w = _mm256_set1_ps(iw);
+    o.s = _mm256_set1_ps(P.s[0] + P.s[1] * fx + P.s[2] * fy);
+    o.t = _mm256_set1_ps(P.t[0] + P.t[1] * fx + P.t[2] * fy);
+}
+
 // For each mask of eight lanes, the lanes set in it in order, a byte each:
 // what gathers the passing pixels of a step into the first lanes.
 struct PackTable {
@@ -813,7 +841,12 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             first = _mm256_sub_epi32(last, first), then = _mm256_sub_epi32(last, then);
         }
         startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, low, high, a);
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, low, high, b);
+        if (!Interpolated && k == 1) {
+            // One row takes two lanes' worth: started by itself.
+            startRow<Affine>(P, rows + 3 * _mm256_extract_epi32(then, 0), reach - 1, kTop - reach + 1, b);
+        } else {
+            startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, low, high, b);
+        }
     } else {
         startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
     }
