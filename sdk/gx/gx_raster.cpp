@@ -1891,7 +1891,7 @@ public:
         j.task = nullptr;
         j.full = !p.fast;
         j.quad = v3 != nullptr;
-        j.pi = static_cast<u16>(params_.size() - 1);
+        j.pi = paramsLast_;
         if (j.full) {
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
@@ -1924,39 +1924,60 @@ public:
         j.task = nullptr;
         j.full = false;
         j.quad = true;
-        j.pi = static_cast<u16>(params_.size() - 1);
+        j.pi = paramsLast_;
         std::memcpy(j.v, v, sizeof(j.v));
         publish(n + 1);
     }
 
+    // The corners of the next job, a quad of the specialised path (p.fast) to be
+    // queued by publishQuad once they are written; none without workers.
+    CompactVertex* claimQuad(const RasterParams& p) {
+        checkFork();
+        startWorkers();
+        if (threads_->empty()) return nullptr;
+        Job& j = jobs_[claim(p)];
+        j.task = nullptr;
+        j.full = false;
+        j.quad = true;
+        j.pi = paramsLast_;
+        return j.v;
+    }
+    void publishQuad() { publish(produced_ + 1); }
+
     // The slot for the next job, with its draw state last in params_.
     u32 claim(const RasterParams& p) {
         u32 n = produced_;
-        if (n == kJobs) {
+        if (n == kJobs) [[unlikely]] {
             flush();
             n = 0;
         }
         // Draw state is kept once per change, not per triangle.
-        if (params_.empty() || paramsVersion_ != gStateVersion || paramsCull_ != p.cullable || paramsSnap_ != p.snap) {
-            if (params_.size() >= kParams) {
-                flush();
-                n = 0;
-            }
-            RasterParams q = p;
-            if (p.fast) {
-                // The queued copy keeps one colour and the one coordinate set the stage uses.
-                q.numColors = std::min(p.numColors, 1);
-                q.numTex = p.coord >= 0 ? 1 : 0;
-                q.coord = p.coord >= 0 ? 0 : -1;
-            }
-            params_.push_back(q);
-            paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
-        }
+        if (paramsVersion_ != gStateVersion || paramsCull_ != p.cullable || paramsSnap_ != p.snap || params_.empty())
+            [[unlikely]] n = keepParams(p, n);
         // The slots ahead were last read by the workers: claim their lines early.
         if (n + kAhead < kJobs) {
             const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
+        return n;
+    }
+
+    // p queued as the draw state of job n and those after it (n is 0 if the queue was flushed for room).
+    [[gnu::noinline]] u32 keepParams(const RasterParams& p, u32 n) {
+        if (params_.size() >= kParams) {
+            flush();
+            n = 0;
+        }
+        RasterParams q = p;
+        if (p.fast) {
+            // The queued copy keeps one colour and the one coordinate set the stage uses.
+            q.numColors = std::min(p.numColors, 1);
+            q.numTex = p.coord >= 0 ? 1 : 0;
+            q.coord = p.coord >= 0 ? 0 : -1;
+        }
+        params_.push_back(q);
+        paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
+        paramsLast_ = static_cast<u16>(params_.size() - 1);
         return n;
     }
 
@@ -2173,6 +2194,7 @@ private:
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
+    u16 paramsLast_ = 0;  // params_.size() - 1
     // The spinning workers read this line all the time: the producer's own
     // counters live on another, so writing them does not take it from them.
     alignas(64) std::atomic<u32> count_{0};  // jobs the workers may take
@@ -2296,34 +2318,49 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     drawTriangle(a, c, d, true);
 }
 
-void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
+void drawPlainQuad(const PlainQuad& q, F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
     if (anyOutside(x, y, z, w)) {
+        ClipVertex c[4] = {};
         for (int k = 0; k < 4; ++k) {
-            q[k].pos[0] = x[k], q[k].pos[1] = y[k], q[k].pos[2] = z[k], q[k].pos[3] = w[k];
-            completePlainCorner(q[k]);
+            c[k].pos[0] = x[k], c[k].pos[1] = y[k], c[k].pos[2] = z[k], c[k].pos[3] = w[k];
+            std::memcpy(c[k].color[0], q.color[k], sizeof(c[k].color[0]));
+            c[k].tex[0][0] = q.s[k], c[k].tex[0][1] = q.t[k];
+            completePlainCorner(c[k]);
         }
-        drawTriangle(q[0], q[1], q[2], true);
-        drawTriangle(q[0], q[2], q[3], true);
+        drawTriangle(c[0], c[1], c[2], true);
+        drawTriangle(c[0], c[2], c[3], true);
         return;
     }
     // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
     const ScreenLanes sl(x, y, z, w);
-    const F32x4 s = F32x4{q[0].tex[0][0], q[1].tex[0][0], q[2].tex[0][0], q[3].tex[0][0]} * sl.iw;
-    const F32x4 t = F32x4{q[0].tex[0][1], q[1].tex[0][1], q[2].tex[0][1], q[3].tex[0][1]} * sl.iw;
+    const F32x4 s = q.s * sl.iw;
+    const F32x4 t = q.t * sl.iw;
     const RasterParams& p = quadParams();
     if (p.fast) {
-        // Straight to the queue's form (the one coordinate set is the stage's, if it has one).
+        // Straight into the queue's form (the one coordinate set is the stage's, if it has one).
         const bool textured = p.coord >= 0;
-        RasterPool::CompactVertex cv[4];
+        const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const F32x4 qs = textured ? s : zero, qt = textured ? t : zero;
+        RasterPool& pool = RasterPool::get();
+        RasterPool::CompactVertex local[4];
+        RasterPool::CompactVertex* cv = pool.claimQuad(p);
+        RasterPool::CompactVertex* o = cv ? cv : local;
+        // Each corner's (x, y) and (s, t) side by side, two corners to a vector.
+        const F32x4 xy01 = __builtin_shufflevector(sl.x, sl.y, 0, 4, 1, 5);
+        const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
+        const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
+        const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
+        std::memcpy(&o[0].x, &xy01, 8), std::memcpy(&o[1].x, reinterpret_cast<const f32*>(&xy01) + 2, 8);
+        std::memcpy(&o[2].x, &xy23, 8), std::memcpy(&o[3].x, reinterpret_cast<const f32*>(&xy23) + 2, 8);
+        std::memcpy(&o[0].s, &st01, 8), std::memcpy(&o[1].s, reinterpret_cast<const f32*>(&st01) + 2, 8);
+        std::memcpy(&o[2].s, &st23, 8), std::memcpy(&o[3].s, reinterpret_cast<const f32*>(&st23) + 2, 8);
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            RasterPool::CompactVertex& o = cv[k];
-            o.x = sl.x[k], o.y = sl.y[k], o.z = sl.z[k], o.invW = sl.iw[k];
-            std::memcpy(o.col, q[k].color[0], sizeof(o.col));
-            o.s = textured ? s[k] : 0.0f;
-            o.t = textured ? t[k] : 0.0f;
+            o[k].z = sl.z[k], o[k].invW = sl.iw[k];
+            std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
         }
-        RasterPool::get().submitQuad(cv, p);
+        if (cv) pool.publishQuad();
+        else pool.submitQuad(local, p);
         return;
     }
     ScreenVertex sv[4];
@@ -2331,7 +2368,7 @@ void drawPlainQuad(ClipVertex q[4], F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
     for (int k = 0; k < 4; ++k) {
         ScreenVertex& o = sv[k];
         sl.position(k, o);
-        std::memcpy(o.color[0], q[k].color[0], sizeof(o.color[0]));
+        std::memcpy(o.color[0], q.color[k], sizeof(o.color[0]));
         o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
         o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
     }

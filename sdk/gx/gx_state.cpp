@@ -7,8 +7,9 @@
 
 namespace gxi {
 
-namespace {
 State gState;
+
+namespace {
 std::vector<u32> gColor(kEfbWidth* kEfbHeight, 0xFF000000u);
 std::vector<u32> gDepth(kEfbWidth* kEfbHeight, kMaxDepth);
 
@@ -22,7 +23,6 @@ struct Boot {
 } gBoot;
 }  // namespace
 
-State& state() { return gState; }
 u32 gStateVersion = 0;
 u32* efbColor() { return gColor.data(); }
 u32* efbDepth() { return gDepth.data(); }

@@ -162,7 +162,9 @@ struct State {
     GXFifoObj fifo = {};
 };
 
-State& state();
+// The one pipeline state (inline: the vertex and raster paths read it all the time).
+extern State gState;
+inline State& state() { return gState; }
 // Counts changes of the pipeline state (set-up calls, texture loads, cache changes).
 extern u32 gStateVersion;
 
@@ -193,12 +195,17 @@ struct ClipVertex {
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
 void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
-// A quad whose corners each have one colour and one coordinate set, with
-// colour 1 and the coordinates' third value not filled in yet (they are 0 and
-// 1), and their positions in lanes (lane i of x, y, z and w is corner i's; the
-// corners' own are not read): drawn as drawQuad draws the completed corners.
 typedef f32 ClipLanes __attribute__((vector_size(16)));
-void drawPlainQuad(ClipVertex q[4], ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes w);
+// The corners of a quad that each have one colour and one coordinate set, a
+// corner to a lane: colour 1 is 0 and the coordinates' third value 1.
+struct PlainQuad {
+    ClipLanes x, y, z;  // the positions as sent (drawPlainQuad does not read them)
+    ClipLanes s, t;
+    f32 color[4][4];
+};
+// Such a quad with its clip positions in lanes (lane i of x, y, z and w is
+// corner i's): drawn as drawQuad draws the completed corners.
+void drawPlainQuad(const PlainQuad& q, ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes w);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

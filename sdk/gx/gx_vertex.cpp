@@ -23,15 +23,20 @@ struct Assembly {
     u8 vtxFmt = 0;
     u8 order[GX_VA_MAX_ATTR];
     int orderCount = 0;
-    int cursor = 0;
-    u8 next = GX_VA_NULL;  // the attribute expected next: order[cursor] while open, else none
+    u8 next = GX_VA_NULL;         // the attribute expected next while open, else none
+    u8 after[GX_VA_MAX_ATTR] = {};  // the attribute after each in order (kVertexSent after the last)
     u32 emitted = 0;
     RawVertex cur;
     u8 plainCorner[4] = {};  // per corner of the quad in ring: left for drawPlainQuad to complete
-    u8 rawCorner[4] = {};    // per corner: its slot's position is the vertex's own, not yet transformed
+    u8 rawCorner[4] = {};    // per corner: held in plain (its position as sent), not yet in ring
     ClipVertex ring[4];
     ClipVertex first;
+    PlainQuad plain;  // the quad's corners of one colour and one coordinate set, a corner to a lane
 };
+
+// What after holds for the last attribute of a vertex.
+constexpr u8 kVertexSent = 0xFE;
+static_assert(kVertexSent >= GX_VA_MAX_ATTR && kVertexSent != GX_VA_NULL, "never an attribute");
 
 Assembly gAsm;
 
@@ -86,13 +91,15 @@ void readColor(const u8* p, u8 type, f32 out[4]) {
     }
 }
 
-u8 currentAttr() { return gAsm.cursor < gAsm.orderCount ? gAsm.order[gAsm.cursor] : static_cast<u8>(GX_VA_NULL); }
+u8 currentAttr() { return gAsm.next; }
 
 void finishVertex();
 
-inline void advance() {
-    if (++gAsm.cursor >= gAsm.orderCount) finishVertex();
-    else gAsm.next = gAsm.order[gAsm.cursor];
+// On past attribute attr, the one expected: the vertex is done after its last.
+inline void advance(u8 attr) {
+    const u8 n = gAsm.after[attr];
+    gAsm.next = n;
+    if (n == kVertexSent) finishVertex();
 }
 
 // Stores direct values for whichever attribute comes next.
@@ -118,7 +125,7 @@ void storeValues(const f32* v, int n) {
         t[0] = v[0];
         t[1] = n > 1 ? v[1] : 0.0f;
     }
-    advance();
+    advance(attr);
 }
 
 // The common direct calls, when the attribute they fill is the one expected
@@ -145,7 +152,7 @@ void storeIndexed(u32 index) {
     const ArrayDesc& arr = state().arrays[attr];
     const AttrFormat& af = state().fmt[gAsm.vtxFmt][attr];
     if (!arr.base) {
-        advance();
+        advance(attr);
         return;
     }
     const u8* p = arr.base + size_t(index) * arr.stride;
@@ -377,10 +384,8 @@ inline Lanes4 clipPosition(const VertexPlan& p, const f32 pos[3]) {
 
 // clipPosition of the four corners of a quad at once, a lane each: each lane
 // sums its products in clipPosition's order.
-inline void clipCorners(const VertexPlan& p, const ClipVertex q[4], Lanes4 out[4]) {
-    const Lanes4 in[3] = {{q[0].pos[0], q[1].pos[0], q[2].pos[0], q[3].pos[0]},
-                          {q[0].pos[1], q[1].pos[1], q[2].pos[1], q[3].pos[1]},
-                          {q[0].pos[2], q[1].pos[2], q[2].pos[2], q[3].pos[2]}};
+inline void clipCorners(const VertexPlan& p, const PlainQuad& q, Lanes4 out[4]) {
+    const Lanes4 in[3] = {q.x, q.y, q.z};
     const Lanes4 one = {1.0f, 1.0f, 1.0f, 1.0f};
     Lanes4 view[3];
 #pragma GCC unroll 3
@@ -399,12 +404,18 @@ inline void clipCorners(const VertexPlan& p, const ClipVertex q[4], Lanes4 out[4
     }
 }
 
-// Corners left untransformed take the plan they were sent under.
+// Corners left untransformed take the plan they were sent under, into ring
+// (still to be completed).
 void settleCorners() {
+    const PlainQuad& q = gAsm.plain;
     for (int i = 0; i < 4; ++i) {
         if (!gAsm.rawCorner[i]) continue;
-        const Lanes4 clip = clipPosition(gPlan, gAsm.ring[i].pos);
-        std::memcpy(gAsm.ring[i].pos, &clip, sizeof(clip));
+        ClipVertex& o = gAsm.ring[i];
+        const f32 pos[3] = {q.x[i], q.y[i], q.z[i]};
+        const Lanes4 clip = clipPosition(gPlan, pos);
+        std::memcpy(o.pos, &clip, sizeof(clip));
+        std::memcpy(o.color[0], q.color[i], sizeof(o.color[0]));
+        o.tex[0][0] = q.s[i], o.tex[0][1] = q.t[i];
         gAsm.rawCorner[i] = 0;
     }
 }
@@ -455,19 +466,24 @@ __attribute__((noinline)) void finishQuad() {
     std::memcpy(&raw, gAsm.rawCorner, sizeof(raw));
     if (raw == 0x01010101u) {
         Lanes4 clip[4];
-        clipCorners(gPlan, ring, clip);
+        clipCorners(gPlan, gAsm.plain, clip);
         std::memset(gAsm.rawCorner, 0, sizeof(gAsm.rawCorner));
-        drawPlainQuad(ring, clip[0], clip[1], clip[2], clip[3]);
+        drawPlainQuad(gAsm.plain, clip[0], clip[1], clip[2], clip[3]);
         return;
     }
     settleCorners();
     std::memcpy(&plain, gAsm.plainCorner, sizeof(plain));
     if (plain == 0x01010101u) {
+        PlainQuad q;
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(q.color[k], ring[k].color[0], sizeof(q.color[k]));
+            q.s[k] = ring[k].tex[0][0], q.t[k] = ring[k].tex[0][1];
+        }
         const Lanes4 x = {ring[0].pos[0], ring[1].pos[0], ring[2].pos[0], ring[3].pos[0]};
         const Lanes4 y = {ring[0].pos[1], ring[1].pos[1], ring[2].pos[1], ring[3].pos[1]};
         const Lanes4 z = {ring[0].pos[2], ring[1].pos[2], ring[2].pos[2], ring[3].pos[2]};
         const Lanes4 w = {ring[0].pos[3], ring[1].pos[3], ring[2].pos[3], ring[3].pos[3]};
-        drawPlainQuad(ring, x, y, z, w);
+        drawPlainQuad(q, x, y, z, w);
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -475,24 +491,30 @@ __attribute__((noinline)) void finishQuad() {
     drawQuad(ring[0], ring[1], ring[2], ring[3]);
 }
 
+// Corner k of a quad under a plan of one colour and one coordinate set:
+// transformPlain's values but for colour 1 and the third coordinate, which
+// drawPlainQuad fills in only if the quad needs clipping; the position is
+// transformed with the other corners'.
+inline void holdPlainCorner(u32 k) {
+    const RawVertex& r = gAsm.cur;
+    PlainQuad& q = gAsm.plain;
+    q.x[k] = r.pos[0], q.y[k] = r.pos[1], q.z[k] = r.pos[2];
+    std::memcpy(q.color[k], r.clr[0], sizeof(q.color[k]));
+    const f32* t = r.tex[gPlan.coord[0].src];
+    q.s[k] = t[0], q.t[k] = t[1];
+    gAsm.plainCorner[k] = gAsm.rawCorner[k] = 1;
+}
+
 // A quad's corner k, transformed straight into its slot.
-inline void finishCorner(u32 k) {
-    ClipVertex* ring = gAsm.ring;
+__attribute__((noinline)) void finishCorner(u32 k) {
     if (gPlan.version != gStateVersion) {
         if (k > 0) settleCorners();
         buildPlan();
     }
-    ClipVertex& o = ring[k];
     if (gPlan.oneEach) {
-        // transformPlain's values but for colour 1 and the third coordinate, which
-        // drawPlainQuad fills in only if the quad needs clipping; the position is
-        // transformed with the other corners'.
-        std::memcpy(o.pos, gAsm.cur.pos, sizeof(gAsm.cur.pos));
-        std::memcpy(o.color[0], gAsm.cur.clr[0], sizeof(o.color[0]));
-        const f32* t = gAsm.cur.tex[gPlan.coord[0].src];
-        o.tex[0][0] = t[0], o.tex[0][1] = t[1];
-        gAsm.plainCorner[k] = gAsm.rawCorner[k] = 1;
+        holdPlainCorner(k);
     } else {
+        ClipVertex& o = gAsm.ring[k];
         if (gPlan.plain) transformPlain(gPlan, gAsm.cur, o);
         else transformGeneral(gAsm.cur, o);
         gAsm.plainCorner[k] = gAsm.rawCorner[k] = 0;
@@ -540,11 +562,14 @@ __attribute__((noinline)) void finishOther(u32 n) {
 }
 
 void finishVertex() {
-    gAsm.cursor = 0;
     gAsm.next = gAsm.order[0];
     const u32 n = gAsm.emitted++;
-    if (gAsm.prim == GX_QUADS) finishCorner(n % 4);
-    else finishOther(n);
+    if (gAsm.prim != GX_QUADS) return finishOther(n);
+    const u32 k = n % 4;
+    // The common quad: corners held as they come, the quad drawn with the last.
+    if (gPlan.version != gStateVersion || !gPlan.oneEach) return finishCorner(k);
+    holdPlainCorner(k);
+    if (k == 3) finishQuad();
 }
 
 }  // namespace
@@ -560,7 +585,8 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
     gAsm.orderCount = 0;
     for (u8 attr : gxi::kAttrOrder)
         if (s.desc[attr] != GX_NONE) gAsm.order[gAsm.orderCount++] = attr;
-    gAsm.cursor = 0;
+    for (int i = 0; i < gAsm.orderCount; ++i)
+        gAsm.after[gAsm.order[i]] = i + 1 < gAsm.orderCount ? gAsm.order[i + 1] : gxi::kVertexSent;
     gAsm.emitted = 0;
     gAsm.cur = gxi::RawVertex();
     if (gAsm.orderCount == 0) gAsm.open = false;
@@ -569,7 +595,6 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
 
 void GXEnd() {
     gAsm.open = false;
-    gAsm.cursor = 0;
     gAsm.next = GX_VA_NULL;
 }
 
@@ -582,7 +607,7 @@ void GXPosition3f32(f32 x, f32 y, f32 z) {
     if (gxi::expecting(GX_VA_POS)) {
         f32* p = gAsm.cur.pos;
         p[0] = x, p[1] = y, p[2] = z;
-        gxi::advance();
+        gxi::advance(GX_VA_POS);
         return;
     }
     f32 v[3] = {x, y, z};
@@ -632,7 +657,7 @@ void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
         const S32x4 bytes = {r, g, b, a};
         const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
         std::memcpy(gAsm.cur.clr[0], &c, sizeof(c));
-        gxi::advance();
+        gxi::advance(GX_VA_CLR0);
         return;
     }
     f32 v[4] = {f32(r), f32(g), f32(b), f32(a)};
@@ -647,7 +672,7 @@ void GXTexCoord2f32(f32 s, f32 t) {
     if (u8 slot; gxi::expectingTex(slot)) {
         f32* c = gAsm.cur.tex[slot];
         c[0] = s, c[1] = t;
-        gxi::advance();
+        gxi::advance(static_cast<u8>(GX_VA_TEX0 + slot));
         return;
     }
     f32 v[2] = {s, t};

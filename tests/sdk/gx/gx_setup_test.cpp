@@ -225,6 +225,7 @@ enum QuadSetup {
     kQuadTableDriven,        // as the first, drawn by the table-driven rows (two stages)
     kQuadTwoColours,         // a second colour channel and a texture matrix
     kQuadSwitchMidway,       // the coordinates take a texture matrix from each quad's third corner on
+    kQuadMoveMidway,         // as the first, its position matrix moved from each quad's third corner on
 };
 
 struct QuadCorner {
@@ -254,7 +255,7 @@ void quadState(QuadSetup setup) {
     GXSetChanMatColor(GX_COLOR1A1, GXColor{90, 160, 30, 200});
     GXSetNumTexGens(1);
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, two ? GX_TEXMTX1 : GX_IDENTITY);
-    GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport ? 1 : 2);
+    GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport || setup == kQuadMoveMidway ? 1 : 2);
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
     if (two) {
@@ -270,6 +271,11 @@ void quadState(QuadSetup setup) {
 void sendCorner(const QuadCorner& c, QuadSetup setup, int corner) {
     if (setup == kQuadSwitchMidway && (corner == 0 || corner == 2))
         GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, corner == 2 ? GX_TEXMTX1 : GX_IDENTITY);
+    if (setup == kQuadMoveMidway && (corner == 0 || corner == 2)) {
+        Mtx m;
+        PSMTXTrans(m, corner == 2 ? 0.4f : 0.0f, corner == 2 ? -0.3f : 0.0f, corner == 2 ? 0.25f : 0.0f);
+        GXLoadPosMtxImm(m, GX_PNMTX0);
+    }
     GXPosition3f32(c.x, c.y, c.z);
     GXColor4u8(c.shade, 255, static_cast<u8>(255 - c.shade), 255);
     GXTexCoord2f32(c.s, c.t);
@@ -330,7 +336,8 @@ u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads) {
 
 TEST(GxSetup, QuadsDrawAsTheirTwoTriangles) {
     for (QuadSetup setup :
-         {kQuadOneColourOneCoord, kQuadWideViewport, kQuadTableDriven, kQuadTwoColours, kQuadSwitchMidway}) {
+         {kQuadOneColourOneCoord, kQuadWideViewport, kQuadTableDriven, kQuadTwoColours, kQuadSwitchMidway,
+          kQuadMoveMidway}) {
         const u64 triangles = drawQuadTable(setup, true, 0);
         for (int threads : {0, 4}) EXPECT_EQ(drawQuadTable(setup, false, threads), triangles) << setup << ", " << threads;
     }
