@@ -588,8 +588,11 @@ using plain::firstLanes;
 
 GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
                                __m256i& p10, __m256i& p01, __m256i& p11) {
-    plain::texelPairs(r.texels, ya, xa, xb, p00, p10);
-    plain::texelPairs(r.texels, yb, xa, xb, p01, p11);
+    const int* tx = reinterpret_cast<const int*>(r.texels);
+    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
+    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
+    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
+    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
 }
 
 #define GX_LANE GX_AVX2_INLINE
@@ -604,7 +607,9 @@ GX_AVX2_INLINE __m256i highWide(__m256i m) { return _mm256_cvtepi32_epi64(_mm256
 
 // Eight rows' starting values, lane i row i; lanes without a row hold no pixels.
 struct Starts {
-    __m256i at, count, zlo, zhi;  // first pixel's index, pixels, depth in 16.16 fixed point (lanes 0-3, 4-7)
+    __m256i at, count;  // first pixel's index, pixels
+    __m256i za, zb;  // depth in 16.16 fixed point: of rows 0, 1, 4, 5 and of rows 2, 3, 6, 7
+    bool inRange;  // every depth of every row lies in the 24-bit range
     __m256 w, s, t;  // affine: the row's w, else 1/w; texture coordinates over w
     __m256i clo[4], chi[4];  // interpolated colour's channels in 16.16 fixed point
 };
@@ -677,8 +682,10 @@ GX_AVX2_INLINE void channelStarts(__m256 a, __m256i& lo, __m256i& hi) {
 
 // The first n lanes' rows (py, xa, xb triples: lane i the one at rows +
 // third[i]), as spanFastRow starts them.
+// Rows starting above low and below high keep all their depths in range.
 template <bool Affine, bool Interpolated>
-GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i third, int n, Starts& o) {
+GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i third, int n, __m256i low, __m256i high,
+                              Starts& o) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i live = firstLanes(n);
     const __m256i py = _mm256_mask_i32gather_epi32(zero, rows, third, live, 4);
@@ -695,11 +702,17 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i thir
     const __m256d ahi = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(py, 1)), half), y0);
     const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(bhi), _mm256_cvtpd_ps(blo));
     const __m256d vlo = depthAt(P, alo, blo), vhi = depthAt(P, ahi, bhi);
+    __m256i zlo, zhi;
     if (_mm256_movemask_pd(_mm256_and_pd(moderate(vlo), moderate(vhi))) == 15) {
-        o.zlo = roundModerate(vlo), o.zhi = roundModerate(vhi);
+        zlo = roundModerate(vlo), zhi = roundModerate(vhi);
     } else {
-        o.zlo = roundAny(vlo), o.zhi = roundAny(vhi);
+        zlo = roundAny(vlo), zhi = roundAny(vhi);
     }
+    o.za = _mm256_permute2x128_si256(zlo, zhi, 0x20), o.zb = _mm256_permute2x128_si256(zlo, zhi, 0x31);
+    const __m256i inA = _mm256_and_si256(_mm256_cmpgt_epi64(o.za, low), _mm256_cmpgt_epi64(high, o.za));
+    const __m256i inB = _mm256_and_si256(_mm256_cmpgt_epi64(o.zb, low), _mm256_cmpgt_epi64(high, o.zb));
+    const __m256i in = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(inA), _mm256_castsi256_ps(inB), 0x88));
+    o.inRange = _mm256_testc_si256(in, live);
     const __m256 iw = planeAt(P.iw, fx, fy);
     if constexpr (Affine)
         o.w = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
@@ -707,6 +720,34 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i thir
     o.s = planeAt(P.s, fx, fy), o.t = planeAt(P.t, fx, fy);
     if constexpr (Interpolated)
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
+}
+
+// One row (py, xa, xb) started as startRows starts a lane's, in every lane
+// (its arithmetic one value at a time); low and high as there.
+template <bool Affine>
+GX_AVX2_INLINE void startRow(const LanePlanes& P, const s32* row, s64 low, s64 high, Starts& o) {
+    const s32 py = row[0], xa = row[1], xb = row[2];
+    o.at = _mm256_set1_epi32(py * kEfbWidth + xa);
+    o.count = _mm256_set1_epi32(xb - xa);
+    const f32 fy = static_cast<f32>(py) + 0.5f - P.y0;
+    const f64 b = static_cast<f64>(xa) + 0.5 - static_cast<f64>(P.x0);
+    const f64 a = static_cast<f64>(py) + 0.5 - static_cast<f64>(P.y0);
+    const f32 fx = static_cast<f32>(b);
+    f64 v = (P.zBase + P.zDy * a + P.zDx * b) * (static_cast<f64>(kMaxDepth) * 65536.0);
+    // Half away from zero after holding to +-4e15, not-a-number 0, as roundModerate and roundAny.
+    s64 z = 0;
+    if (v == v) {
+        v = std::min(4.0e15, std::max(-4.0e15, v));
+        z = static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+    }
+    z += 32768;
+    o.za = o.zb = _mm256_set1_epi64x(z);
+    o.inRange = z > low && z < high;
+    const f32 iw = P.iw[0] + P.iw[1] * fx + P.iw[2] * fy;
+    if constexpr (Affine) o.w = _mm256_set1_ps(iw != 0.0f ? 1.0f / iw : 0.0f);
+    else o.w = _mm256_set1_ps(iw);
+    o.s = _mm256_set1_ps(P.s[0] + P.s[1] * fx + P.s[2] * fy);
+    o.t = _mm256_set1_ps(P.t[0] + P.t[1] * fx + P.t[2] * fy);
 }
 
 // For each mask of eight lanes, the lanes set in it in order, a byte each:
@@ -753,7 +794,12 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
     if (r.zWrite) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(zl), zs);
         if (Blend != RowBlend::kAlpha) {
-            // Depth and colour of the same pixels.
+            // Depth and colour of the same pixels; a whole group without a test a pixel.
+            if (count >= 8) {
+#pragma GCC unroll 8
+                for (int j = 0; j < 8; ++j) depth[idx[j]] = zl[j], color[idx[j]] = cs[j];
+                return;
+            }
             for (; bits; bits &= bits - 1) {
                 const int j = __builtin_ctz(bits), p = idx[j];
                 depth[p] = zl[j], color[p] = cs[j];
@@ -779,6 +825,10 @@ template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpola
 GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
+    // Depth is linear along a row of at most fifteen steps (|dz| is at most 4e15).
+    const s64 reach = 15 * (r.dz < 0 ? -r.dz : r.dz);
+    constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
+    const __m256i low = _mm256_set1_epi64x(reach - 1), high = _mm256_set1_epi64x(kTop - reach + 1);
     Starts a, b;
     if constexpr (Two) {
         const int k = n - 8;
@@ -790,12 +840,18 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             const __m256i last = _mm256_set1_epi32(n - 1);
             first = _mm256_sub_epi32(last, first), then = _mm256_sub_epi32(last, then);
         }
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, a);
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, b);
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, low, high, a);
+        if (!Interpolated && k == 1) {
+            // One row takes two lanes' worth: started by itself.
+            startRow<Affine>(P, rows + 3 * _mm256_extract_epi32(then, 0), reach - 1, kTop - reach + 1, b);
+        } else {
+            startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, low, high, b);
+        }
     } else {
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, a);
+        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
     }
-    __m256i at = a.at, rem = a.count, zlo = a.zlo, zhi = a.zhi;
+    const bool inRange = a.inRange && (!Two || b.inRange);
+    __m256i at = a.at, rem = a.count, za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
     __m256i clo[4], chi[4];
     if constexpr (Interpolated)
@@ -809,9 +865,9 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         for (int k = 0; k < 4; ++k) dc[k] = _mm256_set1_epi64x(r.dc[k]);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const bool zTest = r.zTest;
     const u8 zFunc = r.zFunc;
+    const bool lessEqual = zFunc == GX_LEQUAL;
     // Pixels passed and not yet shaded, in the first held lanes.
     __m256 hu = _mm256_setzero_ps(), hv = hu;
     __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
@@ -821,30 +877,39 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         // A lane done with its first row starts its second.
         const __m256i take = _mm256_andnot_si256(live, second);
         if (Two && !_mm256_testz_si256(take, take)) {
-            const __m256i lo = lowWide(take), hi = highWide(take);
             const __m256 f = _mm256_castsi256_ps(take);
             at = _mm256_blendv_epi8(at, b.at, take);
             rem = _mm256_blendv_epi8(rem, b.count, take);
-            zlo = _mm256_blendv_epi8(zlo, b.zlo, lo);
-            zhi = _mm256_blendv_epi8(zhi, b.zhi, hi);
+            za = _mm256_blendv_epi8(za, b.za, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5)));
+            zb = _mm256_blendv_epi8(zb, b.zb, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7)));
             w = _mm256_blendv_ps(w, b.w, f);
             s = _mm256_blendv_ps(s, b.s, f);
             t = _mm256_blendv_ps(t, b.t, f);
-            if constexpr (Interpolated)
+            if constexpr (Interpolated) {
+                const __m256i lo = lowWide(take), hi = highWide(take);
                 for (int k = 0; k < 4; ++k) {
                     clo[k] = _mm256_blendv_epi8(clo[k], b.clo[k], lo);
                     chi[k] = _mm256_blendv_epi8(chi[k], b.chi[k], hi);
                 }
+            }
             second = _mm256_andnot_si256(take, second);
             live = _mm256_cmpgt_epi32(rem, zero);
         }
         if (_mm256_testz_si256(live, live)) break;
-        const __m256i zv = _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(depthOf(zlo), even),
-                                                     _mm256_permutevar8x32_epi32(depthOf(zhi), even), 0x20);
+        // Each 64-bit lane's low half is its depth: rows 0, 1, 4, 5 and 2, 3, 6, 7 interleave back in order.
+        const __m256i da = inRange ? _mm256_srli_epi64(za, 16) : depthOf(za);
+        const __m256i db = inRange ? _mm256_srli_epi64(zb, 16) : depthOf(zb);
+        const __m256i zv = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(da), _mm256_castsi256_ps(db), 0x88));
         __m256i mask = live;
         if (zTest) {
             const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
-            mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
+            if (lessEqual) {
+                // Unsigned order through the signed compare, both sides' top bits flipped.
+                const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+                mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(zv, flip), _mm256_xor_si256(old, flip)), live);
+            } else {
+                mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
+            }
         }
         if (!_mm256_testz_si256(mask, mask)) {
             __m256 wv;
@@ -879,7 +944,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
                 held += count;
             }
         }
-        zlo = _mm256_add_epi64(zlo, dz), zhi = _mm256_add_epi64(zhi, dz);
+        za = _mm256_add_epi64(za, dz), zb = _mm256_add_epi64(zb, dz);
         s = _mm256_add_ps(s, ds), t = _mm256_add_ps(t, dt);
         if constexpr (!Affine) w = _mm256_add_ps(w, diw);
         if constexpr (Interpolated)
