@@ -848,11 +848,11 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
     return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f, kind == kFastModulate && !flat);
 }
 
-// The per-triangle half of a vector row, as spanFast forms it.
+// The per-triangle half of a vector row, as spanFast forms it. The depth
+// step is the set-up's; the modulating factors are formed from the one
+// colour here, as the stages' set-up of a shadow gives no others.
 void fillRowConst(Triangle& T) {
     TexturedRows& c = T.rowConst;
-    const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
-    c.dz = roundToS64(T.zDx * scale);
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
     c.diw = T.invW.dx;
     const u32 fc = T.flatColor;
