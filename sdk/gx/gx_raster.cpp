@@ -1005,15 +1005,10 @@ Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 
     return p;
 }
 
-// floor(a / b) with its remainder in [0, b), for b > 0 and |a| < 2^52: a
-// double division (quicker than a 64-bit one), then a step where truncation
-// or rounding left the quotient on the wrong side of a whole number.
-inline s64 floorDivRem(s64 a, s64 b, s64& r) {
-    s64 q = static_cast<s64>(static_cast<f64>(a) / static_cast<f64>(b));
-    r = a - q * b;
-    while (r < 0) --q, r += b;
-    while (r >= b) ++q, r -= b;
-    return q;
+// The whole number at or below v (|v| below 2^62).
+inline s64 floorOf(f64 v) {
+    const s64 t = static_cast<s64>(v);
+    return t - (static_cast<f64>(t) > v);
 }
 
 // Asks for a cache line in the state for writing, not only reading (the
@@ -1249,6 +1244,7 @@ template <int L, int R>
 // by a bit per edge of each: the edges in walking order, left bounds first.
 struct Walk {
     u8 edge[3], left, bounds;
+    u8 shape;  // the walk's bounds: 0 one and one, 1 two and one, 2 one and two
 };
 struct WalkTable {
     Walk of[64] = {};
@@ -1259,6 +1255,7 @@ struct WalkTable {
                 if (m >> i & 1) w.edge[w.bounds++] = static_cast<u8>(i), ++w.left;
             for (int i = 0; i < 3; ++i)
                 if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
+            w.shape = w.left == 2 ? 1 : w.bounds == 3 ? 2 : 0;
         }
     }
 };
@@ -1353,9 +1350,6 @@ const bool gWideWalk = [] {
 }();
 #endif
 
-// The walk for L left and R right bounds: four rows in one 256-bit vector
-// where the machine has them (unless the tests asked for scalar rows, so both
-// walks are compared), else in two halves.
 // The walks by their bounds (1 and 1, 2 and 1, 1 and 2 left and right), four
 // rows in one 256-bit vector where the machine has them (unless the tests
 // asked for scalar rows, so both walks are compared), else in two halves.
@@ -1398,7 +1392,8 @@ struct Placed {
     f64 edgeE[4], edgeS[4], edgeD[4];
     unsigned leftBits = 0, rightBits = 0;
     {
-        const f64 cx = static_cast<f64>(s64(minX) * kSub + kSub / 2), cy = static_cast<f64>(s64(minY) * kSub + kSub / 2);
+        const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
+        const f64 cx = centre[0], cy = centre[1];
         auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
             const F64x2 dx = xj - xi, dy = yj - yi;
             const S64x2 up = dy < 0.0, down = dy > 0.0;
@@ -1419,11 +1414,12 @@ struct Placed {
     if ((leftBits | rightBits) != 7) {
         for (int i = 0; i < 3; ++i) {
             if (edgeD[i] != 0.0) continue;
-            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0.
-            const s64 S = static_cast<s64>(edgeS[i]), E = static_cast<s64>(edgeE[i]);
-            s64 r;
-            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY + floorDivRem(-E + S - 1, S, r), rowFirst, maxY));
-            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorDivRem(E, -S, r) + 1, minY, rowEnd));
+            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0. E and S
+            // are whole numbers below 2^52 (E + S too), so the double quotient
+            // floors exactly, as the walk's do; it is a row count, far inside 2^62.
+            const f64 S = edgeS[i], E = edgeE[i];
+            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E / S), rowFirst, maxY));
+            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E / -S) + 1, minY, rowEnd));
         }
     }
     if (rowFirst >= rowEnd) return false;
@@ -1432,7 +1428,7 @@ struct Placed {
     t.maxX = maxX;
     // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
     const Walk& order = kWalks[leftBits | rightBits << 3];
-    t.shape = order.left == 2 ? 1 : order.bounds == 3 ? 2 : 0;
+    t.shape = order.shape;
 #pragma GCC unroll 3
     for (int e = 0; e < 3; ++e) {
         const int i = order.edge[e];  // past the walk's edges: any edge, not read
@@ -1454,10 +1450,12 @@ inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst
     return bandsOf(worker, workers) >> b0 & range;
 }
 
-// Walks a placed triangle's rows of this worker's bands (mine, from bandFirst) into rows.
-inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk) {
+// Walks a placed triangle's rows of this worker's bands (mine, from bandFirst)
+// into rows, over the frame buffer's colour and depth.
+inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
+                       u32* color, u32* depth) {
     WalkRows& w = t.w;
-    w.T = &T, w.rows = rows, w.color = efbColor(), w.depth = efbDepth();
+    w.T = &T, w.rows = rows, w.color = color, w.depth = depth;
     w.bandFirst = bandFirst, w.mine = mine;
     walk[t.shape](w);
 }
@@ -1473,6 +1471,22 @@ struct Planes4 {
         base = q0;
     }
     Plane operator[](int k) const { return Plane{base[k], dx[k], dy[k]}; }
+    // The planes of lanes 0 and 1 into two planes side by side, and of lane 2 into a third.
+    void store(Plane* first2, Plane& third) const {
+        static_assert(sizeof(Plane) == 12, "a plane is its three values");
+#if defined(__SSE2__)
+        const __m128 lo = _mm_unpacklo_ps(base, dx), hi = _mm_unpackhi_ps(base, dx);  // b0 x0 b1 x1, b2 x2 b3 x3
+        const __m128 yb = _mm_unpacklo_ps(dy, base), xy = _mm_unpacklo_ps(dx, dy);    // y0 b0 y1 b1, x0 y0 x1 y1
+        f32* o = &first2[0].base;
+        _mm_storeu_ps(o, _mm_shuffle_ps(lo, yb, _MM_SHUFFLE(3, 0, 1, 0)));  // b0 x0 y0 b1
+        _mm_storeh_pi(reinterpret_cast<__m64*>(o + 4), xy);                  // x1 y1
+        const __m128 w = _mm_shuffle_ps(hi, dy, _MM_SHUFFLE(2, 2, 1, 0));   // b2 x2 y2 y2
+        _mm_storel_pi(reinterpret_cast<__m64*>(&third.base), w);
+        _mm_store_ss(&third.dy, _mm_movehl_ps(w, w));
+#else
+        first2[0] = (*this)[0], first2[1] = (*this)[1], third = (*this)[2];
+#endif
+    }
 };
 
 // What every triangle of a specialised draw state has the same: set once for
@@ -1534,8 +1548,8 @@ struct OneColour {
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
-    T.invW = a[2];
-    if (P.coord >= 0) T.tex[P.coord][0] = a[0], T.tex[P.coord][1] = a[1];
+    if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
+    else T.invW = a[2];
     // Three equal colours give planes that do not change; others may round to such planes too.
     bool flat = false, planes = false;
     if (T.numColors > 0) {
@@ -1613,7 +1627,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             k[i].z = v.z;
         }
         const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, area, k[0], k[1], k[2], nullptr);
-        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks());
+        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
 
@@ -1649,7 +1663,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
                                     invArea);
     T.span = prepareStages(T, *P.snap);
-    walkPlaced(t, T, rowsByCall, bandFirst, mine, walks());
+    walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
 }
 
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
@@ -1676,6 +1690,7 @@ void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int worke
     }
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
+    u32 *color = nullptr, *depth = nullptr;
     for (int half = 0; half < 2; ++half) {
         int b = 1 + half, c = 2 + half;
         f64 area = d[b][0] * d[c][1] - d[c][0] * d[b][1];
@@ -1691,9 +1706,9 @@ void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int worke
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) fastCommon(T, P), walk = walks();
+        if (!walk) fastCommon(T, P), walk = walks(), color = efbColor(), depth = efbDepth();
         const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], area, k[0], k[b], k[c], same);
-        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk);
+        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
 }
 
@@ -2079,9 +2094,10 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        const int count = j.quad ? 4 : 3;
-        f32 ylo = j.v[0].y, yhi = j.v[0].y;
-        for (int i = 1; i < count; ++i) ylo = std::min(ylo, j.v[i].y), yhi = std::max(yhi, j.v[i].y);
+        const CompactVertex* v = j.v;
+        f32 ylo = std::min(v[0].y, v[1].y), yhi = std::max(v[0].y, v[1].y);
+        ylo = std::min(ylo, v[2].y), yhi = std::max(yhi, v[2].y);
+        if (j.quad) ylo = std::min(ylo, v[3].y), yhi = std::max(yhi, v[3].y);
         const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
         if (y0 > y1) return;
         const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
