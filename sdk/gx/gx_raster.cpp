@@ -1411,16 +1411,15 @@ struct Placed {
         leftBits &= 7, rightBits &= 7;
     }
     int rowFirst = minY, rowEnd = maxY;
-    if ((leftBits | rightBits) != 7) {
-        for (int i = 0; i < 3; ++i) {
-            if (edgeD[i] != 0.0) continue;
-            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0. E and S
-            // are whole numbers below 2^52 (E + S too), so the double quotient
-            // floors exactly, as the walk's do; it is a row count, far inside 2^62.
-            const f64 S = edgeS[i], E = edgeE[i];
-            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E / S), rowFirst, maxY));
-            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E / -S) + 1, minY, rowEnd));
-        }
+    // The edges along the rows: neither bound (one at most, as the area is not 0).
+    if (const unsigned along = 7 & ~(leftBits | rightBits)) {
+        const int i = __builtin_ctz(along);
+        // E + S k >= 0 on row minY + k; S != 0 as the area is not 0. E and S
+        // are whole numbers below 2^52 (E + S too), so the double quotient
+        // floors exactly, as the walk's do; it is a row count, far inside 2^62.
+        const f64 S = edgeS[i], E = edgeE[i];
+        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E / S), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E / -S) + 1, minY, rowEnd));
     }
     if (rowFirst >= rowEnd) return false;
     WalkRows& w = t.w;
@@ -2046,12 +2045,19 @@ public:
         count_.store(produced_, std::memory_order_release);
         flushing_ = true;
         work_.notify_all();
-        done_.wait(lk, [&] { return doneCount_ == static_cast<int>(threads_->size()); });
+        // Asleep until all workers but one are done, then awake for the last (a
+        // thread put to sleep takes long to wake, and the last one usually follows soon).
+        const int all = static_cast<int>(threads_->size());
+        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) >= all - 1; });
+        lk.unlock();
+        spinWhile([&] { return doneCount_.load(std::memory_order_acquire) < all; }, 200000);
+        lk.lock();
+        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) == all; });
         count_.store(0);
         produced_ = 0;
-        doneCount_ = 0;
+        doneCount_.store(0, std::memory_order_relaxed);
         flushing_ = false;
-        ++generation_;
+        generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
@@ -2164,12 +2170,23 @@ private:
         quit_ = false;
     }
 
+    // Spins while busy() holds, at most the given number of times, letting other threads run now and then.
+    template <class Busy>
+    static void spinWhile(Busy busy, int spins = 20000) {
+        for (int spin = 1; spin <= spins && busy(); ++spin) {
+            if ((spin & 63) == 0) std::this_thread::yield();
+#if defined(__SSE2__)
+            else _mm_pause();
+#endif
+        }
+    }
+
     void work(int id, int n) {
         u32 idx = 0;
         u32 gen;
         {
             std::lock_guard<std::mutex> g(m_);
-            gen = generation_;
+            gen = generation_.load(std::memory_order_relaxed);
         }
         for (;;) {
             const u32 avail = count_.load(std::memory_order_acquire);
@@ -2190,11 +2207,15 @@ private:
             std::unique_lock<std::mutex> lk(m_);
             if (quit_) return;
             if (flushing_ && idx == count_.load()) {
-                ++doneCount_;
-                done_.notify_one();
-                work_.wait(lk, [&] { return generation_ != gen || quit_; });
+                const int done = doneCount_.fetch_add(1, std::memory_order_release) + 1;
+                if (done >= n - 1) done_.notify_one();  // flush sleeps until then
+                // The next drawing usually follows soon: waited for awake first, as in flush.
+                lk.unlock();
+                spinWhile([&] { return generation_.load(std::memory_order_acquire) == gen; });
+                lk.lock();
+                work_.wait(lk, [&] { return generation_.load(std::memory_order_relaxed) != gen || quit_; });
                 if (quit_) return;
-                gen = generation_;
+                gen = generation_.load(std::memory_order_relaxed);
                 idx = 0;
                 continue;
             }
@@ -2222,8 +2243,8 @@ private:
     std::mutex m_;
     std::condition_variable work_, done_;
     bool quit_ = false;
-    int doneCount_ = 0;
-    u32 generation_ = 0;
+    std::atomic<int> doneCount_{0};  // workers done with a flush: changed under m_
+    std::atomic<u32> generation_{0};  // flushes done: changed under m_
     std::vector<std::thread>* threads_ = new std::vector<std::thread>;
     int wanted_ = 0;        // workers to start
     bool started_ = false;  // the workers (if any) were started

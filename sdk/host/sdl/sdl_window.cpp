@@ -1,6 +1,6 @@
 #include "sdk/host/sdl/sdl_window.h"
 
-#include <SDL.h>
+#include "sdk/host/sdl/sdl_library.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +31,17 @@ struct Window {
 
 Window gWin;
 
-// Our own SIGINT and SIGTERM handling ends the program cleanly; SDL's would
-// turn them into a quit event only seen while the window polls.
-void startSdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+const HostSdl* gSdl = nullptr;  // once the library is loaded
+
+// Loads the library. Our own SIGINT and SIGTERM handling ends the program
+// cleanly; SDL's would turn them into a quit event only seen while the window
+// polls.
+bool startSdl(std::string* why) {
+    if (!gSdl) gSdl = hostSdl(why);
+    if (!gSdl) return false;
+    gSdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return true;
+}
 
 // Mappings beside the card images extend SDL's own controller database, the
 // file SDL games read.
@@ -42,34 +50,36 @@ void loadControllerMappings() {
     if (dir.empty()) return;
     const std::string db = dir + "/gamecontrollerdb.txt";
     std::error_code ec;
-    if (std::filesystem::is_regular_file(db, ec) && SDL_GameControllerAddMappingsFromFile(db.c_str()) < 0)
-        std::fprintf(stderr, "input: %s: %s\n", db.c_str(), SDL_GetError());
+    if (!std::filesystem::is_regular_file(db, ec)) return;
+    if (gSdl->SDL_GameControllerAddMappingsFromRW(gSdl->SDL_RWFromFile(db.c_str(), "rb"), 1) < 0)
+        std::fprintf(stderr, "input: %s: %s\n", db.c_str(), gSdl->SDL_GetError());
 }
 
 int portOf(SDL_JoystickID id) {
     for (int i = 0; i < PAD_MAX_CONTROLLERS; ++i)
-        if (gWin.pads[i] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gWin.pads[i])) == id) return i;
+        if (gWin.pads[i] && gSdl->SDL_JoystickInstanceID(gSdl->SDL_GameControllerGetJoystick(gWin.pads[i])) == id)
+            return i;
     return -1;
 }
 
 void addController(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex)) return;
-    if (portOf(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;  // already open
-    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!gSdl->SDL_IsGameController(deviceIndex)) return;
+    if (portOf(gSdl->SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;  // already open
+    SDL_GameController* c = gSdl->SDL_GameControllerOpen(deviceIndex);
     if (!c) return;
     const int port = HostInputControllerAdded();
     if (port < 0) {
-        SDL_GameControllerClose(c);
+        gSdl->SDL_GameControllerClose(c);
         return;
     }
     gWin.pads[port] = c;
-    std::fprintf(stderr, "input: %s on port %d\n", SDL_GameControllerName(c), port);
+    std::fprintf(stderr, "input: %s on port %d\n", gSdl->SDL_GameControllerName(c), port);
 }
 
 void removeController(SDL_JoystickID id) {
     const int port = portOf(id);
     if (port < 0) return;
-    SDL_GameControllerClose(gWin.pads[port]);
+    gSdl->SDL_GameControllerClose(gWin.pads[port]);
     gWin.pads[port] = nullptr;
     HostInputControllerRemoved(port);
 }
@@ -77,7 +87,6 @@ void removeController(SDL_JoystickID id) {
 }  // namespace
 
 bool hostSdlDisplayAvailable(std::string* why) {
-    startSdl();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool named = asked && *asked;
     const char* x11 = std::getenv("DISPLAY");
@@ -86,14 +95,19 @@ bool hostSdlDisplayAvailable(std::string* why) {
         *why = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *why = std::string("no display to open a window on: ") + SDL_GetError();
+    std::string reason;
+    if (!startSdl(&reason)) {
+        *why = "no display to open a window on: " + reason;
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
+    if (gSdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = std::string("no display to open a window on: ") + gSdl->SDL_GetError();
+        return false;
+    }
+    const char* driver = gSdl->SDL_GetCurrentVideoDriver();
     const bool invisible = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
     if (invisible && !named) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         *why = std::string("no display to open a window on (only SDL's ") + driver + " driver)";
         return false;
     }
@@ -102,52 +116,57 @@ bool hostSdlDisplayAvailable(std::string* why) {
 
 bool hostSdlWindowOpen(const std::string& title) {
     if (gWin.window) return true;
-    startSdl();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "video: SDL start failed: %s\n", SDL_GetError());
+    std::string why;
+    if (!startSdl(&why)) {
+        std::fprintf(stderr, "video: %s\n", why.c_str());
         return false;
     }
-    gWin.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                   SDL_WINDOW_RESIZABLE);
-    if (gWin.window) gWin.renderer = SDL_CreateRenderer(gWin.window, -1, 0);
+    if (gSdl->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "video: SDL start failed: %s\n", gSdl->SDL_GetError());
+        return false;
+    }
+    gWin.window = gSdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                         SDL_WINDOW_RESIZABLE);
+    if (gWin.window) gWin.renderer = gSdl->SDL_CreateRenderer(gWin.window, -1, 0);
     if (!gWin.window || !gWin.renderer) {
-        std::fprintf(stderr, "video: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "video: cannot open a window: %s\n", gSdl->SDL_GetError());
         hostSdlWindowClose();
         return false;
     }
-    SDL_RenderSetLogicalSize(gWin.renderer, 640, 480);
+    gSdl->SDL_RenderSetLogicalSize(gWin.renderer, 640, 480);
     loadControllerMappings();
     // Controllers present at start arrive as device-added events too.
     return true;
 }
 
 void hostSdlWindowClose() {
+    if (!gSdl) return;  // nothing of SDL's was ever opened
     for (int port = 0; port < PAD_MAX_CONTROLLERS; ++port)
         if (gWin.pads[port]) {
-            SDL_GameControllerClose(gWin.pads[port]);
+            gSdl->SDL_GameControllerClose(gWin.pads[port]);
             gWin.pads[port] = nullptr;
             HostInputControllerRemoved(port);
         }
-    if (gWin.texture) SDL_DestroyTexture(gWin.texture);
-    if (gWin.renderer) SDL_DestroyRenderer(gWin.renderer);
-    if (gWin.window) SDL_DestroyWindow(gWin.window);
+    if (gWin.texture) gSdl->SDL_DestroyTexture(gWin.texture);
+    if (gWin.renderer) gSdl->SDL_DestroyRenderer(gWin.renderer);
+    if (gWin.window) gSdl->SDL_DestroyWindow(gWin.window);
     gWin.texture = nullptr, gWin.renderer = nullptr, gWin.window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    gSdl->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
 void hostSdlWindowShow(const uint8_t* rgba, uint32_t width, uint32_t height) {
     if (!gWin.renderer) return;
     if (!gWin.texture || gWin.texW != width || gWin.texH != height) {
-        if (gWin.texture) SDL_DestroyTexture(gWin.texture);
-        gWin.texture = SDL_CreateTexture(gWin.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
-                                         static_cast<int>(width), static_cast<int>(height));
+        if (gWin.texture) gSdl->SDL_DestroyTexture(gWin.texture);
+        gWin.texture = gSdl->SDL_CreateTexture(gWin.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                               static_cast<int>(width), static_cast<int>(height));
         gWin.texW = width, gWin.texH = height;
     }
     if (gWin.texture) {
-        SDL_UpdateTexture(gWin.texture, nullptr, rgba, static_cast<int>(width * 4));
-        SDL_RenderClear(gWin.renderer);
-        SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
-        SDL_RenderPresent(gWin.renderer);
+        gSdl->SDL_UpdateTexture(gWin.texture, nullptr, rgba, static_cast<int>(width * 4));
+        gSdl->SDL_RenderClear(gWin.renderer);
+        gSdl->SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
+        gSdl->SDL_RenderPresent(gWin.renderer);
     }
     hostSdlWindowPoll();
 }
@@ -155,7 +174,7 @@ void hostSdlWindowShow(const uint8_t* rgba, uint32_t width, uint32_t height) {
 void hostSdlWindowPoll() {
     if (!gWin.window) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (gSdl->SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: HostRequestQuit(); break;
         case SDL_KEYDOWN:

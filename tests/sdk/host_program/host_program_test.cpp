@@ -202,6 +202,32 @@ TEST(ProgramStart, WindowWithoutADisplayIsRefused) {
     }
 }
 
+// The window library (and all it brings with it) is loaded only for a window:
+// the loader's own account of what it maps (LD_DEBUG=files) names it then and
+// only then.
+TEST(ProgramStart, OnlyAWindowLoadsTheWindowLibrary) {
+    const fs::path dir = WorkDir();
+    const fs::path disc = DiscSet(dir);
+    for (const char* program : {"game", "launcher"}) {
+        const std::vector<std::string> args = {"--disc", disc.string(), "--fast", "--frames", "2", "--card-a", "none"};
+        const Child headless = Start(Program(program), args, {"LD_DEBUG=files"}, dir / "log.txt");
+        EXPECT_EQ(Wait(headless, kRunSeconds), 0) << program;
+        std::string log = Read(dir / "log.txt");
+        EXPECT_NE(log.find("libpng"), std::string::npos) << program << ": no account of the libraries:\n" << log;
+        EXPECT_EQ(log.find("libSDL2"), std::string::npos) << program << " loaded the window library headless";
+#ifdef HOST_HAVE_SDL
+        std::vector<std::string> windowed = args;
+        windowed.push_back("--window");
+        const Child shown = Start(Program(program), windowed,
+                                  {"LD_DEBUG=files", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
+                                  dir / "log.txt");
+        EXPECT_EQ(Wait(shown, kRunSeconds), 0) << program;
+        log = Read(dir / "log.txt");
+        EXPECT_NE(log.find("libSDL2-2.0.so.0"), std::string::npos) << program << " showed no window:\n" << log;
+#endif
+    }
+}
+
 TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
     const fs::path dir = WorkDir();
     std::ofstream(dir / "a-file") << "x";
