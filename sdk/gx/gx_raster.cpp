@@ -848,11 +848,11 @@ TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, b
     return texturedRowFn(kind == kFastReplace, rb, rs, T.invW.dx == 0.0f, kind == kFastModulate && !flat);
 }
 
-// The per-triangle half of a vector row, as spanFast forms it.
+// The per-triangle half of a vector row, as spanFast forms it. The depth
+// step is the set-up's; the modulating factors are formed from the one
+// colour here, as the stages' set-up of a shadow gives no others.
 void fillRowConst(Triangle& T) {
     TexturedRows& c = T.rowConst;
-    const f64 scale = static_cast<f64>(kMaxDepth) * 65536.0;
-    c.dz = roundToS64(T.zDx * scale);
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
     c.diw = T.invW.dx;
     const u32 fc = T.flatColor;
@@ -1415,16 +1415,15 @@ struct Placed {
         leftBits &= 7, rightBits &= 7;
     }
     int rowFirst = minY, rowEnd = maxY;
-    if ((leftBits | rightBits) != 7) {
-        for (int i = 0; i < 3; ++i) {
-            if (edgeD[i] != 0.0) continue;
-            // E + S k >= 0 on row minY + k; S != 0 as the area is not 0. E and S
-            // are whole numbers below 2^52 (E + S too), so the double quotient
-            // floors exactly, as the walk's do; it is a row count, far inside 2^62.
-            const f64 S = edgeS[i], E = edgeE[i];
-            if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E / S), rowFirst, maxY));
-            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E / -S) + 1, minY, rowEnd));
-        }
+    // The edges along the rows: neither bound (one at most, as the area is not 0).
+    if (const unsigned along = 7 & ~(leftBits | rightBits)) {
+        const int i = __builtin_ctz(along);
+        // E + S k >= 0 on row minY + k; S != 0 as the area is not 0. E and S
+        // are whole numbers below 2^52 (E + S too), so the double quotient
+        // floors exactly, as the walk's do; it is a row count, far inside 2^62.
+        const f64 S = edgeS[i], E = edgeE[i];
+        if (S > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E / S), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E / -S) + 1, minY, rowEnd));
     }
     if (rowFirst >= rowEnd) return false;
     WalkRows& w = t.w;

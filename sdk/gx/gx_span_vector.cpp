@@ -851,7 +851,8 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
-    __m256i at = a.at, rem = a.count, za = a.za, zb = a.zb;
+    // A lane's pixels run from at up to end.
+    __m256i at = a.at, end = _mm256_add_epi32(a.at, a.count), za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
     __m256i clo[4], chi[4];
     if constexpr (Interpolated)
@@ -873,13 +874,13 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
     __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
     int held = 0;
     for (;;) {
-        __m256i live = _mm256_cmpgt_epi32(rem, zero);
+        __m256i live = _mm256_cmpgt_epi32(end, at);
         // A lane done with its first row starts its second.
         const __m256i take = _mm256_andnot_si256(live, second);
         if (Two && !_mm256_testz_si256(take, take)) {
             const __m256 f = _mm256_castsi256_ps(take);
             at = _mm256_blendv_epi8(at, b.at, take);
-            rem = _mm256_blendv_epi8(rem, b.count, take);
+            end = _mm256_blendv_epi8(end, _mm256_add_epi32(b.at, b.count), take);
             za = _mm256_blendv_epi8(za, b.za, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5)));
             zb = _mm256_blendv_epi8(zb, b.zb, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7)));
             w = _mm256_blendv_ps(w, b.w, f);
@@ -893,7 +894,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
                 }
             }
             second = _mm256_andnot_si256(take, second);
-            live = _mm256_cmpgt_epi32(rem, zero);
+            live = _mm256_cmpgt_epi32(end, at);
         }
         if (_mm256_testz_si256(live, live)) break;
         // Each 64-bit lane's low half is its depth: rows 0, 1, 4, 5 and 2, 3, 6, 7 interleave back in order.
@@ -904,9 +905,8 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         if (zTest) {
             const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
             if (lessEqual) {
-                // Unsigned order through the signed compare, both sides' top bits flipped.
-                const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-                mask = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(zv, flip), _mm256_xor_si256(old, flip)), live);
+                // Unsigned: at most the old depth where the larger of the two is the old one.
+                mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
             } else {
                 mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
             }
@@ -950,7 +950,6 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         if constexpr (Interpolated)
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc[k]), chi[k] = _mm256_add_epi64(chi[k], dc[k]);
         at = _mm256_sub_epi32(at, live);
-        rem = _mm256_add_epi32(rem, live);
     }
     if (held) shadeLanes<Replace, Blend, S>(r, hu, hv, hat, hz, hrb, hga, held, color, depth);
 }
