@@ -2068,8 +2068,12 @@ public:
         work_.notify_all();
     }
 
-    void wake(u32 n) {
-        if ((n & 511) == 0 && sleepers_.load(std::memory_order_relaxed) > 0) {
+    // A worker that has gone to sleep is woken as soon as jobs are seen (else it
+    // would draw them only at the flush, after the producer is done), once for
+    // each time one goes to sleep: it takes a while to wake.
+    void wake(u32) {
+        if (sleepers_.load(std::memory_order_relaxed) > 0 && !wakeSent_.load(std::memory_order_relaxed)) {
+            wakeSent_.store(true, std::memory_order_relaxed);
             { std::lock_guard<std::mutex> g(m_); }
             work_.notify_all();
         }
@@ -2224,6 +2228,7 @@ private:
                 continue;
             }
             sleepers_.fetch_add(1);
+            wakeSent_.store(false, std::memory_order_relaxed);
             work_.wait(lk, [&] { return quit_ || flushing_ || count_.load() > idx; });
             sleepers_.fetch_sub(1);
         }
@@ -2242,6 +2247,7 @@ private:
     std::atomic<bool> flushing_{false};      // set and cleared under m_; read while spinning
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
     std::atomic<int> sleepers_{0};
+    std::atomic<bool> wakeSent_{false};  // set by wake, cleared under m_ by a worker going to sleep
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
     std::mutex m_;
