@@ -1262,19 +1262,23 @@ struct WalkTable {
 constexpr WalkTable kWalkTable;
 constexpr const Walk* kWalks = kWalkTable.of;
 
-// Rows are shared out in bands of 20 between the workers; worker w of n draws
-// the bands b with b % n == w. A 480-row picture has 24 bands, as many for
-// each of 2, 3, 4, 6 or 8 workers.
-constexpr int kBandRows = 20;
-constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;
-static_assert(kBands <= 64, "a worker's bands are one 64-bit mask");
+// Rows are shared out between the workers in bands, each a run of 20-row
+// units: worker w of n draws the bands k with k % n == w. Bands are two units
+// (40 rows) where a 480-row picture's 12 split evenly, for 2, 3, 4 or 6
+// workers, else one (24 bands, as many for each of 8): a triangle then less
+// often lies across two workers' bands.
+constexpr int kBandRows = 20;  // rows of a unit
+constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;  // units
+static_assert(kBands <= 64, "a worker's units are one 64-bit mask");
 
-// The bands each worker of n draws, a bit per band (no division per test).
+constexpr int unitsPerBand(int workers) { return workers == 2 || workers == 3 || workers == 4 || workers == 6 ? 2 : 1; }
+
+// The units each worker of n draws, a bit per unit (no division per test).
 struct BandMasks {
     u64 of[9][8] = {};
     constexpr BandMasks() {
         for (int n = 1; n <= 8; ++n)
-            for (int b = 0; b < kBands; ++b) of[n][b % n] |= u64(1) << b;
+            for (int b = 0; b < kBands; ++b) of[n][b / unitsPerBand(n) % n] |= u64(1) << b;
     }
 };
 constexpr BandMasks kBandMasks;
@@ -2298,7 +2302,7 @@ void flushRaster() {
     if (RasterPool* pool = RasterPool::existing()) pool->flush();
 }
 void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
-bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (y / kBandRows) % workers == worker; }
+bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (bandsOf(worker, workers) >> (y / kBandRows) & 1); }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 
 bool alphaTest(u8 alpha) { return alphaTestWith(state(), alpha); }

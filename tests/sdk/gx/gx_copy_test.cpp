@@ -65,7 +65,7 @@ TEST(GxCopy, CopyDispSameForAnyWorkers) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.top);
         std::vector<u16> first;
-        for (int threads : {0, 4, 3}) {
+        for (int threads : {0, 4, 3, 2, 6, 8}) {
             gxHostSetRasterThreads(threads);
             setup2D();
             for (int i = 0; i < 40; ++i)
@@ -153,32 +153,36 @@ TEST(GxCopy, CopyTexMipmapHalves) {
 // block shape and any number of workers, and clears the rectangle.
 TEST(GxCopy, CopyTexSameForAnyWorkers) {
     const u32 formats[] = {GX_TF_RGB565, GX_TF_RGBA8, GX_TF_I8, GX_TF_I4, GX_TF_IA4, GX_TF_CMPR};
-    const int left = 6, top = 3;
+    const int left = 6;
     const u32 w = 37, h = 29;  // partial blocks on both edges
-    for (u32 format : formats) {
-        SCOPED_TRACE(format);
-        std::vector<u8> first;
-        for (int threads : {0, 4, 3}) {
-            gxHostSetRasterThreads(threads);
-            setup2D();
-            for (int i = 0; i < 12; ++i)
-                quad(f32(i * 4), f32(i * 3), f32(i * 4 + 20), f32(i * 3 + 9), rgba(i * 20, 255 - i * 17, i * 7 + 30, 40 + i * 9));
-            std::vector<u32> efb(w * h);
-            gxHostReadEfb(left, top, int(w), int(h), efb.data(), nullptr);
-            std::vector<u8> want(gxtex::levelSize(format, w, h), 0xA5);
-            gxtex::encode(efb.data(), w, h, format, want.data());
-            std::vector<u8> got(want.size(), 0xA5);
-            GXSetTexCopySrc(u16(left), u16(top), u16(w), u16(h));
-            GXSetTexCopyDst(u16(w), u16(h), GXTexFmt(format), GX_FALSE);
-            GXSetCopyClear(GXColor{1, 2, 3, 4}, 0x123456);
-            GXCopyTex(got.data(), GX_TRUE);
-            EXPECT_EQ(got, want) << threads << " workers";
-            EXPECT_EQ(gxHostEfbPixel(left, top), rgba(1, 2, 3, 4));
-            EXPECT_EQ(gxHostEfbPixel(left + int(w) - 1, top + int(h) - 1), rgba(1, 2, 3, 4));
-            EXPECT_EQ(gxHostEfbDepth(left + 3, top + 3), 0x123456u);
-            EXPECT_NE(gxHostEfbPixel(left + int(w), top), rgba(1, 2, 3, 4));
-            if (threads == 0) first = got;
-            else EXPECT_EQ(got, first);
+    // Rows across the first edge of 20-row bands, and of 40-row ones.
+    for (int top : {3, 27}) {
+        for (u32 format : formats) {
+            SCOPED_TRACE(format);
+            SCOPED_TRACE(top);
+            std::vector<u8> first;
+            for (int threads : {0, 4, 3, 2, 6, 8}) {
+                gxHostSetRasterThreads(threads);
+                setup2D();
+                for (int i = 0; i < 12; ++i)
+                    quad(f32(i * 4), f32(i * 3), f32(i * 4 + 20), f32(i * 3 + 9), rgba(i * 20, 255 - i * 17, i * 7 + 30, 40 + i * 9));
+                std::vector<u32> efb(w * h);
+                gxHostReadEfb(left, top, int(w), int(h), efb.data(), nullptr);
+                std::vector<u8> want(gxtex::levelSize(format, w, h), 0xA5);
+                gxtex::encode(efb.data(), w, h, format, want.data());
+                std::vector<u8> got(want.size(), 0xA5);
+                GXSetTexCopySrc(u16(left), u16(top), u16(w), u16(h));
+                GXSetTexCopyDst(u16(w), u16(h), GXTexFmt(format), GX_FALSE);
+                GXSetCopyClear(GXColor{1, 2, 3, 4}, 0x123456);
+                GXCopyTex(got.data(), GX_TRUE);
+                EXPECT_EQ(got, want) << threads << " workers";
+                EXPECT_EQ(gxHostEfbPixel(left, top), rgba(1, 2, 3, 4));
+                EXPECT_EQ(gxHostEfbPixel(left + int(w) - 1, top + int(h) - 1), rgba(1, 2, 3, 4));
+                EXPECT_EQ(gxHostEfbDepth(left + 3, top + 3), 0x123456u);
+                EXPECT_NE(gxHostEfbPixel(left + int(w), top), rgba(1, 2, 3, 4));
+                if (threads == 0) first = got;
+                else EXPECT_EQ(got, first);
+            }
         }
     }
     gxHostSetRasterThreads(4);
