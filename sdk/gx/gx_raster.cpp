@@ -1492,11 +1492,9 @@ struct Planes4 {
     }
 };
 
-// What every triangle of a specialised draw state has the same: set once for
-// a quad's two triangles.
-inline void fastCommon(Triangle& T, const RasterParams& P) {
+// What a triangle takes from its draw state alone.
+inline void stateCommon(Triangle& T, const RasterParams& P) {
     T.st = P.snap;
-    T.numStages = 1;
     T.numTex = P.numTex;
     T.numColors = P.numColors;
     T.alphaAlways = P.alphaAlways;
@@ -1504,6 +1502,13 @@ inline void fastCommon(Triangle& T, const RasterParams& P) {
     T.zTest = P.zTest;
     T.zWrite = P.zWrite;
     T.zFunc = P.zFunc;
+}
+
+// What every triangle of a specialised draw state has the same: set once for
+// a quad's two triangles.
+inline void fastCommon(Triangle& T, const RasterParams& P) {
+    stateCommon(T, P);
+    T.numStages = 1;
     // The specialised routines read the one coordinate set and colour of their stage.
     T.prog[0].coord = P.coord;
     T.prog[0].sampler = P.sampler;
@@ -1648,15 +1653,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
         T.zBase = z0;
     }
     T.rowConst.dz = DepthStep::stepOf(T);
-    T.st = P.snap;
+    stateCommon(T, P);
     T.numStages = P.snap->numStages;
-    T.numTex = P.numTex;
-    T.numColors = P.numColors;
-    T.alphaAlways = P.alphaAlways;
-    T.needW = P.needW;
-    T.zTest = P.zTest;
-    T.zWrite = P.zWrite;
-    T.zFunc = P.zFunc;
     T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
     for (int tc = 0; tc < T.numTex; ++tc)
         for (int k = 0; k < 3; ++k)

@@ -28,18 +28,22 @@ std::atomic<bool> gMaskedRows{true};
 
 #if defined(__x86_64__)
 
-namespace masked {
-
 // Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
-// yb: the rows' first texels' indices).
-GX_VEC_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
-                              __m256i& p10, __m256i& p01, __m256i& p11) {
+// yb: the rows' first texels' indices). Both lane kinds gather them alike.
+namespace gathered {
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
     const int* tx = reinterpret_cast<const int*>(r.texels);
     p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
     p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
     p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
     p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
 }
+}  // namespace gathered
+
+namespace masked {
+
+using gathered::fourTexels;
 
 #define GX_LANE GX_VEC_INLINE
 #include "sdk/gx/gx_span_lanes.inc"
@@ -586,14 +590,7 @@ using plain::depthOf;
 using plain::depthPassV;
 using plain::firstLanes;
 
-GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
-                               __m256i& p10, __m256i& p01, __m256i& p11) {
-    const int* tx = reinterpret_cast<const int*>(r.texels);
-    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
-    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
-    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
-    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
-}
+using gathered::fourTexels;
 
 #define GX_LANE GX_AVX2_INLINE
 #include "sdk/gx/gx_span_lanes.inc"
