@@ -1534,6 +1534,26 @@ struct OneColour {
     }
 };
 
+// A triangle's origin, its edges in pixels and the inverse of its area, from
+// its snapped grid positions (p0 and the differences d1 d2), and its depth
+// plane in doubles from its corners' depths.
+struct PlaneBasis {
+    f32 dx1, dy1, dx2, dy2, invArea;
+};
+
+[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 p0, F64x2 d1, F64x2 d2, f64 area, f64 z0,
+                                                    f64 z1, f64 z2) {
+    T.x0 = static_cast<f32>(p0[0]) / kSub;
+    T.y0 = static_cast<f32>(p0[1]) / kSub;
+    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
+    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
+    const f64 ia = static_cast<f64>(kSub) * kSub / area;
+    T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
+    T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
+    T.zBase = z0;
+    return {dx1, dy1, dx2, dy2, static_cast<f32>(ia)};
+}
+
 // Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
 // positions p0 and the differences d1 d2, area > 0), and gives its rows'
 // routine, or null where drawing it changes nothing. same: the three colours
@@ -1541,18 +1561,7 @@ struct OneColour {
 [[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
                                                   F64x2 d1, F64x2 d2, f64 area, const FastCorner& k0,
                                                   const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
-    T.x0 = static_cast<f32>(p0[0]) / kSub;
-    T.y0 = static_cast<f32>(p0[1]) / kSub;
-    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
-    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
-    const f64 ia = static_cast<f64>(kSub) * kSub / area;
-    const f32 invArea = static_cast<f32>(ia);
-    {
-        const f64 z0 = k0.z, z1 = k1.z, z2 = k2.z;
-        T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
-        T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
-        T.zBase = z0;
-    }
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, area, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
@@ -1640,18 +1649,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     }
 
     // Attribute planes from the snapped positions.
-    T.x0 = static_cast<f32>(p0[0]) / kSub;
-    T.y0 = static_cast<f32>(p0[1]) / kSub;
-    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
-    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
-    const f64 ia = static_cast<f64>(kSub) * kSub / area;
-    const f32 invArea = static_cast<f32>(ia);
-    {
-        const f64 z0 = vs[0]->z, z1 = vs[1]->z, z2 = vs[2]->z;
-        T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
-        T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
-        T.zBase = z0;
-    }
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, area, vs[0]->z, vs[1]->z, vs[2]->z);
     T.rowConst.dz = DepthStep::stepOf(T);
     stateCommon(T, P);
     T.numStages = P.snap->numStages;
