@@ -2096,6 +2096,34 @@ private:
         void* ctx;
     };
 
+    // Whether a queued triangle or quad reaches a row of the bands mine (a bit
+    // a band), its corners' rows taken as set-up snaps them: a corner that is
+    // not a number lies on row 0. Corners are held to a million pixels, so
+    // truncating gives the floor wherever the scissor's top (never below 0)
+    // does not stand in for it, and the last row only ever one too many.
+    static bool mayDraw(const Job& j, const RasterParams& p, u64 mine) {
+        const CompactVertex* v = j.v;
+        int y0, y1;
+#if defined(__SSE2__)
+        const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
+        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.quad ? 3 : 2].y));
+        __m128 y = _mm_movelh_ps(y01, y23);
+        y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
+        const __m128 turned = _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 0, 3, 2));
+        __m128 lo = _mm_min_ps(y, turned), hi = _mm_max_ps(y, turned);
+        lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1)), hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
+        y0 = _mm_cvttss_si32(lo), y1 = _mm_cvttss_si32(hi);
+#else
+        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
+        y0 = y1 = row(v[0].y);
+        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+#endif
+        y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
+        if (y0 > y1) return false;
+        const unsigned b0 = static_cast<unsigned>(y0) / kBandRows, b1 = static_cast<unsigned>(y1) / kBandRows;
+        return (mine >> b0) & ((u64(2) << (b1 - b0)) - 1);  // bands b0..b1 (fewer than 64) from bit 0
+    }
+
     // Draws a queued triangle's (or quad's) rows that fall in this worker's bands.
     void drawJob(const Job& j, u32 index, int id, int n) const {
         const RasterParams& p = params_[j.pi];
@@ -2104,15 +2132,7 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        const CompactVertex* v = j.v;
-        f32 ylo = std::min(v[0].y, v[1].y), yhi = std::max(v[0].y, v[1].y);
-        ylo = std::min(ylo, v[2].y), yhi = std::max(yhi, v[2].y);
-        if (j.quad) ylo = std::min(ylo, v[3].y), yhi = std::max(yhi, v[3].y);
-        const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
-        if (y0 > y1) return;
-        const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
-        const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
-        if (!((bandsOf(id, n) >> b0) & span)) return;
+        if (!mayDraw(j, p, bandsOf(id, n))) return;
         if (j.quad) return rasterizeQuad(j.v, p, id, n);
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
