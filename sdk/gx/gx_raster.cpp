@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -1665,16 +1666,52 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
 }
 
+// The grid positions of four corners, snapToGrid's of each, two corners' x
+// and y to a vector. Below 2^30 on the grid (positions are held to a million
+// pixels) a float holds each value and its fraction exactly and the
+// truncation to 32 bits is exact; corners further out go to snapToGrid.
+template <class Corner>
+[[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
+#if defined(__SSE2__)
+    static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
+    auto pair = [&](int i) {
+        const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(&v[i].x));
+        return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(&v[i + 1].x)));
+    };
+    const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
+    __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
+    a = _mm_and_ps(a, _mm_cmpord_ps(a, a)), b = _mm_and_ps(b, _mm_cmpord_ps(b, b));  // not a number: 0
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(1073741824.0f);
+    const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
+                                 _mm_cmpnlt_ps(_mm_and_ps(b, magnitude), limit));
+    if (_mm_movemask_ps(out) == 0) [[likely]] {
+        // Half away from zero: the truncation, one further out where the fraction is a half or more.
+        auto round = [&](__m128 c) {
+            const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(c)), f = _mm_sub_ps(c, t);
+            const __m128 half = _mm_cmpge_ps(_mm_and_ps(f, magnitude), _mm_set1_ps(0.5f));
+            const __m128 away = _mm_or_ps(_mm_set1_ps(1.0f), _mm_andnot_ps(magnitude, f));
+            return _mm_add_ps(t, _mm_and_ps(half, away));
+        };
+        a = round(a), b = round(b);
+        p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+        p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
+}
+
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
 // queue's form of its corners: the corners snapped together, and what both
 // triangles' records share set once. Each triangle's rows, planes and
 // routines are what rasterize gives it.
 template <class Corner>
 void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
-    const F64x2 p[4] = {snapToGrid(v[0].x, v[0].y), snapToGrid(v[1].x, v[1].y), snapToGrid(v[2].x, v[2].y),
-                        snapToGrid(v[3].x, v[3].y)};
+    F64x2 p[4];
+    snapCorners(v, p);
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
     FastCorner k[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
         std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
