@@ -1705,8 +1705,8 @@ template <class Corner>
 // queue's form of its corners: the corners snapped together, and what both
 // triangles' records share set once. Each triangle's rows, planes and
 // routines are what rasterize gives it.
-template <class Corner>
-void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
+template <class Corner, bool Wide>
+[[gnu::always_inline]] inline void quadRows(const Corner* v, const RasterParams& P, int worker, int workers) {
     F64x2 p[4];
     snapCorners(v, p);
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
@@ -1742,10 +1742,30 @@ void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int worke
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) fastCommon(T, P), walk = walks(), color = efbColor(), depth = efbDepth();
+        if (!walk) fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
         const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], area, k[0], k[b], k[c], same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
+}
+
+template <class Corner>
+void rasterizeQuadPlain(const Corner* v, const RasterParams& P, int worker, int workers) {
+    quadRows<Corner, false>(v, P, worker, workers);
+}
+#if defined(__x86_64__)
+// The same set-up in the machine's three-operand vector forms (no fused operations).
+template <class Corner>
+[[gnu::target("avx2")]] void rasterizeQuadWide(const Corner* v, const RasterParams& P, int worker, int workers) {
+    quadRows<Corner, true>(v, P, worker, workers);
+}
+#endif
+// With the wide walks where rasterize takes them (so the tests compare both).
+template <class Corner>
+inline void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
+#if defined(__x86_64__)
+    if (gWideWalk && vectorRows()) return rasterizeQuadWide(v, P, worker, workers);
+#endif
+    rasterizeQuadPlain(v, P, worker, workers);
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
