@@ -1127,6 +1127,8 @@ struct RowBounds {
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
 // machines that have them (the same operations on each lane).
 typedef f64 F64x4 __attribute__((vector_size(32)));
+typedef s64 S64x4 __attribute__((vector_size(32)));
+typedef s32 S32x8 __attribute__((vector_size(32)));
 struct RowBoundsWide {
     F64x4 E[3], S4[3], D[3];
     F64x4 leftLow, leftHigh, rightLow, rightHigh;
@@ -1243,9 +1245,12 @@ template <int L, int R>
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
 // by a bit per edge of each: the edges in walking order, left bounds first.
+// An edge along the rows (neither bound) comes third. lanes: the 32-bit
+// lanes of four doubles, edge i's value in lane i, that put them in this order.
 struct Walk {
     u8 edge[3], left, bounds;
     u8 shape;  // the walk's bounds: 0 one and one, 1 two and one, 2 one and two
+    s32 lanes[8];
 };
 struct WalkTable {
     Walk of[64] = {};
@@ -1257,6 +1262,13 @@ struct WalkTable {
             for (int i = 0; i < 3; ++i)
                 if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
             w.shape = w.left == 2 ? 1 : w.bounds == 3 ? 2 : 0;
+            int n = w.bounds;
+            for (int i = 0; i < 3; ++i)
+                if (!(m >> i & 1) && !(m >> (3 + i) & 1) && n < 3) w.edge[n++] = static_cast<u8>(i);
+            for (int e = 0; e < 4; ++e) {
+                const int i = e < 3 ? w.edge[e] : 3;
+                w.lanes[2 * e] = 2 * i, w.lanes[2 * e + 1] = 2 * i + 1;
+            }
         }
     }
 };
@@ -1378,6 +1390,7 @@ struct Placed {
 };
 
 // Places the triangle p0 p1 p2 (on the grid, area > 0): false where it covers no row.
+template <bool Wide = false>
 [[gnu::always_inline]] inline bool place(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
@@ -1393,11 +1406,50 @@ struct Placed {
     // row minY; it grows by S = 16 dx a row and by A = -16 dy a column. The
     // walk takes E (raised by kLift |A|), S and |A|; an edge along the rows
     // (A = 0) only limits which rows are drawn. Edges 0 and 1 are worked out
-    // in the lanes of one pair, edge 2 in the first lane of another.
+    // in the lanes of one pair, edge 2 in the first lane of another (Wide:
+    // the three in the lanes of one 256-bit vector, each lane the same).
     f64 edgeE[4], edgeS[4], edgeD[4];
     unsigned leftBits = 0, rightBits = 0;
-    {
-        const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
+    const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
+    if constexpr (Wide) {
+        const f64 cx = centre[0], cy = centre[1];
+        const F64x4 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3), b = __builtin_shufflevector(p2, p2, 0, 1, 0, 1);
+        const F64x4 xi = __builtin_shufflevector(a, b, 0, 2, 4, 4), yi = __builtin_shufflevector(a, b, 1, 3, 5, 5);
+        const F64x4 xj = __builtin_shufflevector(a, b, 2, 4, 0, 0), yj = __builtin_shufflevector(a, b, 3, 5, 1, 1);
+        const F64x4 dx = xj - xi, dy = yj - yi;
+        const S64x4 up = dy < 0.0, down = dy > 0.0, top = (dy == 0.0) & (dx > 0.0);
+        const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0}));
+        const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
+        const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
+        const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
+        leftBits = (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
+        rightBits =
+            (laneSigns(__builtin_shufflevector(down, down, 0, 1)) | laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+        // The edges in walking order, the one along the rows (if any) third.
+        const Walk& order = kWalks[leftBits | rightBits << 3];
+        S32x8 lanes;
+        std::memcpy(&lanes, order.lanes, sizeof(lanes));
+        const F64x4 oE = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(lifted), lanes));
+        const F64x4 oS = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(S), lanes));
+        const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
+        int rowFirst = minY, rowEnd = maxY;
+        if (7 & ~(leftBits | rightBits)) {
+            const f64 S2 = oS[2], E2 = oE[2];
+            if (S2 > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E2 / S2), rowFirst, maxY));
+            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E2 / -S2) + 1, minY, rowEnd));
+        }
+        if (rowFirst >= rowEnd) return false;
+        WalkRows& w = t.w;
+        w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
+        t.maxX = maxX;
+        t.shape = order.shape;
+        const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
+        const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
+        std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
+        std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
+        std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
+        return true;
+    } else {
         const f64 cx = centre[0], cy = centre[1];
         auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
             const F64x2 dx = xj - xi, dy = yj - yi;
@@ -1738,7 +1790,7 @@ template <class Corner, bool Wide>
         }
         if (area < 0) std::swap(b, c), area = -area;
         Placed t;
-        if (!place(p[0], p[b], p[c], P, t)) continue;
+        if (!place<Wide>(p[0], p[b], p[c], P, t)) continue;
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
