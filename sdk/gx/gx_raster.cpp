@@ -360,8 +360,8 @@ struct Triangle {
     u32 flatColor;
     const State* st;  // the pipeline state the triangle was submitted under
     void (*span)(const Triangle&, int, int, int, u32*, u32*);  // each row's routine, for rowsByCall
-    TexturedRowFn rows;  // the vector routine of spanVector
-    void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
+    TexturedRowFn rows;  // the vector routine of spanVectorRow (long rows)
+    void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // exact rows: the scalar one for short rows
     TexturedRows rowConst;
     ExactRowFn exactRows;  // the vector routine of spanExactVector
     ExactRows exactConst;
@@ -738,10 +738,6 @@ void spanVectorRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* dr
         }
     }
     T.rows(T.rowConst, r);
-}
-void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kVectorRowMin) T.shortRow(T, py, xa, xb, crow, drow);
-    else spanVectorRow(T, py, xa, xb, crow, drow);
 }
 
 // A triangle's rows by its span routine, one call a row.
@@ -1558,11 +1554,13 @@ inline void stateCommon(Triangle& T, const RasterParams& P) {
 }
 
 // What every triangle of a specialised draw state has the same: set once for
-// a quad's two triangles.
+// a quad's two triangles. The specialised rows read the depth test, the one
+// coordinate set and colour of their stage, and none of the general state.
 inline void fastCommon(Triangle& T, const RasterParams& P) {
-    stateCommon(T, P);
-    T.numStages = 1;
-    // The specialised routines read the one coordinate set and colour of their stage.
+    T.numColors = P.numColors;
+    T.zTest = P.zTest;
+    T.zWrite = P.zWrite;
+    T.zFunc = P.zFunc;
     T.prog[0].coord = P.coord;
     T.prog[0].sampler = P.sampler;
 }
@@ -1641,7 +1639,6 @@ struct PlaneBasis {
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
     const bool affine = T.invW.dx == 0.0f;
-    SpanFn span = P.spans[flat][affine].one;
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {
@@ -1649,10 +1646,8 @@ struct PlaneBasis {
         if (!planes && T.numColors > 0)
             for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.c[k], 0.0f, 0.0f};
         fillRowConst(T);
-        T.shortRow = span;
-        span = spanVector;
     }
-    T.span = span;
+    // The rows' routine draws each row itself (rowsByCall's span routine is not read).
     return P.spans[flat][affine].many;
 }
 
