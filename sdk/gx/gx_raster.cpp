@@ -1386,7 +1386,6 @@ struct Placed {
 };
 
 // Places the triangle p0 p1 p2 (on the grid, area > 0): false where it covers no row.
-template <bool Wide = false>
 [[gnu::always_inline]] inline bool place(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
     // Whole pixels of the box: a shift floors (arithmetic shift of the sub-pixel grid).
     static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
@@ -1402,50 +1401,11 @@ template <bool Wide = false>
     // row minY; it grows by S = 16 dx a row and by A = -16 dy a column. The
     // walk takes E (raised by kLift |A|), S and |A|; an edge along the rows
     // (A = 0) only limits which rows are drawn. Edges 0 and 1 are worked out
-    // in the lanes of one pair, edge 2 in the first lane of another (Wide:
-    // the three in the lanes of one 256-bit vector, each lane the same).
+    // in the lanes of one pair, edge 2 in the first lane of another.
     f64 edgeE[4], edgeS[4], edgeD[4];
     unsigned leftBits = 0, rightBits = 0;
     const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
-    if constexpr (Wide) {
-        const f64 cx = centre[0], cy = centre[1];
-        const F64x4 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3), b = __builtin_shufflevector(p2, p2, 0, 1, 0, 1);
-        const F64x4 xi = __builtin_shufflevector(a, b, 0, 2, 4, 4), yi = __builtin_shufflevector(a, b, 1, 3, 5, 5);
-        const F64x4 xj = __builtin_shufflevector(a, b, 2, 4, 0, 0), yj = __builtin_shufflevector(a, b, 3, 5, 1, 1);
-        const F64x4 dx = xj - xi, dy = yj - yi;
-        const S64x4 up = dy < 0.0, down = dy > 0.0, top = (dy == 0.0) & (dx > 0.0);
-        const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0}));
-        const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
-        const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
-        const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
-        leftBits = (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
-        rightBits =
-            (laneSigns(__builtin_shufflevector(down, down, 0, 1)) | laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
-        // The edges in walking order, the one along the rows (if any) third.
-        const Walk& order = kWalks[leftBits | rightBits << 3];
-        S32x8 lanes;
-        std::memcpy(&lanes, order.lanes, sizeof(lanes));
-        const F64x4 oE = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(lifted), lanes));
-        const F64x4 oS = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(S), lanes));
-        const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
-        int rowFirst = minY, rowEnd = maxY;
-        if (7 & ~(leftBits | rightBits)) {
-            const f64 S2 = oS[2], E2 = oE[2];
-            if (S2 > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E2 / S2), rowFirst, maxY));
-            else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E2 / -S2) + 1, minY, rowEnd));
-        }
-        if (rowFirst >= rowEnd) return false;
-        WalkRows& w = t.w;
-        w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
-        t.maxX = maxX;
-        t.shape = order.shape;
-        const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
-        const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
-        std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
-        std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
-        std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
-        return true;
-    } else {
+    {
         const f64 cx = centre[0], cy = centre[1];
         auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
             const F64x2 dx = xj - xi, dy = yj - yi;
@@ -1486,6 +1446,64 @@ template <bool Wide = false>
         const int i = order.edge[e];  // past the walk's edges: any edge, not read
         w.E[e] = edgeE[i], w.S[e] = edgeS[i], w.D[e] = edgeD[i];
     }
+    return true;
+}
+
+// place for a machine with 256-bit vectors, on grid positions below 2^30:
+// the box in 32-bit lanes, the three edges in the lanes of one vector (each
+// lane as place works out its edge) put in walking order by one permutation.
+[[gnu::always_inline]] inline bool placeWide(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    const F64x4 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3), b = __builtin_shufflevector(p2, p2, 0, 1, 0, 1);
+    const F64x4 ab = a < b ? a : b, ba = a > b ? a : b;  // as lanesMin and lanesMax
+    const F64x2 low = lanesMin(__builtin_shufflevector(ab, ab, 0, 1), __builtin_shufflevector(ab, ab, 2, 3));
+    const F64x2 high = lanesMax(__builtin_shufflevector(ba, ba, 0, 1), __builtin_shufflevector(ba, ba, 2, 3));
+    // {minX, minY, maxX, maxY}, held to the scissor box {left, top, right, bottom}.
+    static_assert(offsetof(RasterParams, scBottom) == offsetof(RasterParams, scLeft) + 3 * sizeof(int));
+    S32x4 sc;
+    std::memcpy(&sc, &P.scLeft, sizeof(sc));
+    const S32x4 box = (__builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4) >> 4) + S32x4{0, 0, 1, 1};
+    const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
+    const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+    const int minX = held[0], minY = held[1], maxX = held[2], maxY = held[3];
+    if (minX >= maxX || minY >= maxY) return false;
+    const F64x2 centre = __builtin_convertvector(__builtin_shufflevector(held, held, 0, 1), F64x2) * static_cast<f64>(kSub) + kSub / 2;
+    unsigned leftBits, rightBits;
+    const f64 cx = centre[0], cy = centre[1];
+    const F64x4 xi = __builtin_shufflevector(a, b, 0, 2, 4, 4), yi = __builtin_shufflevector(a, b, 1, 3, 5, 5);
+    const F64x4 xj = __builtin_shufflevector(a, b, 2, 4, 0, 0), yj = __builtin_shufflevector(a, b, 3, 5, 1, 1);
+    const F64x4 dx = xj - xi, dy = yj - yi;
+    const S64x4 up = dy < 0.0, down = dy > 0.0, top = (dy == 0.0) & (dx > 0.0);
+    const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0}));
+    const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
+    const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
+    const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
+    leftBits = (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
+    rightBits =
+        (laneSigns(__builtin_shufflevector(down, down, 0, 1)) | laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+    // The edges in walking order, the one along the rows (if any) third.
+    const Walk& order = kWalks[leftBits | rightBits << 3];
+    S32x8 lanes;
+    std::memcpy(&lanes, order.lanes, sizeof(lanes));
+    const F64x4 oE = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(lifted), lanes));
+    const F64x4 oS = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(S), lanes));
+    const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
+    int rowFirst = minY, rowEnd = maxY;
+    if (7 & ~(leftBits | rightBits)) {
+        const f64 S2 = oS[2], E2 = oE[2];
+        if (S2 > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E2 / S2), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E2 / -S2) + 1, minY, rowEnd));
+    }
+    if (rowFirst >= rowEnd) return false;
+    WalkRows& w = t.w;
+    w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
+    t.maxX = maxX;
+    t.shape = order.shape;
+    const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
+    const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
+    std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
+    std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
+    std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
     return true;
 }
 
@@ -1718,7 +1736,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 // pixels) a float holds each value and its fraction exactly and the
 // truncation to 32 bits is exact; corners further out go to snapToGrid.
 template <class Corner>
-[[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
+[[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
 #if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
     auto pair = [&](int i) {
@@ -1742,10 +1760,17 @@ template <class Corner>
         a = round(a), b = round(b);
         p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
         p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
-        return;
+        return true;
     }
+#else
+    (void)v, (void)p;
 #endif
-    for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
+    return false;
+}
+template <class Corner>
+[[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
+    if (!snapNear(v, p))
+        for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
 }
 
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
@@ -1753,9 +1778,8 @@ template <class Corner>
 // triangles' records share set once. Each triangle's rows, planes and
 // routines are what rasterize gives it.
 template <class Corner, bool Wide>
-[[gnu::always_inline]] inline void quadRows(const Corner* v, const RasterParams& P, int worker, int workers) {
-    F64x2 p[4];
-    snapCorners(v, p);
+[[gnu::always_inline]] inline void quadRows(const Corner* v, const F64x2 (&p)[4], const RasterParams& P, int worker,
+                                             int workers) {
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
     FastCorner k[4];
 #pragma GCC unroll 4
@@ -1785,7 +1809,7 @@ template <class Corner, bool Wide>
         }
         if (area < 0) std::swap(b, c), area = -area;
         Placed t;
-        if (!place<Wide>(p[0], p[b], p[c], P, t)) continue;
+        if (!(Wide ? placeWide(p[0], p[b], p[c], P, t) : place(p[0], p[b], p[c], P, t))) continue;
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
@@ -1797,13 +1821,18 @@ template <class Corner, bool Wide>
 
 template <class Corner>
 void rasterizeQuadPlain(const Corner* v, const RasterParams& P, int worker, int workers) {
-    quadRows<Corner, false>(v, P, worker, workers);
+    F64x2 p[4];
+    snapCorners(v, p);
+    quadRows<Corner, false>(v, p, P, worker, workers);
 }
 #if defined(__x86_64__)
-// The same set-up in the machine's three-operand vector forms (no fused operations).
+// The same set-up in the machine's three-operand and 256-bit vector forms (no
+// fused operations), for quads whose grid positions lie below 2^30.
 template <class Corner>
 [[gnu::target("avx2")]] void rasterizeQuadWide(const Corner* v, const RasterParams& P, int worker, int workers) {
-    quadRows<Corner, true>(v, P, worker, workers);
+    F64x2 p[4];
+    if (!snapNear(v, p)) return rasterizeQuadPlain(v, P, worker, workers);  // far out: the general set-up
+    quadRows<Corner, true>(v, p, P, worker, workers);
 }
 #endif
 // With the wide walks where rasterize takes them (so the tests compare both).
