@@ -481,7 +481,7 @@ __attribute__((noinline)) void finishQuad() {
         Lanes4 clip[4];
         clipCorners(gPlan, gAsm.plain, clip);
         std::memset(gAsm.rawCorner, 0, sizeof(gAsm.rawCorner));
-        drawPlainQuad(gAsm.plain, clip[0], clip[1], clip[2], clip[3]);
+        drawPlainQuad(gAsm.plain, clip);
         return;
     }
     settleCorners();
@@ -496,7 +496,8 @@ __attribute__((noinline)) void finishQuad() {
         const Lanes4 y = {ring[0].pos[1], ring[1].pos[1], ring[2].pos[1], ring[3].pos[1]};
         const Lanes4 z = {ring[0].pos[2], ring[1].pos[2], ring[2].pos[2], ring[3].pos[2]};
         const Lanes4 w = {ring[0].pos[3], ring[1].pos[3], ring[2].pos[3], ring[3].pos[3]};
-        drawPlainQuad(q, x, y, z, w);
+        const Lanes4 clip[4] = {x, y, z, w};
+        drawPlainQuad(q, clip);
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -620,7 +621,7 @@ inline void finishHeld(f32 s, f32 t) {
     if (k != 3) return;
     Lanes4 clip[4];
     clipCorners(gPlan, q, clip);
-    drawPlainQuad(q, clip[0], clip[1], clip[2], clip[3]);
+    drawPlainQuad(q, clip);
 }
 
 }  // namespace
