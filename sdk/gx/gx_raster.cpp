@@ -1163,6 +1163,15 @@ struct RowBoundsWide {
 };
 
 
+// Whether every lane of a comparison's result is set.
+inline bool allLanes(S32x4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+
 // toByte of each channel.
 inline S32x4 toBytes(F32x4 v) {
     const S32x4 above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
@@ -1599,7 +1608,13 @@ struct OneColour {
     OneColour() = default;
     explicit OneColour(F32x4 c) {
         const S32x4 bytes = toBytes(c);
+#if defined(__SSE2__)
+        // Each lane is 0..255: packing with saturation keeps it.
+        const __m128i half = _mm_packs_epi32(reinterpret_cast<__m128i>(bytes), reinterpret_cast<__m128i>(bytes));
+        packed = static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(half, half)));
+#else
         packed = packBytes(bytes);
+#endif
         mod = bytes + (bytes >> 7);
     }
 };
@@ -1641,13 +1656,13 @@ struct PlaneBasis {
     bool flat = false, planes = false;
     if (T.numColors > 0) {
         const S32x4 equal = (k0.c == k1.c) & (k0.c == k2.c) & (k0.c - k0.c == 0.0f);
-        flat = same || (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
+        flat = same || allLanes(equal);
         if (!flat) {
             const Planes4 c(k0.c, k1.c, k2.c, dx1, dy1, dx2, dy2, invArea);
             for (int k = 0; k < 4; ++k) T.col[0][k] = c[k];
             planes = true;
             const S32x4 still = (c.dx == 0.0f) & (c.dy == 0.0f);
-            flat = (still[0] & still[1] & still[2] & still[3]) != 0;
+            flat = allLanes(still);
         }
     }
     OneColour one;
@@ -1794,7 +1809,7 @@ template <class Corner, bool Wide>
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
         const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
-        if ((equal[0] & equal[1] & equal[2] & equal[3]) != 0) one = OneColour(k[0].c), same = &one;
+        if (allLanes(equal)) one = OneColour(k[0].c), same = &one;
     }
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
@@ -2286,6 +2301,12 @@ private:
         }
         if (!mayDraw(j, p, bandsOf(id, n))) return;
         if (j.quad) return rasterizeQuad(j.v, p, id, n);
+        drawTriangleJob(j, p, id, n);
+    }
+
+    // A queued triangle of the specialised path, its corners made whole again
+    // (apart, so a job a worker skips pays for no room for them).
+    [[gnu::noinline]] static void drawTriangleJob(const Job& j, const RasterParams& p, int id, int n) {
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];
