@@ -1756,8 +1756,9 @@ template <class Corner>
 #if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
     auto pair = [&](int i) {
-        const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(&v[i].x));
-        return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(&v[i + 1].x)));
+        f64 a, b;  // each corner's x and y as one 64-bit load
+        std::memcpy(&a, &v[i].x, sizeof(a)), std::memcpy(&b, &v[i + 1].x, sizeof(b));
+        return _mm_castpd_ps(_mm_set_pd(b, a));
     };
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
     __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
@@ -1800,7 +1801,14 @@ template <class Corner, bool Wide>
     FastCorner k[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
+#if defined(__SSE2__)
+        static_assert(offsetof(Corner, t) == offsetof(Corner, s) + sizeof(f32), "a corner's s and t are side by side");
+        f64 st;  // s and t as one 64-bit load, then 1/w and 0 above them
+        std::memcpy(&st, &v[i].s, sizeof(st));
+        k[i].a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
+#else
         k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
+#endif
         std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
         k[i].z = v[i].z;
     }
