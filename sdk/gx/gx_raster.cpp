@@ -787,6 +787,7 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
         }
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
     LanePlanes P;
     P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
     P.x0 = T.x0, P.y0 = T.y0;
@@ -875,6 +876,7 @@ void fillRowConst(Triangle& T) {
     c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
 }
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>

@@ -21,6 +21,25 @@
 #endif
 
 namespace gxi {
+
+#if defined(__x86_64__)
+// Constants of the lanes held in memory, read where they are used: one the
+// compiler knows it builds in a register from an immediate at every use.
+struct LaneConstants {
+    __m256i lowBytes, highBytes, one, b255, b256, lift;
+};
+extern LaneConstants gLaneConstants;
+LaneConstants gLaneConstants = {
+    {0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll},
+    {static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull),
+     static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull)},
+    {0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll},
+    {0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll},
+    {0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll},
+    {0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll},
+};
+#endif
+
 namespace {
 
 std::atomic<bool> gVectorRows{true};
@@ -211,7 +230,7 @@ template <RowSample S>
 GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const TexelRows& t) {
     constexpr bool kPow2 = S == RowSample::kLinearPow2;
     const __m256 fu = clampCoord(_mm256_mul_ps(u, _mm256_set1_ps(r.fw)));
-    const __m256i mx = _mm256_set1_epi32(r.texW - 1), one = _mm256_set1_epi32(1);
+    const __m256i mx = _mm256_set1_epi32(r.texMaxX), one = gLaneConstants.one;
     const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
     const __m256i x0 = _mm256_srai_epi32(ix, 8);
     const __m256i ax = _mm256_and_si256(ix, _mm256_set1_epi32(255));
