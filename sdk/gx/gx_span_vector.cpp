@@ -26,7 +26,7 @@ namespace gxi {
 // Constants of the lanes held in memory, read where they are used: one the
 // compiler knows it builds in a register from an immediate at every use.
 struct LaneConstants {
-    __m256i lowBytes, highBytes, one, b255, b256, lift;
+    __m256i lowBytes, highBytes, one, seven, b255, b256, lift;
 };
 extern LaneConstants gLaneConstants;
 LaneConstants gLaneConstants = {
@@ -34,6 +34,7 @@ LaneConstants gLaneConstants = {
     {static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull),
      static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull)},
     {0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll},
+    {0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll},
     {0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll},
     {0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll},
     {0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll},
@@ -841,6 +842,7 @@ template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpola
 GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
+    const __m256i seven = gLaneConstants.seven;
     // Depth is linear along a row of at most fifteen steps (|dz| is at most 4e15).
     const s64 reach = 15 * (r.dz < 0 ? -r.dz : r.dz);
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
@@ -938,18 +940,19 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
             const int count = __builtin_popcount(bits);
             const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
-            const __m256i idx = _mm256_permutevar8x32_epi32(
-                order, _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7)));
-            const __m256i after = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(held - 1));
+            // Lanes below held keep the pixels held.
+            const __m256i h = _mm256_set1_epi32(held);
+            const __m256i idx = _mm256_permutevar8x32_epi32(order, _mm256_and_si256(_mm256_sub_epi32(lane, h), seven));
+            const __m256i before = _mm256_cmpgt_epi32(h, lane);
             const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
             const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
-            const __m256 mu = _mm256_blendv_ps(hu, cu, _mm256_castsi256_ps(after));
-            const __m256 mv = _mm256_blendv_ps(hv, cv, _mm256_castsi256_ps(after));
-            const __m256i mat = _mm256_blendv_epi8(hat, cat, after), mz = _mm256_blendv_epi8(hz, cz, after);
+            const __m256 mu = _mm256_blendv_ps(cu, hu, _mm256_castsi256_ps(before));
+            const __m256 mv = _mm256_blendv_ps(cv, hv, _mm256_castsi256_ps(before));
+            const __m256i mat = _mm256_blendv_epi8(cat, hat, before), mz = _mm256_blendv_epi8(cz, hz, before);
             __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
             if constexpr (Interpolated) {
                 crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
-                mrb = _mm256_blendv_epi8(hrb, crb, after), mga = _mm256_blendv_epi8(hga, cga, after);
+                mrb = _mm256_blendv_epi8(crb, hrb, before), mga = _mm256_blendv_epi8(cga, hga, before);
             }
             if (held + count >= 8) {
                 shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
