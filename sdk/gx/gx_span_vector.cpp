@@ -886,7 +886,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const bool zTest = r.zTest;
     const u8 zFunc = r.zFunc;
-    const bool lessEqual = zFunc == GX_LEQUAL;
+    const bool lessEqual = zTest && zFunc == GX_LEQUAL;  // the common test, one branch a step
     // Pixels passed and not yet shaded, in the first held lanes.
     __m256 hu = _mm256_setzero_ps(), hv = hu;
     __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
@@ -920,14 +920,13 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         const __m256i db = inRange ? _mm256_srli_epi64(zb, 16) : depthOf(zb);
         const __m256i zv = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(da), _mm256_castsi256_ps(db), 0x88));
         __m256i mask = live;
-        if (zTest) {
+        if (lessEqual) {
+            // Unsigned: at most the old depth where the larger of the two is the old one.
             const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
-            if (lessEqual) {
-                // Unsigned: at most the old depth where the larger of the two is the old one.
-                mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
-            } else {
-                mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
-            }
+            mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
+        } else if (zTest) {
+            const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
+            mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
         }
         if (!_mm256_testz_si256(mask, mask)) {
             __m256 wv;
