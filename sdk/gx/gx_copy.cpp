@@ -106,12 +106,6 @@ void meet(std::atomic<int>& met, int workers, int round) {
     while ((seen = met.load(std::memory_order_acquire)) < all) met.wait(seen, std::memory_order_acquire);
 }
 
-// Colour and depth of part of one row set to the copy's clear values.
-inline void clearRowSpan(int y, int x0, int x1, u32 color, u32 z) {
-    gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), color);
-    gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), z);
-}
-
 inline u16 to565(u32 r, u32 g, u32 b) { return static_cast<u16>(((r & 0xF8) << 8) | ((g >> 2) << 5) | (b >> 3)); }
 
 // r, g and b of a pixel in 16-bit lanes of a 64-bit word.
@@ -172,11 +166,59 @@ struct Weights8 {
     return x;
 }
 
+// The RGB565 form of eight RGBA pixels in the 16-bit halves of their 32-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i to565x8(__m256i p) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(p, _mm256_set1_epi32(0xF8)), 8),
+                                           _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x7E0))),
+                           _mm256_and_si256(_mm256_srli_epi32(p, 19), _mm256_set1_epi32(0x1F)));
+}
+
+// convertLine sixteen pixels at a time. Returns the pixels done.
+[[gnu::target("avx2")]] int convertLine16(const u32* rc, int w, u8* dst) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i a = to565x8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rc + x)));
+        const __m256i b = to565x8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rc + x + 8)));
+        // Each value fits 16 bits, so the unsigned pack keeps it; it interleaves the halves, put back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * x), packed);
+    }
+    return x;
+}
+
+// n words of p set to v, 256 bits at a time.
+[[gnu::target("avx2")]] void fillWords8(u32* p, size_t n, u32 v) {
+    const __m256i lanes = _mm256_set1_epi32(static_cast<int>(v));
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 8), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 16), lanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i + 24), lanes);
+    }
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), lanes);
+    for (; i < n; ++i) p[i] = v;
+}
+
 bool haveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
 #endif
+
+// The frame buffer's words filled with the machine's widest stores.
+inline void fillRow(u32* p, size_t n, u32 v) {
+#if defined(__x86_64__)
+    if (haveAvx2() && (v & 0xFF) * 0x01010101u != v) return fillWords8(p, n, v);
+#endif
+    gxi::fillWords(p, n, v);
+}
+
+// Colour and depth of part of one row set to the copy's clear values.
+inline void clearRowSpan(int y, int x0, int x1, u32 color, u32 z) {
+    fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), color);
+    fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), z);
+}
 
 // One output line from source rows a, c and b (the whole line inside the
 // frame buffer), filtered with the three weights, which sum to at most 256:
@@ -217,6 +259,9 @@ void filterLine(const u32* ra, const u32* rc, const u32* rb, int w, u32 above, u
 // One output line of a copy without the filter.
 void convertLine(const u32* rc, int w, u8* dst) {
     int x = 0;
+#if defined(__x86_64__)
+    if (haveAvx2()) x = convertLine16(rc, w, dst);
+#endif
 #if defined(__SSE2__)
     for (; x + 4 <= w; x += 4) store565x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rc + x)), dst + 2 * x);
 #endif

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -1758,21 +1759,39 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
     for (; i < 3 * n; ++i) out[i] = in[i] * iw;
 }
 
+// The viewport's values toScreen reads, each in every lane, kept until the state changes.
+struct ViewLanes {
+    u32 version = ~0u;
+    F32x4 vpX, vpY, halfW, halfH;
+    f64 zNear, zRange;
+};
+
+const ViewLanes& viewLanes() {
+    static ViewLanes v;
+    if (v.version != gStateVersion) [[unlikely]] {
+        const State& s = state();
+        const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        v.vpX = zero + s.vpX, v.vpY = zero + s.vpY;
+        v.halfW = zero + s.vpW * 0.5f, v.halfH = zero + s.vpH * 0.5f;
+        v.zNear = s.vpNear, v.zRange = s.vpFar - s.vpNear;
+        v.version = gStateVersion;
+    }
+    return v;
+}
+
 // toScreen's position arithmetic for four vertices whose clip positions lie
 // in lanes (lane i of x, y, z and w is vertex i's), lane by lane the same
 // operations in the same order.
 struct ScreenLanes {
-    typedef f64 F64x4 __attribute__((vector_size(32)));
     F32x4 x, y, iw;
     F64x4 z;
 
     ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
-        const State& s = state();
+        const ViewLanes& v = viewLanes();
         iw = 1.0f / cw;
-        const f32 halfW = s.vpW * 0.5f, halfH = s.vpH * 0.5f;
         const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
-        x = s.vpX + halfW * (1.0f + cx * iw);
-        y = s.vpY + halfH * (1.0f - cy * iw);
+        x = v.vpX + v.halfW * (1.0f + cx * iw);
+        y = v.vpY + v.halfH * (1.0f - cy * iw);
         // std::clamp's order: below the low bound, else above the high one (a NaN stays).
 #if defined(__SSE2__)
         // The maximum and minimum take the second operand where either is not a number.
@@ -1783,8 +1802,7 @@ struct ScreenLanes {
         y = y < lo ? lo : (hi < y ? hi : y);
 #endif
         const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
-        const f64 zNear = s.vpNear, zRange = s.vpFar - s.vpNear;
-        z = zNear + zRange * zn;
+        z = v.zNear + v.zRange * zn;
     }
     void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
 };
@@ -1970,6 +1988,7 @@ public:
         // The slots ahead were last read by the workers: claim their lines early.
         if (n + kAhead < kJobs) {
             const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
+#pragma GCC unroll 4
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
         return n;
@@ -2321,10 +2340,14 @@ bool alphaTestWith(const State& s, u8 alpha) {
 
 // Whether any of four vertices whose clip positions lie in lanes is outside
 // one of outcode's planes (the same tests, a lane each).
+// A difference's sign is exact (a - b < 0 exactly when a < b, NaN never), so
+// g - x < 0 or g + x < 0 is g < |x|.
 inline bool anyOutside(F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
     const F32x4 g = kGuard * w;
-    const S32x4 out = (z + w < 0.0f) | (-z < 0.0f) | (g - x < 0.0f) | (g + x < 0.0f) | (g - y < 0.0f) |
-                      (g + y < 0.0f) | (w - 1e-6f < 0.0f);
+    const S32x4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const F32x4 ax = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(x) & ~sign);
+    const F32x4 ay = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(y) & ~sign);
+    const S32x4 out = (w < -z) | (0.0f < z) | (g < ax) | (g < ay) | (w < 1e-6f);
 #if defined(__SSE2__)
     return _mm_movemask_ps((__m128)out) != 0;
 #else
@@ -2360,11 +2383,11 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     drawTriangle(a, c, d, true);
 }
 
-void drawPlainQuad(const PlainQuad& q, F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
-    if (anyOutside(x, y, z, w)) {
+void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
+    if (anyOutside(clip[0], clip[1], clip[2], clip[3])) {
         ClipVertex c[4] = {};
         for (int k = 0; k < 4; ++k) {
-            c[k].pos[0] = x[k], c[k].pos[1] = y[k], c[k].pos[2] = z[k], c[k].pos[3] = w[k];
+            for (int i = 0; i < 4; ++i) c[k].pos[i] = clip[i][k];
             std::memcpy(c[k].color[0], q.color[k], sizeof(c[k].color[0]));
             c[k].tex[0][0] = q.s[k], c[k].tex[0][1] = q.t[k];
             completePlainCorner(c[k]);
@@ -2373,20 +2396,19 @@ void drawPlainQuad(const PlainQuad& q, F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
         drawTriangle(c[0], c[2], c[3], true);
         return;
     }
-    // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
-    const ScreenLanes sl(x, y, z, w);
-    const F32x4 s = q.s * sl.iw;
-    const F32x4 t = q.t * sl.iw;
+    // Whatever may call out comes first: the lanes are formed after it, not kept across it.
     const RasterParams& p = quadParams();
     if (p.fast) {
-        // Straight into the queue's form (the one coordinate set is the stage's, if it has one).
-        const bool textured = p.coord >= 0;
-        const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-        const F32x4 qs = textured ? s : zero, qt = textured ? t : zero;
         RasterPool& pool = RasterPool::get();
         RasterPool::CompactVertex local[4];
         RasterPool::CompactVertex* cv = pool.claimQuad(p);
         RasterPool::CompactVertex* o = cv ? cv : local;
+        // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
+        const ScreenLanes sl(clip[0], clip[1], clip[2], clip[3]);
+        // Straight into the queue's form (the one coordinate set is the stage's, if it has one).
+        const bool textured = p.coord >= 0;
+        const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const F32x4 qs = textured ? q.s * sl.iw : zero, qt = textured ? q.t * sl.iw : zero;
         // Each corner's (x, y) and (s, t) side by side, two corners to a vector.
         const F32x4 xy01 = __builtin_shufflevector(sl.x, sl.y, 0, 4, 1, 5);
         const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
@@ -2405,6 +2427,9 @@ void drawPlainQuad(const PlainQuad& q, F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
         else pool.submitQuad(local, p);
         return;
     }
+    const ScreenLanes sl(clip[0], clip[1], clip[2], clip[3]);
+    const F32x4 s = q.s * sl.iw;
+    const F32x4 t = q.t * sl.iw;
     ScreenVertex sv[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {

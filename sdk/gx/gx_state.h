@@ -203,9 +203,9 @@ struct PlainQuad {
     ClipLanes s, t;
     f32 color[4][4];
 };
-// Such a quad with its clip positions in lanes (lane i of x, y, z and w is
-// corner i's): drawn as drawQuad draws the completed corners.
-void drawPlainQuad(const PlainQuad& q, ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes w);
+// Such a quad with its clip positions in lanes (clip holds x, y, z and w, lane
+// i corner i's): drawn as drawQuad draws the completed corners.
+void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

@@ -25,6 +25,7 @@ struct Assembly {
     int orderCount = 0;
     u8 next = GX_VA_NULL;         // the attribute expected next while open, else none
     u8 after[GX_VA_MAX_ATTR] = {};  // the attribute after each in order (kVertexSent after the last)
+    u8 heldTex = GX_VA_NULL;  // the coordinate set when a vertex is position, colour 0 and one set, else none
     u32 emitted = 0;
     RawVertex cur;
     u8 plainCorner[4] = {};  // per corner of the quad in ring: left for drawPlainQuad to complete
@@ -37,6 +38,13 @@ struct Assembly {
 // What after holds for the last attribute of a vertex.
 constexpr u8 kVertexSent = 0xFE;
 static_assert(kVertexSent >= GX_VA_MAX_ATTR && kVertexSent != GX_VA_NULL, "never an attribute");
+
+// While quads of one colour and one coordinate set are held, next is one of
+// these instead of the attribute: the calls store straight into the corner's
+// lanes of plain, and the general path first puts back what it reads
+// (leaveHeld). Held corners are marked in plainCorner and rawCorner only then.
+constexpr u8 kHeldPos = 0xF0, kHeldClr = 0xF1, kHeldTex = 0xF2;
+static_assert(kHeldPos >= GX_VA_MAX_ATTR && kHeldTex < kVertexSent, "never an attribute");
 
 Assembly gAsm;
 
@@ -91,7 +99,12 @@ void readColor(const u8* p, u8 type, f32 out[4]) {
     }
 }
 
-u8 currentAttr() { return gAsm.next; }
+void leaveHeld();
+
+u8 currentAttr() {
+    if (gAsm.next >= kHeldPos && gAsm.next <= kHeldTex) leaveHeld();
+    return gAsm.next;
+}
 
 void finishVertex();
 
@@ -468,7 +481,7 @@ __attribute__((noinline)) void finishQuad() {
         Lanes4 clip[4];
         clipCorners(gPlan, gAsm.plain, clip);
         std::memset(gAsm.rawCorner, 0, sizeof(gAsm.rawCorner));
-        drawPlainQuad(gAsm.plain, clip[0], clip[1], clip[2], clip[3]);
+        drawPlainQuad(gAsm.plain, clip);
         return;
     }
     settleCorners();
@@ -483,7 +496,8 @@ __attribute__((noinline)) void finishQuad() {
         const Lanes4 y = {ring[0].pos[1], ring[1].pos[1], ring[2].pos[1], ring[3].pos[1]};
         const Lanes4 z = {ring[0].pos[2], ring[1].pos[2], ring[2].pos[2], ring[3].pos[2]};
         const Lanes4 w = {ring[0].pos[3], ring[1].pos[3], ring[2].pos[3], ring[3].pos[3]};
-        drawPlainQuad(q, x, y, z, w);
+        const Lanes4 clip[4] = {x, y, z, w};
+        drawPlainQuad(q, clip);
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -520,6 +534,27 @@ __attribute__((noinline)) void finishCorner(u32 k) {
         gAsm.plainCorner[k] = gAsm.rawCorner[k] = 0;
     }
     if (k == 3) finishQuad();
+}
+
+// Whether the next quad's corners can be held as they come: the plan is up to
+// date and takes one colour and the vertex's one coordinate set, which come
+// after the position and nothing else.
+inline bool canHold() {
+    return gAsm.heldTex != GX_VA_NULL && gPlan.version == gStateVersion && gPlan.oneEach &&
+           gPlan.coord[0].src == gAsm.heldTex - GX_VA_TEX0;
+}
+
+// Out of held corners: what the general path would hold of the corner being
+// sent (the attributes sent so far, in cur) and of the corners before it.
+__attribute__((noinline)) void leaveHeld() {
+    const u8 at = gAsm.next;
+    const u32 k = gAsm.emitted % 4;
+    const PlainQuad& q = gAsm.plain;
+    RawVertex& r = gAsm.cur;
+    if (at > kHeldPos) r.pos[0] = q.x[k], r.pos[1] = q.y[k], r.pos[2] = q.z[k];
+    if (at > kHeldClr) std::memcpy(r.clr[0], q.color[k], sizeof(r.clr[0]));
+    for (u32 i = 0; i < 4; ++i) gAsm.plainCorner[i] = gAsm.rawCorner[i] = i < k;
+    gAsm.next = at == kHeldPos ? u8(GX_VA_POS) : at == kHeldClr ? u8(GX_VA_CLR0) : gAsm.heldTex;
 }
 
 // Vertex n of a primitive other than quads.
@@ -567,9 +602,26 @@ void finishVertex() {
     if (gAsm.prim != GX_QUADS) return finishOther(n);
     const u32 k = n % 4;
     // The common quad: corners held as they come, the quad drawn with the last.
-    if (gPlan.version != gStateVersion || !gPlan.oneEach) return finishCorner(k);
-    holdPlainCorner(k);
-    if (k == 3) finishQuad();
+    if (gPlan.version != gStateVersion || !gPlan.oneEach) {
+        finishCorner(k);
+    } else {
+        holdPlainCorner(k);
+        if (k == 3) finishQuad();
+    }
+    if (k == 3 && canHold()) gAsm.next = kHeldPos;
+}
+
+// The last held corner's coordinates, the plan unchanged since its first: the
+// quad is drawn as finishQuad draws held corners.
+inline void finishHeld(f32 s, f32 t) {
+    PlainQuad& q = gAsm.plain;
+    const u32 k = gAsm.emitted++ % 4;
+    q.s[k] = s, q.t[k] = t;
+    gAsm.next = kHeldPos;
+    if (k != 3) return;
+    Lanes4 clip[4];
+    clipCorners(gPlan, q, clip);
+    drawPlainQuad(q, clip);
 }
 
 }  // namespace
@@ -591,9 +643,17 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
     gAsm.cur = gxi::RawVertex();
     if (gAsm.orderCount == 0) gAsm.open = false;
     gAsm.next = gAsm.open ? gAsm.order[0] : static_cast<u8>(GX_VA_NULL);
+    gAsm.heldTex = GX_VA_NULL;
+    if (type == GX_QUADS && gAsm.orderCount == 3 && gAsm.order[0] == GX_VA_POS && gAsm.order[1] == GX_VA_CLR0 &&
+        gAsm.order[2] >= GX_VA_TEX0 && gAsm.order[2] <= GX_VA_TEX7) {
+        gAsm.heldTex = gAsm.order[2];
+        if (gxi::gPlan.version != gxi::gStateVersion) gxi::buildPlan();
+        if (gxi::canHold()) gAsm.next = gxi::kHeldPos;
+    }
 }
 
 void GXEnd() {
+    if (gAsm.next >= gxi::kHeldPos && gAsm.next <= gxi::kHeldTex) gxi::leaveHeld();
     gAsm.open = false;
     gAsm.next = GX_VA_NULL;
 }
@@ -604,6 +664,13 @@ void GXMatrixIndex1u8(u8 index) {
 }
 
 void GXPosition3f32(f32 x, f32 y, f32 z) {
+    if (gAsm.next == gxi::kHeldPos) {
+        gxi::PlainQuad& q = gAsm.plain;
+        const u32 k = gAsm.emitted % 4;
+        q.x[k] = x, q.y[k] = y, q.z[k] = z;
+        gAsm.next = gxi::kHeldClr;
+        return;
+    }
     if (gxi::expecting(GX_VA_POS)) {
         f32* p = gAsm.cur.pos;
         p[0] = x, p[1] = y, p[2] = z;
@@ -652,8 +719,15 @@ void GXNormal1x16(u16 index) { gxi::storeIndexed(index); }
 void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    typedef s32 S32x4 __attribute__((vector_size(16)));
+    if (gAsm.next == gxi::kHeldClr) {
+        const S32x4 bytes = {r, g, b, a};
+        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
+        std::memcpy(gAsm.plain.color[gAsm.emitted % 4], &c, sizeof(c));
+        gAsm.next = gxi::kHeldTex;
+        return;
+    }
     if (gxi::expecting(GX_VA_CLR0)) {
-        typedef s32 S32x4 __attribute__((vector_size(16)));
         const S32x4 bytes = {r, g, b, a};
         const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
         std::memcpy(gAsm.cur.clr[0], &c, sizeof(c));
@@ -669,6 +743,12 @@ void GXColor1x16(u16 index) { gxi::storeIndexed(index); }
 void GXColor1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXTexCoord2f32(f32 s, f32 t) {
+    if (gAsm.next == gxi::kHeldTex) {
+        // A change of state since the corner's start is taken as the general path takes it.
+        if (gxi::gPlan.version == gxi::gStateVersion) [[likely]]
+            return gxi::finishHeld(s, t);
+        gxi::leaveHeld();
+    }
     if (u8 slot; gxi::expectingTex(slot)) {
         f32* c = gAsm.cur.tex[slot];
         c[0] = s, c[1] = t;

@@ -61,6 +61,9 @@ TEST(GxCopy, CopyDispSameForAnyWorkers) {
         {16, 5, 607, 471, 1.0f, {10, 13, 14, 14, 14, 13, 10}},   // weights summing to 88, rows off the bands
         {3, 17, 300, 150, 2.0f, {0, 16, 16, 0, 16, 16, 0}},      // line doubling
         {0, 31, 640, 200, 1.19f, {4, 8, 12, 16, 12, 8, 4}},      // lines repeated now and then
+        {16, 5, 607, 471, 1.0f, {0, 0, 21, 22, 21, 0, 0}},       // the plain copy, lines ending between lane groups
+        {5, 44, 13, 30, 1.0f, {0, 0, 21, 22, 21, 0, 0}},         // plain, narrower than a lane group
+        {1, 2, 31, 9, 2.0f, {0, 0, 21, 22, 21, 0, 0}},           // plain, doubled
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.top);

@@ -226,6 +226,7 @@ enum QuadSetup {
     kQuadTwoColours,         // a second colour channel and a texture matrix
     kQuadSwitchMidway,       // the coordinates take a texture matrix from each quad's third corner on
     kQuadMoveMidway,         // as the first, its position matrix moved from each quad's third corner on
+    kQuadOtherCalls,         // as the first, corners 1, 2 and 3 sending one attribute each by another call
 };
 
 struct QuadCorner {
@@ -255,7 +256,10 @@ void quadState(QuadSetup setup) {
     GXSetChanMatColor(GX_COLOR1A1, GXColor{90, 160, 30, 200});
     GXSetNumTexGens(1);
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, two ? GX_TEXMTX1 : GX_IDENTITY);
-    GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport || setup == kQuadMoveMidway ? 1 : 2);
+    GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport || setup == kQuadMoveMidway ||
+                              setup == kQuadOtherCalls
+                          ? 1
+                          : 2);
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
     if (two) {
@@ -276,14 +280,21 @@ void sendCorner(const QuadCorner& c, QuadSetup setup, int corner) {
         PSMTXTrans(m, corner == 2 ? 0.4f : 0.0f, corner == 2 ? -0.3f : 0.0f, corner == 2 ? 0.25f : 0.0f);
         GXLoadPosMtxImm(m, GX_PNMTX0);
     }
-    GXPosition3f32(c.x, c.y, c.z);
-    GXColor4u8(c.shade, 255, static_cast<u8>(255 - c.shade), 255);
-    GXTexCoord2f32(c.s, c.t);
+    static const u8 kColours[4][4] = {{200, 40, 90, 255}, {10, 250, 120, 255}, {255, 255, 0, 255}, {60, 60, 200, 255}};
+    const bool other = setup == kQuadOtherCalls;
+    if (other) GXSetArray(GX_VA_CLR0, kColours, 4);
+    if (other && corner == 1) GXPosition3s16(s16(c.x), s16(c.y), s16(c.z));
+    else GXPosition3f32(c.x, c.y, c.z);
+    if (other && corner == 2) GXColor1x8(c.shade & 3);
+    else GXColor4u8(c.shade, 255, static_cast<u8>(255 - c.shade), 255);
+    if (other && corner == 3) GXTexCoord2s16(s16(c.s * 4.0f), s16(c.t * 4.0f));
+    else GXTexCoord2f32(c.s, c.t);
 }
 
 // The quads drawn as quads, or each as its triangles (a, b, c) and (a, c, d)
-// with every corner sent under the state it has in the quad.
-u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads) {
+// with every corner sent under the state it has in the quad; each on its own
+// or all in one run.
+u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads, bool oneRun = false) {
     gxHostSetRasterThreads(threads);
     gxHostReset();
     quadState(setup);
@@ -314,14 +325,13 @@ u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads) {
             q[k].s = q[k].x * 0.3f + rnd(-1, 1), q[k].t = q[k].y * 0.3f;
             q[k].shade = static_cast<u8>(i * 37 + k * (i % 3) * 50);
         }
+        if (!oneRun || i == 0) GXBegin(asTriangles ? GX_TRIANGLES : GX_QUADS, GX_VTXFMT0, oneRun ? 720 : 6);
         if (!asTriangles) {
-            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
             for (int k = 0; k < 4; ++k) sendCorner(q[k], setup, k);
         } else {
-            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
             for (int k : {0, 1, 2, 0, 2, 3}) sendCorner(q[k], setup, k);
         }
-        GXEnd();
+        if (!oneRun || i == 119) GXEnd();
     }
     u64 sum = 0;
     int drawn = 0;
@@ -337,9 +347,11 @@ u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads) {
 TEST(GxSetup, QuadsDrawAsTheirTwoTriangles) {
     for (QuadSetup setup :
          {kQuadOneColourOneCoord, kQuadWideViewport, kQuadTableDriven, kQuadTwoColours, kQuadSwitchMidway,
-          kQuadMoveMidway}) {
+          kQuadMoveMidway, kQuadOtherCalls}) {
         const u64 triangles = drawQuadTable(setup, true, 0);
-        for (int threads : {0, 4}) EXPECT_EQ(drawQuadTable(setup, false, threads), triangles) << setup << ", " << threads;
+        for (int threads : {0, 4})
+            for (bool oneRun : {false, true})
+                EXPECT_EQ(drawQuadTable(setup, false, threads, oneRun), triangles) << setup << ", " << threads << ", " << oneRun;
     }
     gxHostSetRasterThreads(4);
 }
