@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -360,8 +361,8 @@ struct Triangle {
     u32 flatColor;
     const State* st;  // the pipeline state the triangle was submitted under
     void (*span)(const Triangle&, int, int, int, u32*, u32*);  // each row's routine, for rowsByCall
-    TexturedRowFn rows;  // the vector routine of spanVector
-    void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // and the scalar one for short rows
+    TexturedRowFn rows;  // the vector routine of spanVectorRow (long rows)
+    void (*shortRow)(const Triangle&, int, int, int, u32*, u32*);  // exact rows: the scalar one for short rows
     TexturedRows rowConst;
     ExactRowFn exactRows;  // the vector routine of spanExactVector
     ExactRows exactConst;
@@ -741,10 +742,6 @@ void spanVectorRow(const Triangle& T, int py, int xa, int xb, u32* crow, u32* dr
         }
     }
     T.rows(T.rowConst, r);
-}
-void spanVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kVectorRowMin) T.shortRow(T, py, xa, xb, crow, drow);
-    else spanVectorRow(T, py, xa, xb, crow, drow);
 }
 
 // A triangle's rows by its span routine, one call a row.
@@ -1132,6 +1129,8 @@ struct RowBounds {
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
 // machines that have them (the same operations on each lane).
 typedef f64 F64x4 __attribute__((vector_size(32)));
+typedef s64 S64x4 __attribute__((vector_size(32)));
+typedef s32 S32x8 __attribute__((vector_size(32)));
 struct RowBoundsWide {
     F64x4 E[3], S4[3], D[3];
     F64x4 leftLow, leftHigh, rightLow, rightHigh;
@@ -1248,9 +1247,12 @@ template <int L, int R>
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
 // by a bit per edge of each: the edges in walking order, left bounds first.
+// An edge along the rows (neither bound) comes third. lanes: the 32-bit
+// lanes of four doubles, edge i's value in lane i, that put them in this order.
 struct Walk {
     u8 edge[3], left, bounds;
     u8 shape;  // the walk's bounds: 0 one and one, 1 two and one, 2 one and two
+    s32 lanes[8];
 };
 struct WalkTable {
     Walk of[64] = {};
@@ -1262,6 +1264,13 @@ struct WalkTable {
             for (int i = 0; i < 3; ++i)
                 if (m >> (3 + i) & 1 && w.bounds < 3) w.edge[w.bounds++] = static_cast<u8>(i);  // an edge has one sign
             w.shape = w.left == 2 ? 1 : w.bounds == 3 ? 2 : 0;
+            int n = w.bounds;
+            for (int i = 0; i < 3; ++i)
+                if (!(m >> i & 1) && !(m >> (3 + i) & 1) && n < 3) w.edge[n++] = static_cast<u8>(i);
+            for (int e = 0; e < 4; ++e) {
+                const int i = e < 3 ? w.edge[e] : 3;
+                w.lanes[2 * e] = 2 * i, w.lanes[2 * e + 1] = 2 * i + 1;
+            }
         }
     }
 };
@@ -1394,8 +1403,8 @@ struct Placed {
     // in the lanes of one pair, edge 2 in the first lane of another.
     f64 edgeE[4], edgeS[4], edgeD[4];
     unsigned leftBits = 0, rightBits = 0;
+    const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
     {
-        const F64x2 centre = F64x2{static_cast<f64>(minX), static_cast<f64>(minY)} * static_cast<f64>(kSub) + kSub / 2;
         const f64 cx = centre[0], cy = centre[1];
         auto edgePair = [&](F64x2 xi, F64x2 yi, F64x2 xj, F64x2 yj, int at) {
             const F64x2 dx = xj - xi, dy = yj - yi;
@@ -1436,6 +1445,64 @@ struct Placed {
         const int i = order.edge[e];  // past the walk's edges: any edge, not read
         w.E[e] = edgeE[i], w.S[e] = edgeS[i], w.D[e] = edgeD[i];
     }
+    return true;
+}
+
+// place for a machine with 256-bit vectors, on grid positions below 2^30:
+// the box in 32-bit lanes, the three edges in the lanes of one vector (each
+// lane as place works out its edge) put in walking order by one permutation.
+[[gnu::always_inline]] inline bool placeWide(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    const F64x4 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3), b = __builtin_shufflevector(p2, p2, 0, 1, 0, 1);
+    const F64x4 ab = a < b ? a : b, ba = a > b ? a : b;  // as lanesMin and lanesMax
+    const F64x2 low = lanesMin(__builtin_shufflevector(ab, ab, 0, 1), __builtin_shufflevector(ab, ab, 2, 3));
+    const F64x2 high = lanesMax(__builtin_shufflevector(ba, ba, 0, 1), __builtin_shufflevector(ba, ba, 2, 3));
+    // {minX, minY, maxX, maxY}, held to the scissor box {left, top, right, bottom}.
+    static_assert(offsetof(RasterParams, scBottom) == offsetof(RasterParams, scLeft) + 3 * sizeof(int));
+    S32x4 sc;
+    std::memcpy(&sc, &P.scLeft, sizeof(sc));
+    const S32x4 box = (__builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4) >> 4) + S32x4{0, 0, 1, 1};
+    const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
+    const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+    const int minX = held[0], minY = held[1], maxX = held[2], maxY = held[3];
+    if (minX >= maxX || minY >= maxY) return false;
+    const F64x2 centre = __builtin_convertvector(__builtin_shufflevector(held, held, 0, 1), F64x2) * static_cast<f64>(kSub) + kSub / 2;
+    unsigned leftBits, rightBits;
+    const f64 cx = centre[0], cy = centre[1];
+    const F64x4 xi = __builtin_shufflevector(a, b, 0, 2, 4, 4), yi = __builtin_shufflevector(a, b, 1, 3, 5, 5);
+    const F64x4 xj = __builtin_shufflevector(a, b, 2, 4, 0, 0), yj = __builtin_shufflevector(a, b, 3, 5, 1, 1);
+    const F64x4 dx = xj - xi, dy = yj - yi;
+    const S64x4 up = dy < 0.0, down = dy > 0.0, top = (dy == 0.0) & (dx > 0.0);
+    const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0}));
+    const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
+    const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
+    const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
+    leftBits = (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
+    rightBits =
+        (laneSigns(__builtin_shufflevector(down, down, 0, 1)) | laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+    // The edges in walking order, the one along the rows (if any) third.
+    const Walk& order = kWalks[leftBits | rightBits << 3];
+    S32x8 lanes;
+    std::memcpy(&lanes, order.lanes, sizeof(lanes));
+    const F64x4 oE = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(lifted), lanes));
+    const F64x4 oS = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(S), lanes));
+    const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
+    int rowFirst = minY, rowEnd = maxY;
+    if (7 & ~(leftBits | rightBits)) {
+        const f64 S2 = oS[2], E2 = oE[2];
+        if (S2 > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E2 / S2), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E2 / -S2) + 1, minY, rowEnd));
+    }
+    if (rowFirst >= rowEnd) return false;
+    WalkRows& w = t.w;
+    w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
+    t.maxX = maxX;
+    t.shape = order.shape;
+    const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
+    const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
+    std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
+    std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
+    std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
     return true;
 }
 
@@ -1505,11 +1572,13 @@ inline void stateCommon(Triangle& T, const RasterParams& P) {
 }
 
 // What every triangle of a specialised draw state has the same: set once for
-// a quad's two triangles.
+// a quad's two triangles. The specialised rows read the depth test, the one
+// coordinate set and colour of their stage, and none of the general state.
 inline void fastCommon(Triangle& T, const RasterParams& P) {
-    stateCommon(T, P);
-    T.numStages = 1;
-    // The specialised routines read the one coordinate set and colour of their stage.
+    T.numColors = P.numColors;
+    T.zTest = P.zTest;
+    T.zWrite = P.zWrite;
+    T.zFunc = P.zFunc;
     T.prog[0].coord = P.coord;
     T.prog[0].sampler = P.sampler;
 }
@@ -1588,7 +1657,6 @@ struct PlaneBasis {
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
     const bool affine = T.invW.dx == 0.0f;
-    SpanFn span = P.spans[flat][affine].one;
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {
@@ -1596,10 +1664,8 @@ struct PlaneBasis {
         if (!planes && T.numColors > 0)
             for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.c[k], 0.0f, 0.0f};
         fillRowConst(T);
-        T.shortRow = span;
-        span = spanVector;
     }
-    T.span = span;
+    // The rows' routine draws each row itself (rowsByCall's span routine is not read).
     return P.spans[flat][affine].many;
 }
 
@@ -1665,16 +1731,58 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
 }
 
+// The grid positions of four corners, snapToGrid's of each, two corners' x
+// and y to a vector. Below 2^30 on the grid (positions are held to a million
+// pixels) a float holds each value and its fraction exactly and the
+// truncation to 32 bits is exact; corners further out go to snapToGrid.
+template <class Corner>
+[[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
+#if defined(__SSE2__)
+    static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
+    auto pair = [&](int i) {
+        const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(&v[i].x));
+        return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(&v[i + 1].x)));
+    };
+    const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
+    __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
+    a = _mm_and_ps(a, _mm_cmpord_ps(a, a)), b = _mm_and_ps(b, _mm_cmpord_ps(b, b));  // not a number: 0
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(1073741824.0f);
+    const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
+                                 _mm_cmpnlt_ps(_mm_and_ps(b, magnitude), limit));
+    if (_mm_movemask_ps(out) == 0) [[likely]] {
+        // Half away from zero: the truncation, one further out where the fraction is a half or more.
+        auto round = [&](__m128 c) {
+            const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(c)), f = _mm_sub_ps(c, t);
+            const __m128 half = _mm_cmpge_ps(_mm_and_ps(f, magnitude), _mm_set1_ps(0.5f));
+            const __m128 away = _mm_or_ps(_mm_set1_ps(1.0f), _mm_andnot_ps(magnitude, f));
+            return _mm_add_ps(t, _mm_and_ps(half, away));
+        };
+        a = round(a), b = round(b);
+        p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+        p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+        return true;
+    }
+#else
+    (void)v, (void)p;
+#endif
+    return false;
+}
+template <class Corner>
+[[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
+    if (!snapNear(v, p))
+        for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
+}
+
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
 // queue's form of its corners: the corners snapped together, and what both
 // triangles' records share set once. Each triangle's rows, planes and
 // routines are what rasterize gives it.
-template <class Corner>
-void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
-    const F64x2 p[4] = {snapToGrid(v[0].x, v[0].y), snapToGrid(v[1].x, v[1].y), snapToGrid(v[2].x, v[2].y),
-                        snapToGrid(v[3].x, v[3].y)};
+template <class Corner, bool Wide>
+[[gnu::always_inline]] inline void quadRows(const Corner* v, const F64x2 (&p)[4], const RasterParams& P, int worker,
+                                             int workers) {
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
     FastCorner k[4];
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
         std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
@@ -1701,14 +1809,39 @@ void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int worke
         }
         if (area < 0) std::swap(b, c), area = -area;
         Placed t;
-        if (!place(p[0], p[b], p[c], P, t)) continue;
+        if (!(Wide ? placeWide(p[0], p[b], p[c], P, t) : place(p[0], p[b], p[c], P, t))) continue;
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) fastCommon(T, P), walk = walks(), color = efbColor(), depth = efbDepth();
+        if (!walk) fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
         const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], area, k[0], k[b], k[c], same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
+}
+
+template <class Corner>
+void rasterizeQuadPlain(const Corner* v, const RasterParams& P, int worker, int workers) {
+    F64x2 p[4];
+    snapCorners(v, p);
+    quadRows<Corner, false>(v, p, P, worker, workers);
+}
+#if defined(__x86_64__)
+// The same set-up in the machine's three-operand and 256-bit vector forms (no
+// fused operations), for quads whose grid positions lie below 2^30.
+template <class Corner>
+[[gnu::target("avx2")]] void rasterizeQuadWide(const Corner* v, const RasterParams& P, int worker, int workers) {
+    F64x2 p[4];
+    if (!snapNear(v, p)) return rasterizeQuadPlain(v, P, worker, workers);  // far out: the general set-up
+    quadRows<Corner, true>(v, p, P, worker, workers);
+}
+#endif
+// With the wide walks where rasterize takes them (so the tests compare both).
+template <class Corner>
+inline void rasterizeQuad(const Corner* v, const RasterParams& P, int worker, int workers) {
+#if defined(__x86_64__)
+    if (gWideWalk && vectorRows()) return rasterizeQuadWide(v, P, worker, workers);
+#endif
+    rasterizeQuadPlain(v, P, worker, workers);
 }
 
 // Clip planes as dot products with (x, y, z, w): near, far, then the guard band.
@@ -2114,6 +2247,34 @@ private:
         void* ctx;
     };
 
+    // Whether a queued triangle or quad reaches a row of the bands mine (a bit
+    // a band), its corners' rows taken as set-up snaps them: a corner that is
+    // not a number lies on row 0. Corners are held to a million pixels, so
+    // truncating gives the floor wherever the scissor's top (never below 0)
+    // does not stand in for it, and the last row only ever one too many.
+    static bool mayDraw(const Job& j, const RasterParams& p, u64 mine) {
+        const CompactVertex* v = j.v;
+        int y0, y1;
+#if defined(__SSE2__)
+        const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
+        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.quad ? 3 : 2].y));
+        __m128 y = _mm_movelh_ps(y01, y23);
+        y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
+        const __m128 turned = _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 0, 3, 2));
+        __m128 lo = _mm_min_ps(y, turned), hi = _mm_max_ps(y, turned);
+        lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1)), hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
+        y0 = _mm_cvttss_si32(lo), y1 = _mm_cvttss_si32(hi);
+#else
+        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
+        y0 = y1 = row(v[0].y);
+        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+#endif
+        y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
+        if (y0 > y1) return false;
+        const unsigned b0 = static_cast<unsigned>(y0) / kBandRows, b1 = static_cast<unsigned>(y1) / kBandRows;
+        return (mine >> b0) & ((u64(2) << (b1 - b0)) - 1);  // bands b0..b1 (fewer than 64) from bit 0
+    }
+
     // Draws a queued triangle's (or quad's) rows that fall in this worker's bands.
     void drawJob(const Job& j, u32 index, int id, int n) const {
         const RasterParams& p = params_[j.pi];
@@ -2122,15 +2283,7 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        const CompactVertex* v = j.v;
-        f32 ylo = std::min(v[0].y, v[1].y), yhi = std::max(v[0].y, v[1].y);
-        ylo = std::min(ylo, v[2].y), yhi = std::max(yhi, v[2].y);
-        if (j.quad) ylo = std::min(ylo, v[3].y), yhi = std::max(yhi, v[3].y);
-        const int y0 = std::max(floorToInt(ylo), p.scTop), y1 = std::min(floorToInt(yhi), p.scBottom - 1);
-        if (y0 > y1) return;
-        const int b0 = y0 / kBandRows, b1 = y1 / kBandRows;
-        const u64 span = b1 - b0 >= 63 ? ~u64(0) : (u64(2) << (b1 - b0)) - 1;  // bands b0..b1 from bit 0
-        if (!((bandsOf(id, n) >> b0) & span)) return;
+        if (!mayDraw(j, p, bandsOf(id, n))) return;
         if (j.quad) return rasterizeQuad(j.v, p, id, n);
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {

@@ -453,3 +453,55 @@ TEST(GxSetup, QuadsOfEveryShapeDrawAsTheirTwoTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner whose position is not a number lies on the grid's origin row, as
+// set-up snaps it: the triangles reaching up to row 0 from it are drawn the
+// same whether or not that row's band is another worker's.
+struct NanCorner {
+    int corner;  // which corner's y is not a number (-1: x instead, of corner 0)
+    bool asQuad;
+    f32 x0, y0, x1, y1;  // the quad's box
+};
+
+u64 drawNanCorners(const NanCorner& c, int threads) {
+    gxHostSetRasterThreads(threads);
+    setup2D();
+    const f32 nan = __builtin_nanf("");
+    const f32 xs[4] = {c.x0, c.x1, c.x1, c.x0}, ys[4] = {c.y0, c.y0, c.y1, c.y1};
+    auto corner = [&](int k) {
+        const f32 x = c.corner == -1 && k == 0 ? nan : xs[k], y = k == c.corner ? nan : ys[k];
+        GXPosition3f32(x, y, -1.0f);
+        GXColor1u32(__builtin_bswap32(rgba(200, 40 + 50 * k, 90, 255)));
+    };
+    if (c.asQuad) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int k = 0; k < 4; ++k) corner(k);
+    } else {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+        for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
+    }
+    GXEnd();
+    u64 sum = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py);
+    return sum;
+}
+
+TEST(GxSetup, CornersNotANumberDrawTheSameForAnyWorkers) {
+    const NanCorner cases[] = {
+        {0, true, 100.0f, 300.0f, 160.0f, 330.0f},  {1, true, 100.0f, 300.0f, 160.0f, 330.0f},
+        {2, true, 100.0f, 300.0f, 160.0f, 330.0f},  {3, true, 100.0f, 300.0f, 160.0f, 330.0f},
+        {1, false, 100.0f, 300.0f, 160.0f, 330.0f}, {2, false, 100.0f, 300.0f, 160.0f, 330.0f},
+        {3, false, 100.0f, 300.0f, 160.0f, 330.0f}, {-1, true, 100.0f, 300.0f, 160.0f, 330.0f},
+        {1, true, 200.0f, 45.0f, 260.0f, 70.0f},
+    };
+    for (const NanCorner& c : cases) {
+        const u64 alone = drawNanCorners(c, 0);
+        for (int threads : {4, 3}) EXPECT_EQ(drawNanCorners(c, threads), alone) << c.corner << " " << c.asQuad << " " << threads;
+    }
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
