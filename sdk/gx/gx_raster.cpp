@@ -537,6 +537,9 @@ struct RowSpan {
 };
 // Draws a triangle's rows in order, color and depth the frame buffer's planes.
 using RowsFn = void (*)(const Triangle&, const RowSpan*, int, u32*, u32*);
+// Rows of a triangle at most: every row of the frame buffer, and room for
+// the walk's four rows put in at a time past the last.
+constexpr int kRowsMax = kEfbHeight + 4;
 // A span routine and the routine drawing many rows with it inline.
 struct Spans {
     SpanFn one;
@@ -782,6 +785,7 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
         }
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
     LanePlanes P;
     P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
     P.x0 = T.x0, P.y0 = T.y0;
@@ -870,6 +874,7 @@ void fillRowConst(Triangle& T) {
     c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
 }
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
@@ -1302,28 +1307,23 @@ struct BandMasks {
 };
 constexpr BandMasks kBandMasks;
 inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
-// What the row walk of one triangle reads: the rows' routine and the
-// triangle, each edge's values in walking order, the box and the rows of
-// this worker's bands (a bit a band from bandFirst).
+// What the row walk of one triangle reads: each edge's values in walking
+// order, the box and the rows of this worker's bands (a bit a band from
+// bandFirst).
 struct WalkRows {
-    const Triangle* T;
-    RowsFn rows;
-    u32* color;
-    u32* depth;
     f64 E[3], S[3], D[3];
     int minX, minY, boxW, rowFirst, rowEnd, bandFirst;
     u64 mine;
 };
 
+// The covered rows into out (room for kRowsMax), in order, four put in at a
+// time; gives how many.
 template <class Bounds, int L, int R>
-[[gnu::always_inline]] inline void walkRowsWith(const WalkRows& w) {
+[[gnu::always_inline]] inline int walkRowsWith(const WalkRows& w, RowSpan* out) {
     Bounds edges;
     edges.setup(static_cast<f64>(w.boxW));
-    // Rows are drawn in batches, in order, four rows put in at a time.
-    constexpr int kBatch = 32;
-    RowSpan batch[kBatch + 3];  // room for four rows put in from kBatch - 4, and three read past them
     int queued = 0;
-    // The quotients' columns from the box's left end (held here: stores to the batch could alias w).
+    // The quotients' columns from the box's left end (held here: stores to the rows could alias w).
     const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
     const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
     // Each run of this worker's bands (all the rows, without workers), from the first.
@@ -1342,30 +1342,28 @@ template <class Bounds, int L, int R>
         for (; py + 4 <= end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += putRows(batch + queued, py, 4, leftBase - lq, rq + rightBase);
-            if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
+            queued += putRows(out + queued, py, 4, leftBase - lq, rq + rightBase);
         }
         if (py < end) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += putRows(batch + queued, py, end - py, leftBase - lq, rq + rightBase);
-            if (queued > kBatch - 4) w.rows(*w.T, batch, queued, w.color, w.depth), queued = 0;
+            queued += putRows(out + queued, py, end - py, leftBase - lq, rq + rightBase);
         }
         if (run == 64) break;
         b += run, mine >>= run;
     }
-    if (queued) w.rows(*w.T, batch, queued, w.color, w.depth);
+    return queued;
 }
 
-using WalkFn = void (*)(const WalkRows&);
+using WalkFn = int (*)(const WalkRows&, RowSpan*);
 template <int L, int R>
-void walkRowsPlain(const WalkRows& w) {
-    walkRowsWith<RowBounds, L, R>(w);
+int walkRowsPlain(const WalkRows& w, RowSpan* out) {
+    return walkRowsWith<RowBounds, L, R>(w, out);
 }
 #if defined(__x86_64__)
 template <int L, int R>
-[[gnu::target("avx2")]] void walkRowsWide(const WalkRows& w) {
-    walkRowsWith<RowBoundsWide, L, R>(w);
+[[gnu::target("avx2")]] int walkRowsWide(const WalkRows& w, RowSpan* out) {
+    return walkRowsWith<RowBoundsWide, L, R>(w, out);
 }
 const bool gWideWalk = [] {
     __builtin_cpu_init();
@@ -1530,14 +1528,15 @@ inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst
     return bandsOf(worker, workers) >> b0 & range;
 }
 
-// Walks a placed triangle's rows of this worker's bands (mine, from bandFirst)
-// into rows, over the frame buffer's colour and depth.
+// Walks a placed triangle's rows of this worker's bands (mine, from
+// bandFirst) and draws them all in one call of rows, over the frame
+// buffer's colour and depth.
 inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
                        u32* color, u32* depth) {
     WalkRows& w = t.w;
-    w.T = &T, w.rows = rows, w.color = color, w.depth = depth;
     w.bandFirst = bandFirst, w.mine = mine;
-    walk[t.shape](w);
+    RowSpan out[kRowsMax];
+    if (const int n = walk[t.shape](w, out)) rows(T, out, n, color, depth);
 }
 
 // Four floats of each corner in lanes turned into planes: lane k of q0, q1,

@@ -21,6 +21,26 @@
 #endif
 
 namespace gxi {
+
+#if defined(__x86_64__)
+// Constants of the lanes held in memory, read where they are used: one the
+// compiler knows it builds in a register from an immediate at every use.
+struct LaneConstants {
+    __m256i lowBytes, highBytes, one, seven, b255, b256, lift;
+};
+extern LaneConstants gLaneConstants;
+LaneConstants gLaneConstants = {
+    {0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll},
+    {static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull),
+     static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull)},
+    {0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll},
+    {0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll},
+    {0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll},
+    {0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll},
+    {0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll},
+};
+#endif
+
 namespace {
 
 std::atomic<bool> gVectorRows{true};
@@ -211,7 +231,7 @@ template <RowSample S>
 GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const TexelRows& t) {
     constexpr bool kPow2 = S == RowSample::kLinearPow2;
     const __m256 fu = clampCoord(_mm256_mul_ps(u, _mm256_set1_ps(r.fw)));
-    const __m256i mx = _mm256_set1_epi32(r.texW - 1), one = _mm256_set1_epi32(1);
+    const __m256i mx = _mm256_set1_epi32(r.texMaxX), one = gLaneConstants.one;
     const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
     const __m256i x0 = _mm256_srai_epi32(ix, 8);
     const __m256i ax = _mm256_and_si256(ix, _mm256_set1_epi32(255));
@@ -822,6 +842,7 @@ template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpola
 GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
+    const __m256i seven = gLaneConstants.seven;
     // Depth is linear along a row of at most fifteen steps (|dz| is at most 4e15).
     const s64 reach = 15 * (r.dz < 0 ? -r.dz : r.dz);
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
@@ -865,7 +886,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const bool zTest = r.zTest;
     const u8 zFunc = r.zFunc;
-    const bool lessEqual = zFunc == GX_LEQUAL;
+    const bool lessEqual = zTest && zFunc == GX_LEQUAL;  // the common test, one branch a step
     // Pixels passed and not yet shaded, in the first held lanes.
     __m256 hu = _mm256_setzero_ps(), hv = hu;
     __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
@@ -899,14 +920,13 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         const __m256i db = inRange ? _mm256_srli_epi64(zb, 16) : depthOf(zb);
         const __m256i zv = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(da), _mm256_castsi256_ps(db), 0x88));
         __m256i mask = live;
-        if (zTest) {
+        if (lessEqual) {
+            // Unsigned: at most the old depth where the larger of the two is the old one.
             const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
-            if (lessEqual) {
-                // Unsigned: at most the old depth where the larger of the two is the old one.
-                mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
-            } else {
-                mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
-            }
+            mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
+        } else if (zTest) {
+            const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
+            mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
         }
         if (!_mm256_testz_si256(mask, mask)) {
             __m256 wv;
@@ -919,18 +939,19 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
             const int count = __builtin_popcount(bits);
             const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
-            const __m256i idx = _mm256_permutevar8x32_epi32(
-                order, _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(held)), _mm256_set1_epi32(7)));
-            const __m256i after = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(held - 1));
+            // Lanes below held keep the pixels held.
+            const __m256i h = _mm256_set1_epi32(held);
+            const __m256i idx = _mm256_permutevar8x32_epi32(order, _mm256_and_si256(_mm256_sub_epi32(lane, h), seven));
+            const __m256i before = _mm256_cmpgt_epi32(h, lane);
             const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
             const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
-            const __m256 mu = _mm256_blendv_ps(hu, cu, _mm256_castsi256_ps(after));
-            const __m256 mv = _mm256_blendv_ps(hv, cv, _mm256_castsi256_ps(after));
-            const __m256i mat = _mm256_blendv_epi8(hat, cat, after), mz = _mm256_blendv_epi8(hz, cz, after);
+            const __m256 mu = _mm256_blendv_ps(cu, hu, _mm256_castsi256_ps(before));
+            const __m256 mv = _mm256_blendv_ps(cv, hv, _mm256_castsi256_ps(before));
+            const __m256i mat = _mm256_blendv_epi8(cat, hat, before), mz = _mm256_blendv_epi8(cz, hz, before);
             __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
             if constexpr (Interpolated) {
                 crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
-                mrb = _mm256_blendv_epi8(hrb, crb, after), mga = _mm256_blendv_epi8(hga, cga, after);
+                mrb = _mm256_blendv_epi8(crb, hrb, before), mga = _mm256_blendv_epi8(cga, hga, before);
             }
             if (held + count >= 8) {
                 shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
