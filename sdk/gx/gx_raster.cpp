@@ -1470,7 +1470,8 @@ struct Placed {
     static_assert(offsetof(RasterParams, scBottom) == offsetof(RasterParams, scLeft) + 3 * sizeof(int));
     S32x4 sc;
     std::memcpy(&sc, &P.scLeft, sizeof(sc));
-    const S32x4 box = (__builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4) >> 4) + S32x4{0, 0, 1, 1};
+    const S32x4 grid = __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
+    const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
     const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
     const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
     const int minX = held[0], minY = held[1], maxX = held[2], maxY = held[3];
@@ -1498,9 +1499,13 @@ struct Placed {
     const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
     int rowFirst = minY, rowEnd = maxY;
     if (7 & ~(leftBits | rightBits)) {
-        const f64 S2 = oS[2], E2 = oE[2];
-        if (S2 > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - floorOf(E2 / S2), rowFirst, maxY));
-        else rowEnd = static_cast<int>(std::clamp<s64>(minY + floorOf(E2 / -S2) + 1, minY, rowEnd));
+        // place's quotient floored, without dividing: an edge along the rows
+        // lies on the top corners (inside below it, E = dx (cy - y), S = 16 dx)
+        // or on the bottom ones (E = dx (cy - y) - 1, S = 16 dx, dx < 0), so
+        // its bound is the whole rows between its y and the first row's centre.
+        const int cy = minY * kSub + kSub / 2;
+        if (oS[2] > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - ((s64(cy) - grid[1]) >> 4), rowFirst, maxY));
+        else rowEnd = static_cast<int>(std::clamp<s64>(minY + ((s64(grid[3]) - cy - 1) >> 4) + 1, minY, rowEnd));
     }
     if (rowFirst >= rowEnd) return false;
     WalkRows& w = t.w;
