@@ -1476,20 +1476,22 @@ struct Placed {
     const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
     const int minX = held[0], minY = held[1], maxX = held[2], maxY = held[3];
     if (minX >= maxX || minY >= maxY) return false;
-    const F64x2 centre = __builtin_convertvector(__builtin_shufflevector(held, held, 0, 1), F64x2) * static_cast<f64>(kSub) + kSub / 2;
-    unsigned leftBits, rightBits;
+    const F64x2 corner = __builtin_convertvector(__builtin_shufflevector(held, held, 0, 1), F64x2);
+    const F64x2 centre = corner * static_cast<f64>(kSub) + kSub / 2;
     const f64 cx = centre[0], cy = centre[1];
     const F64x4 xi = __builtin_shufflevector(a, b, 0, 2, 4, 4), yi = __builtin_shufflevector(a, b, 1, 3, 5, 5);
     const F64x4 xj = __builtin_shufflevector(a, b, 2, 4, 0, 0), yj = __builtin_shufflevector(a, b, 3, 5, 1, 1);
     const F64x4 dx = xj - xi, dy = yj - yi;
     const S64x4 up = dy < 0.0, down = dy > 0.0, top = (dy == 0.0) & (dx > 0.0);
-    const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0}));
+    const S64x4 one = reinterpret_cast<S64x4>(F64x4{1.0, 1.0, 1.0, 1.0});
+    const F64x4 notTopLeft = reinterpret_cast<F64x4>(~(up | top) & one);
     const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
     const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
     const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
-    leftBits = (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
-    rightBits =
-        (laneSigns(__builtin_shufflevector(down, down, 0, 1)) | laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+    const unsigned leftBits =
+        (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
+    const unsigned rightBits = (laneSigns(__builtin_shufflevector(down, down, 0, 1)) |
+                                laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
     // The edges in walking order, the one along the rows (if any) third.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     S32x8 lanes;
@@ -1624,19 +1626,25 @@ struct OneColour {
 };
 
 // A triangle's origin, its edges in pixels and the inverse of its area, from
-// its snapped grid positions (p0 and the differences d1 d2), and its depth
-// plane in doubles from its corners' depths.
+// its snapped grid positions (p0 and the differences d1 d2) and ia (the
+// inverse of its area on the grid, inverseArea's), and its depth plane in
+// doubles from its corners' depths.
 struct PlaneBasis {
     f32 dx1, dy1, dx2, dy2, invArea;
 };
 
-[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 p0, F64x2 d1, F64x2 d2, f64 area, f64 z0,
-                                                    f64 z1, f64 z2) {
+// The inverse of a triangle's area in pixels, from its area on the grid.
+template <class F>
+inline F inverseArea(F area) {
+    return static_cast<f64>(kSub) * kSub / area;
+}
+
+[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 p0, F64x2 d1, F64x2 d2, f64 ia, f64 z0, f64 z1,
+                                                    f64 z2) {
     T.x0 = static_cast<f32>(p0[0]) / kSub;
     T.y0 = static_cast<f32>(p0[1]) / kSub;
     const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
     const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
-    const f64 ia = static_cast<f64>(kSub) * kSub / area;
     T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
     T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
     T.zBase = z0;
@@ -1644,13 +1652,13 @@ struct PlaneBasis {
 }
 
 // Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
-// positions p0 and the differences d1 d2, area > 0), and gives its rows'
+// positions p0 and the differences d1 d2, ia its inverse area), and gives its rows'
 // routine, or null where drawing it changes nothing. same: the three colours
 // are known to be equal, that colour's bytes (else they are compared).
 [[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
-                                                  F64x2 d1, F64x2 d2, f64 area, const FastCorner& k0,
+                                                  F64x2 d1, F64x2 d2, f64 ia, const FastCorner& k0,
                                                   const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
-    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, area, k0.z, k1.z, k2.z);
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
@@ -1729,13 +1737,14 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
             k[i].z = v.z;
         }
-        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, area, k[0], k[1], k[2], nullptr);
+        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, inverseArea(area), k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
 
     // Attribute planes from the snapped positions.
-    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, area, vs[0]->z, vs[1]->z, vs[2]->z);
+    const auto [dx1, dy1, dx2, dy2, invArea] =
+        placeDepth(T, p0, d1, d2, inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
     T.rowConst.dz = DepthStep::stepOf(T);
     stateCommon(T, P);
     T.numStages = P.snap->numStages;
@@ -1823,26 +1832,30 @@ template <class Corner, bool Wide>
         const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
         if (allLanes(equal)) one = OneColour(k[0].c), same = &one;
     }
+    // Both triangles' areas, and their inverses by one division.
+    const F64x2 areas =
+        F64x2{d[1][0], d[2][0]} * F64x2{d[2][1], d[3][1]} - F64x2{d[2][0], d[3][0]} * F64x2{d[1][1], d[2][1]};
+    const F64x2 inverses = inverseArea(reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(areas) & ~kSignBit));
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
     u32 *color = nullptr, *depth = nullptr;
     for (int half = 0; half < 2; ++half) {
         int b = 1 + half, c = 2 + half;
-        f64 area = d[b][0] * d[c][1] - d[c][0] * d[b][1];
+        const f64 area = areas[half];
         if (area == 0) continue;
         if (P.cullable) {
             if (P.cull == GX_CULL_ALL) return;
             if (P.cull == GX_CULL_BACK && area < 0) continue;
             if (P.cull == GX_CULL_FRONT && area > 0) continue;
         }
-        if (area < 0) std::swap(b, c), area = -area;
+        if (area < 0) std::swap(b, c);
         Placed t;
         if (!(Wide ? placeWide(p[0], p[b], p[c], P, t) : place(p[0], p[b], p[c], P, t))) continue;
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
         if (!walk) fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
-        const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], area, k[0], k[b], k[c], same);
+        const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], inverses[half], k[0], k[b], k[c], same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
 }
