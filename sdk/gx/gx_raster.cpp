@@ -1168,6 +1168,15 @@ struct RowBoundsWide {
 };
 
 
+// Whether every lane of a comparison's result is set.
+inline bool allLanes(S32x4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m)) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+
 // toByte of each channel.
 inline S32x4 toBytes(F32x4 v) {
     const S32x4 above = v > 0.0f, top = v >= 255.0f;  // not a number: neither
@@ -1598,7 +1607,13 @@ struct OneColour {
     OneColour() = default;
     explicit OneColour(F32x4 c) {
         const S32x4 bytes = toBytes(c);
+#if defined(__SSE2__)
+        // Each lane is 0..255: packing with saturation keeps it.
+        const __m128i half = _mm_packs_epi32(reinterpret_cast<__m128i>(bytes), reinterpret_cast<__m128i>(bytes));
+        packed = static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(half, half)));
+#else
         packed = packBytes(bytes);
+#endif
         mod = bytes + (bytes >> 7);
     }
 };
@@ -1640,13 +1655,13 @@ struct PlaneBasis {
     bool flat = false, planes = false;
     if (T.numColors > 0) {
         const S32x4 equal = (k0.c == k1.c) & (k0.c == k2.c) & (k0.c - k0.c == 0.0f);
-        flat = same || (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
+        flat = same || allLanes(equal);
         if (!flat) {
             const Planes4 c(k0.c, k1.c, k2.c, dx1, dy1, dx2, dy2, invArea);
             for (int k = 0; k < 4; ++k) T.col[0][k] = c[k];
             planes = true;
             const S32x4 still = (c.dx == 0.0f) & (c.dy == 0.0f);
-            flat = (still[0] & still[1] & still[2] & still[3]) != 0;
+            flat = allLanes(still);
         }
     }
     OneColour one;
@@ -1740,8 +1755,9 @@ template <class Corner>
 #if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
     auto pair = [&](int i) {
-        const __m128d lo = _mm_load_sd(reinterpret_cast<const double*>(&v[i].x));
-        return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(&v[i + 1].x)));
+        f64 a, b;  // each corner's x and y as one 64-bit load
+        std::memcpy(&a, &v[i].x, sizeof(a)), std::memcpy(&b, &v[i + 1].x, sizeof(b));
+        return _mm_castpd_ps(_mm_set_pd(b, a));
     };
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
     __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
@@ -1784,7 +1800,14 @@ template <class Corner, bool Wide>
     FastCorner k[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
+#if defined(__SSE2__)
+        static_assert(offsetof(Corner, t) == offsetof(Corner, s) + sizeof(f32), "a corner's s and t are side by side");
+        f64 st;  // s and t as one 64-bit load, then 1/w and 0 above them
+        std::memcpy(&st, &v[i].s, sizeof(st));
+        k[i].a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
+#else
         k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
+#endif
         std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
         k[i].z = v[i].z;
     }
@@ -1793,7 +1816,7 @@ template <class Corner, bool Wide>
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
         const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
-        if ((equal[0] & equal[1] & equal[2] & equal[3]) != 0) one = OneColour(k[0].c), same = &one;
+        if (allLanes(equal)) one = OneColour(k[0].c), same = &one;
     }
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
@@ -2285,6 +2308,12 @@ private:
         }
         if (!mayDraw(j, p, bandsOf(id, n))) return;
         if (j.quad) return rasterizeQuad(j.v, p, id, n);
+        drawTriangleJob(j, p, id, n);
+    }
+
+    // A queued triangle of the specialised path, its corners made whole again
+    // (apart, so a job a worker skips pays for no room for them).
+    [[gnu::noinline]] static void drawTriangleJob(const Job& j, const RasterParams& p, int id, int n) {
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
             const CompactVertex& c = j.v[i];

@@ -398,8 +398,17 @@ std::vector<QuadShape> quadShapes() {
     return shapes;
 }
 
-u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCullMode cull, bool oneColour) {
+// exactView: a 512 x 256 view whose transform gives every position a
+// multiple of 1/32 pixel exactly, so corners land halfway between grid steps.
+u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCullMode cull, bool oneColour,
+                   bool exactView = false) {
     setup2D();
+    if (exactView) {
+        Mtx44 proj;
+        C_MTXOrtho(proj, 0, 256, 0, 512, 0, 1000);
+        GXSetProjection(proj, GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, 512, 256, 0, 1);
+    }
     std::vector<u8> store;
     GXTexObj tex;
     patternTexture(&tex, store, 16, GX_REPEAT, true);
@@ -430,6 +439,44 @@ u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCul
     for (int py = 0; py < 480; ++py)
         for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
     return sum;
+}
+
+// Corners halfway between grid steps (odd multiples of 1/32 pixel), either
+// side of 0, are snapped away from zero as a triangle's corners are.
+TEST(GxSetup, QuadsOfCornersBetweenGridStepsDrawAsTheirTwoTriangles) {
+    std::vector<QuadShape> shapes = {
+        {{10.03125f, 40.96875f, 41.03125f, 9.96875f}, {5.03125f, 4.96875f, 30.03125f, 29.96875f}},
+        {{-0.03125f, 20.09375f, 19.90625f, -0.09375f}, {-0.03125f, 0.03125f, 19.96875f, 20.03125f}},
+        {{-30.53125f, 60.46875f, 59.53125f, -29.46875f}, {100.03125f, 99.96875f, 140.53125f, 141.46875f}},
+        {{400.5f, 511.96875f, 500.03125f, 380.15625f}, {-10.03125f, 100.5f, 255.96875f, 250.03125f}},
+    };
+    u32 seed = 9;
+    auto rnd = [&](u32 n) { return static_cast<s32>(((seed = seed * 1103515245u + 12345u) >> 8) % n); };
+    for (int i = 0; i < 200; ++i) {
+        QuadShape q;
+        const s32 cx = rnd(560 * 32) - 24 * 32, cy = rnd(300 * 32) - 22 * 32, r = 16 + rnd(i % 3 ? 20 * 32 : 90 * 32);
+        const s32 dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            // Most corners an odd number of 1/32 steps: halfway between two grid positions.
+            q.x[k] = static_cast<f32>((cx + dx[k] * r + rnd(r / 2 + 1)) | (k == 3 ? 0 : 1)) / 32.0f;
+            q.y[k] = static_cast<f32>((cy + dy[k] * r + rnd(r / 2 + 1)) | (k == 1 ? 0 : 1)) / 32.0f;
+        }
+        shapes.push_back(q);
+    }
+    for (bool vector : {true, false}) {
+        gxi::setVectorRows(vector);
+        for (GXCullMode cull : {GX_CULL_NONE, GX_CULL_BACK}) {
+            gxHostSetRasterThreads(0);
+            const u64 triangles = drawQuadShapes(shapes, true, cull, false, true);
+            for (int threads : {0, 4}) {
+                gxHostSetRasterThreads(threads);
+                EXPECT_EQ(drawQuadShapes(shapes, false, cull, false, true), triangles)
+                    << "cull " << cull << ", " << threads << " workers, vector rows " << vector;
+            }
+        }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
 }
 
 TEST(GxSetup, QuadsOfEveryShapeDrawAsTheirTwoTriangles) {
