@@ -26,13 +26,14 @@ namespace gxi {
 // Constants of the lanes held in memory, read where they are used: one the
 // compiler knows it builds in a register from an immediate at every use.
 struct LaneConstants {
-    __m256i lowBytes, highBytes, one, seven, b255, b256, lift;
+    __m256i lowBytes, highBytes, round, one, seven, b255, b256, lift;
 };
 extern LaneConstants gLaneConstants;
 LaneConstants gLaneConstants = {
     {0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll, 0x00FF00FF00FF00FFll},
     {static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull),
      static_cast<long long>(0xFF00FF00FF00FF00ull), static_cast<long long>(0xFF00FF00FF00FF00ull)},
+    {0x0080008000800080ll, 0x0080008000800080ll, 0x0080008000800080ll, 0x0080008000800080ll},
     {0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll, 0x0000000100000001ll},
     {0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll, 0x0000000700000007ll},
     {0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll},
