@@ -1183,10 +1183,6 @@ inline S32x4 toBytes(F32x4 v) {
     const S32x4 b = __builtin_convertvector(v + 0.5f, S32x4) & above;
     return (b & ~top) | (255 & top);
 }
-inline u32 packBytes(S32x4 b) {
-    return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
-           static_cast<u32>(b[3]) << 24;
-}
 
 // Two pairs of positive doubles truncated to four 32-bit lanes.
 inline S32x4 toInts(F64x2 a, F64x2 b) {
@@ -1457,6 +1453,19 @@ struct Placed {
     return true;
 }
 
+// The lanes of v a table chosen at run time names, each index taken modulo 8
+// (clang has no shuffle by a run-time table; its build is only checked, not timed).
+[[gnu::always_inline]] inline void pickLanes(F64x4& out, const F64x4& v, const S32x8& lanes) {
+    const S32x8 from = reinterpret_cast<S32x8>(v);
+    S32x8 picked;
+#if defined(__clang__)
+    for (int i = 0; i < 8; ++i) picked[i] = from[lanes[i] & 7];
+#else
+    picked = __builtin_shuffle(from, lanes);
+#endif
+    out = reinterpret_cast<F64x4>(picked);
+}
+
 // place for a machine with 256-bit vectors, on grid positions below 2^30:
 // the box in 32-bit lanes, the three edges in the lanes of one vector (each
 // lane as place works out its edge) put in walking order by one permutation.
@@ -1496,9 +1505,8 @@ struct Placed {
     const Walk& order = kWalks[leftBits | rightBits << 3];
     S32x8 lanes;
     std::memcpy(&lanes, order.lanes, sizeof(lanes));
-    const F64x4 oE = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(lifted), lanes));
-    const F64x4 oS = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(S), lanes));
-    const F64x4 oD = reinterpret_cast<F64x4>(__builtin_shuffle(reinterpret_cast<S32x8>(D), lanes));
+    F64x4 oE, oS, oD;
+    pickLanes(oE, lifted, lanes), pickLanes(oS, S, lanes), pickLanes(oD, D, lanes);
     int rowFirst = minY, rowEnd = maxY;
     if (7 & ~(leftBits | rightBits)) {
         // place's quotient floored, without dividing: an edge along the rows
@@ -1619,7 +1627,8 @@ struct OneColour {
         const __m128i half = _mm_packs_epi32(reinterpret_cast<__m128i>(bytes), reinterpret_cast<__m128i>(bytes));
         packed = static_cast<u32>(_mm_cvtsi128_si32(_mm_packus_epi16(half, half)));
 #else
-        packed = packBytes(bytes);
+        packed = static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 | static_cast<u32>(bytes[2]) << 16 |
+                 static_cast<u32>(bytes[3]) << 24;
 #endif
         mod = bytes + (bytes >> 7);
     }
