@@ -1168,6 +1168,15 @@ struct RowBoundsWide {
 };
 
 
+// The sign bits of four 32-bit lanes.
+inline unsigned laneSigns4(S32x4 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return static_cast<unsigned>((m[0] < 0) | (m[1] < 0) << 1 | (m[2] < 0) << 2 | (m[3] < 0) << 3);
+#endif
+}
+
 // Whether every lane of a comparison's result is set.
 inline bool allLanes(S32x4 m) {
 #if defined(__SSE2__)
@@ -1497,10 +1506,12 @@ struct Placed {
     const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
     const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
     const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
-    const unsigned leftBits =
-        (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
-    const unsigned rightBits = (laneSigns(__builtin_shufflevector(down, down, 0, 1)) |
-                                laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+    // The edges' signs: the upper halves of the 64-bit lanes in the lanes of one 128-bit vector.
+    auto signs = [](S64x4 m) {
+        const S32x8 h = reinterpret_cast<S32x8>(m);
+        return laneSigns4(__builtin_shufflevector(h, h, 1, 3, 5, 7));
+    };
+    const unsigned leftBits = signs(up) & 7, rightBits = signs(down) & 7;
     // The edges in walking order, the one along the rows (if any) third.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     S32x8 lanes;
@@ -1777,10 +1788,11 @@ template <class Corner>
 [[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
 #if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
+    // Each corner's x and y as one 64-bit load, no wider: they were stored apart
+    // from the depth beside them, and a wider load waits for both stores.
     auto pair = [&](int i) {
-        f64 a, b;  // each corner's x and y as one 64-bit load
-        std::memcpy(&a, &v[i].x, sizeof(a)), std::memcpy(&b, &v[i + 1].x, sizeof(b));
-        return _mm_castpd_ps(_mm_set_pd(b, a));
+        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(&v[i].x));
+        return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(&v[i + 1].x)));
     };
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
     __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
@@ -1859,7 +1871,11 @@ template <class Corner, bool Wide>
         }
         if (area < 0) std::swap(b, c);
         Placed t;
-        if (!(Wide ? placeWide(p[0], p[b], p[c], P, t) : place(p[0], p[b], p[c], P, t))) continue;
+        if constexpr (Wide) {
+            if (!placeWide(p[0], p[b], p[c], P, t)) continue;
+        } else {
+            if (!place(p[0], p[b], p[c], P, t)) continue;
+        }
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
