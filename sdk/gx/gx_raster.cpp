@@ -1391,11 +1391,11 @@ inline const WalkFn* walks() {
 }
 
 // A placed triangle: the walk of its rows (all but the routine, the
-// record and this worker's bands), its box's right end and its walk's
-// bounds (0: 1 and 1, 1: 2 and 1, 2: 1 and 2 left and right).
+// record and this worker's bands) and its walk's bounds (0: 1 and 1, 1: 2
+// and 1, 2: 1 and 2 left and right).
 struct Placed {
     WalkRows w;
-    int maxX, shape;
+    int shape;
 };
 
 // Places the triangle p0 p1 p2 (on the grid, area > 0): false where it covers no row.
@@ -1450,7 +1450,6 @@ struct Placed {
     if (rowFirst >= rowEnd) return false;
     WalkRows& w = t.w;
     w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
-    t.maxX = maxX;
     // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     t.shape = order.shape;
@@ -1529,15 +1528,24 @@ struct Placed {
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + ((s64(grid[3]) - cy - 1) >> 4) + 1, minY, rowEnd));
     }
     if (rowFirst >= rowEnd) return false;
-    WalkRows& w = t.w;
-    w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
-    t.maxX = maxX;
     t.shape = order.shape;
-    const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
-    const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
-    std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
-    std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
-    std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
+    // Each edge's values as a whole vector, in order: a vector's fourth lane
+    // lands on the next field's first, written after it.
+    static_assert(offsetof(WalkRows, S) == offsetof(WalkRows, E) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, D) == offsetof(WalkRows, S) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, minX) == offsetof(WalkRows, D) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, rowFirst) == offsetof(WalkRows, minX) + 3 * sizeof(int) &&
+                      offsetof(WalkRows, rowEnd) + sizeof(int) <= offsetof(WalkRows, mine),
+                  "the walk's fields in the order they are written");
+    char* w = reinterpret_cast<char*>(&t.w);
+    std::memcpy(w + offsetof(WalkRows, E), &oE, sizeof(oE));
+    std::memcpy(w + offsetof(WalkRows, S), &oS, sizeof(oS));
+    std::memcpy(w + offsetof(WalkRows, D), &oD, sizeof(oD));
+    // {minX, minY, boxW, rowFirst}: the box's corner, its width and first row.
+    S32x4 ints = __builtin_shufflevector(held, held, 0, 1, 2, 1) - __builtin_shufflevector(held, S32x4{0, 0, 0, 0}, 4, 4, 0, 4);
+    ints[3] = rowFirst;
+    std::memcpy(w + offsetof(WalkRows, minX), &ints, sizeof(ints));
+    t.w.rowEnd = rowEnd;
     return true;
 }
 
@@ -1645,8 +1653,8 @@ struct OneColour {
     }
 };
 
-// A triangle's origin, its edges in pixels and the inverse of its area, from
-// its snapped grid positions (p0 and the differences d1 d2) and ia (the
+// A triangle's edges in pixels and the inverse of its area, from its
+// snapped grid positions' differences d1 d2 from the first corner and ia (the
 // inverse of its area on the grid, inverseArea's), and its depth plane in
 // doubles from its corners' depths.
 struct PlaneBasis {
@@ -1659,10 +1667,14 @@ inline F inverseArea(F area) {
     return static_cast<f64>(kSub) * kSub / area;
 }
 
-[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 p0, F64x2 d1, F64x2 d2, f64 ia, f64 z0, f64 z1,
-                                                    f64 z2) {
+// The origin of a triangle's planes, its first corner p0 in pixels.
+inline void placeOrigin(Triangle& T, F64x2 p0) {
     T.x0 = static_cast<f32>(p0[0]) / kSub;
     T.y0 = static_cast<f32>(p0[1]) / kSub;
+}
+
+// The depth plane of a triangle placed at its first corner (placeOrigin).
+[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 d1, F64x2 d2, f64 ia, f64 z0, f64 z1, f64 z2) {
     const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
     const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
     T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
@@ -1671,14 +1683,14 @@ inline F inverseArea(F area) {
     return {dx1, dy1, dx2, dy2, static_cast<f32>(ia)};
 }
 
-// Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
-// positions p0 and the differences d1 d2, ia its inverse area), and gives its rows'
-// routine, or null where drawing it changes nothing. same: the three colours
+// Sets up a specialised triangle's record, placed at its first corner
+// (placeOrigin), on its corners k0 k1 k2 (the grid positions' differences d1
+// d2 from the first, ia its inverse area), and gives its rows' routine, or null where drawing it changes nothing. same: the three colours
 // are known to be equal, that colour's bytes (else they are compared).
-[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
-                                                  F64x2 d1, F64x2 d2, f64 ia, const FastCorner& k0,
-                                                  const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
-    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, ia, k0.z, k1.z, k2.z);
+[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 d1,
+                                                  F64x2 d2, f64 ia, const FastCorner& k0, const FastCorner& k1,
+                                                  const FastCorner& k2, const OneColour* same) {
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, d1, d2, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
@@ -1746,6 +1758,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     if (!mine) return;
 
     Triangle T;
+    placeOrigin(T, p0);
     if (P.fast) {
         fastCommon(T, P);
         FastCorner k[3];
@@ -1757,14 +1770,14 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
             k[i].z = v.z;
         }
-        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, inverseArea(area), k[0], k[1], k[2], nullptr);
+        const RowsFn rows = fastTriangle(T, P, t, d1, d2, inverseArea(area), k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
 
     // Attribute planes from the snapped positions.
     const auto [dx1, dy1, dx2, dy2, invArea] =
-        placeDepth(T, p0, d1, d2, inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
+        placeDepth(T, d1, d2, inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
     T.rowConst.dz = DepthStep::stepOf(T);
     stateCommon(T, P);
     T.numStages = P.snap->numStages;
@@ -1857,19 +1870,21 @@ template <class Corner, bool Wide>
     const F64x2 areas =
         F64x2{d[1][0], d[2][0]} * F64x2{d[2][1], d[3][1]} - F64x2{d[2][0], d[3][0]} * F64x2{d[1][1], d[2][1]};
     const F64x2 inverses = inverseArea(reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(areas) & ~kSignBit));
+    // The halves drawn (a bit each): of an area, not culled; and those turned the other way.
+    unsigned drawn = laneSigns(areas != 0.0);
+    if (P.cullable) {
+        if (P.cull == GX_CULL_ALL) return;
+        if (P.cull == GX_CULL_BACK) drawn &= ~laneSigns(areas < 0.0);
+        else if (P.cull == GX_CULL_FRONT) drawn &= ~laneSigns(areas > 0.0);
+    }
+    const unsigned turned = laneSigns(areas < 0.0);
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
     u32 *color = nullptr, *depth = nullptr;
     for (int half = 0; half < 2; ++half) {
+        if (!(drawn >> half & 1)) continue;
         int b = 1 + half, c = 2 + half;
-        const f64 area = areas[half];
-        if (area == 0) continue;
-        if (P.cullable) {
-            if (P.cull == GX_CULL_ALL) return;
-            if (P.cull == GX_CULL_BACK && area < 0) continue;
-            if (P.cull == GX_CULL_FRONT && area > 0) continue;
-        }
-        if (area < 0) std::swap(b, c);
+        if (turned >> half & 1) std::swap(b, c);
         Placed t;
         if constexpr (Wide) {
             if (!placeWide(p[0], p[b], p[c], P, t)) continue;
@@ -1879,8 +1894,11 @@ template <class Corner, bool Wide>
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
-        const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], inverses[half], k[0], k[b], k[c], same);
+        if (!walk) {
+            fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
+            placeOrigin(T, p[0]);
+        }
+        const RowsFn rows = fastTriangle(T, P, t, d[b], d[c], inverses[half], k[0], k[b], k[c], same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
 }

@@ -661,6 +661,29 @@ inline void finishHeld(f32 s, f32 t) {
     if (k == 3) drawHeld();
 }
 
+// The position and coordinate calls other than of held corners (out of line,
+// so the held ones' calls set up nothing for them).
+__attribute__((noinline)) void positionSent(f32 x, f32 y, f32 z) {
+    if (expecting(GX_VA_POS)) {
+        f32* p = gAsm.cur.pos;
+        p[0] = x, p[1] = y, p[2] = z;
+        advance(GX_VA_POS);
+        return;
+    }
+    f32 v[3] = {x, y, z};
+    storeValues(v, 3);
+}
+__attribute__((noinline)) void texCoordSent(f32 s, f32 t) {
+    if (u8 slot; expectingTex(slot)) {
+        f32* c = gAsm.cur.tex[slot];
+        c[0] = s, c[1] = t;
+        advance(static_cast<u8>(GX_VA_TEX0 + slot));
+        return;
+    }
+    f32 v[2] = {s, t};
+    storeValues(v, 2);
+}
+
 }  // namespace
 }  // namespace gxi
 
@@ -701,21 +724,14 @@ void GXMatrixIndex1u8(u8 index) {
 }
 
 void GXPosition3f32(f32 x, f32 y, f32 z) {
-    if (gAsm.next == gxi::kHeldPos) {
+    if (gAsm.next == gxi::kHeldPos) [[likely]] {
         gxi::PlainQuad& q = gAsm.plain;
         const u32 k = gAsm.emitted % 4;
         q.x[k] = x, q.y[k] = y, q.z[k] = z;
         gAsm.next = gxi::kHeldClr;
         return;
     }
-    if (gxi::expecting(GX_VA_POS)) {
-        f32* p = gAsm.cur.pos;
-        p[0] = x, p[1] = y, p[2] = z;
-        gxi::advance(GX_VA_POS);
-        return;
-    }
-    f32 v[3] = {x, y, z};
-    gxi::storeValues(v, 3);
+    gxi::positionSent(x, y, z);
 }
 void GXPosition2f32(f32 x, f32 y) {
     f32 v[2] = {x, y};
@@ -783,14 +799,7 @@ void GXTexCoord2f32(f32 s, f32 t) {
     // A change of state since the corner's start is taken as the general path takes it (storeValues).
     if (gAsm.next == gxi::kHeldTex && gxi::gPlan.version == gxi::gStateVersion) [[likely]]
         return gxi::finishHeld(s, t);
-    if (u8 slot; gxi::expectingTex(slot)) {
-        f32* c = gAsm.cur.tex[slot];
-        c[0] = s, c[1] = t;
-        gxi::advance(static_cast<u8>(GX_VA_TEX0 + slot));
-        return;
-    }
-    f32 v[2] = {s, t};
-    gxi::storeValues(v, 2);
+    gxi::texCoordSent(s, t);
 }
 void GXTexCoord2s16(s16 s, s16 t) {
     s32 v[2] = {s, t};
