@@ -1673,24 +1673,32 @@ inline void placeOrigin(Triangle& T, F64x2 p0) {
     T.y0 = static_cast<f32>(p0[1]) / kSub;
 }
 
+// A triangle's edges from its first corner in pixels, {dx1, dy1, dx2, dy2}
+// (each grid difference as a float over kSub), and the doubles of those.
+struct EdgePixels {
+    F32x4 f;
+    F64x4 d;
+    [[gnu::always_inline]] EdgePixels(F64x2 g1, F64x2 g2)
+        : f(__builtin_convertvector(__builtin_shufflevector(g1, g2, 0, 1, 2, 3), F32x4) / static_cast<f32>(kSub)),
+          d(__builtin_convertvector(f, F64x4)) {}
+};
+
 // The depth plane of a triangle placed at its first corner (placeOrigin).
-[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 d1, F64x2 d2, f64 ia, f64 z0, f64 z1, f64 z2) {
-    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
-    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
-    T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
-    T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
+[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, const EdgePixels& e, f64 ia, f64 z0, f64 z1, f64 z2) {
+    T.zDx = ((z1 - z0) * e.d[3] - (z2 - z0) * e.d[1]) * ia;
+    T.zDy = ((z2 - z0) * e.d[0] - (z1 - z0) * e.d[2]) * ia;
     T.zBase = z0;
-    return {dx1, dy1, dx2, dy2, static_cast<f32>(ia)};
+    return {e.f[0], e.f[1], e.f[2], e.f[3], static_cast<f32>(ia)};
 }
 
 // Sets up a specialised triangle's record, placed at its first corner
 // (placeOrigin), on its corners k0 k1 k2 (the grid positions' differences d1
 // d2 from the first, ia its inverse area), and gives its rows' routine, or null where drawing it changes nothing. same: the three colours
 // are known to be equal, that colour's bytes (else they are compared).
-[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 d1,
-                                                  F64x2 d2, f64 ia, const FastCorner& k0, const FastCorner& k1,
-                                                  const FastCorner& k2, const OneColour* same) {
-    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, d1, d2, ia, k0.z, k1.z, k2.z);
+[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t,
+                                                  const EdgePixels& e, f64 ia, const FastCorner& k0,
+                                                  const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, e, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
@@ -1770,14 +1778,14 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
             k[i].z = v.z;
         }
-        const RowsFn rows = fastTriangle(T, P, t, d1, d2, inverseArea(area), k[0], k[1], k[2], nullptr);
+        const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
 
     // Attribute planes from the snapped positions.
     const auto [dx1, dy1, dx2, dy2, invArea] =
-        placeDepth(T, d1, d2, inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
+        placeDepth(T, EdgePixels(d1, d2), inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
     T.rowConst.dz = DepthStep::stepOf(T);
     stateCommon(T, P);
     T.numStages = P.snap->numStages;
@@ -1845,26 +1853,29 @@ template <class Corner, bool Wide>
 [[gnu::always_inline]] inline void quadRows(const Corner* v, const F64x2 (&p)[4], const RasterParams& P, int worker,
                                              int workers) {
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
-    FastCorner k[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
+    // A corner as the set-up reads it, taken where it is used (not copied first).
+    auto corner = [v](int i) {
+        FastCorner k;
 #if defined(__SSE2__)
         static_assert(offsetof(Corner, t) == offsetof(Corner, s) + sizeof(f32), "a corner's s and t are side by side");
         f64 st;  // s and t as one 64-bit load, then 1/w and 0 above them
         std::memcpy(&st, &v[i].s, sizeof(st));
-        k[i].a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
+        k.a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
 #else
-        k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
+        k.a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
 #endif
-        std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
-        k[i].z = v[i].z;
-    }
+        std::memcpy(&k.c, v[i].col, sizeof(k.c));
+        k.z = v[i].z;
+        return k;
+    };
     // Four equal colours: neither triangle compares its own, and their bytes are worked out once.
     OneColour one;
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
-        const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
-        if (allLanes(equal)) one = OneColour(k[0].c), same = &one;
+        F32x4 c[4];
+        for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
+        const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
+        if (allLanes(equal)) one = OneColour(c[0]), same = &one;
     }
     // Both triangles' areas, and their inverses by one division.
     const F64x2 areas =
@@ -1898,7 +1909,8 @@ template <class Corner, bool Wide>
             fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
             placeOrigin(T, p[0]);
         }
-        const RowsFn rows = fastTriangle(T, P, t, d[b], d[c], inverses[half], k[0], k[b], k[c], same);
+        const RowsFn rows =
+            fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
 }
