@@ -1627,10 +1627,17 @@ inline void fastCommon(Triangle& T, const RasterParams& P) {
 }
 
 // The corners of a specialised triangle as its set-up reads them: lanes of
-// {s, t, 1/w, 0} and of the colour, and the depth.
+// {s, t, 1/w, 0}, the depth, and where its colour's four floats lie (read
+// only where the colour is not known to be one).
 struct FastCorner {
-    F32x4 a, c;
+    F32x4 a;
     f64 z;
+    const f32* col;
+    F32x4 c() const {
+        F32x4 v;
+        std::memcpy(&v, col, sizeof(v));
+        return v;
+    }
 };
 
 // A triangle's colour where it is the same at every corner: its bytes packed,
@@ -1693,8 +1700,10 @@ struct EdgePixels {
 
 // Sets up a specialised triangle's record, placed at its first corner
 // (placeOrigin), on its corners k0 k1 k2 (the grid positions' differences d1
-// d2 from the first, ia its inverse area), and gives its rows' routine, or null where drawing it changes nothing. same: the three colours
-// are known to be equal, that colour's bytes (else they are compared).
+// d2 from the first, ia its inverse area), and gives its rows' routine, or
+// null where drawing it changes nothing. same: the three colours are known to
+// be equal, that colour's bytes, which the record holds already (flatColor,
+// rowConst.mod); else the colours are compared.
 [[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t,
                                                   const EdgePixels& e, f64 ia, const FastCorner& k0,
                                                   const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
@@ -1705,32 +1714,35 @@ struct EdgePixels {
     if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
     else T.invW = a[2];
     // Three equal colours give planes that do not change; others may round to such planes too.
-    bool flat = false, planes = false;
-    if (T.numColors > 0) {
-        const S32x4 equal = (k0.c == k1.c) & (k0.c == k2.c) & (k0.c - k0.c == 0.0f);
-        flat = same || allLanes(equal);
+    bool flat = T.numColors > 0 && same, planes = false;
+    if (T.numColors > 0 && !flat) {
+        const F32x4 c0 = k0.c(), c1 = k1.c(), c2 = k2.c();
+        const S32x4 equal = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+        flat = allLanes(equal);
         if (!flat) {
-            const Planes4 c(k0.c, k1.c, k2.c, dx1, dy1, dx2, dy2, invArea);
+            const Planes4 c(c0, c1, c2, dx1, dy1, dx2, dy2, invArea);
             for (int k = 0; k < 4; ++k) T.col[0][k] = c[k];
             planes = true;
             const S32x4 still = (c.dx == 0.0f) & (c.dy == 0.0f);
             flat = allLanes(still);
         }
     }
-    OneColour one;
-    if (flat) one = same ? *same : OneColour(k0.c);
-    T.flatColor = one.packed;
-    std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+    if (!same) {
+        OneColour one;
+        if (flat) one = OneColour(k0.c());
+        T.flatColor = one.packed;
+        std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+    }
     // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
-    const bool affine = T.invW.dx == 0.0f;
+    const bool affine = a.dx[2] == 0.0f;  // T.invW.dx
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {
         // The vector rows read the colour's planes even of one colour: the planes three equal values give.
         if (!planes && T.numColors > 0)
-            for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.c[k], 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.col[k], 0.0f, 0.0f};
         fillRowConst(T);
     }
     // The rows' routine draws each row itself (rowsByCall's span routine is not read).
@@ -1774,8 +1786,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             const ScreenVertex& v = *vs[i];
             k[i].a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f}
                                   : F32x4{0.0f, 0.0f, v.invW, 0.0f};
-            if (T.numColors > 0) std::memcpy(&k[i].c, v.color[0], sizeof(k[i].c));
-            else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
+            static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            k[i].col = T.numColors > 0 ? v.color[0] : kNone;
             k[i].z = v.z;
         }
         const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
@@ -1864,7 +1876,7 @@ template <class Corner, bool Wide>
 #else
         k.a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
 #endif
-        std::memcpy(&k.c, v[i].col, sizeof(k.c));
+        k.col = v[i].col;
         k.z = v[i].z;
         return k;
     };
@@ -1908,6 +1920,7 @@ template <class Corner, bool Wide>
         if (!walk) {
             fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
             placeOrigin(T, p[0]);
+            if (same) T.flatColor = one.packed, std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
         }
         const RowsFn rows =
             fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
