@@ -2005,17 +2005,19 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
 struct ViewLanes {
     u32 version = ~0u;
     F32x4 vpX, vpY, halfW, halfH;
-    f64 zNear, zRange;
+    F64x2 zNear, zRange;
 };
 
+ViewLanes gViewLanes;  // constant-initialised: read with no guard
+
 const ViewLanes& viewLanes() {
-    static ViewLanes v;
+    ViewLanes& v = gViewLanes;
     if (v.version != gStateVersion) [[unlikely]] {
         const State& s = state();
         const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
         v.vpX = zero + s.vpX, v.vpY = zero + s.vpY;
         v.halfW = zero + s.vpW * 0.5f, v.halfH = zero + s.vpH * 0.5f;
-        v.zNear = s.vpNear, v.zRange = s.vpFar - s.vpNear;
+        v.zNear = F64x2{0.0, 0.0} + s.vpNear, v.zRange = F64x2{0.0, 0.0} + (s.vpFar - s.vpNear);
         v.version = gStateVersion;
     }
     return v;
@@ -2030,10 +2032,12 @@ struct ScreenLanes {
 
     ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
         const ViewLanes& v = viewLanes();
-        iw = 1.0f / cw;
+        // The constants as whole vectors, so each is one operand, not a scalar spread.
+        const F32x4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        iw = one / cw;
         const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
-        x = v.vpX + v.halfW * (1.0f + cx * iw);
-        y = v.vpY + v.halfH * (1.0f - cy * iw);
+        x = v.vpX + v.halfW * (one + cx * iw);
+        y = v.vpY + v.halfH * (one - cy * iw);
         // std::clamp's order: below the low bound, else above the high one (a NaN stays).
 #if defined(__SSE2__)
         // The maximum and minimum take the second operand where either is not a number.
@@ -2043,8 +2047,10 @@ struct ScreenLanes {
         x = x < lo ? lo : (hi < x ? hi : x);
         y = y < lo ? lo : (hi < y ? hi : y);
 #endif
-        const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
-        z = v.zNear + v.zRange * zn;
+        const F64x4 zn = F64x4{1.0, 1.0, 1.0, 1.0} + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
+        const F64x4 zNear = __builtin_shufflevector(v.zNear, v.zNear, 0, 1, 0, 1);
+        const F64x4 zRange = __builtin_shufflevector(v.zRange, v.zRange, 0, 1, 0, 1);
+        z = zNear + zRange * zn;
     }
     void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
 };
@@ -2611,11 +2617,13 @@ bool alphaTestWith(const State& s, u8 alpha) {
 // A difference's sign is exact (a - b < 0 exactly when a < b, NaN never), so
 // g - x < 0 or g + x < 0 is g < |x|.
 inline bool anyOutside(F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
-    const F32x4 g = kGuard * w;
+    // The constants as whole vectors, so each is one operand, not a scalar spread.
+    const F32x4 g = F32x4{kGuard, kGuard, kGuard, kGuard} * w;
     const S32x4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     const F32x4 ax = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(x) & ~sign);
     const F32x4 ay = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(y) & ~sign);
-    const S32x4 out = (w < -z) | (0.0f < z) | (g < ax) | (g < ay) | (w < 1e-6f);
+    const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, least = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    const S32x4 out = (w < -z) | (zero < z) | (g < ax) | (g < ay) | (w < least);
 #if defined(__SSE2__)
     return _mm_movemask_ps((__m128)out) != 0;
 #else
@@ -2682,10 +2690,18 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
         const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
         const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
         const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
-        std::memcpy(&o[0].x, &xy01, 8), std::memcpy(&o[1].x, reinterpret_cast<const f32*>(&xy01) + 2, 8);
-        std::memcpy(&o[2].x, &xy23, 8), std::memcpy(&o[3].x, reinterpret_cast<const f32*>(&xy23) + 2, 8);
-        std::memcpy(&o[0].s, &st01, 8), std::memcpy(&o[1].s, reinterpret_cast<const f32*>(&st01) + 2, 8);
-        std::memcpy(&o[2].s, &st23, 8), std::memcpy(&o[3].s, reinterpret_cast<const f32*>(&st23) + 2, 8);
+#if defined(__SSE2__)
+        // Each pair by a 64-bit store from its half of the vector.
+        auto pairs = [](f32* a, f32* b, F32x4 v) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(a), v), _mm_storeh_pi(reinterpret_cast<__m64*>(b), v);
+        };
+#else
+        auto pairs = [](f32* a, f32* b, F32x4 v) {
+            std::memcpy(a, &v, 8), std::memcpy(b, reinterpret_cast<const f32*>(&v) + 2, 8);
+        };
+#endif
+        pairs(&o[0].x, &o[1].x, xy01), pairs(&o[2].x, &o[3].x, xy23);
+        pairs(&o[0].s, &o[1].s, st01), pairs(&o[2].s, &o[3].s, st23);
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             o[k].z = sl.z[k], o[k].invW = sl.iw[k];
