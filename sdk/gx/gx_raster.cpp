@@ -1283,15 +1283,16 @@ constexpr WalkTable kWalkTable;
 constexpr const Walk* kWalks = kWalkTable.of;
 
 // Rows are shared out between the workers in bands, each a run of 20-row
-// units: worker w of n draws the bands k with k % n == w. Bands are two units
-// (40 rows) where a 480-row picture's 12 split evenly, for 2, 3, 4 or 6
-// workers, else one (24 bands, as many for each of 8): a triangle then less
-// often lies across two workers' bands.
+// units: worker w of n draws the bands k with k % n == w. Bands are three
+// units (60 rows) for 4 workers (a 480-row picture's 8, two each), two (40
+// rows) where the picture's 12 split evenly, for 2, 3 or 6 workers, else one
+// (24 bands, as many for each of 8): a triangle then less often lies across
+// two workers' bands, and is set up by both.
 constexpr int kBandRows = 20;  // rows of a unit
 constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;  // units
 static_assert(kBands <= 64, "a worker's units are one 64-bit mask");
 
-constexpr int unitsPerBand(int workers) { return workers == 2 || workers == 3 || workers == 4 || workers == 6 ? 2 : 1; }
+constexpr int unitsPerBand(int workers) { return workers == 4 ? 3 : workers == 2 || workers == 3 || workers == 6 ? 2 : 1; }
 
 // The units each worker of n draws, a bit per unit (no division per test).
 struct BandMasks {
@@ -2107,7 +2108,7 @@ public:
         j.quad = v3 != nullptr;
         j.pi = paramsLast_;
         if (j.full) {
-            j.owners = kEveryWorker;  // its set-up finds its rows
+            owners_[n] = kEveryWorker;  // its set-up finds its rows
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             publish(n + 1);
@@ -2121,7 +2122,7 @@ public:
             c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
             c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
         }
-        j.owners = reach(j, p);
+        owners_[n] = reach(j, p);
         publish(n + 1);
     }
 
@@ -2142,7 +2143,7 @@ public:
         j.quad = true;
         j.pi = paramsLast_;
         std::memcpy(j.v, v, sizeof(j.v));
-        j.owners = reach(j, p);
+        owners_[n] = reach(j, p);
         publish(n + 1);
     }
 
@@ -2161,12 +2162,11 @@ public:
     }
     // y: the corners' rows in lanes, as written.
     void publishQuad(const RasterParams& p, F32x4 y) {
-        Job& j = jobs_[produced_];
 #if defined(__SSE2__)
-        j.owners = reachOfRows(static_cast<__m128>(y), p);
+        owners_[produced_] = reachOfRows(static_cast<__m128>(y), p);
 #else
         (void)y;
-        j.owners = reach(j, p);
+        owners_[produced_] = reach(jobs_[produced_], p);
 #endif
         publish(produced_ + 1);
     }
@@ -2247,7 +2247,7 @@ public:
         }
         jobs_[n].task = task;
         jobs_[n].ctx = ctx;
-        jobs_[n].owners = kEveryWorker;
+        owners_[n] = kEveryWorker;
         produced_ = n + 1;
         flush();
     }
@@ -2306,7 +2306,6 @@ private:
         CompactVertex v[4];
         bool full;  // table-driven: the whole vertices are in full_ at the same index
         bool quad;  // the triangles v0 v1 v2 and v0 v2 v3
-        u8 owners;  // the workers whose bands it may reach, a bit each (on the line a skipping worker reads)
         u16 pi;     // draw state in params_
         RowTask task;  // when set, the job runs this over the worker's rows instead
         void* ctx;
@@ -2348,7 +2347,7 @@ private:
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
         if (y0 > y1) return 0;
         // The scissor lies in the frame buffer: 0 <= y0 <= y1 < kEfbHeight.
-        return owners_[static_cast<unsigned>(y0) / kBandRows][static_cast<unsigned>(y1) / kBandRows];
+        return ownersOf_[static_cast<unsigned>(y0) / kBandRows][static_cast<unsigned>(y1) / kBandRows];
     }
 
     // Draws a queued triangle's (or quad's) rows that fall in this worker's
@@ -2395,6 +2394,7 @@ private:
         if (n < 2) return;  // one worker gains nothing over drawing at once
         // Left untouched until written: only the slots a frame fills become resident.
         if (!jobs_) jobs_.reset(new Job[kJobs]);
+        if (!owners_) owners_.reset(new u8[kJobs]);
         if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
         for (int b0 = 0; b0 < kBands; ++b0)
@@ -2402,7 +2402,7 @@ private:
                 const u64 range = (u64(2) << b1) - (u64(1) << b0);  // bands b0..b1
                 u8 owners = 0;
                 for (int w = 0; w < n; ++w) owners |= (bandsOf(w, n) & range ? 1 : 0) << w;
-                owners_[b0][b1] = owners;
+                ownersOf_[b0][b1] = owners;
             }
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
@@ -2456,8 +2456,8 @@ private:
         for (;;) {
             const u32 avail = count_.load(std::memory_order_acquire);
             for (; idx < avail; ++idx) {
+                if (!(owners_[idx] & me)) continue;
                 const Job& j = jobs_[idx];
-                if (!(j.owners & me)) continue;
                 if (j.task) j.task(j.ctx, id, n);
                 else drawJob(j, idx, id, n);
             }
@@ -2495,7 +2495,8 @@ private:
     std::unique_ptr<Job[]> jobs_;
     std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
-    u8 owners_[kBands][kBands] = {};  // the workers whose bands reach any of bands b0..b1 (b0 <= b1)
+    std::unique_ptr<u8[]> owners_;  // of each job: the workers whose bands it may reach, a bit each
+    u8 ownersOf_[kBands][kBands] = {};  // the workers whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
