@@ -814,9 +814,7 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
 // inline: most rows of small triangles are a few pixels, where a call and
 // reloading the triangle's values a row cost more than the pixels.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
-void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
-    static const LaneRowsFn lanes = laneRowsFor<Kind, Blend, Flat, S, Affine>();
-    if (lanes && vectorRows()) return rowsInLanes<Kind, Flat>(T, r, n, color, depth, lanes);
+[[gnu::noinline]] void rowsFastScalar(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
     const bool vector = T.rows != nullptr;
     const Modulator modulate(T.rowConst.mod);  // stores to the rows could alias the factors, so they are read once here
     for (int i = 0; i < n; ++i) {
@@ -826,6 +824,18 @@ void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth
         if (vector && xb - xa >= kVectorRowMin) spanVectorRow(T, py, xa, xb, crow, drow);
         else spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow, modulate);
     }
+}
+
+// The lane routine of a kind, chosen once at start-up.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+const LaneRowsFn kLanesOf = laneRowsFor<Kind, Blend, Flat, S, Affine>();
+
+// The scalar loop out of line, so the lanes' path saves no registers.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
+    const LaneRowsFn lanes = kLanesOf<Kind, Blend, Flat, S, Affine>;
+    if (lanes && vectorRows()) return rowsInLanes<Kind, Flat>(T, r, n, color, depth, lanes);
+    rowsFastScalar<Kind, Blend, Flat, S, Affine>(T, r, n, color, depth);
 }
 
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.

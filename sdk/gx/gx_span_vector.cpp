@@ -42,9 +42,10 @@ LaneConstants gLaneConstants = {
 };
 #endif
 
+std::atomic<bool> gVectorRows{true};
+
 namespace {
 
-std::atomic<bool> gVectorRows{true};
 std::atomic<bool> gMaskedRows{true};
 
 #if defined(__x86_64__)
@@ -870,6 +871,15 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
+    {
+        // The depths a line on along each row: the triangles drawn next along
+        // these rows mostly start there, and those lines were last read long ago.
+        alignas(32) s32 ahead[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ahead), _mm256_add_epi32(a.at, _mm256_set1_epi32(16)));
+        const uintptr_t base = reinterpret_cast<uintptr_t>(depth);
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) _mm_prefetch(reinterpret_cast<const char*>(base + 4u * u32(ahead[j])), _MM_HINT_T0);
+    }
     // A lane's pixels run from at up to end.
     __m256i at = a.at, end = _mm256_add_epi32(a.at, a.count), za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
@@ -976,8 +986,15 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
 GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     for (int i = 0; i < n; i += 16) {
-        if (n - i > 8) walkRows<Replace, Blend, S, Affine, Interpolated, true>(r, P, rows + 3 * i, std::min(n - i, 16), color, depth);
-        else walkRows<Replace, Blend, S, Affine, Interpolated, false>(r, P, rows + 3 * i, n - i, color, depth);
+        // The planes and the row constants are read where they are used: read
+        // once for every set of sixteen rows they would be held, and spilled.
+        const LanePlanes* planes = &P;
+        const TexturedRows* consts = &r;
+        asm("" : "+r"(planes), "+r"(consts));
+        if (n - i > 8)
+            walkRows<Replace, Blend, S, Affine, Interpolated, true>(*consts, *planes, rows + 3 * i, std::min(n - i, 16), color, depth);
+        else
+            walkRows<Replace, Blend, S, Affine, Interpolated, false>(*consts, *planes, rows + 3 * i, n - i, color, depth);
     }
 }
 
@@ -1050,14 +1067,20 @@ TexturedRowFn plainInterpolatedFor(RowSample s, bool affine) {
     }
 }
 
+// Both may be asked while the programs' statics start (the row routines are chosen then).
 bool haveMasked() {
-    static const bool have =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    }();
     return have;
 }
 
 bool havePlain() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return have;
 }
 
@@ -1128,6 +1151,5 @@ void setVectorRows(bool on, bool masked) {
     gVectorRows.store(on, std::memory_order_relaxed);
     gMaskedRows.store(masked, std::memory_order_relaxed);
 }
-bool vectorRows() { return gVectorRows.load(std::memory_order_relaxed); }
 
 }  // namespace gxi
