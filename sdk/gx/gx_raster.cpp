@@ -783,18 +783,22 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
             step.init(T.col[0][k], 0.0f, 0.0f);
             c.dc[k] = step.dv;
         }
+    // Runs of fields laid out alike are copied whole: the texture's, the depth plane's, the three planes'.
     const Sampler& smp = T.prog[0].sampler;
-    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    static_assert(offsetof(TexturedRows, fh) - offsetof(TexturedRows, texels) == offsetof(Sampler, fh) - offsetof(Sampler, tx));
+    std::memcpy(&c.texels, &smp.tx, offsetof(Sampler, fh) + sizeof(f32) - offsetof(Sampler, tx));
     c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
     LanePlanes P;
-    P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
+    static_assert(offsetof(Triangle, zDy) - offsetof(Triangle, zBase) == offsetof(LanePlanes, zDy) - offsetof(LanePlanes, zBase));
+    std::memcpy(&P.zBase, &T.zBase, 3 * sizeof(f64));
     P.x0 = T.x0, P.y0 = T.y0;
     const int coord = T.prog[0].coord;
     c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
-    auto plane = [](const Plane& p, f32 (&out)[3]) { out[0] = p.base, out[1] = p.dx, out[2] = p.dy; };
-    plane(T.invW, P.iw), plane(T.tex[coord][0], P.s), plane(T.tex[coord][1], P.t);
+    static_assert(sizeof(Plane) == sizeof(P.iw) && offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + sizeof(Plane));
+    std::memcpy(P.iw, &T.invW, sizeof(Plane));
+    std::memcpy(P.s, &T.tex[coord][0], 2 * sizeof(Plane));
     if constexpr (Kind == kFastModulate && !Flat)
-        for (int k = 0; k < 4; ++k) plane(T.col[0][k], P.c[k]);
+        for (int k = 0; k < 4; ++k) std::memcpy(P.c[k], &T.col[0][k], sizeof(Plane));
     if (!T.rows) return lanes(c, P, &r[0].py, n, color, depth);
     RowSpan short_[32];
     int queued = 0;
