@@ -653,7 +653,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16) {
 }
 
 void GXEnd() {
-    if (gAsm.next >= gxi::kHeldPos && gAsm.next <= gxi::kHeldTex) gxi::leaveHeld();
+    gxi::currentAttr();  // a held corner left half sent is put back as the general path holds it
     gAsm.open = false;
     gAsm.next = GX_VA_NULL;
 }
@@ -743,12 +743,9 @@ void GXColor1x16(u16 index) { gxi::storeIndexed(index); }
 void GXColor1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXTexCoord2f32(f32 s, f32 t) {
-    if (gAsm.next == gxi::kHeldTex) {
-        // A change of state since the corner's start is taken as the general path takes it.
-        if (gxi::gPlan.version == gxi::gStateVersion) [[likely]]
-            return gxi::finishHeld(s, t);
-        gxi::leaveHeld();
-    }
+    // A change of state since the corner's start is taken as the general path takes it (storeValues).
+    if (gAsm.next == gxi::kHeldTex && gxi::gPlan.version == gxi::gStateVersion) [[likely]]
+        return gxi::finishHeld(s, t);
     if (u8 slot; gxi::expectingTex(slot)) {
         f32* c = gAsm.cur.tex[slot];
         c[0] = s, c[1] = t;
