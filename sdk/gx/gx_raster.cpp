@@ -767,6 +767,16 @@ LaneRowsFn laneRowsFor() {
     }
 }
 
+// A float read by itself, not joined with its neighbour's read.
+template <class V>
+[[gnu::always_inline]] inline V readAlone(const V& v) {
+    V r = v;
+#if defined(__x86_64__)
+    asm("" : "+x"(r));
+#endif
+    return r;
+}
+
 // Short rows side by side in lanes; long ones by the vector row routine.
 template <FastKind Kind, bool Flat>
 void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth, LaneRowsFn lanes) {
@@ -775,7 +785,6 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
     TexturedRows c;
     c.dz = T.rowConst.dz;
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
-    c.diw = T.invW.dx;
     std::memcpy(c.mod, T.rowConst.mod, sizeof(c.mod));
     if constexpr (Kind == kFastModulate && !Flat)
         for (int k = 0; k < 4; ++k) {
@@ -783,20 +792,20 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
             step.init(T.col[0][k], 0.0f, 0.0f);
             c.dc[k] = step.dv;
         }
-    // Runs of fields laid out alike are copied whole: the texture's, the depth plane's, the three planes'.
     const Sampler& smp = T.prog[0].sampler;
-    static_assert(offsetof(TexturedRows, fh) - offsetof(TexturedRows, texels) == offsetof(Sampler, fh) - offsetof(Sampler, tx));
-    std::memcpy(&c.texels, &smp.tx, offsetof(Sampler, fh) + sizeof(f32) - offsetof(Sampler, tx));
+    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
     c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
+    // Values the set-up has just stored are read as they were stored: a read
+    // of two stores at once waits for both to reach memory. The three planes
+    // were stored as the runs they are copied in.
     LanePlanes P;
-    static_assert(offsetof(Triangle, zDy) - offsetof(Triangle, zBase) == offsetof(LanePlanes, zDy) - offsetof(LanePlanes, zBase));
-    std::memcpy(&P.zBase, &T.zBase, 3 * sizeof(f64));
-    P.x0 = T.x0, P.y0 = T.y0;
+    P.zBase = readAlone(T.zBase), P.zDx = readAlone(T.zDx), P.zDy = T.zDy;
+    P.x0 = readAlone(T.x0), P.y0 = readAlone(T.y0);
     const int coord = T.prog[0].coord;
-    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
     static_assert(sizeof(Plane) == sizeof(P.iw) && offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + sizeof(Plane));
     std::memcpy(P.iw, &T.invW, sizeof(Plane));
     std::memcpy(P.s, &T.tex[coord][0], 2 * sizeof(Plane));
+    c.diw = readAlone(T.invW.dx), c.ds = readAlone(T.tex[coord][0].dx), c.dt = readAlone(T.tex[coord][1].dx);
     if constexpr (Kind == kFastModulate && !Flat)
         for (int k = 0; k < 4; ++k) std::memcpy(P.c[k], &T.col[0][k], sizeof(Plane));
     if (!T.rows) return lanes(c, P, &r[0].py, n, color, depth);

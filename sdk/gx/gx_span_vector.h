@@ -19,8 +19,8 @@ struct TexturedRows {
     u32 mod[4];  // modulate: the colour's channels scaled to 0..256
     const u32* texels;
     int texW, texH;
-    f32 fw, fh;
     int texMaxX, texMaxY;  // texW - 1 and texH - 1
+    f32 fw, fh;
     // The one colour of rows of the rasterized colour alone; rows of an
     // interpolated colour: each channel's step in 16.16 fixed point.
     u32 flat;
