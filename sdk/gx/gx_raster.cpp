@@ -1191,6 +1191,15 @@ struct RowBoundsWide {
 };
 
 
+// The sign bits of four 32-bit lanes.
+inline unsigned laneSigns4(S32x4 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+#else
+    return static_cast<unsigned>((m[0] < 0) | (m[1] < 0) << 1 | (m[2] < 0) << 2 | (m[3] < 0) << 3);
+#endif
+}
+
 // Whether every lane of a comparison's result is set.
 inline bool allLanes(S32x4 m) {
 #if defined(__SSE2__)
@@ -1405,11 +1414,11 @@ inline const WalkFn* walks() {
 }
 
 // A placed triangle: the walk of its rows (all but the routine, the
-// record and this worker's bands), its box's right end and its walk's
-// bounds (0: 1 and 1, 1: 2 and 1, 2: 1 and 2 left and right).
+// record and this worker's bands) and its walk's bounds (0: 1 and 1, 1: 2
+// and 1, 2: 1 and 2 left and right).
 struct Placed {
     WalkRows w;
-    int maxX, shape;
+    int shape;
 };
 
 // Places the triangle p0 p1 p2 (on the grid, area > 0): false where it covers no row.
@@ -1464,7 +1473,6 @@ struct Placed {
     if (rowFirst >= rowEnd) return false;
     WalkRows& w = t.w;
     w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
-    t.maxX = maxX;
     // A triangle has an edge on each side, and a third on one of them unless it lies along the rows.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     t.shape = order.shape;
@@ -1520,10 +1528,12 @@ struct Placed {
     const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
     const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
     const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
-    const unsigned leftBits =
-        (laneSigns(__builtin_shufflevector(up, up, 0, 1)) | laneSigns(__builtin_shufflevector(up, up, 2, 3)) << 2) & 7;
-    const unsigned rightBits = (laneSigns(__builtin_shufflevector(down, down, 0, 1)) |
-                                laneSigns(__builtin_shufflevector(down, down, 2, 3)) << 2) & 7;
+    // The edges' signs: the upper halves of the 64-bit lanes in the lanes of one 128-bit vector.
+    auto signs = [](S64x4 m) {
+        const S32x8 h = reinterpret_cast<S32x8>(m);
+        return laneSigns4(__builtin_shufflevector(h, h, 1, 3, 5, 7));
+    };
+    const unsigned leftBits = signs(up) & 7, rightBits = signs(down) & 7;
     // The edges in walking order, the one along the rows (if any) third.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     S32x8 lanes;
@@ -1541,15 +1551,24 @@ struct Placed {
         else rowEnd = static_cast<int>(std::clamp<s64>(minY + ((s64(grid[3]) - cy - 1) >> 4) + 1, minY, rowEnd));
     }
     if (rowFirst >= rowEnd) return false;
-    WalkRows& w = t.w;
-    w.minX = minX, w.minY = minY, w.boxW = maxX - minX, w.rowFirst = rowFirst, w.rowEnd = rowEnd;
-    t.maxX = maxX;
     t.shape = order.shape;
-    const F64x2 e01 = __builtin_shufflevector(oE, oE, 0, 1), s01 = __builtin_shufflevector(oS, oS, 0, 1);
-    const F64x2 d01 = __builtin_shufflevector(oD, oD, 0, 1);
-    std::memcpy(w.E, &e01, sizeof(e01)), w.E[2] = oE[2];
-    std::memcpy(w.S, &s01, sizeof(s01)), w.S[2] = oS[2];
-    std::memcpy(w.D, &d01, sizeof(d01)), w.D[2] = oD[2];
+    // Each edge's values as a whole vector, in order: a vector's fourth lane
+    // lands on the next field's first, written after it.
+    static_assert(offsetof(WalkRows, S) == offsetof(WalkRows, E) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, D) == offsetof(WalkRows, S) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, minX) == offsetof(WalkRows, D) + 3 * sizeof(f64) &&
+                      offsetof(WalkRows, rowFirst) == offsetof(WalkRows, minX) + 3 * sizeof(int) &&
+                      offsetof(WalkRows, rowEnd) + sizeof(int) <= offsetof(WalkRows, mine),
+                  "the walk's fields in the order they are written");
+    char* w = reinterpret_cast<char*>(&t.w);
+    std::memcpy(w + offsetof(WalkRows, E), &oE, sizeof(oE));
+    std::memcpy(w + offsetof(WalkRows, S), &oS, sizeof(oS));
+    std::memcpy(w + offsetof(WalkRows, D), &oD, sizeof(oD));
+    // {minX, minY, boxW, rowFirst}: the box's corner, its width and first row.
+    S32x4 ints = __builtin_shufflevector(held, held, 0, 1, 2, 1) - __builtin_shufflevector(held, S32x4{0, 0, 0, 0}, 4, 4, 0, 4);
+    ints[3] = rowFirst;
+    std::memcpy(w + offsetof(WalkRows, minX), &ints, sizeof(ints));
+    t.w.rowEnd = rowEnd;
     return true;
 }
 
@@ -1657,8 +1676,8 @@ struct OneColour {
     }
 };
 
-// A triangle's origin, its edges in pixels and the inverse of its area, from
-// its snapped grid positions (p0 and the differences d1 d2) and ia (the
+// A triangle's edges in pixels and the inverse of its area, from its
+// snapped grid positions' differences d1 d2 from the first corner and ia (the
 // inverse of its area on the grid, inverseArea's), and its depth plane in
 // doubles from its corners' depths.
 struct PlaneBasis {
@@ -1671,26 +1690,38 @@ inline F inverseArea(F area) {
     return static_cast<f64>(kSub) * kSub / area;
 }
 
-[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, F64x2 p0, F64x2 d1, F64x2 d2, f64 ia, f64 z0, f64 z1,
-                                                    f64 z2) {
+// The origin of a triangle's planes, its first corner p0 in pixels.
+inline void placeOrigin(Triangle& T, F64x2 p0) {
     T.x0 = static_cast<f32>(p0[0]) / kSub;
     T.y0 = static_cast<f32>(p0[1]) / kSub;
-    const f32 dx1 = static_cast<f32>(d1[0]) / kSub, dy1 = static_cast<f32>(d1[1]) / kSub;
-    const f32 dx2 = static_cast<f32>(d2[0]) / kSub, dy2 = static_cast<f32>(d2[1]) / kSub;
-    T.zDx = ((z1 - z0) * static_cast<f64>(dy2) - (z2 - z0) * static_cast<f64>(dy1)) * ia;
-    T.zDy = ((z2 - z0) * static_cast<f64>(dx1) - (z1 - z0) * static_cast<f64>(dx2)) * ia;
-    T.zBase = z0;
-    return {dx1, dy1, dx2, dy2, static_cast<f32>(ia)};
 }
 
-// Sets up a specialised triangle's record on its corners k0 k1 k2 (grid
-// positions p0 and the differences d1 d2, ia its inverse area), and gives its rows'
-// routine, or null where drawing it changes nothing. same: the three colours
+// A triangle's edges from its first corner in pixels, {dx1, dy1, dx2, dy2}
+// (each grid difference as a float over kSub), and the doubles of those.
+struct EdgePixels {
+    F32x4 f;
+    F64x4 d;
+    [[gnu::always_inline]] EdgePixels(F64x2 g1, F64x2 g2)
+        : f(__builtin_convertvector(__builtin_shufflevector(g1, g2, 0, 1, 2, 3), F32x4) / static_cast<f32>(kSub)),
+          d(__builtin_convertvector(f, F64x4)) {}
+};
+
+// The depth plane of a triangle placed at its first corner (placeOrigin).
+[[gnu::always_inline]] inline PlaneBasis placeDepth(Triangle& T, const EdgePixels& e, f64 ia, f64 z0, f64 z1, f64 z2) {
+    T.zDx = ((z1 - z0) * e.d[3] - (z2 - z0) * e.d[1]) * ia;
+    T.zDy = ((z2 - z0) * e.d[0] - (z1 - z0) * e.d[2]) * ia;
+    T.zBase = z0;
+    return {e.f[0], e.f[1], e.f[2], e.f[3], static_cast<f32>(ia)};
+}
+
+// Sets up a specialised triangle's record, placed at its first corner
+// (placeOrigin), on its corners k0 k1 k2 (the grid positions' differences d1
+// d2 from the first, ia its inverse area), and gives its rows' routine, or null where drawing it changes nothing. same: the three colours
 // are known to be equal, that colour's bytes (else they are compared).
-[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t, F64x2 p0,
-                                                  F64x2 d1, F64x2 d2, f64 ia, const FastCorner& k0,
+[[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t,
+                                                  const EdgePixels& e, f64 ia, const FastCorner& k0,
                                                   const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
-    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, p0, d1, d2, ia, k0.z, k1.z, k2.z);
+    const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, e, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
     const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
@@ -1758,6 +1789,7 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     if (!mine) return;
 
     Triangle T;
+    placeOrigin(T, p0);
     if (P.fast) {
         fastCommon(T, P);
         FastCorner k[3];
@@ -1769,14 +1801,14 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
             k[i].z = v.z;
         }
-        const RowsFn rows = fastTriangle(T, P, t, p0, d1, d2, inverseArea(area), k[0], k[1], k[2], nullptr);
+        const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
 
     // Attribute planes from the snapped positions.
     const auto [dx1, dy1, dx2, dy2, invArea] =
-        placeDepth(T, p0, d1, d2, inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
+        placeDepth(T, EdgePixels(d1, d2), inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
     T.rowConst.dz = DepthStep::stepOf(T);
     stateCommon(T, P);
     T.numStages = P.snap->numStages;
@@ -1800,10 +1832,11 @@ template <class Corner>
 [[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
 #if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
+    // Each corner's x and y as one 64-bit load, no wider: they were stored apart
+    // from the depth beside them, and a wider load waits for both stores.
     auto pair = [&](int i) {
-        f64 a, b;  // each corner's x and y as one 64-bit load
-        std::memcpy(&a, &v[i].x, sizeof(a)), std::memcpy(&b, &v[i + 1].x, sizeof(b));
-        return _mm_castpd_ps(_mm_set_pd(b, a));
+        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(&v[i].x));
+        return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(&v[i + 1].x)));
     };
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
     __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
@@ -1843,51 +1876,64 @@ template <class Corner, bool Wide>
 [[gnu::always_inline]] inline void quadRows(const Corner* v, const F64x2 (&p)[4], const RasterParams& P, int worker,
                                              int workers) {
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
-    FastCorner k[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
+    // A corner as the set-up reads it, taken where it is used (not copied first).
+    auto corner = [v](int i) {
+        FastCorner k;
 #if defined(__SSE2__)
         static_assert(offsetof(Corner, t) == offsetof(Corner, s) + sizeof(f32), "a corner's s and t are side by side");
         f64 st;  // s and t as one 64-bit load, then 1/w and 0 above them
         std::memcpy(&st, &v[i].s, sizeof(st));
-        k[i].a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
+        k.a = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(st)), _mm_load_ss(&v[i].invW));
 #else
-        k[i].a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
+        k.a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
 #endif
-        std::memcpy(&k[i].c, v[i].col, sizeof(k[i].c));
-        k[i].z = v[i].z;
-    }
+        std::memcpy(&k.c, v[i].col, sizeof(k.c));
+        k.z = v[i].z;
+        return k;
+    };
     // Four equal colours: neither triangle compares its own, and their bytes are worked out once.
     OneColour one;
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
-        const S32x4 equal = (k[0].c == k[1].c) & (k[0].c == k[2].c) & (k[0].c == k[3].c) & (k[0].c - k[0].c == 0.0f);
-        if (allLanes(equal)) one = OneColour(k[0].c), same = &one;
+        F32x4 c[4];
+        for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
+        const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
+        if (allLanes(equal)) one = OneColour(c[0]), same = &one;
     }
     // Both triangles' areas, and their inverses by one division.
     const F64x2 areas =
         F64x2{d[1][0], d[2][0]} * F64x2{d[2][1], d[3][1]} - F64x2{d[2][0], d[3][0]} * F64x2{d[1][1], d[2][1]};
     const F64x2 inverses = inverseArea(reinterpret_cast<F64x2>(reinterpret_cast<S64x2>(areas) & ~kSignBit));
+    // The halves drawn (a bit each): of an area, not culled; and those turned the other way.
+    unsigned drawn = laneSigns(areas != 0.0);
+    if (P.cullable) {
+        if (P.cull == GX_CULL_ALL) return;
+        if (P.cull == GX_CULL_BACK) drawn &= ~laneSigns(areas < 0.0);
+        else if (P.cull == GX_CULL_FRONT) drawn &= ~laneSigns(areas > 0.0);
+    }
+    const unsigned turned = laneSigns(areas < 0.0);
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
     u32 *color = nullptr, *depth = nullptr;
     for (int half = 0; half < 2; ++half) {
+        if (!(drawn >> half & 1)) continue;
         int b = 1 + half, c = 2 + half;
-        const f64 area = areas[half];
-        if (area == 0) continue;
-        if (P.cullable) {
-            if (P.cull == GX_CULL_ALL) return;
-            if (P.cull == GX_CULL_BACK && area < 0) continue;
-            if (P.cull == GX_CULL_FRONT && area > 0) continue;
-        }
-        if (area < 0) std::swap(b, c);
+        if (turned >> half & 1) std::swap(b, c);
         Placed t;
-        if (!(Wide ? placeWide(p[0], p[b], p[c], P, t) : place(p[0], p[b], p[c], P, t))) continue;
+        if constexpr (Wide) {
+            if (!placeWide(p[0], p[b], p[c], P, t)) continue;
+        } else {
+            if (!place(p[0], p[b], p[c], P, t)) continue;
+        }
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
-        const RowsFn rows = fastTriangle(T, P, t, p[0], d[b], d[c], inverses[half], k[0], k[b], k[c], same);
+        if (!walk) {
+            fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
+            placeOrigin(T, p[0]);
+        }
+        const RowsFn rows =
+            fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
     }
 }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_state.h"
 
 namespace gxi {
@@ -33,7 +37,12 @@ struct Assembly {
     ClipVertex ring[4];
     ClipVertex first;
     PlainQuad plain;  // the quad's corners of one colour and one coordinate set, a corner to a lane
+    // Held corners' colours as sent, a channel's four corners in each of red,
+    // blue, green and alpha (apart, so each call's four stores stay bytes):
+    // turned into plain's colours once a quad (heldColours), not once a call.
+    alignas(16) u8 heldBytes[4][4];
 };
+constexpr int kHeldRed = 0, kHeldBlue = 1, kHeldGreen = 2, kHeldAlpha = 3;
 
 // What after holds for the last attribute of a vertex.
 constexpr u8 kVertexSent = 0xFE;
@@ -100,6 +109,28 @@ void readColor(const u8* p, u8 type, f32 out[4]) {
 }
 
 void leaveHeld();
+
+// The colours of held corners [0, n) into plain, as the colour call stores a colour.
+inline void heldColours(u32 n) {
+    f32 (*out)[4] = gAsm.plain.color;
+#if defined(__SSE2__)
+    // Red with green and blue with alpha, then those pairs: a corner's bytes in order.
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(gAsm.heldBytes));
+    const __m128i rg = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
+    const __m128i rgba = _mm_unpacklo_epi16(rg, _mm_srli_si128(rg, 8));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(rgba, zero), hi = _mm_unpackhi_epi8(rgba, zero);
+    const __m128 c[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
+    for (u32 k = 0; k < n; ++k) _mm_storeu_ps(out[k], c[k]);
+#else
+    for (u32 k = 0; k < n; ++k) {
+        const u8(&b)[4][4] = gAsm.heldBytes;
+        out[k][0] = b[kHeldRed][k], out[k][1] = b[kHeldGreen][k], out[k][2] = b[kHeldBlue][k];
+        out[k][3] = b[kHeldAlpha][k];
+    }
+#endif
+}
 
 u8 currentAttr() {
     if (gAsm.next >= kHeldPos && gAsm.next <= kHeldTex) leaveHeld();
@@ -551,6 +582,7 @@ __attribute__((noinline)) void leaveHeld() {
     const u32 k = gAsm.emitted % 4;
     const PlainQuad& q = gAsm.plain;
     RawVertex& r = gAsm.cur;
+    heldColours(at > kHeldClr ? k + 1 : k);
     if (at > kHeldPos) r.pos[0] = q.x[k], r.pos[1] = q.y[k], r.pos[2] = q.z[k];
     if (at > kHeldClr) std::memcpy(r.clr[0], q.color[k], sizeof(r.clr[0]));
     for (u32 i = 0; i < 4; ++i) gAsm.plainCorner[i] = gAsm.rawCorner[i] = i < k;
@@ -611,17 +643,45 @@ void finishVertex() {
     if (k == 3 && canHold()) gAsm.next = kHeldPos;
 }
 
-// The last held corner's coordinates, the plan unchanged since its first: the
-// quad is drawn as finishQuad draws held corners.
+// The quad of four held corners, drawn as finishQuad draws held corners.
+__attribute__((noinline)) void drawHeld() {
+    heldColours(4);
+    Lanes4 clip[4];
+    clipCorners(gPlan, gAsm.plain, clip);
+    drawPlainQuad(gAsm.plain, clip);
+}
+
+// A held corner's coordinates, the plan unchanged since its first: the quad
+// is drawn with its last corner's.
 inline void finishHeld(f32 s, f32 t) {
     PlainQuad& q = gAsm.plain;
     const u32 k = gAsm.emitted++ % 4;
     q.s[k] = s, q.t[k] = t;
     gAsm.next = kHeldPos;
-    if (k != 3) return;
-    Lanes4 clip[4];
-    clipCorners(gPlan, q, clip);
-    drawPlainQuad(q, clip);
+    if (k == 3) drawHeld();
+}
+
+// The position and coordinate calls other than of held corners (out of line,
+// so the held ones' calls set up nothing for them).
+__attribute__((noinline)) void positionSent(f32 x, f32 y, f32 z) {
+    if (expecting(GX_VA_POS)) {
+        f32* p = gAsm.cur.pos;
+        p[0] = x, p[1] = y, p[2] = z;
+        advance(GX_VA_POS);
+        return;
+    }
+    f32 v[3] = {x, y, z};
+    storeValues(v, 3);
+}
+__attribute__((noinline)) void texCoordSent(f32 s, f32 t) {
+    if (u8 slot; expectingTex(slot)) {
+        f32* c = gAsm.cur.tex[slot];
+        c[0] = s, c[1] = t;
+        advance(static_cast<u8>(GX_VA_TEX0 + slot));
+        return;
+    }
+    f32 v[2] = {s, t};
+    storeValues(v, 2);
 }
 
 }  // namespace
@@ -664,21 +724,14 @@ void GXMatrixIndex1u8(u8 index) {
 }
 
 void GXPosition3f32(f32 x, f32 y, f32 z) {
-    if (gAsm.next == gxi::kHeldPos) {
+    if (gAsm.next == gxi::kHeldPos) [[likely]] {
         gxi::PlainQuad& q = gAsm.plain;
         const u32 k = gAsm.emitted % 4;
         q.x[k] = x, q.y[k] = y, q.z[k] = z;
         gAsm.next = gxi::kHeldClr;
         return;
     }
-    if (gxi::expecting(GX_VA_POS)) {
-        f32* p = gAsm.cur.pos;
-        p[0] = x, p[1] = y, p[2] = z;
-        gxi::advance(GX_VA_POS);
-        return;
-    }
-    f32 v[3] = {x, y, z};
-    gxi::storeValues(v, 3);
+    gxi::positionSent(x, y, z);
 }
 void GXPosition2f32(f32 x, f32 y) {
     f32 v[2] = {x, y};
@@ -721,9 +774,9 @@ void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
     typedef s32 S32x4 __attribute__((vector_size(16)));
     if (gAsm.next == gxi::kHeldClr) {
-        const S32x4 bytes = {r, g, b, a};
-        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
-        std::memcpy(gAsm.plain.color[gAsm.emitted % 4], &c, sizeof(c));
+        u8(&c)[4][4] = gAsm.heldBytes;
+        const u32 k = gAsm.emitted % 4;
+        c[gxi::kHeldRed][k] = r, c[gxi::kHeldGreen][k] = g, c[gxi::kHeldBlue][k] = b, c[gxi::kHeldAlpha][k] = a;
         gAsm.next = gxi::kHeldTex;
         return;
     }
@@ -746,14 +799,7 @@ void GXTexCoord2f32(f32 s, f32 t) {
     // A change of state since the corner's start is taken as the general path takes it (storeValues).
     if (gAsm.next == gxi::kHeldTex && gxi::gPlan.version == gxi::gStateVersion) [[likely]]
         return gxi::finishHeld(s, t);
-    if (u8 slot; gxi::expectingTex(slot)) {
-        f32* c = gAsm.cur.tex[slot];
-        c[0] = s, c[1] = t;
-        gxi::advance(static_cast<u8>(GX_VA_TEX0 + slot));
-        return;
-    }
-    f32 v[2] = {s, t};
-    gxi::storeValues(v, 2);
+    gxi::texCoordSent(s, t);
 }
 void GXTexCoord2s16(s16 s, s16 t) {
     s32 v[2] = {s, t};
