@@ -1315,15 +1315,16 @@ constexpr WalkTable kWalkTable;
 constexpr const Walk* kWalks = kWalkTable.of;
 
 // Rows are shared out between the workers in bands, each a run of 20-row
-// units: worker w of n draws the bands k with k % n == w. Bands are two units
-// (40 rows) where a 480-row picture's 12 split evenly, for 2, 3, 4 or 6
-// workers, else one (24 bands, as many for each of 8): a triangle then less
-// often lies across two workers' bands.
+// units: worker w of n draws the bands k with k % n == w. Bands are three
+// units (60 rows) for 4 workers (a 480-row picture's 8, two each), two (40
+// rows) where the picture's 12 split evenly, for 2, 3 or 6 workers, else one
+// (24 bands, as many for each of 8): a triangle then less often lies across
+// two workers' bands, and is set up by both.
 constexpr int kBandRows = 20;  // rows of a unit
 constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;  // units
 static_assert(kBands <= 64, "a worker's units are one 64-bit mask");
 
-constexpr int unitsPerBand(int workers) { return workers == 2 || workers == 3 || workers == 4 || workers == 6 ? 2 : 1; }
+constexpr int unitsPerBand(int workers) { return workers == 4 ? 3 : workers == 2 || workers == 3 || workers == 6 ? 2 : 1; }
 
 // The units each worker of n draws, a bit per unit (no division per test).
 struct BandMasks {
@@ -2176,6 +2177,7 @@ public:
         j.quad = v3 != nullptr;
         j.pi = paramsLast_;
         if (j.full) {
+            owners_[n] = kEveryWorker;  // its set-up finds its rows
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             publish(n + 1);
@@ -2189,6 +2191,7 @@ public:
             c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
             c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
         }
+        owners_[n] = reach(j, p);
         publish(n + 1);
     }
 
@@ -2209,11 +2212,12 @@ public:
         j.quad = true;
         j.pi = paramsLast_;
         std::memcpy(j.v, v, sizeof(j.v));
+        owners_[n] = reach(j, p);
         publish(n + 1);
     }
 
     // The corners of the next job, a quad of the specialised path (p.fast) to be
-    // queued by publishQuad once they are written; none without workers.
+    // queued by publishQuad (with the same p and their rows) once they are written; none without workers.
     CompactVertex* claimQuad(const RasterParams& p) {
         checkFork();
         startWorkers();
@@ -2225,7 +2229,16 @@ public:
         j.pi = paramsLast_;
         return j.v;
     }
-    void publishQuad() { publish(produced_ + 1); }
+    // y: the corners' rows in lanes, as written.
+    void publishQuad(const RasterParams& p, F32x4 y) {
+#if defined(__SSE2__)
+        owners_[produced_] = reachOfRows(static_cast<__m128>(y), p);
+#else
+        (void)y;
+        owners_[produced_] = reach(jobs_[produced_], p);
+#endif
+        publish(produced_ + 1);
+    }
 
     // The slot for the next job, with its draw state last in params_.
     u32 claim(const RasterParams& p) {
@@ -2303,6 +2316,7 @@ public:
         }
         jobs_[n].task = task;
         jobs_[n].ctx = ctx;
+        owners_[n] = kEveryWorker;
         produced_ = n + 1;
         flush();
     }
@@ -2366,35 +2380,47 @@ private:
         void* ctx;
     };
 
-    // Whether a queued triangle or quad reaches a row of the bands mine (a bit
-    // a band), its corners' rows taken as set-up snaps them: a corner that is
-    // not a number lies on row 0. Corners are held to a million pixels, so
+    static constexpr u8 kEveryWorker = 0xFF;
+
+    // The workers whose bands a queued triangle or quad may reach, found once
+    // by the producer so each worker skips the others' jobs by one bit. Its
+    // corners' rows are taken as set-up snaps them: a corner that is not a
+    // number lies on row 0. Corners are held to a million pixels, so
     // truncating gives the floor wherever the scissor's top (never below 0)
     // does not stand in for it, and the last row only ever one too many.
-    static bool mayDraw(const Job& j, const RasterParams& p, u64 mine) {
+    u8 reach(const Job& j, const RasterParams& p) const {
         const CompactVertex* v = j.v;
-        int y0, y1;
 #if defined(__SSE2__)
         const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
         const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.quad ? 3 : 2].y));
-        __m128 y = _mm_movelh_ps(y01, y23);
+        return reachOfRows(_mm_movelh_ps(y01, y23), p);
+#else
+        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
+        int y0 = row(v[0].y), y1 = y0;
+        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+        return reachOfRows(y0, y1, p);
+#endif
+    }
+#if defined(__SSE2__)
+    // The same from the corners' y side by side (a triangle's last repeated).
+    u8 reachOfRows(__m128 y, const RasterParams& p) const {
         y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
         const __m128 turned = _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 0, 3, 2));
         __m128 lo = _mm_min_ps(y, turned), hi = _mm_max_ps(y, turned);
         lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1)), hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
-        y0 = _mm_cvttss_si32(lo), y1 = _mm_cvttss_si32(hi);
-#else
-        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
-        y0 = y1 = row(v[0].y);
-        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+        return reachOfRows(_mm_cvttss_si32(lo), _mm_cvttss_si32(hi), p);
+    }
 #endif
+    // Of the rows y0..y1 (the corners' first and last), held to the scissor.
+    u8 reachOfRows(int y0, int y1, const RasterParams& p) const {
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
-        if (y0 > y1) return false;
-        const unsigned b0 = static_cast<unsigned>(y0) / kBandRows, b1 = static_cast<unsigned>(y1) / kBandRows;
-        return (mine >> b0) & ((u64(2) << (b1 - b0)) - 1);  // bands b0..b1 (fewer than 64) from bit 0
+        if (y0 > y1) return 0;
+        // The scissor lies in the frame buffer: 0 <= y0 <= y1 < kEfbHeight.
+        return ownersOf_[static_cast<unsigned>(y0) / kBandRows][static_cast<unsigned>(y1) / kBandRows];
     }
 
-    // Draws a queued triangle's (or quad's) rows that fall in this worker's bands.
+    // Draws a queued triangle's (or quad's) rows that fall in this worker's
+    // bands (one its owners name).
     void drawJob(const Job& j, u32 index, int id, int n) const {
         const RasterParams& p = params_[j.pi];
         if (j.full) {
@@ -2402,7 +2428,6 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
             return;
         }
-        if (!mayDraw(j, p, bandsOf(id, n))) return;
         if (j.quad) return rasterizeQuad(j.v, p, id, n);
         drawTriangleJob(j, p, id, n);
     }
@@ -2438,8 +2463,16 @@ private:
         if (n < 2) return;  // one worker gains nothing over drawing at once
         // Left untouched until written: only the slots a frame fills become resident.
         if (!jobs_) jobs_.reset(new Job[kJobs]);
+        if (!owners_) owners_.reset(new u8[kJobs]);
         if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
+        for (int b0 = 0; b0 < kBands; ++b0)
+            for (int b1 = b0; b1 < kBands; ++b1) {
+                const u64 range = (u64(2) << b1) - (u64(1) << b0);  // bands b0..b1
+                u8 owners = 0;
+                for (int w = 0; w < n; ++w) owners |= (bandsOf(w, n) & range ? 1 : 0) << w;
+                ownersOf_[b0][b1] = owners;
+            }
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
     }
 
@@ -2482,6 +2515,7 @@ private:
     }
 
     void work(int id, int n) {
+        const u8 me = static_cast<u8>(1u << id);
         u32 idx = 0;
         u32 gen;
         {
@@ -2491,6 +2525,7 @@ private:
         for (;;) {
             const u32 avail = count_.load(std::memory_order_acquire);
             for (; idx < avail; ++idx) {
+                if (!(owners_[idx] & me)) continue;
                 const Job& j = jobs_[idx];
                 if (j.task) j.task(j.ctx, id, n);
                 else drawJob(j, idx, id, n);
@@ -2529,6 +2564,8 @@ private:
     std::unique_ptr<Job[]> jobs_;
     std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
+    std::unique_ptr<u8[]> owners_;  // of each job: the workers whose bands it may reach, a bit each
+    u8 ownersOf_[kBands][kBands] = {};  // the workers whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
@@ -2701,7 +2738,7 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
             o[k].z = sl.z[k], o[k].invW = sl.iw[k];
             std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
         }
-        if (cv) pool.publishQuad();
+        if (cv) pool.publishQuad(p, sl.y);
         else pool.submitQuad(local, p);
         return;
     }
