@@ -3,10 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "sdk/gx/gx_state.h"
 
 namespace gxi {
@@ -37,12 +33,7 @@ struct Assembly {
     ClipVertex ring[4];
     ClipVertex first;
     PlainQuad plain;  // the quad's corners of one colour and one coordinate set, a corner to a lane
-    // Held corners' colours as sent, a channel's four corners in each of red,
-    // blue, green and alpha (apart, so each call's four stores stay bytes):
-    // turned into plain's colours once a quad (heldColours), not once a call.
-    alignas(16) u8 heldBytes[4][4];
 };
-constexpr int kHeldRed = 0, kHeldBlue = 1, kHeldGreen = 2, kHeldAlpha = 3;
 
 // What after holds for the last attribute of a vertex.
 constexpr u8 kVertexSent = 0xFE;
@@ -109,28 +100,6 @@ void readColor(const u8* p, u8 type, f32 out[4]) {
 }
 
 void leaveHeld();
-
-// The colours of held corners [0, n) into plain, as the colour call stores a colour.
-inline void heldColours(u32 n) {
-    f32 (*out)[4] = gAsm.plain.color;
-#if defined(__SSE2__)
-    // Red with green and blue with alpha, then those pairs: a corner's bytes in order.
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(gAsm.heldBytes));
-    const __m128i rg = _mm_unpacklo_epi8(v, _mm_srli_si128(v, 8));
-    const __m128i rgba = _mm_unpacklo_epi16(rg, _mm_srli_si128(rg, 8));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = _mm_unpacklo_epi8(rgba, zero), hi = _mm_unpackhi_epi8(rgba, zero);
-    const __m128 c[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
-                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
-    for (u32 k = 0; k < n; ++k) _mm_storeu_ps(out[k], c[k]);
-#else
-    for (u32 k = 0; k < n; ++k) {
-        const u8(&b)[4][4] = gAsm.heldBytes;
-        out[k][0] = b[kHeldRed][k], out[k][1] = b[kHeldGreen][k], out[k][2] = b[kHeldBlue][k];
-        out[k][3] = b[kHeldAlpha][k];
-    }
-#endif
-}
 
 u8 currentAttr() {
     if (gAsm.next >= kHeldPos && gAsm.next <= kHeldTex) leaveHeld();
@@ -582,7 +551,6 @@ __attribute__((noinline)) void leaveHeld() {
     const u32 k = gAsm.emitted % 4;
     const PlainQuad& q = gAsm.plain;
     RawVertex& r = gAsm.cur;
-    heldColours(at > kHeldClr ? k + 1 : k);
     if (at > kHeldPos) r.pos[0] = q.x[k], r.pos[1] = q.y[k], r.pos[2] = q.z[k];
     if (at > kHeldClr) std::memcpy(r.clr[0], q.color[k], sizeof(r.clr[0]));
     for (u32 i = 0; i < 4; ++i) gAsm.plainCorner[i] = gAsm.rawCorner[i] = i < k;
@@ -645,7 +613,6 @@ void finishVertex() {
 
 // The quad of four held corners, drawn as finishQuad draws held corners.
 __attribute__((noinline)) void drawHeld() {
-    heldColours(4);
     Lanes4 clip[4];
     clipCorners(gPlan, gAsm.plain, clip);
     drawPlainQuad(gAsm.plain, clip);
@@ -774,9 +741,10 @@ void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
     typedef s32 S32x4 __attribute__((vector_size(16)));
     if (gAsm.next == gxi::kHeldClr) {
-        u8(&c)[4][4] = gAsm.heldBytes;
-        const u32 k = gAsm.emitted % 4;
-        c[gxi::kHeldRed][k] = r, c[gxi::kHeldGreen][k] = g, c[gxi::kHeldBlue][k] = b, c[gxi::kHeldAlpha][k] = a;
+        // As floats at once: bytes kept for the quad would be read back wider than they were stored.
+        const S32x4 bytes = {r, g, b, a};
+        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
+        std::memcpy(gAsm.plain.color[gAsm.emitted % 4], &c, sizeof(c));
         gAsm.next = gxi::kHeldTex;
         return;
     }
