@@ -767,6 +767,16 @@ LaneRowsFn laneRowsFor() {
     }
 }
 
+// A float read by itself, not joined with its neighbour's read.
+template <class V>
+[[gnu::always_inline]] inline V readAlone(const V& v) {
+    V r = v;
+#if defined(__x86_64__)
+    asm("" : "+x"(r));
+#endif
+    return r;
+}
+
 // Short rows side by side in lanes; long ones by the vector row routine.
 template <FastKind Kind, bool Flat>
 void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth, LaneRowsFn lanes) {
@@ -775,7 +785,6 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
     TexturedRows c;
     c.dz = T.rowConst.dz;
     c.zTest = T.zTest, c.zWrite = T.zWrite, c.zFunc = T.zFunc;
-    c.diw = T.invW.dx;
     std::memcpy(c.mod, T.rowConst.mod, sizeof(c.mod));
     if constexpr (Kind == kFastModulate && !Flat)
         for (int k = 0; k < 4; ++k) {
@@ -786,15 +795,19 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
     const Sampler& smp = T.prog[0].sampler;
     c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
     c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
+    // Values the set-up has just stored are read as they were stored: a read
+    // of two stores at once waits for both to reach memory. The three planes
+    // were stored as the runs they are copied in.
     LanePlanes P;
-    P.zBase = T.zBase, P.zDx = T.zDx, P.zDy = T.zDy;
-    P.x0 = T.x0, P.y0 = T.y0;
+    P.zBase = readAlone(T.zBase), P.zDx = readAlone(T.zDx), P.zDy = T.zDy;
+    P.x0 = readAlone(T.x0), P.y0 = readAlone(T.y0);
     const int coord = T.prog[0].coord;
-    c.ds = T.tex[coord][0].dx, c.dt = T.tex[coord][1].dx;
-    auto plane = [](const Plane& p, f32 (&out)[3]) { out[0] = p.base, out[1] = p.dx, out[2] = p.dy; };
-    plane(T.invW, P.iw), plane(T.tex[coord][0], P.s), plane(T.tex[coord][1], P.t);
+    static_assert(sizeof(Plane) == sizeof(P.iw) && offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + sizeof(Plane));
+    std::memcpy(P.iw, &T.invW, sizeof(Plane));
+    std::memcpy(P.s, &T.tex[coord][0], 2 * sizeof(Plane));
+    c.diw = readAlone(T.invW.dx), c.ds = readAlone(T.tex[coord][0].dx), c.dt = readAlone(T.tex[coord][1].dx);
     if constexpr (Kind == kFastModulate && !Flat)
-        for (int k = 0; k < 4; ++k) plane(T.col[0][k], P.c[k]);
+        for (int k = 0; k < 4; ++k) std::memcpy(P.c[k], &T.col[0][k], sizeof(Plane));
     if (!T.rows) return lanes(c, P, &r[0].py, n, color, depth);
     RowSpan short_[32];
     int queued = 0;
@@ -814,9 +827,7 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
 // inline: most rows of small triangles are a few pixels, where a call and
 // reloading the triangle's values a row cost more than the pixels.
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
-void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
-    static const LaneRowsFn lanes = laneRowsFor<Kind, Blend, Flat, S, Affine>();
-    if (lanes && vectorRows()) return rowsInLanes<Kind, Flat>(T, r, n, color, depth, lanes);
+[[gnu::noinline]] void rowsFastScalar(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
     const bool vector = T.rows != nullptr;
     const Modulator modulate(T.rowConst.mod);  // stores to the rows could alias the factors, so they are read once here
     for (int i = 0; i < n; ++i) {
@@ -826,6 +837,18 @@ void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth
         if (vector && xb - xa >= kVectorRowMin) spanVectorRow(T, py, xa, xb, crow, drow);
         else spanFastRow<Kind, Blend, Flat, S, Affine>(T, py, xa, xb, crow, drow, modulate);
     }
+}
+
+// The lane routine of a kind, chosen once at start-up.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+const LaneRowsFn kLanesOf = laneRowsFor<Kind, Blend, Flat, S, Affine>();
+
+// The scalar loop out of line, so the lanes' path saves no registers.
+template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
+void rowsFast(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
+    const LaneRowsFn lanes = kLanesOf<Kind, Blend, Flat, S, Affine>;
+    if (lanes && vectorRows()) return rowsInLanes<Kind, Flat>(T, r, n, color, depth, lanes);
+    rowsFastScalar<Kind, Blend, Flat, S, Affine>(T, r, n, color, depth);
 }
 
 // The vector routine for a specialised textured triangle of one colour, if this machine has one.

@@ -42,9 +42,10 @@ LaneConstants gLaneConstants = {
 };
 #endif
 
+std::atomic<bool> gVectorRows{true};
+
 namespace {
 
-std::atomic<bool> gVectorRows{true};
 std::atomic<bool> gMaskedRows{true};
 
 #if defined(__x86_64__)
@@ -163,7 +164,7 @@ namespace plain {
 // (wrapped round or held at an edge) are read one texel at a time.
 GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i xb, __m256i& pa, __m256i& pb) {
     const __m256i ia = _mm256_add_epi32(row, xa);
-    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, _mm256_set1_epi32(1)));
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
     const auto* pairs = reinterpret_cast<const long long*>(tx);
     const __m256i lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_castsi256_si128(ia),
                                                    _mm256_cvtepi32_epi64(_mm256_castsi256_si128(next)), 4);
@@ -201,7 +202,7 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
     const int first = _mm256_cvtsi256_si32(xa);
     const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
     const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
-    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i seven = gLaneConstants.seven;
     // Unsigned: a lane left of the first is far out of range.
     const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
                                           _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
@@ -235,7 +236,7 @@ GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const 
     const __m256i mx = _mm256_set1_epi32(r.texMaxX), one = gLaneConstants.one;
     const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
     const __m256i x0 = _mm256_srai_epi32(ix, 8);
-    const __m256i ax = _mm256_and_si256(ix, _mm256_set1_epi32(255));
+    const __m256i ax = _mm256_and_si256(ix, gLaneConstants.b255);
     __m256i xa, xb;
     if constexpr (kPow2) xa = _mm256_and_si256(x0, mx), xb = _mm256_and_si256(_mm256_add_epi32(x0, one), mx);
     else xa = clampInt(x0, mx), xb = clampInt(_mm256_add_epi32(x0, one), mx);
@@ -243,7 +244,7 @@ GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const 
     const int first = _mm256_cvtsi256_si32(xa);
     const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
     const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
-    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i seven = gLaneConstants.seven;
     const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
                                           _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
     __m256i p00, p10;
@@ -256,14 +257,14 @@ GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const 
         texelPairs(r.texels, t.ya, xa, xb, p00, p10);
         if (_mm256_testz_si256(ax, ax)) return p00;
     }
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i nx = _mm256_sub_epi32(_mm256_set1_epi32(256), ax);
+    const __m256i m = gLaneConstants.lowBytes;
+    const __m256i nx = _mm256_sub_epi32(gLaneConstants.b256, ax);
     const __m256i rbs = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, m), nx),
                                          _mm256_mullo_epi32(_mm256_and_si256(p10, m), ax));
     const __m256i gas = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p00, 8), m), nx),
                                          _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p10, 8), m), ax));
     return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rbs, 8), m),
-                           _mm256_and_si256(gas, _mm256_set1_epi32(static_cast<int>(0xFF00FF00u))));
+                           _mm256_and_si256(gas, gLaneConstants.highBytes));
 }
 
 // Lane masks are whole 32-bit lanes of ones here.
@@ -310,7 +311,7 @@ GX_AVX2_INLINE void runningSums(__m256& x, __m256 step, __m256& sv, __m256& tv) 
 
 // The value after the last lane: one more step.
 GX_AVX2_INLINE f32 nextAfter(__m256 v, __m256 step) {
-    return _mm256_cvtss_f32(_mm256_add_ps(_mm256_permutevar8x32_ps(v, _mm256_set1_epi32(7)), step));
+    return _mm256_cvtss_f32(_mm256_add_ps(_mm256_permutevar8x32_ps(v, gLaneConstants.seven), step));
 }
 
 // Four depths of 16.16 fixed point to the 24-bit range, in the even 32-bit lanes.
@@ -463,7 +464,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         if constexpr (Blend == RowBlend::kAlpha) {
             // Eight opaque pixels all written: the colour itself, nothing to read.
-            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), _mm256_set1_epi32(255)));
+            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), gLaneConstants.b255));
             if (whole && _mm256_testc_si256(full, ones)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
                 continue;
@@ -474,7 +475,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i a = _mm256_srli_epi32(color, 24);
             mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
-            const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
             color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
         } else if constexpr (Blend == RowBlend::kAdd) {
             // Each byte c + d held at 255, as the scalar loop adds.
@@ -487,7 +488,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
 // The frame buffer's pixels d scaled by the inverse of the colours c, each
 // channel's rounded d (255 - c) / 255 in a 16-bit lane (no sum passes 16 bits).
 GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
-    const __m256i m = _mm256_set1_epi32(0x00FF00FF), round = _mm256_set1_epi16(128);
+    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
     const __m256i ic = _mm256_xor_si256(c, _mm256_set1_epi32(-1));
     __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, m), _mm256_and_si256(ic, m));
     __m256i hi = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), m),
@@ -588,7 +589,7 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i a = _mm256_srli_epi32(color, 24);
             mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
-            const __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
             color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
         } else if constexpr (Blend == RowBlend::kAdd) {
             color = _mm256_adds_epu8(color, old);
@@ -768,6 +769,21 @@ GX_AVX2_INLINE void startRow(const LanePlanes& P, const s32* row, s64 low, s64 h
     o.t = _mm256_set1_ps(P.t[0] + P.t[1] * fx + P.t[2] * fy);
 }
 
+// The lines of eight elements of p (indices below 2^31) fetched towards the core.
+GX_AVX2_INLINE void fetchLines(const u32* p, __m256i i) {
+    // In whole numbers: an element past the buffer's end is fetched from, never read.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(p);
+    auto at = [base](int k) { return reinterpret_cast<const char*>(base + 4 * uintptr_t(u32(k))); };
+    _mm_prefetch(at(_mm256_extract_epi32(i, 0)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 1)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 2)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 3)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 4)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 5)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 6)), _MM_HINT_T0);
+    _mm_prefetch(at(_mm256_extract_epi32(i, 7)), _MM_HINT_T0);
+}
+
 // For each mask of eight lanes, the lanes set in it in order, a byte each:
 // what gathers the passing pixels of a step into the first lanes.
 struct PackTable {
@@ -799,7 +815,7 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i alpha = _mm256_srli_epi32(c, 24);
             cbits &= ~static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(alpha, zero))));
-            c = _mm256_blendv_epi8(blendV(c, old), c, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+            c = _mm256_blendv_epi8(blendV(c, old), c, _mm256_cmpeq_epi32(alpha, gLaneConstants.b255));
         } else {
             c = _mm256_adds_epu8(c, old);
         }
@@ -870,6 +886,9 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
+    // The depths a line on along each row: the triangles drawn next along
+    // these rows mostly start there, and those lines were last read long ago.
+    fetchLines(depth, _mm256_add_epi32(a.at, _mm256_set1_epi32(16)));
     // A lane's pixels run from at up to end.
     __m256i at = a.at, end = _mm256_add_epi32(a.at, a.count), za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
@@ -976,8 +995,15 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
 GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
     for (int i = 0; i < n; i += 16) {
-        if (n - i > 8) walkRows<Replace, Blend, S, Affine, Interpolated, true>(r, P, rows + 3 * i, std::min(n - i, 16), color, depth);
-        else walkRows<Replace, Blend, S, Affine, Interpolated, false>(r, P, rows + 3 * i, n - i, color, depth);
+        // The planes and the row constants are read where they are used: read
+        // once for every set of sixteen rows they would be held, and spilled.
+        const LanePlanes* planes = &P;
+        const TexturedRows* consts = &r;
+        asm("" : "+r"(planes), "+r"(consts));
+        if (n - i > 8)
+            walkRows<Replace, Blend, S, Affine, Interpolated, true>(*consts, *planes, rows + 3 * i, std::min(n - i, 16), color, depth);
+        else
+            walkRows<Replace, Blend, S, Affine, Interpolated, false>(*consts, *planes, rows + 3 * i, n - i, color, depth);
     }
 }
 
@@ -1050,14 +1076,20 @@ TexturedRowFn plainInterpolatedFor(RowSample s, bool affine) {
     }
 }
 
+// Both may be asked while the programs' statics start (the row routines are chosen then).
 bool haveMasked() {
-    static const bool have =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    }();
     return have;
 }
 
 bool havePlain() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return have;
 }
 
@@ -1128,6 +1160,5 @@ void setVectorRows(bool on, bool masked) {
     gVectorRows.store(on, std::memory_order_relaxed);
     gMaskedRows.store(masked, std::memory_order_relaxed);
 }
-bool vectorRows() { return gVectorRows.load(std::memory_order_relaxed); }
 
 }  // namespace gxi

@@ -3,6 +3,8 @@
 // eight pixels at a time. Every step is the scalar span loop's own arithmetic
 // lane by lane (the same float operations in the same order, the same integer
 // rounding), so the pixels are exactly those of the scalar loop.
+#include <atomic>
+
 #include "sdk/gx/gx_types.h"
 
 namespace gxi {
@@ -101,6 +103,7 @@ ExactRowFn exactRowFn(RowSample sample);
 // Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
 // routines even where masked lanes exist (tests compare them all).
 void setVectorRows(bool on, bool masked = true);
-bool vectorRows();
+extern std::atomic<bool> gVectorRows;  // read inline: every triangle asks
+inline bool vectorRows() { return gVectorRows.load(std::memory_order_relaxed); }
 
 }  // namespace gxi
