@@ -1651,10 +1651,17 @@ inline void fastCommon(Triangle& T, const RasterParams& P) {
 }
 
 // The corners of a specialised triangle as its set-up reads them: lanes of
-// {s, t, 1/w, 0} and of the colour, and the depth.
+// {s, t, 1/w, 0}, the depth, and where its colour's four floats lie (read
+// only where the colour is not known to be one).
 struct FastCorner {
-    F32x4 a, c;
+    F32x4 a;
     f64 z;
+    const f32* col;
+    F32x4 c() const {
+        F32x4 v;
+        std::memcpy(&v, col, sizeof(v));
+        return v;
+    }
 };
 
 // A triangle's colour where it is the same at every corner: its bytes packed,
@@ -1717,8 +1724,10 @@ struct EdgePixels {
 
 // Sets up a specialised triangle's record, placed at its first corner
 // (placeOrigin), on its corners k0 k1 k2 (the grid positions' differences d1
-// d2 from the first, ia its inverse area), and gives its rows' routine, or null where drawing it changes nothing. same: the three colours
-// are known to be equal, that colour's bytes (else they are compared).
+// d2 from the first, ia its inverse area), and gives its rows' routine, or
+// null where drawing it changes nothing. same: the three colours are known to
+// be equal, that colour's bytes, which the record holds already (flatColor,
+// rowConst.mod); else the colours are compared.
 [[gnu::always_inline]] inline RowsFn fastTriangle(Triangle& T, const RasterParams& P, const Placed& t,
                                                   const EdgePixels& e, f64 ia, const FastCorner& k0,
                                                   const FastCorner& k1, const FastCorner& k2, const OneColour* same) {
@@ -1729,32 +1738,35 @@ struct EdgePixels {
     if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
     else T.invW = a[2];
     // Three equal colours give planes that do not change; others may round to such planes too.
-    bool flat = false, planes = false;
-    if (T.numColors > 0) {
-        const S32x4 equal = (k0.c == k1.c) & (k0.c == k2.c) & (k0.c - k0.c == 0.0f);
-        flat = same || allLanes(equal);
+    bool flat = T.numColors > 0 && same, planes = false;
+    if (T.numColors > 0 && !flat) {
+        const F32x4 c0 = k0.c(), c1 = k1.c(), c2 = k2.c();
+        const S32x4 equal = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+        flat = allLanes(equal);
         if (!flat) {
-            const Planes4 c(k0.c, k1.c, k2.c, dx1, dy1, dx2, dy2, invArea);
+            const Planes4 c(c0, c1, c2, dx1, dy1, dx2, dy2, invArea);
             for (int k = 0; k < 4; ++k) T.col[0][k] = c[k];
             planes = true;
             const S32x4 still = (c.dx == 0.0f) & (c.dy == 0.0f);
             flat = allLanes(still);
         }
     }
-    OneColour one;
-    if (flat) one = same ? *same : OneColour(k0.c);
-    T.flatColor = one.packed;
-    std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+    if (!same) {
+        OneColour one;
+        if (flat) one = OneColour(k0.c());
+        T.flatColor = one.packed;
+        std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+    }
     // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
-    const bool affine = T.invW.dx == 0.0f;
+    const bool affine = a.dx[2] == 0.0f;  // T.invW.dx
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {
         // The vector rows read the colour's planes even of one colour: the planes three equal values give.
         if (!planes && T.numColors > 0)
-            for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.c[k], 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k) T.col[0][k] = Plane{k0.col[k], 0.0f, 0.0f};
         fillRowConst(T);
     }
     // The rows' routine draws each row itself (rowsByCall's span routine is not read).
@@ -1798,8 +1810,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
             const ScreenVertex& v = *vs[i];
             k[i].a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f}
                                   : F32x4{0.0f, 0.0f, v.invW, 0.0f};
-            if (T.numColors > 0) std::memcpy(&k[i].c, v.color[0], sizeof(k[i].c));
-            else k[i].c = F32x4{0.0f, 0.0f, 0.0f, 0.0f};
+            static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            k[i].col = T.numColors > 0 ? v.color[0] : kNone;
             k[i].z = v.z;
         }
         const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
@@ -1888,7 +1900,7 @@ template <class Corner, bool Wide>
 #else
         k.a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
 #endif
-        std::memcpy(&k.c, v[i].col, sizeof(k.c));
+        k.col = v[i].col;
         k.z = v[i].z;
         return k;
     };
@@ -1932,6 +1944,7 @@ template <class Corner, bool Wide>
         if (!walk) {
             fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
             placeOrigin(T, p[0]);
+            if (same) T.flatColor = one.packed, std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
         }
         const RowsFn rows =
             fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
@@ -2016,17 +2029,19 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
 struct ViewLanes {
     u32 version = ~0u;
     F32x4 vpX, vpY, halfW, halfH;
-    f64 zNear, zRange;
+    F64x2 zNear, zRange;
 };
 
+ViewLanes gViewLanes;  // constant-initialised: read with no guard
+
 const ViewLanes& viewLanes() {
-    static ViewLanes v;
+    ViewLanes& v = gViewLanes;
     if (v.version != gStateVersion) [[unlikely]] {
         const State& s = state();
         const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
         v.vpX = zero + s.vpX, v.vpY = zero + s.vpY;
         v.halfW = zero + s.vpW * 0.5f, v.halfH = zero + s.vpH * 0.5f;
-        v.zNear = s.vpNear, v.zRange = s.vpFar - s.vpNear;
+        v.zNear = F64x2{0.0, 0.0} + s.vpNear, v.zRange = F64x2{0.0, 0.0} + (s.vpFar - s.vpNear);
         v.version = gStateVersion;
     }
     return v;
@@ -2041,10 +2056,12 @@ struct ScreenLanes {
 
     ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
         const ViewLanes& v = viewLanes();
-        iw = 1.0f / cw;
+        // The constants as whole vectors, so each is one operand, not a scalar spread.
+        const F32x4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+        iw = one / cw;
         const F32x4 lo = {-1.0e6f, -1.0e6f, -1.0e6f, -1.0e6f}, hi = {1.0e6f, 1.0e6f, 1.0e6f, 1.0e6f};
-        x = v.vpX + v.halfW * (1.0f + cx * iw);
-        y = v.vpY + v.halfH * (1.0f - cy * iw);
+        x = v.vpX + v.halfW * (one + cx * iw);
+        y = v.vpY + v.halfH * (one - cy * iw);
         // std::clamp's order: below the low bound, else above the high one (a NaN stays).
 #if defined(__SSE2__)
         // The maximum and minimum take the second operand where either is not a number.
@@ -2054,8 +2071,10 @@ struct ScreenLanes {
         x = x < lo ? lo : (hi < x ? hi : x);
         y = y < lo ? lo : (hi < y ? hi : y);
 #endif
-        const F64x4 zn = 1.0 + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
-        z = v.zNear + v.zRange * zn;
+        const F64x4 zn = F64x4{1.0, 1.0, 1.0, 1.0} + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
+        const F64x4 zNear = __builtin_shufflevector(v.zNear, v.zNear, 0, 1, 0, 1);
+        const F64x4 zRange = __builtin_shufflevector(v.zRange, v.zRange, 0, 1, 0, 1);
+        z = zNear + zRange * zn;
     }
     void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
 };
@@ -2640,11 +2659,13 @@ bool alphaTestWith(const State& s, u8 alpha) {
 // A difference's sign is exact (a - b < 0 exactly when a < b, NaN never), so
 // g - x < 0 or g + x < 0 is g < |x|.
 inline bool anyOutside(F32x4 x, F32x4 y, F32x4 z, F32x4 w) {
-    const F32x4 g = kGuard * w;
+    // The constants as whole vectors, so each is one operand, not a scalar spread.
+    const F32x4 g = F32x4{kGuard, kGuard, kGuard, kGuard} * w;
     const S32x4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     const F32x4 ax = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(x) & ~sign);
     const F32x4 ay = reinterpret_cast<F32x4>(reinterpret_cast<S32x4>(y) & ~sign);
-    const S32x4 out = (w < -z) | (0.0f < z) | (g < ax) | (g < ay) | (w < 1e-6f);
+    const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, least = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    const S32x4 out = (w < -z) | (zero < z) | (g < ax) | (g < ay) | (w < least);
 #if defined(__SSE2__)
     return _mm_movemask_ps((__m128)out) != 0;
 #else
@@ -2711,10 +2732,18 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
         const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
         const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
         const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
-        std::memcpy(&o[0].x, &xy01, 8), std::memcpy(&o[1].x, reinterpret_cast<const f32*>(&xy01) + 2, 8);
-        std::memcpy(&o[2].x, &xy23, 8), std::memcpy(&o[3].x, reinterpret_cast<const f32*>(&xy23) + 2, 8);
-        std::memcpy(&o[0].s, &st01, 8), std::memcpy(&o[1].s, reinterpret_cast<const f32*>(&st01) + 2, 8);
-        std::memcpy(&o[2].s, &st23, 8), std::memcpy(&o[3].s, reinterpret_cast<const f32*>(&st23) + 2, 8);
+#if defined(__SSE2__)
+        // Each pair by a 64-bit store from its half of the vector.
+        auto pairs = [](f32* a, f32* b, F32x4 v) {
+            _mm_storel_pi(reinterpret_cast<__m64*>(a), v), _mm_storeh_pi(reinterpret_cast<__m64*>(b), v);
+        };
+#else
+        auto pairs = [](f32* a, f32* b, F32x4 v) {
+            std::memcpy(a, &v, 8), std::memcpy(b, reinterpret_cast<const f32*>(&v) + 2, 8);
+        };
+#endif
+        pairs(&o[0].x, &o[1].x, xy01), pairs(&o[2].x, &o[3].x, xy23);
+        pairs(&o[0].s, &o[1].s, st01), pairs(&o[2].s, &o[3].s, st23);
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             o[k].z = sl.z[k], o[k].invW = sl.iw[k];
