@@ -2214,29 +2214,11 @@ public:
         publish(n + 1);
     }
 
-    // A quad of the specialised path (p.fast) whose corners are in the queue's
-    // own form already, the coordinates those of p.coord (0 where it has none):
-    // what submit queues for the same corners.
-    void submitQuad(const CompactVertex v[4], const RasterParams& p) {
-        checkFork();
-        startWorkers();
-        if (threads_->empty()) {
-            rasterizeQuad(v, p, 0, 1);
-            return;
-        }
-        const u32 n = claim(p);
-        Job& j = jobs_[n];
-        j.task = nullptr;
-        j.full = false;
-        j.quad = true;
-        j.pi = paramsLast_;
-        std::memcpy(j.v, v, sizeof(j.v));
-        owners_[n] = reach(j, p);
-        publish(n + 1);
-    }
-
     // The corners of the next job, a quad of the specialised path (p.fast) to be
-    // queued by publishQuad (with the same p and their rows) once they are written; none without workers.
+    // queued by publishQuad (with the same p and their rows) once they are
+    // written, the coordinates those of p.coord (0 where it has none): what
+    // submit queues for the same corners. None without workers: the quad is
+    // then drawn at once.
     CompactVertex* claimQuad(const RasterParams& p) {
         checkFork();
         startWorkers();
@@ -2768,7 +2750,7 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
             std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
         }
         if (cv) pool.publishQuad(p, sl.y);
-        else pool.submitQuad(local, p);
+        else rasterizeQuad(local, p, 0, 1);  // no workers: drawn on this thread
         return;
     }
     const ScreenLanes sl(clip[0], clip[1], clip[2], clip[3]);

@@ -820,8 +820,9 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
             c = _mm256_adds_epu8(c, old);
         }
     }
-    // No scatter: each lane's pixel is stored by itself.
-    alignas(32) s32 idx[8];
+    // No scatter: each lane's pixel is stored by itself (indices are never
+    // negative: unsigned, they need no widening).
+    alignas(32) u32 idx[8];
     alignas(32) u32 cs[8], zl[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(idx), px);
     _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
@@ -835,7 +836,8 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
                 return;
             }
             for (; bits; bits &= bits - 1) {
-                const int j = __builtin_ctz(bits), p = idx[j];
+                const int j = __builtin_ctz(bits);
+                const u32 p = idx[j];
                 depth[p] = zl[j], color[p] = cs[j];
             }
             return;
