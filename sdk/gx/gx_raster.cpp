@@ -1529,12 +1529,11 @@ struct Placed {
     const F64x4 E = dx * (cy - yi) - dy * (cx - xi) - notTopLeft;
     const F64x4 D = reinterpret_cast<F64x4>(reinterpret_cast<S64x4>(dy) & ~kSignBit) * static_cast<f64>(kSub);
     const F64x4 lifted = E + static_cast<f64>(RowBounds::kLift) * D, S = dx * static_cast<f64>(kSub);
-    // The edges' signs: the upper halves of the 64-bit lanes in the lanes of one 128-bit vector.
-    auto signs = [](S64x4 m) {
-        const S32x8 h = reinterpret_cast<S32x8>(m);
-        return laneSigns4(__builtin_shufflevector(h, h, 1, 3, 5, 7));
-    };
-    const unsigned leftBits = signs(up) & 7, rightBits = signs(down) & 7;
+    // The edges' signs: the upper halves of the 64-bit lanes in the lanes of one 128-bit vector
+    // (written out here: a helper taking the 256-bit masks would not share this function's target).
+    const S32x8 upHalves = reinterpret_cast<S32x8>(up), downHalves = reinterpret_cast<S32x8>(down);
+    const unsigned leftBits = laneSigns4(__builtin_shufflevector(upHalves, upHalves, 1, 3, 5, 7)) & 7;
+    const unsigned rightBits = laneSigns4(__builtin_shufflevector(downHalves, downHalves, 1, 3, 5, 7)) & 7;
     // The edges in walking order, the one along the rows (if any) third.
     const Walk& order = kWalks[leftBits | rightBits << 3];
     S32x8 lanes;
