@@ -203,10 +203,11 @@ int32_t BFD_seek(tag_xFile* file, int32_t offset, int32_t whence, st_BINIO_XTRAD
     return r == -1 ? 1 : 0;
 }
 
-int32_t BFD_read(void* dest, int32_t elesize, int32_t count, tag_xFile* file, st_BINIO_XTRADATA* ctx) {
-    const int64_t total64 = int64_t(elesize) * count;
-    if (total64 <= 0 || total64 > INT32_MAX) return 0;
-    const int32_t total = int32_t(total64);
+namespace {
+
+// Every read that is not wholly inside the block already held.
+[[gnu::noinline]] int32_t ReadThrough(void* dest, int32_t elesize, int32_t count, int32_t total, tag_xFile* file,
+                                      st_BINIO_XTRADATA* ctx) {
     if (!ctx->dbl_buf || ctx->dblbuf_size < 1 || total > ctx->dblbuf_size) {
         iFileSeek(file, ctx->fpos, 0);
         uint32_t got = iFileRead(file, dest, uint32_t(total));
@@ -230,6 +231,23 @@ int32_t BFD_read(void* dest, int32_t elesize, int32_t count, tag_xFile* file, st
         ctx->fpos += n;
     }
     return copied == total ? count : copied / elesize;
+}
+
+} // namespace
+
+int32_t BFD_read(void* dest, int32_t elesize, int32_t count, tag_xFile* file, st_BINIO_XTRADATA* ctx) {
+    const int64_t total64 = int64_t(elesize) * count;
+    if (total64 <= 0 || total64 > INT32_MAX) return 0;
+    const int32_t total = int32_t(total64);
+    // Nearly every read of a table of contents lies inside the block already
+    // held: one copy.
+    if (ctx->dbl_buf && total <= ctx->dblbuf_size && ctx->fpos >= ctx->dbl_beg && ctx->fpos < ctx->dbl_end &&
+        ctx->dbl_amt - (ctx->fpos - ctx->dbl_beg) >= total) {
+        std::memcpy(dest, ctx->dbl_buf + (ctx->fpos - ctx->dbl_beg), size_t(total));
+        ctx->fpos += total;
+        return count;
+    }
+    return ReadThrough(dest, elesize, count, total, file, ctx);
 }
 
 void BFD_cb_GCP2_readasync(tag_xFile*) {}

@@ -33,6 +33,13 @@ int TestId(const void* key, void* item) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+bool SortedById(const st_XORDEREDARRAY& list) {
+    for (int32_t i = 1; i < list.cnt; ++i)
+        if (static_cast<st_PACKER_ATOC_NODE*>(list.list[i])->aid < static_cast<st_PACKER_ATOC_NODE*>(list.list[i - 1])->aid)
+            return false;
+    return true;
+}
+
 st_PACKER_ASSETTYPE* FindType(st_PACKER_ASSETTYPE* types, uint32_t tag) {
     if (!types) return nullptr;
     for (int i = 0; i < PKR_MAX_TYPES && types[i].typetag != 0; ++i)
@@ -43,11 +50,16 @@ st_PACKER_ASSETTYPE* FindType(st_PACKER_ASSETTYPE* types, uint32_t tag) {
 // An asset another open package already serves is ignored here. Sound data
 // lives in layers the reader never loads, so those records count as served.
 bool AssetIsGameDup(st_PACKER_READ_DATA* pr, const st_PACKER_ATOC_NODE* node) {
+    // Most packages open alone: with no other one there is nothing to look up.
+    uint32_t others = g_loadlock_pkr & ((1u << PKR_PACKAGE_SLOTS) - 1);
+    if (pr->lockid >= 0 && pr->lockid < PKR_PACKAGE_SLOTS && &g_readdatainst[pr->lockid] == pr)
+        others &= ~(1u << pr->lockid);
+    if (!others) return false;
     for (uint32_t id : kAlwaysOwnIds)
         if (node->aid == id) return false;
     for (int i = 0; i < PKR_PACKAGE_SLOTS; ++i) {
         st_PACKER_READ_DATA* other = &g_readdatainst[i];
-        if (other == pr || !(g_loadlock_pkr & (1u << i))) continue;
+        if (other == pr || !(others & (1u << i))) continue;
         const st_PACKER_ATOC_NODE* dup = PKR_findNode(other, node->aid);
         if (!dup) continue;
         if ((dup->loadflag & PKR_LFL_LOADED) || dup->asstype == xPkrCode("SND ") || dup->asstype == xPkrCode("SNDS"))
@@ -114,8 +126,8 @@ void LOD_r_AHDR(st_PACKER_READ_DATA* pr, int32_t fileLength) {
         pr->pool_nextaidx = pr->asscnt + 1; // report once
         return;
     }
+    // The pool comes zeroed and each record is taken once.
     st_PACKER_ATOC_NODE* node = &pr->pool[pr->pool_nextaidx++];
-    std::memset(node, 0, sizeof *node);
     node->ownlayer = -1;
     int32_t f[6] = {0, 0, 0, 0, 0, 0}; // id, type, offset, size, plus, flags; missing ones read as 0
     g_qavrf->readLongs(pr->pkg, f, 6);
@@ -151,7 +163,9 @@ void LOD_r_ATOC(st_PACKER_READ_DATA* pr, int32_t fileLength) {
         else if (cid == pkrfmt::AHDR) LOD_r_AHDR(pr, fileLength);
         g_qavrf->exit(pr->pkg);
     }
-    XOrdSort(&pr->asslist, CompareById);
+    // Packages list their assets by id: sorting a sorted list would move
+    // nothing, since only a strictly smaller id moves forward.
+    if (!SortedById(pr->asslist)) XOrdSort(&pr->asslist, CompareById);
 }
 
 // Block length and the check that every asset lies inside the block.
@@ -177,6 +191,23 @@ void MeasureLayer(st_PACKER_READ_DATA* pr, st_PACKER_LTOC_NODE* layer) {
     }
 }
 
+// The record the id lookup finds, trying the slot at `next` first: when it
+// holds the only record with that id, the search would land there too.
+// `next` moves past the record found.
+st_PACKER_ATOC_NODE* NextNode(st_PACKER_READ_DATA* pr, uint32_t aid, int32_t& next) {
+    const st_XORDEREDARRAY& list = pr->asslist;
+    auto idAt = [&](int32_t i) { return static_cast<st_PACKER_ATOC_NODE*>(list.list[i])->aid; };
+    if (next >= 0 && next < list.cnt && idAt(next) == aid && (next == 0 || idAt(next - 1) != aid) &&
+        (next + 1 == list.cnt || idAt(next + 1) != aid)) {
+        return static_cast<st_PACKER_ATOC_NODE*>(list.list[next++]);
+    }
+    if (list.cnt <= 0) return nullptr;
+    const int idx = XOrdLookup(&pr->asslist, &aid, TestId);
+    if (idx < 0) return nullptr;
+    next = idx + 1;
+    return static_cast<st_PACKER_ATOC_NODE*>(list.list[idx]);
+}
+
 void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
     if (pr->laylist.cnt >= pr->laylist.max) {
         if (pr->laylist.cnt == pr->laycnt)
@@ -195,9 +226,19 @@ void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
     // The ids that really follow bound the count.
     count = std::clamp(count, 0, std::max(0, pr->pkg->stk[pr->pkg->top].remain) / 4);
     XOrdInit(&layer->assref, std::max(count, 2), 0);
+    // The ids are read a batch at a time; a layer names its assets mostly in
+    // the order of the sorted list, so each is first looked for just after
+    // the one before.
+    int32_t ids[64];
+    int32_t batch = 0, next = 0;
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t aid = uint32_t(ReadLong(pr));
-        st_PACKER_ATOC_NODE* node = PKR_findNode(pr, aid);
+        if (i % 64 == 0) {
+            batch = std::min<int32_t>(64, count - i);
+            std::fill(ids, ids + batch, 0);
+            g_qavrf->readLongs(pr->pkg, ids, batch);
+        }
+        const uint32_t aid = uint32_t(ids[i % 64]);
+        st_PACKER_ATOC_NODE* node = NextNode(pr, aid, next);
         if (!node) {
             OSReport("package %s: layer %d names asset %08X, which is not in the table; skipped\n", pr->packfile,
                      index, aid);

@@ -14,15 +14,15 @@ namespace {
 st_QAVLOADDATA g_qavloadinst[QAVL_SLOTS];
 uint32_t g_qavlock = 0;
 
-int32_t LoadInfoRead(st_FILELOADINFO* fli, void* data, int32_t elesize, int32_t count) {
-    switch (elesize) {
-    case 1: return fli->readBytes(fli, static_cast<char*>(data), count);
-    case 2: return fli->readMShorts(fli, static_cast<int16_t*>(data), count);
-    default: return fli->readMLongs(fli, static_cast<int32_t*>(data), count);
-    }
+template <int32_t elesize>
+int32_t LoadInfoRead(st_FILELOADINFO* fli, void* data, int32_t count) {
+    if constexpr (elesize == 1) return fli->readBytes(fli, static_cast<char*>(data), count);
+    else if constexpr (elesize == 2) return fli->readMShorts(fli, static_cast<int16_t*>(data), count);
+    else return fli->readMLongs(fli, static_cast<int32_t*>(data), count);
 }
 
-int32_t BypassRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count) {
+template <int32_t elesize>
+int32_t BypassRead(st_QAVLOADDATA* q, void* data, int32_t count) {
     if (!q->bypass) return 0;
     if (q->use_async) {
         q->asyn_stat = -1;
@@ -31,13 +31,15 @@ int32_t BypassRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count
         return r;
     }
     if (count == 0) return 0;
-    return LoadInfoRead(q->fli, data, elesize, count) * elesize;
+    return LoadInfoRead<elesize>(q->fli, data, count) * elesize;
 }
 
 // Reads inside the chunk walk. A negative count -n asks for n elements and is
-// unclamped outside any chunk: that is how chunk headers are read.
-int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count) {
-    if (q->bypass) return BypassRead(q, data, elesize, count);
+// unclamped outside any chunk: that is how chunk headers are read. The
+// element size is fixed per call site, so the clamps divide by a constant.
+template <int32_t elesize>
+int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t count) {
+    if (q->bypass) return BypassRead<elesize>(q, data, count);
     if (count == 0) return 0;
     const int32_t capacity = q->top >= 0 ? std::max(0, q->stk[q->top].remain) / elesize : 0;
     if (count > 0) {
@@ -47,7 +49,7 @@ int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t elesize, int32_t count)
         if (q->top >= 0) count = std::min(count, capacity);
     }
     if (count == 0) return 0;
-    const int32_t got = LoadInfoRead(q->fli, data, elesize, count);
+    const int32_t got = LoadInfoRead<elesize>(q->fli, data, count);
     const int32_t bytes = got * elesize;
     q->pos += bytes;
     if (q->top >= 0) q->stk[q->top].remain -= bytes;
@@ -102,7 +104,7 @@ uint32_t QAVLBlockEnter(st_QAVLOADDATA* q) {
         return 0;
     }
     int32_t head[2] = {0, 0}; // id, size
-    if (BlockRead(q, head, 4, -2) != 2) return 0;
+    if (BlockRead<4>(q, head, -2) != 2) return 0;
     const int32_t id = head[0], size = head[1];
     const int32_t chunkStart = q->pos - 8;
     // The data must fit in what holds it: the enclosing chunk, or the file.
@@ -130,10 +132,10 @@ void QAVLBlockExit(st_QAVLOADDATA* q) {
     q->pos = b.end;
 }
 
-int32_t QAVLReadBytes(st_QAVLOADDATA* q, char* data, int32_t count) { return BlockRead(q, data, 1, count); }
-int32_t QAVLReadShorts(st_QAVLOADDATA* q, int16_t* data, int32_t count) { return BlockRead(q, data, 2, count); }
-int32_t QAVLReadLongs(st_QAVLOADDATA* q, int32_t* data, int32_t count) { return BlockRead(q, data, 4, count); }
-int32_t QAVLReadFloats(st_QAVLOADDATA* q, float* data, int32_t count) { return BlockRead(q, data, 4, count); }
+int32_t QAVLReadBytes(st_QAVLOADDATA* q, char* data, int32_t count) { return BlockRead<1>(q, data, count); }
+int32_t QAVLReadShorts(st_QAVLOADDATA* q, int16_t* data, int32_t count) { return BlockRead<2>(q, data, count); }
+int32_t QAVLReadLongs(st_QAVLOADDATA* q, int32_t* data, int32_t count) { return BlockRead<4>(q, data, count); }
+int32_t QAVLReadFloats(st_QAVLOADDATA* q, float* data, int32_t count) { return BlockRead<4>(q, data, count); }
 
 int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     int32_t len = 0;
@@ -147,7 +149,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
         // lies past the text, instead of a call per character.
         char block[256];
         for (;;) {
-            const int32_t got = BlockRead(q, block, 1, int32_t(sizeof block));
+            const int32_t got = BlockRead<1>(q, block, int32_t(sizeof block));
             if (got < 1) break;
             const char* zero = static_cast<const char*>(std::memchr(block, 0, size_t(got)));
             if (!zero) {
@@ -168,7 +170,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
             }
             if (padDue) {
                 char scratch;
-                BlockRead(q, &scratch, 1, 1);
+                BlockRead<1>(q, &scratch, 1);
             }
             break;
         }
@@ -177,7 +179,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     }
     for (;;) {
         char c = 0;
-        if (BlockRead(q, &c, 1, 1) < 1) break;
+        if (BlockRead<1>(q, &c, 1) < 1) break;
         if (c == '\0') {
             terminated = true;
             break;
@@ -187,7 +189,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     if (dest && destSize > 0) dest[std::min(len, destSize - 1)] = '\0';
     if (terminated && len % 2 == 0) {
         char scratch;
-        BlockRead(q, &scratch, 1, 1);
+        BlockRead<1>(q, &scratch, 1);
     }
     return len;
 }

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,7 +49,7 @@ public:
     }
 
     BOOL Submit(DVDFileInfo* info, void* addr, s32 length, s32 offset, DVDCallback cb) {
-        std::shared_ptr<Command> cmd = Fresh();
+        Command* cmd = Fresh();
         cmd->info = info;
         cmd->addr = static_cast<u8*>(addr);
         cmd->length = length;
@@ -88,7 +87,7 @@ public:
     void Deliver() {
         const u64 limit = nextSeq_;
         while (!inFlight_.empty() && inFlight_.front()->seq < limit) {
-            std::shared_ptr<Command> cmd = inFlight_.front();
+            Command* cmd = inFlight_.front();
             WaitDone(cmd);
             inFlight_.pop_front();
             const s32 result = cmd->canceled ? DVD_RESULT_CANCELED : cmd->result;
@@ -99,7 +98,7 @@ public:
             // the user data its own read was issued with.
             info->cb.userData = cmd->userData;
             if (cmd->callback) cmd->callback(result, info);
-            if (spare_.size() < kSpareCommands) spare_.push_back(std::move(cmd));
+            free_.push_back(cmd);
         }
     }
 
@@ -116,7 +115,7 @@ public:
         }
         // Then they end here and now: the file record may be gone by the next
         // delivery, and nothing may write into it after the cancel.
-        std::vector<std::shared_ptr<Command>> ended;
+        std::vector<Command*> ended;
         for (auto it = inFlight_.begin(); it != inFlight_.end();) {
             if ((*it)->canceled) {
                 ended.push_back(*it);
@@ -125,11 +124,12 @@ public:
                 ++it;
             }
         }
-        for (auto& cmd : ended) {
+        for (Command* cmd : ended) {
             DVDFileInfo* info = cmd->info;
             info->cb.state = DVD_STATE_CANCELED;
             info->cb.userData = cmd->userData;
             if (cmd->callback) cmd->callback(DVD_RESULT_CANCELED, info);
+            free_.push_back(cmd);
         }
     }
 
@@ -143,35 +143,33 @@ public:
 private:
     std::mutex mu_;
     std::condition_variable workCv_, doneCv_;
-    std::deque<std::shared_ptr<Command>> work_;   // shared with the worker
+    // Every command ever made, at fixed addresses (game thread only). A long
+    // read issues thousands, so delivered ones are taken again: once a read
+    // is delivered neither thread touches its command.
+    std::deque<Command> pool_;
+    std::vector<Command*> free_;
+    std::deque<Command*> work_;     // shared with the worker
     bool workerAsleep_ = false;
     bool stop_ = false;
     std::thread worker_;
-    std::deque<std::shared_ptr<Command>> inFlight_; // game thread only
+    std::deque<Command*> inFlight_; // game thread only
     u64 nextSeq_ = 1;
-    // Delivered commands, kept for reuse: a long read issues thousands.
-    static constexpr size_t kSpareCommands = 8;
-    std::vector<std::shared_ptr<Command>> spare_;
 
-    std::shared_ptr<Command> Fresh() {
-        for (auto& c : spare_) {
-            if (c.use_count() != 1) continue; // the worker may still hold it for a moment
-            std::shared_ptr<Command> cmd = std::move(c);
-            c = std::move(spare_.back());
-            spare_.pop_back();
-            cmd->canceled = false;
-            cmd->done = false;
-            cmd->result = 0;
-            return cmd;
-        }
-        return std::make_shared<Command>();
+    Command* Fresh() {
+        if (free_.empty()) return &pool_.emplace_back();
+        Command* cmd = free_.back();
+        free_.pop_back();
+        cmd->canceled.store(false, std::memory_order_relaxed);
+        cmd->done.store(false, std::memory_order_relaxed);
+        cmd->result = 0;
+        return cmd;
     }
     s32 injectResult_ = 0;
     int injectCount_ = 0;
 
     // The game thread has nothing to do but wait: a read the worker has not
     // started yet is done here rather than waiting for the worker to wake.
-    void WaitDone(const std::shared_ptr<Command>& cmd) {
+    void WaitDone(Command* cmd) {
         bool mine = false;
         {
             std::lock_guard<std::mutex> g(mu_);
@@ -221,7 +219,7 @@ private:
     void Run() {
         int idleLooks = 0;
         for (;;) {
-            std::shared_ptr<Command> cmd;
+            Command* cmd;
             {
                 std::unique_lock<std::mutex> g(mu_);
                 // Doze in short naps while reads keep coming; after a quiet
