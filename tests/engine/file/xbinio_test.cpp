@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -94,6 +95,34 @@ TEST_F(XBinioTest, BufferedReadAcrossABlockEdge) {
     // A read that reaches the end of the file stops there.
     fli->seekSpot(fli, 69998);
     EXPECT_EQ(fli->readBytes(fli, reinterpret_cast<char*>(four), 4), 2);
+    fli->destroy(fli);
+}
+
+// Reads inside the block held, up to its edge, across it and up to the last
+// byte the file's final block holds, one after another on one load-info.
+TEST_F(XBinioTest, BufferedReadsAroundTheBlockHeld) {
+    st_FILELOADINFO* fli = xBinioLoadCreate("big.bin");
+    ASSERT_NE(fli, nullptr);
+    std::vector<char> block(32768);
+    fli->setBuffer(fli, block.data(), 32768);
+    const std::vector<uint8_t> p = testdisc::Pattern(70000);
+    struct Case {
+        int32_t at, count, got, blockStart;
+    } cases[] = {
+        {10, 4, 4, 0},           {32764, 4, 4, 0},        {0, 32768, 32768, 0},   {32765, 4, 4, 32768},
+        {32768, 32768, 32768, 32768}, {40000, 30000, 30000, 65536}, {69990, 10, 10, 65536}, {65536, 4464, 4464, 65536},
+        {1000, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at << " + " << c.count);
+        fli->seekSpot(fli, c.at);
+        std::vector<uint8_t> out(size_t(c.count), 0xEE);
+        EXPECT_EQ(fli->readBytes(fli, reinterpret_cast<char*>(out.data()), c.count), c.got);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), p.begin() + c.at));
+        EXPECT_EQ(fli->xtradata->dbl_beg, c.blockStart);
+        EXPECT_EQ(fli->position, c.at + c.got);
+        EXPECT_EQ(fli->error, FIOERR_NONE);
+    }
     fli->destroy(fli);
 }
 

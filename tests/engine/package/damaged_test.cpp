@@ -91,6 +91,8 @@ const Case kCases[] = {
     {"negative plus bytes", [](Bytes& b) { PutU32(b, Ahdr(b, 0) + 16, 0x80000000); }, true, 4, {1, 4}, ""},
     {"asset in two layers", [](Bytes& b) { PutU32(b, Lhdr(b, 1) + 8, 1); }, true, 4, {1, 2, 3},
      "package bad.qav: asset 00000001 is in layers 0 and 1; kept in the first"},
+    {"layer names one asset twice", [](Bytes& b) { PutU32(b, Lhdr(b, 0) + 12, 1); }, true, 4, {1, 3, 4},
+     "package bad.qav: asset 00000001 is in layers 0 and 0; kept in the first"},
     {"text without its terminator",
      [](Bytes& b) {
          // Both texts of the first debug record lose their terminators.

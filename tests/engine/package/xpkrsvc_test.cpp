@@ -156,6 +156,55 @@ TEST_F(PkrTest, RoundTrips) {
     }
 }
 
+// Layers naming many assets, in the order of their ids or not, with the
+// table of contents listing the ids rising or falling: each layer holds the
+// assets it names in its own order, and each comes back whole.
+TEST_F(PkrTest, LayersOfManyAssetsInAnyOrder) {
+    struct Case {
+        const char* what;
+        bool idsFalling;
+        bool layersShuffled;
+    };
+    const Case cases[] = {
+        {"ids rising, layers in table order", false, false},
+        {"ids falling, layers in table order", true, false},
+        {"ids rising, layers shuffled", false, true},
+        {"ids falling, layers shuffled", true, true},
+    };
+    constexpr uint32_t kCount = 200, kFirstLayer = 150; // the first layer's ids span several reads
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageSpec spec;
+        for (uint32_t i = 0; i < kCount; ++i)
+            spec.assets.push_back(Asset(c.idsFalling ? 5000 - i : 1000 + i, "TEXT", 8 + i % 13, 4));
+        std::vector<uint32_t> order(kCount);
+        for (uint32_t i = 0; i < kCount; ++i) order[i] = c.layersShuffled ? (i * 77 + 5) % kCount : i;
+        spec.layers = {LayerSpec{0, {order.begin(), order.begin() + kFirstLayer}},
+                       LayerSpec{0, {order.begin() + kFirstLayer, order.end()}}};
+        st_PACKER_READ_DATA* pr = Open(testpkg::Build(spec));
+        ASSERT_NE(pr, nullptr);
+        ASSERT_EQ(pr->asslist.cnt, int32_t(kCount));
+        for (int32_t i = 1; i < pr->asslist.cnt; ++i)
+            EXPECT_LT(static_cast<st_PACKER_ATOC_NODE*>(pr->asslist.list[i - 1])->aid,
+                      static_cast<st_PACKER_ATOC_NODE*>(pr->asslist.list[i])->aid);
+        ASSERT_EQ(pr->laylist.cnt, 2);
+        for (int32_t l = 0; l < 2; ++l) {
+            const auto* layer = static_cast<st_PACKER_LTOC_NODE*>(pr->laylist.list[l]);
+            const std::vector<uint32_t>& names = spec.layers[size_t(l)].assets;
+            ASSERT_EQ(layer->assref.cnt, int32_t(names.size()));
+            for (int32_t k = 0; k < layer->assref.cnt; ++k) {
+                const auto* a = static_cast<st_PACKER_ATOC_NODE*>(layer->assref.list[k]);
+                EXPECT_EQ(a->aid, spec.assets[names[size_t(k)]].id) << "layer " << l << " entry " << k;
+                EXPECT_EQ(a->ownlayer, l);
+                EXPECT_EQ(a, PKR_findNode(pr, a->aid));
+            }
+        }
+        testpkg::LoadAll();
+        for (const auto& a : spec.assets) EXPECT_EQ(Bytes(pr, a.id), a.data) << a.id;
+        Close(pr);
+    }
+}
+
 TEST_F(PkrTest, LayerLengthIsRoundedToReadUnits) {
     PackageSpec spec;
     spec.assets = {Asset(1, "MODL", 100), Asset(2, "MODL", 50, 128), Asset(3, "MODL", 10, 64)};
