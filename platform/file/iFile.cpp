@@ -28,6 +28,9 @@ struct ReadSlot {
     iFileReadCallback callback;
     int32_t handle;
     uint32_t bounceKeep;  // >0: the chunk in flight lands in the bounce buffer
+    int32_t start;        // the file position the request started from
+    uint32_t filled;      // the buffer holds the file's bytes up to here
+    uint32_t aheadDone;   // bytes past its chunk the read in flight moved too
 };
 
 ReadSlot file_queue[IFILE_ASYNC_SLOTS];
@@ -52,8 +55,19 @@ void IssueChunk(int slot, uint32_t chunk) {
         dest = sBounce[slot];
     }
     f->fileInfo.cb.userData = reinterpret_cast<void*>(intptr_t(slot));
-    if (!DVDReadAsyncPrio(&f->fileInfo, dest, int32_t(chunk), int32_t(uint32_t(f->offset) + s.done), ReadHandler,
-                          kDiscPriority)) {
+    const int32_t at = int32_t(uint32_t(f->offset) + s.done);
+    // The disc still takes the request chunk by chunk, but the host moves
+    // the whole of it with the first one: the chunks after it find their
+    // bytes in place.
+    BOOL issued;
+    if (s.bounceKeep == 0 && f->offset == s.start && uint64_t(s.done) + chunk <= s.filled)
+        issued = DVDHostReadAsyncHeld(&f->fileInfo, dest, int32_t(chunk), at, ReadHandler, kDiscPriority);
+    else if (s.bounceKeep == 0 && s.done == 0 && chunk < s.size)
+        issued = DVDHostReadAsyncAhead(&f->fileInfo, dest, int32_t(chunk), at, ReadHandler, kDiscPriority,
+                                       int32_t(std::min<uint32_t>(s.size - chunk, INT32_MAX)), &s.aheadDone);
+    else
+        issued = DVDReadAsyncPrio(&f->fileInfo, dest, int32_t(chunk), at, ReadHandler, kDiscPriority);
+    if (!issued) {
         // The drive refused the command outright; report it like a failed read.
         s.status = IFILE_RDSTAT_FAIL;
         if (s.callback) s.callback(f);
@@ -73,6 +87,10 @@ void ReadHandler(int32_t result, DVDFileInfo* info) {
         return;
     }
     const uint32_t n = uint32_t(result);
+    if (s.aheadDone > 0) {
+        s.filled = uint32_t(std::min<uint64_t>(uint64_t(s.done) + n + s.aheadDone, s.size));
+        s.aheadDone = 0;
+    }
     const uint64_t fileLen = f->fileInfo.length;
     const uint64_t from = uint64_t(uint32_t(f->offset)) + s.done;
     const uint64_t at = from + n;
@@ -198,6 +216,9 @@ int32_t iFileReadAsync(tag_xFile* file, void* buffer, uint32_t size, iFileReadCa
     s.size = size;
     s.done = 0;
     s.transferred = 0;
+    s.start = file->offset;
+    s.filled = 0;
+    s.aheadDone = 0;
     s.status = IFILE_RDSTAT_QUEUED;
     s.callback = callback;
     s.handle = sSequence * IFILE_ASYNC_SLOTS + slot;

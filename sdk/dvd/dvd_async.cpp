@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +26,10 @@ struct Command {
     void* userData;          // the block's user data when the read was issued
     u64 seq;
     s32 injected;            // non-zero: complete with this instead of reading
+    s32 ahead;               // bytes of the caller's memory past the read it may fill too
+    u32* aheadDone;          // where delivery reports how many of those it filled
+    u32 aheadGot;
+    bool held;               // the bytes are in place already: move none
     std::atomic<bool> canceled{false};
     std::atomic<bool> done{false};
     s32 result = 0;
@@ -48,8 +53,13 @@ public:
         if (worker_.joinable()) worker_.join();
     }
 
-    BOOL Submit(DVDFileInfo* info, void* addr, s32 length, s32 offset, DVDCallback cb) {
+    BOOL Submit(DVDFileInfo* info, void* addr, s32 length, s32 offset, DVDCallback cb, s32 ahead = 0,
+                u32* aheadDone = nullptr, bool held = false) {
         Command* cmd = Fresh();
+        cmd->ahead = ahead;
+        cmd->aheadDone = aheadDone;
+        cmd->aheadGot = 0;
+        cmd->held = held;
         cmd->info = info;
         cmd->addr = static_cast<u8*>(addr);
         cmd->length = length;
@@ -97,6 +107,7 @@ public:
             // Several reads of one file may be under way; each callback sees
             // the user data its own read was issued with.
             info->cb.userData = cmd->userData;
+            if (cmd->aheadDone) *cmd->aheadDone = result >= 0 ? cmd->aheadGot : 0;
             if (cmd->callback) cmd->callback(result, info);
             free_.push_back(cmd);
         }
@@ -128,6 +139,7 @@ public:
             DVDFileInfo* info = cmd->info;
             info->cb.state = DVD_STATE_CANCELED;
             info->cb.userData = cmd->userData;
+            if (cmd->aheadDone) *cmd->aheadDone = 0;
             if (cmd->callback) cmd->callback(DVD_RESULT_CANCELED, info);
             free_.push_back(cmd);
         }
@@ -205,13 +217,18 @@ private:
         if (u32(cmd.offset) >= cmd.fileLength) return 0;
         const u32 avail = cmd.fileLength - u32(cmd.offset);
         const u32 want = u32(cmd.length) < avail ? u32(cmd.length) : avail;
-        u32 got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(cmd.fd, cmd.addr + got, want - got, off_t(cmd.offset) + got);
+        // The bytes that follow in the file come in the same transfer when the
+        // caller has room for them; only bytes inside the file.
+        const u32 extra = cmd.ahead > 0 && want == u32(cmd.length) ? std::min(u32(cmd.ahead), avail - want) : 0;
+        u32 got = cmd.held ? want : 0;
+        while (got < want + extra) {
+            const ssize_t n = ::pread(cmd.fd, cmd.addr + got, want + extra - got, off_t(cmd.offset) + got);
+            if (n <= 0 && got >= want) break; // what was asked for is there; the rest is only ahead
             if (n < 0) return DVD_RESULT_FATAL_ERROR;
             if (n == 0) return s32(got); // the host file shrank: say how much there was
             got += u32(n);
         }
+        if (got > want) cmd.aheadGot = got - want;
         std::memset(cmd.addr + want, 0, u32(cmd.length) - want);
         return cmd.length;
     }
@@ -288,6 +305,20 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
     if (!fileInfo || fileInfo->hostFd < 0 || fileInfo->startAddr == 0 || !addr || length < 0 || offset < 0)
         return FALSE;
     return TheDrive().Submit(fileInfo, addr, length, offset, callback);
+}
+
+BOOL DVDHostReadAsyncAhead(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32,
+                           s32 ahead, u32* aheadDone) {
+    if (aheadDone) *aheadDone = 0;
+    if (!fileInfo || fileInfo->hostFd < 0 || fileInfo->startAddr == 0 || !addr || length < 0 || offset < 0)
+        return FALSE;
+    return TheDrive().Submit(fileInfo, addr, length, offset, callback, ahead > 0 ? ahead : 0, aheadDone);
+}
+
+BOOL DVDHostReadAsyncHeld(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32) {
+    if (!fileInfo || fileInfo->hostFd < 0 || fileInfo->startAddr == 0 || !addr || length < 0 || offset < 0)
+        return FALSE;
+    return TheDrive().Submit(fileInfo, addr, length, offset, callback, 0, nullptr, true);
 }
 
 BOOL DVDCancelAsync(DVDCommandBlock* block, DVDCBCallback callback) {

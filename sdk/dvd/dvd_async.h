@@ -34,6 +34,18 @@ s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 void DVDDeliverCompletions();
 // Number of reads not yet delivered.
 int DVDPendingReads();
+// A read as DVDReadAsyncPrio gives it, from a caller whose memory goes on for
+// `ahead` bytes past addr + length and who will ask for the bytes that
+// follow in the file next, in order: the drive may move as many of those as
+// lie inside the file in the same transfer. *aheadDone gets how many it moved
+// when the read is delivered, before its callback (0 when it fails or is
+// cancelled).
+BOOL DVDHostReadAsyncAhead(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32 prio,
+                           s32 ahead, u32* aheadDone);
+// A read of bytes an earlier read moved ahead to addr already: queued,
+// delivered, failed or cancelled as DVDReadAsyncPrio would be, with the same
+// result, but the file's bytes are not moved again.
+BOOL DVDHostReadAsyncHeld(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32 prio);
 // Makes the next count reads complete with result instead of reading (tests:
 // a drive failure, -1 a fatal drive error). count 0 clears it.
 void DVDHostInjectReadResult(s32 result, int count);

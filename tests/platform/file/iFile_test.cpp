@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +56,100 @@ TEST_F(IFileTest, LongRequestGoesInChunksAndReportsEachStep) {
     EXPECT_EQ(f.asynckey, -1);
     std::vector<uint8_t> want = testdisc::Pattern(100000);
     EXPECT_EQ(buf, want);
+    iFileClose(&f);
+}
+
+// What a request must leave in its buffer, chunk by chunk: each chunk reads
+// its bytes of the file (zeros past its end) and only the part that fits the
+// request reaches the buffer.
+struct ChunkModel {
+    std::vector<uint8_t> buf;
+    std::vector<int32_t> done; // bytes done after each service
+    uint32_t transferred = 0;
+};
+
+ChunkModel ModelRequest(const std::vector<uint8_t>& file, uint32_t pos, uint32_t size, uint8_t fill) {
+    auto up = [](uint32_t v, uint32_t a) { return (v + a - 1) / a * a; };
+    ChunkModel m;
+    m.buf.assign(size, fill);
+    const uint32_t len = uint32_t(file.size());
+    uint32_t done = 0, chunk = size >= 32 ? 32 : up(size, 4);
+    for (;;) {
+        const uint32_t from = pos + done;
+        const uint32_t n = from >= len ? 0 : chunk;
+        for (uint32_t i = 0; n > 0 && i < std::min(chunk, size - done); ++i)
+            m.buf[done + i] = from + i < len ? file[from + i] : 0;
+        m.transferred += std::min({n, size - done, from < len ? len - from : 0u});
+        if (done + n >= size || from + n >= len) {
+            m.done.push_back(int32_t(size));
+            return m;
+        }
+        done += n;
+        m.done.push_back(int32_t(done));
+        chunk = size - done < 32768 ? up(size - done, 4) : 32768;
+        if (pos + done + chunk > len) chunk = std::min(up(len - pos - done, 32), 32768u);
+    }
+}
+
+// Requests of sizes and at file positions around the first chunk and the
+// transfer size, up to and past the end of the file: the same steps and
+// statuses, and the buffer byte for byte as the chunks leave it, with nothing
+// written past it.
+TEST_F(IFileTest, RequestsAroundTheTransferSize) {
+    const std::vector<uint8_t> file = testdisc::Pattern(200000);
+    struct Case {
+        uint32_t pos, size;
+    } cases[] = {
+        {0, 32},          {0, 33},         {0, 2048},       {0, 32768},       {0, 32800},        {0, 32801},
+        {0, 65568},       {3, 32799},      {31, 65536},     {2048, 262144},   {1, 100003},       {160000, 40000},
+        {159991, 40010},  {199990, 100},   {167227, 65536}, {200000 - 32, 33}, {200000, 64},
+    };
+    constexpr uint8_t kFill = 0xEE;
+    constexpr size_t kGuard = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.pos << ", " << c.size << " bytes");
+        const ChunkModel m = ModelRequest(file, c.pos, c.size, kFill);
+        tag_xFile f = Open("long.bin");
+        std::vector<uint8_t> buf(c.size + kGuard, kFill);
+        iFileSeek(&f, int32_t(c.pos), 0);
+        const int32_t h = iFileReadAsync(&f, buf.data(), c.size, nullptr, 0);
+        ASSERT_GE(h, 4);
+        std::vector<int32_t> steps;
+        for (size_t i = 0; i < m.done.size(); ++i) {
+            iFileAsyncService();
+            int32_t done = -1;
+            const int32_t status = iFileReadAsyncStatus(h, &done);
+            EXPECT_EQ(status, i + 1 == m.done.size() ? IFILE_RDSTAT_DONE : IFILE_RDSTAT_INPROG) << "step " << i;
+            steps.push_back(done);
+        }
+        EXPECT_EQ(steps, m.done);
+        EXPECT_TRUE(std::equal(m.buf.begin(), m.buf.end(), buf.begin()));
+        EXPECT_EQ(std::count(buf.begin() + c.size, buf.end(), kFill), ptrdiff_t(kGuard));
+        // The synchronous read leaves the same and says what arrived.
+        std::vector<uint8_t> again(c.size + kGuard, kFill);
+        iFileSeek(&f, int32_t(c.pos), 0);
+        EXPECT_EQ(iFileRead(&f, again.data(), c.size), m.transferred);
+        EXPECT_EQ(again, buf);
+        iFileClose(&f);
+    }
+}
+
+// A chunk whose bytes the first one already moved still fails when the disc
+// fails it, and the request ends there.
+TEST_F(IFileTest, LaterChunkFailsAfterTheFirstMovedItsBytes) {
+    tag_xFile f = Open("long.bin");
+    std::vector<uint8_t> buf(100000);
+    const int32_t h = iFileReadAsync(&f, buf.data(), 100000, nullptr, 0);
+    iFileAsyncService();
+    DVDHostInjectReadResult(DVD_RESULT_CANCELED, 1); // the third chunk
+    int32_t done = 0;
+    iFileAsyncService();
+    EXPECT_EQ(iFileReadAsyncStatus(h, &done), IFILE_RDSTAT_INPROG);
+    EXPECT_EQ(done, 32800);
+    iFileAsyncService();
+    EXPECT_EQ(iFileReadAsyncStatus(h, &done), IFILE_RDSTAT_FAIL);
+    EXPECT_EQ(done, 32800);
+    EXPECT_EQ(DVDPendingReads(), 0);
     iFileClose(&f);
 }
 
