@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #endif
 
+#include "sdk/gx/gx_depth_tiles.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
 #include "sdk/gx/gx_state.h"
@@ -38,6 +39,7 @@ void clearRect(int left, int top, int w, int h) {
     for (int y = std::max(top, 0); y < std::min(top + h, kEfbHeight); ++y) {
         gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
         gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
+        gxi::staleDepthTiles(y, x0, x1);
     }
 }
 
@@ -218,6 +220,7 @@ inline void fillRow(u32* p, size_t n, u32 v) {
 inline void clearRowSpan(int y, int x0, int x1, u32 color, u32 z) {
     fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), color);
     fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), z);
+    gxi::staleDepthTiles(y, x0, x1);  // this worker's row: its tile row is too
 }
 
 // One output line from source rows a, c and b (the whole line inside the
@@ -445,6 +448,7 @@ void clearRows(void* ctx, int worker, int workers) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
         gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
         gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
+        gxi::staleDepthTiles(y, x0, x1);  // this worker's row: its tile row is too
     }
 }
 
@@ -574,6 +578,9 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
     for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {
         if (clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
-        if (clearDepth) gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), depth & 0xFFFFFF);
+        if (clearDepth) {
+            gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), depth & 0xFFFFFF);
+            gxi::staleDepthTiles(y, x0, x1);
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sdk/gx/gx_depth_tiles.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_state.h"
 
@@ -30,4 +31,6 @@ void gxHostWriteEfb(int left, int top, int width, int height, const u32* color, 
         if (color) std::memcpy(gxi::efbColor() + efb, color + in, n * sizeof(u32));
         if (depth) std::memcpy(gxi::efbDepth() + efb, depth + in, n * sizeof(u32));
     });
+    if (depth) gxi::staleDepthRect(std::max(left, 0), std::max(top, 0), std::min(left + width, gxi::kEfbWidth),
+                                   std::min(top + height, gxi::kEfbHeight));
 }

@@ -25,6 +25,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sdk/gx/gx_depth_tiles.h"
 #include "sdk/gx/gx_span_vector.h"
 #include "sdk/gx/gx_state.h"
 
@@ -1588,12 +1589,29 @@ inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst
 // Walks a placed triangle's rows of this worker's bands (mine, from
 // bandFirst) and draws them all in one call of rows, over the frame
 // buffer's colour and depth.
+// The depth bound's tiles under the columns [x0, x1) of the rows [y0, y1)
+// that this worker draws (units: a bit a band unit from row 0) marked stale.
+inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
+    static_assert(kBandRows % kDepthTile == 0, "a tile's rows lie in one band unit");
+    for (int y = y0 & -kDepthTile; y < y1; y += kDepthTile)
+        if (units >> (static_cast<unsigned>(y) / kBandRows) & 1) staleDepthTiles(y, x0, x1);
+}
+
+// Walks a placed triangle's rows of this worker's bands (mine, from
+// bandFirst) and draws them all in one call of rows, over the frame
+// buffer's colour and depth. Depths written, raised or lowered whatever the
+// compare, mark the depth bound's tiles under the box on those rows stale,
+// unless the caller marks them itself (markDepth false).
 inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
-                       u32* color, u32* depth) {
+                       u32* color, u32* depth, bool markDepth = true) {
     WalkRows& w = t.w;
     w.bandFirst = bandFirst, w.mine = mine;
     RowSpan out[kRowsMax];
-    if (const int n = walk[t.shape](w, out)) rows(T, out, n, color, depth);
+    const int n = walk[t.shape](w, out);
+    if (!n) return;
+    rows(T, out, n, color, depth);
+    if (markDepth && T.zWrite)
+        staleDepthBox(w.minX, out[0].py, w.minX + w.boxW, out[n - 1].py + 1, mine << bandFirst);
 }
 
 // Four floats of each corner in lanes turned into planes: lane k of q0, q1,
@@ -1880,6 +1898,53 @@ template <class Corner>
         for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
 }
 
+// A depth compare's bit of depths above the stored one (depthPass's order).
+constexpr u8 kDepthGreater = 4;
+
+// Whether the depth bound shows that every pixel of the quad p (its corners
+// v, the inverses of its halves' areas, the halves drawn a bit each) this
+// worker draws fails a compare that fails every depth above the stored one.
+//
+// A covered pixel's centre lies inside its snapped triangle, where the plane
+// through the corners' depths is at least their least, zmin. The rows take a
+// pixel's depth as the nearest whole unit to the plane as set up (its start
+// rounded to 1/65536 of a unit, then stepped by the rounded step): with the
+// corners' depths in [-1, 2], the box's width plus height at most 2^8 times
+// and its area at most 2^10 times the half's (so no slope comes near the
+// rounding's limits), the set-up's and the sums' rounding stay below 2^-13
+// of a unit and the stepping's below 640 steps of 0.67/65536, 0.0066 of a
+// unit. Every
+// pixel's depth is then at least floor(zmin + 1/2 - 1/64) (in units), held to
+// the depth range as the rows hold it.
+template <class Corner>
+[[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
+                                                 F64x2 inverses, unsigned drawn, int worker, int workers) {
+    const f64 zlo = std::min(std::min(v[0].z, v[1].z), std::min(v[2].z, v[3].z));
+    const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));
+    if (!(zlo >= -1.0 && zhi <= 2.0)) return false;  // not a number too
+    const s64 least = std::clamp<s64>(floorOf(zlo * kMaxDepth + (0.5 - 1.0 / 64)), 0, kMaxDepth);
+    // A pixel passes only at or below the stored depth, or only below it.
+    const u32 below = static_cast<u32>(least) + ((P.zFunc & 2) ? 0u : 1u);
+    if (below == 0) return false;
+    // The box of the corners in whole pixels (as place finds a half's), held to the scissor.
+    const F64x2 low = lanesMin(lanesMin(p[0], p[1]), lanesMin(p[2], p[3]));
+    const F64x2 high = lanesMax(lanesMax(p[0], p[1]), lanesMax(p[2], p[3]));
+    const int x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
+    const int x1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
+    const int y0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
+    const int y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
+    if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
+    const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
+    if (!depthTilesBelow<kBandRows>(efbDepth(), x0, y0, x1, y1, units, below)) return false;
+    // The shape's limits the margin above holds for.
+    const F64x2 size = (high - low) * (1.0 / kSub);
+    f64 ia = 0.0;
+    for (int half = 0; half < 2; ++half)
+        if (drawn >> half & 1) ia = std::max(ia, inverses[half]);
+    // (Within 2^20 pixels the corners' differences are exact as floats, as the planes take them.)
+    return size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia;
+}
+
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
 // queue's form of its corners: the corners snapped together, and what both
 // triangles' records share set once. Each triangle's rows, planes and
@@ -1924,9 +1989,16 @@ template <class Corner, bool Wide>
         else if (P.cull == GX_CULL_FRONT) drawn &= ~laneSigns(areas > 0.0);
     }
     const unsigned turned = laneSigns(areas < 0.0);
+    if (depthBoundOn() && P.zTest && !(P.zFunc & kDepthGreater) &&
+        hiddenByDepth(v, p, P, inverses, drawn, worker, workers)) {
+        ++gDepthSkips[worker].n;
+        return;
+    }
     Triangle T;
     const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
     u32 *color = nullptr, *depth = nullptr;
+    // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once.
+    int markX0 = kEfbWidth, markY0 = kEfbHeight, markX1 = 0, markY1 = 0;
     for (int half = 0; half < 2; ++half) {
         if (!(drawn >> half & 1)) continue;
         int b = 1 + half, c = 2 + half;
@@ -1947,8 +2019,12 @@ template <class Corner, bool Wide>
         }
         const RowsFn rows =
             fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
-        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth);
+        if (!rows) continue;
+        walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth, false);
+        markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
+        markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
     }
+    if (P.zWrite) staleDepthBox(markX0, markY0, markX1, markY1, workers <= 1 ? ~u64(0) : bandsOf(worker, workers));
 }
 
 template <class Corner>

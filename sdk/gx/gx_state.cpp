@@ -1,4 +1,5 @@
 // Pipeline state setters of the software graphics processor.
+#include "sdk/gx/gx_depth_tiles.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/host/host_video.h"
 
@@ -49,6 +50,7 @@ void resetState() {
     }
     std::fill(gColor.begin(), gColor.end(), 0xFF000000u);
     std::fill(gDepth.begin(), gDepth.end(), kMaxDepth);
+    staleAllDepthTiles();
     invalidateTextures();
 }
 

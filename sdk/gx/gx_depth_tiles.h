@@ -1,0 +1,117 @@
+#pragma once
+// A coarse bound on the frame buffer's depths: for each 4 x 4 tile a value
+// above every depth in it, or stale (worked out again from the depths when
+// next read). A quad whose every pixel is sure to fail the depth test is then
+// not set up at all.
+//
+// Every writer of depth marks the tiles it touches stale (the rows of a
+// triangle drawn with depth update, the copies' clears, the host's clears and
+// writes, reset), so the bound only ever errs upwards. Worker bands are runs
+// of 20-row units, so a tile's four rows always lie in one worker's band: a
+// worker reads and writes only the tiles of its own bands, and the main
+// thread only those of a frame buffer no worker is drawing into (after a
+// flush, or with no workers). No tile is shared, so none needs an atomic.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "sdk/gx/gx_state.h"
+
+namespace gxi {
+
+constexpr int kDepthTile = 4;  // pixels of a tile's side
+constexpr int kDepthTilesX = kEfbWidth / kDepthTile, kDepthTilesY = kEfbHeight / kDepthTile;
+static_assert(kEfbWidth % kDepthTile == 0 && kEfbHeight % kDepthTile == 0, "the frame buffer is whole tiles");
+// Each tile holds one more than its largest depth (held at 2^32 - 1), or 0:
+// stale. Zero-initialised, every tile starts stale.
+constexpr u32 kDepthTileStale = 0;
+extern u32 gDepthTiles[kDepthTilesY][kDepthTilesX];
+
+// Off: no quad is left out by the bound (tests compare both); it is kept up
+// to date either way.
+void setDepthBound(bool on);
+extern std::atomic<bool> gDepthBound;  // read inline: every quad of a depth-tested state asks
+inline bool depthBoundOn() { return gDepthBound.load(std::memory_order_relaxed); }
+
+// Quads left out by the bound, counted by each worker on its own line (the
+// tests ask whether a scene used it); the sum waits for the drawing.
+struct alignas(64) DepthSkips {
+    u64 n = 0;
+};
+extern DepthSkips gDepthSkips[8];
+u64 depthBoundSkips();
+
+// The tiles of row y's tile row under the columns [x0, x1) marked stale.
+inline void staleDepthTiles(int y, int x0, int x1) {
+    if (x0 >= x1) return;
+    // Every value lies in the frame buffer: unsigned shifts.
+    u32* row = gDepthTiles[static_cast<unsigned>(y) / kDepthTile];
+    const unsigned t0 = static_cast<unsigned>(x0) / kDepthTile, t1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
+    const u64 two = 0;  // two stale tiles
+    switch (t1 - t0) {
+        case 0: row[t0] = kDepthTileStale; return;
+        case 1:
+        case 2:
+        case 3:  // two pairs, overlapping where fewer than four
+            std::memcpy(row + t0, &two, sizeof(two));
+            std::memcpy(row + t1 - 1, &two, sizeof(two));
+            return;
+        default: std::memset(row + t0, 0, sizeof(u32) * size_t(t1 - t0 + 1));
+    }
+}
+// The rows [y0, y1) of the columns [x0, x1) marked stale.
+inline void staleDepthRect(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; y += kDepthTile - (y % kDepthTile)) staleDepthTiles(y, x0, x1);
+}
+void staleAllDepthTiles();
+
+// One more than the largest depth of tile (tx, ty) of depth (the frame
+// buffer's), held at 2^32 - 1; the depths as unsigned words (whatever a host
+// write stored).
+inline u32 depthTileAbove(const u32* depth, int tx, int ty) {
+    typedef s32 Lanes __attribute__((vector_size(16)));
+    const u32* d = depth + size_t(ty) * kDepthTile * kEfbWidth + size_t(tx) * kDepthTile;
+    const Lanes flip = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};  // unsigned order as signed
+    Lanes m;
+    std::memcpy(&m, d, sizeof(m));
+    m ^= flip;
+    for (int r = 1; r < kDepthTile; ++r) {
+        Lanes v;
+        std::memcpy(&v, d + size_t(r) * kEfbWidth, sizeof(v));
+        v ^= flip;
+        m = v > m ? v : m;
+    }
+    Lanes t = __builtin_shufflevector(m, m, 2, 3, 0, 1);
+    m = t > m ? t : m;
+    t = __builtin_shufflevector(m, m, 1, 0, 3, 2);
+    m = t > m ? t : m;
+    const u32 most = static_cast<u32>(m[0] ^ INT32_MIN);
+    return most == ~0u ? most : most + 1;
+}
+
+// The bound of tile (tx, ty) (above its every depth), worked out from depth
+// where it is stale.
+inline u32 depthTileBound(const u32* depth, int tx, int ty) {
+    u32& b = gDepthTiles[ty][tx];
+    if (b == kDepthTileStale) b = depthTileAbove(depth, tx, ty);
+    return b;
+}
+
+// Whether the bound of every tile under the pixels [x0, x1) x [y0, y1) whose
+// rows this worker draws (units: a bit a run of UnitRows rows from row 0) lies
+// below `below`, so every depth there does.
+template <int UnitRows>
+inline bool depthTilesBelow(const u32* depth, int x0, int y0, int x1, int y1, u64 units, u32 below) {
+    static_assert(UnitRows % kDepthTile == 0, "a tile's rows lie in one unit");
+    if (x0 >= x1) return true;
+    // Every value lies in the frame buffer: unsigned shifts.
+    const unsigned tx0 = static_cast<unsigned>(x0) / kDepthTile, tx1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
+    for (unsigned y = static_cast<unsigned>(y0) & -kDepthTile; y < static_cast<unsigned>(y1); y += kDepthTile) {
+        if (!(units >> (y / UnitRows) & 1)) continue;
+        for (unsigned tx = tx0; tx <= tx1; ++tx)
+            if (depthTileBound(depth, static_cast<int>(tx), static_cast<int>(y / kDepthTile)) > below) return false;
+    }
+    return true;
+}
+
+}  // namespace gxi

@@ -1,0 +1,394 @@
+// The frame buffer's coarse depth bound: quads it leaves out must be exactly
+// those whose every pixel fails the depth test, whatever wrote depth before.
+// Each scene is drawn with the bound on and off and both frames compared.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/gx/gx_depth_tiles.h"
+#include "tests/sdk/gx/gx_test_util.h"
+
+using namespace gxtest;
+
+namespace {
+
+std::vector<u8> gTexels;
+GXTexObj gTex;
+
+// The 2D view of setup2D, its frame buffer cleared.
+void depthView() {
+    setup2D();
+    patternTexture(&gTex, gTexels, 8, GX_REPEAT, true);
+}
+
+// Quads textured and modulated by their colour (on the caller's thread too
+// drawn as quads, not as two triangles), or of their colour alone.
+void textured(bool on) {
+    if (on) {
+        oneTextureStage(&gTex, GX_MODULATE);
+    } else {
+        GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+        GXSetNumTexGens(0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    }
+}
+
+// A grid of quads over [x0, x1) x [y0, y1), each w x h, at eye depth z; slope
+// tilts each quad's depth along x and y (eye units over the quad), step
+// varies it from quad to quad over eight depths as the benchmark's layers.
+struct Layer {
+    f32 x0, y0, x1, y1, w, h;
+    f32 z, slope = 0, step = 0;
+    GXCompare func = GX_LEQUAL;
+    bool test = true, write = true;
+    u32 colour = 0;
+    bool textured = false;
+};
+
+void drawLayer(const Layer& l) {
+    GXSetZMode(l.test, l.func, l.write);
+    textured(l.textured);
+    int k = 0;
+    for (f32 y = l.y0; y < l.y1; y += l.h)
+        for (f32 x = l.x0; x < l.x1; x += l.w, ++k) {
+            const f32 xs[4] = {x, x + l.w, x + l.w, x}, ys[4] = {y, y, y + l.h, y + l.h};
+            const f32 dz[4] = {0, l.slope, 2 * l.slope, l.slope};
+            const f32 z = l.z + l.step * static_cast<f32>(k % 8);
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            for (int i = 0; i < 4; ++i) {
+                GXPosition3f32(xs[i], ys[i], z - dz[i]);
+                GXColor1u32(__builtin_bswap32(l.colour ? l.colour : rgba(k * 37 & 255, k * 11 & 255, 200)));
+                if (l.textured) GXTexCoord2f32(xs[i] / 5.0f, ys[i] / 7.0f);
+            }
+            GXEnd();
+        }
+}
+
+// The eye depth (closer than z0, at most a few units of the depth buffer away)
+// whose flat quad stores `target`, found by drawing probes.
+f32 eyeZForDepth(f32 z0, u32 target) {
+    auto depthAt = [](f32 z) {
+        gxHostClearEfb(0, 0, 16, 16, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        textured(false);
+        quad(0, 0, 16, 16, rgba(1, 2, 3), z);
+        return gxHostEfbDepth(8, 8);
+    };
+    f32 z = z0;
+    for (int i = 0; i < 4096 && depthAt(z) != target; ++i) z = depthAt(z) < target ? std::nextafter(z, -1e9f) : std::nextafter(z, 0.0f);
+    EXPECT_EQ(depthAt(z), target);
+    gxHostClearEfb(0, 0, 16, 16, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+    return z;
+}
+
+u32 depthOfEye(f32 z) {
+    gxHostClearEfb(0, 0, 16, 16, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    textured(false);
+    quad(0, 0, 16, 16, rgba(1, 2, 3), z);
+    const u32 d = gxHostEfbDepth(8, 8);
+    gxHostClearEfb(0, 0, 16, 16, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+    return d;
+}
+
+// A near layer of small quads at eight depths, over the whole frame and past its edges.
+Layer nearLayer() {
+    Layer l{-13.0f, -11.0f, 660.0f, 495.0f, 6.4f, 9.6f, -300.0f, 0.0f, -0.5f};
+    l.textured = true;
+    return l;
+}
+// A far layer that fails everywhere the near layer lies.
+Layer farLayer(GXCompare func = GX_LEQUAL) {
+    Layer l{-20.0f, -7.0f, 655.0f, 490.0f, 7.3f, 8.9f, -600.0f, 1.5f, -2.0f};
+    l.func = func, l.textured = true;
+    return l;
+}
+
+// The near layer, then the far one, which it hides but for cracks: the far
+// layer's tests leave the bound worked out nearly everywhere, so a writer
+// after it that fails to mark its tiles leaves them too low.
+void nearThenHidden() {
+    drawLayer(nearLayer());
+    Layer far = farLayer();
+    far.colour = rgba(250, 250, 0);
+    drawLayer(far);
+}
+
+std::vector<u16> gXfb(640 * 528);
+std::vector<u8> gTexCopy(640 * 528 * 4);
+
+struct Case {
+    const char* name;
+    std::function<void()> draw;
+    bool skips = true;  // the bound leaves quads out
+};
+
+// Raises the depth of a rectangle (not on tile edges) by each writer there is, between the layers.
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"far behind, less-or-equal", [] { drawLayer(nearLayer()), drawLayer(farLayer()); }},
+        {"far behind, less", [] { drawLayer(nearLayer()), drawLayer(farLayer(GX_LESS)); }},
+        {"far behind, equal", [] { drawLayer(nearLayer()), drawLayer(farLayer(GX_EQUAL)); }},
+        {"far behind, never", [] { drawLayer(nearLayer()), drawLayer(farLayer(GX_NEVER)); }},
+        {"far behind, sloped near quads",
+         [] {
+             Layer n = nearLayer();
+             n.slope = 40.0f;
+             drawLayer(n), drawLayer(farLayer());
+         }},
+        {"same quads again at equal depths",
+         [] {
+             for (GXCompare f : {GX_LEQUAL, GX_EQUAL, GX_LESS}) {
+                 Layer n = nearLayer();
+                 n.slope = 3.0f;
+                 drawLayer(n);
+                 n.func = f, n.colour = rgba(9, 99, 199);
+                 drawLayer(n);
+                 gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, true, true);
+             }
+             Layer n = nearLayer();
+             drawLayer(n);
+             n.func = GX_LEQUAL, n.colour = rgba(9, 99, 199);
+             drawLayer(n);
+         }},
+        {"one unit behind, and equal",
+         [] {
+             // Depths whose stored units lie at all sorts of fractions of the exact ones.
+             const f32 bases[] = {-400.0f, -401.3f, -402.7f, -123.45f, -777.7f, -55.5f, -900.1f, -250.25f};
+             for (int b = 0; b < 8; ++b) {
+                 const f32 same = bases[b], behind = eyeZForDepth(same, depthOfEye(same) + 1);
+                 const f32 x0 = static_cast<f32>(b % 4) * 160.0f, y0 = static_cast<f32>(b / 4) * 120.0f;
+                 for (GXCompare f : {GX_LEQUAL, GX_EQUAL, GX_LESS, GX_NEVER})
+                     for (f32 z : {behind, same}) {
+                         Layer n{x0, y0, x0 + 160.0f, y0 + 120.0f, 8.0f, 8.0f, same};
+                         n.textured = true;
+                         drawLayer(n);
+                         Layer o{x0 - 3.0f, y0 - 5.0f, x0 + 163.0f, y0 + 125.0f, 5.0f, 7.0f, z};
+                         o.func = f, o.textured = true, o.colour = rgba(f * 40, 200, z == same ? 50 : 150);
+                         drawLayer(o);
+                     }
+             }
+         }},
+        {"raised by an always-passing layer",
+         [] {
+             nearThenHidden();
+             drawLayer(Layer{101, 57, 203, 150, 10.0f, 9.0f, -800.0f, 0, 0, GX_ALWAYS});
+             drawLayer(farLayer());
+         }},
+        {"raised by quads between pixel edges",
+         [] {
+             nearThenHidden();
+             drawLayer(Layer{100.7f, 56.6f, 210.0f, 150.0f, 10.3f, 9.1f, -800.0f, 0, 0, GX_ALWAYS});
+             drawLayer(farLayer());
+         }},
+        {"raised by narrow quads ending on a tile's first column",
+         [] {
+             nearThenHidden();
+             for (int j = 1; j < 40; ++j) {
+                 const f32 x = 16.0f * static_cast<f32>(j) - 1.4f;
+                 drawLayer(Layer{x, 30.0f, x + 2.0f, 450.0f, 2.0f, 9.0f, -800.0f, 0, 0, GX_ALWAYS});
+             }
+             drawLayer(farLayer());
+         }},
+        {"raised by a greater layer",
+         [] {
+             nearThenHidden();
+             drawLayer(Layer{301, 97, 403, 250, 11.0f, 7.0f, -800.0f, 0, 0, GX_GREATER});
+             drawLayer(farLayer());
+         }},
+        {"raised by a not-equal layer, and by a greater-or-equal one",
+         [] {
+             nearThenHidden();
+             drawLayer(Layer{33, 21, 101, 95, 11.0f, 7.0f, -800.0f, 0, 0, GX_NEQUAL});
+             drawLayer(Layer{401, 301, 455, 389, 9.0f, 7.0f, -800.0f, 0, 0, GX_GEQUAL});
+             drawLayer(farLayer());
+         }},
+        {"updated with the test off",
+         [] {
+             nearThenHidden();
+             Layer l{101, 57, 203, 150, 10.0f, 9.0f, -800.0f};
+             l.test = false;
+             drawLayer(l);
+             drawLayer(farLayer());
+         }},
+        {"raised by a host depth clear",
+         [] {
+             nearThenHidden();
+             gxHostClearEfb(101, 57, 103, 93, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+             drawLayer(farLayer());
+         }},
+        {"a host colour clear leaves depth",
+         [] {
+             nearThenHidden();
+             gxHostClearEfb(101, 57, 103, 93, GXColor{0, 90, 0, 255}, 0xFFFFFF, true, false);
+             drawLayer(farLayer());
+         }},
+        {"raised by a host write",
+         [] {
+             nearThenHidden();
+             std::vector<u32> colour(77 * 51, rgba(1, 2, 3)), depth(77 * 51);
+             for (size_t i = 0; i < depth.size(); ++i) depth[i] = i % 3 ? 0xFFFFFF : 0x123456;
+             gxHostWriteEfb(-5, 403, 77, 51, colour.data(), depth.data());
+             gxHostWriteEfb(599, 141, 77, 51, colour.data(), depth.data());
+             gxHostWriteEfb(250, 250, 77, 51, colour.data(), nullptr);
+             drawLayer(farLayer());
+         }},
+        {"raised by a display copy's clear",
+         [] {
+             nearThenHidden();
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+             GXSetDispCopySrc(96, 101, 322, 203);
+             GXSetDispCopyDst(322, 203);
+             GXCopyDisp(gXfb.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by a filtered display copy's clear",
+         [] {
+             nearThenHidden();
+             const u8 filter[7] = {4, 8, 12, 16, 12, 8, 4};
+             u8 pattern[12][2] = {};
+             GXSetCopyFilter(GX_FALSE, pattern, GX_TRUE, filter);
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFF000);
+             GXSetDispCopySrc(0, 37, 640, 203);
+             GXSetDispCopyDst(640, 203);
+             GXCopyDisp(gXfb.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by the clear of a display copy filtered by heavy weights",
+         [] {
+             nearThenHidden();
+             const u8 filter[7] = {63, 63, 63, 63, 63, 63, 63};
+             u8 pattern[12][2] = {};
+             GXSetCopyFilter(GX_FALSE, pattern, GX_TRUE, filter);
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+             GXSetDispCopySrc(98, 41, 203, 131);
+             GXSetDispCopyDst(203, 131);
+             GXCopyDisp(gXfb.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by an indexed texture copy's clear",
+         [] {
+             nearThenHidden();
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+             GXSetTexCopySrc(198, 141, 64, 48);
+             GXSetTexCopyDst(64, 48, GX_TF_C8, GX_FALSE);
+             GXCopyTex(gTexCopy.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by a texture copy's clear",
+         [] {
+             nearThenHidden();
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+             GXSetTexCopySrc(98, 41, 128, 112);
+             GXSetTexCopyDst(128, 112, GX_TF_RGBA8, GX_FALSE);
+             GXCopyTex(gTexCopy.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by a depth texture copy's clear",
+         [] {
+             nearThenHidden();
+             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+             GXSetTexCopySrc(370, 203, 64, 96);
+             GXSetTexCopyDst(64, 96, GX_TF_Z24X8, GX_FALSE);
+             GXCopyTex(gTexCopy.data(), GX_TRUE);
+             drawLayer(farLayer());
+         }},
+        {"raised by a reset",
+         [] {
+             nearThenHidden();
+             depthView();
+             drawLayer(farLayer());
+         },
+         false},
+        {"a scissor box",
+         [] {
+             nearThenHidden();
+             GXSetScissor(37, 59, 301, 211);
+             drawLayer(Layer{101, 57, 403, 350, 10.0f, 9.0f, -800.0f, 0, 0, GX_ALWAYS});
+             GXSetScissor(0, 0, 640, 480);
+             drawLayer(farLayer());
+         }},
+        {"quads across band edges",
+         [] {
+             nearThenHidden();
+             // Rows 58..62 and 118..122 (bands of 20, 40 and 60 rows) and the frame's last rows.
+             for (f32 y : {18.5f, 38.5f, 58.5f, 118.5f, 238.5f, 476.5f})
+                 drawLayer(Layer{3, y, 630, y + 4.0f, 23.0f, 4.0f, -800.0f, 0, 0, GX_ALWAYS});
+             drawLayer(farLayer());
+         }},
+        {"tiny and degenerate quads",
+         [] {
+             nearThenHidden();
+             drawLayer(Layer{101, 57, 203, 150, 0.3f, 0.7f, -800.0f, 0, 0, GX_ALWAYS});
+             drawLayer(Layer{301, 57, 303, 150, 0.0f + 1e-3f, 3.0f, -800.0f, 0, 0, GX_ALWAYS});
+             // Quads whose halves have no area: corners on one line, or all in one place.
+             GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+             textured(false);
+             for (f32 x = 401.0f; x < 460.0f; x += 3.5f) {
+                 const f32 xs[4] = {x, x + 5.0f, x + 5.0f, x}, ys[4] = {60.5f, 60.5f, 60.5f, 60.5f};
+                 const f32 ps[4] = {x, x, x, x}, qs[4] = {70.5f, 70.5f, 70.5f, 70.5f};
+                 for (const f32* q : {xs, ps}) {
+                     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+                     for (int i = 0; i < 4; ++i) {
+                         GXPosition3f32(q[i], q == xs ? ys[i] : qs[i], -800.0f);
+                         GXColor1u32(__builtin_bswap32(rgba(255, 0, 0)));
+                     }
+                     GXEnd();
+                 }
+             }
+             drawLayer(farLayer());
+             Layer far = farLayer();
+             far.colour = rgba(0, 255, 0);
+             far.w = 0.6f, far.h = 0.9f, far.x0 = 95.0f, far.x1 = 210.0f, far.y0 = 50.0f, far.y1 = 120.0f;
+             drawLayer(far);
+             far.w = 1e-3f, far.h = 5.0f, far.x0 = 299.0f, far.x1 = 305.0f;
+             drawLayer(far);
+         }},
+        {"quads crossing the near plane and off the frame",
+         [] {
+             nearThenHidden();
+             Layer l{-80, -60, 720, 540, 160.0f, 120.0f, -0.5f, -5.0f, 0, GX_ALWAYS};
+             drawLayer(l);
+             drawLayer(farLayer());
+         }},
+        {"depth-only clear before the next frame",
+         [] {
+             for (int frame = 0; frame < 3; ++frame) {
+                 gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, false, true);
+                 drawLayer(nearLayer());
+                 drawLayer(farLayer());
+             }
+         }},
+    };
+    return all;
+}
+
+TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
+    for (const Case& c : cases())
+        for (int threads : {0, 1, 4, 3}) {
+            gxHostSetRasterThreads(threads);
+            std::vector<u32> frame[2];
+            u64 skipped = 0;
+            for (int on = 0; on < 2; ++on) {
+                gxi::setDepthBound(on != 0);
+                depthView();
+                const u64 before = gxi::depthBoundSkips();
+                c.draw();
+                frame[on] = frameColourAndDepth();
+                skipped = gxi::depthBoundSkips() - before;
+            }
+            EXPECT_TRUE(frame[0] == frame[1]) << c.name << ", " << threads << " workers";
+            if (c.skips) {
+                EXPECT_GT(skipped, 0u) << c.name << ", " << threads << " workers";
+            }
+        }
+    gxi::setDepthBound(true);
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
