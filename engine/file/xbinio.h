@@ -60,6 +60,26 @@ struct st_FILELOADINFO {
 
 st_FILELOADINFO* xBinioLoadCreate(const char* name);
 
+// Bytes of the block already held from the load-info's position on, that a
+// read may take without reaching the device: none after an error, and never
+// more than the file has left. Reading them through the load-info's functions
+// would come to the same copy, through three calls per field.
+inline int32_t xBinioHeldBytes(const st_FILELOADINFO* fli) {
+    const st_BINIO_XTRADATA* x = fli->xtradata;
+    if (fli->error != FIOERR_NONE || !x->dbl_buf || x->fpos < x->dbl_beg || x->fpos >= x->dbl_end) return 0;
+    const int32_t held = x->dbl_amt - (x->fpos - x->dbl_beg);
+    return held < fli->remain ? (held > 0 ? held : 0) : (fli->remain > 0 ? fli->remain : 0);
+}
+inline const char* xBinioHeldData(const st_FILELOADINFO* fli) {
+    return fli->xtradata->dbl_buf + (fli->xtradata->fpos - fli->xtradata->dbl_beg);
+}
+// Moves the load-info past `bytes` of what xBinioHeldBytes reported.
+inline void xBinioHeldTake(st_FILELOADINFO* fli, int32_t bytes) {
+    fli->xtradata->fpos += bytes;
+    fli->remain -= bytes;
+    fli->position += bytes;
+}
+
 void Swap2(void* data, int32_t count);
 void Swap4(void* data, int32_t count);
 void Swap8(void* data, int32_t count);

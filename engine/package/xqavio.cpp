@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 st_QAVL_READFUNCS g_map_QAVL_funcmap = {QAVLCreate,    QAVLDestroy,     QAVLBaseSector, QAVLBlockEnter, QAVLBlockExit,
                                         QAVLReadBytes, QAVLReadShorts,  QAVLReadLongs,  QAVLReadFloats, QAVLReadString,
@@ -19,6 +20,25 @@ int32_t LoadInfoRead(st_FILELOADINFO* fli, void* data, int32_t count) {
     if constexpr (elesize == 1) return fli->readBytes(fli, static_cast<char*>(data), count);
     else if constexpr (elesize == 2) return fli->readMShorts(fli, static_cast<int16_t*>(data), count);
     else return fli->readMLongs(fli, static_cast<int32_t*>(data), count);
+}
+
+// Copies elements from the file into host order (the file is big-endian,
+// the host little-endian): a field or a few at a time, so one pass.
+template <int32_t elesize>
+void CopyHeld(void* data, const char* from, int32_t count) {
+    if constexpr (elesize == 1) {
+        std::memcpy(data, from, size_t(count));
+    } else {
+        using Word = std::conditional_t<elesize == 2, uint16_t, uint32_t>;
+        char* to = static_cast<char*>(data);
+        for (int32_t i = 0; i < count; ++i, to += elesize, from += elesize) {
+            Word v;
+            std::memcpy(&v, from, elesize);
+            if constexpr (elesize == 2) v = __builtin_bswap16(v);
+            else v = __builtin_bswap32(v);
+            std::memcpy(to, &v, elesize);
+        }
+    }
 }
 
 template <int32_t elesize>
@@ -49,11 +69,56 @@ int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t count) {
         if (q->top >= 0) count = std::min(count, capacity);
     }
     if (count == 0) return 0;
-    const int32_t got = LoadInfoRead<elesize>(q->fli, data, count);
+    int32_t got;
+    if (int64_t(count) * elesize <= xBinioHeldBytes(q->fli)) {
+        // The fields of a table of contents nearly always lie in the block
+        // held: copied and swapped here, as the load-info would.
+        CopyHeld<elesize>(data, xBinioHeldData(q->fli), count);
+        xBinioHeldTake(q->fli, count * elesize);
+        got = count;
+    } else {
+        got = LoadInfoRead<elesize>(q->fli, data, count);
+    }
     const int32_t bytes = got * elesize;
     q->pos += bytes;
     if (q->top >= 0) q->stk[q->top].remain -= bytes;
     return got;
+}
+
+// A text field inside the innermost chunk that ends (with its pad byte, or
+// with the chunk) in the block held is taken from there, with no read past it
+// to give back. Returns its length, or -1 when it reaches past the block and
+// the caller reads it the long way; nothing is consumed then.
+int32_t HeldString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
+    st_QAVBLOCK& b = q->stk[q->top];
+    const int32_t room = std::max(0, b.remain);
+    const int32_t held = xBinioHeldBytes(q->fli);
+    const int32_t scan = std::min(room, held);
+    const char* text = held > 0 ? xBinioHeldData(q->fli) : "";
+    const char* zero = scan > 0 ? static_cast<const char*>(std::memchr(text, 0, size_t(scan))) : nullptr;
+    int32_t len, taken;
+    if (zero) {
+        len = int32_t(zero - text);
+        taken = len + 1;
+        // An even length leaves a pad byte, when the chunk has one.
+        if (len % 2 == 0 && taken < room) {
+            if (taken >= scan) return -1;
+            ++taken;
+        }
+    } else {
+        // A text cut off by the end of its chunk is all of what is left.
+        if (scan < room) return -1;
+        len = taken = scan;
+    }
+    if (dest && destSize > 0) {
+        const int32_t kept = std::min(len, destSize - 1);
+        std::memcpy(dest, text, size_t(kept));
+        dest[kept] = '\0';
+    }
+    xBinioHeldTake(q->fli, taken);
+    q->pos += taken;
+    b.remain -= taken;
+    return len;
 }
 
 } // namespace
@@ -145,6 +210,7 @@ int32_t QAVLReadString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
             if (dest && len < destSize - 1) dest[len] = text[i];
     };
     if (!q->bypass && q->top >= 0) {
+        if (const int32_t taken = HeldString(q, dest, destSize); taken >= 0) return taken;
         // Inside a chunk: take a block of it in one read and give back what
         // lies past the text, instead of a call per character.
         char block[256];
