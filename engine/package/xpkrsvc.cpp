@@ -81,7 +81,8 @@ st_PACKER_READ_DATA* PKR_ReadInit(void* userdata, const char* file, uint32_t opt
                                   st_PACKER_ASSETTYPE* types) {
     if (!g_qavrf) g_qavrf = get_QAVLFuncs();
     char* raw = nullptr;
-    char* tocbuf = static_cast<char*>(PKR_getmem(xPkrCode("PTOC"), kTocBufferSize, 0, 64, 1, &raw));
+    // Only bytes a read has put there are ever taken from the buffer.
+    char* tocbuf = static_cast<char*>(PKR_getmemUncleared(xPkrCode("PTOC"), kTocBufferSize, 0, 64, 1, &raw));
     int slot = -1;
     for (int i = 0; i < PKR_PACKAGE_SLOTS; ++i) {
         if (!(g_loadlock_pkr & (1u << i))) {

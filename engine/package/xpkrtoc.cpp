@@ -126,8 +126,10 @@ void LOD_r_AHDR(st_PACKER_READ_DATA* pr, int32_t fileLength) {
         pr->pool_nextaidx = pr->asscnt + 1; // report once
         return;
     }
-    // The pool comes zeroed and each record is taken once.
+    // Each record of the pool is taken once, and cleared then: records never
+    // taken are never read.
     st_PACKER_ATOC_NODE* node = &pr->pool[pr->pool_nextaidx++];
+    *node = st_PACKER_ATOC_NODE{};
     node->ownlayer = -1;
     int32_t f[6] = {0, 0, 0, 0, 0, 0}; // id, type, offset, size, plus, flags; missing ones read as 0
     g_qavrf->readLongs(pr->pkg, f, 6);
@@ -216,7 +218,8 @@ void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
         ++pr->laycnt; // report once
         return;
     }
-    auto* layer = static_cast<st_PACKER_LTOC_NODE*>(PKR_getmem(xPkrCode("LTOC"), sizeof(st_PACKER_LTOC_NODE), 0, 64));
+    auto* layer = static_cast<st_PACKER_LTOC_NODE*>(
+        PKR_getmemUncleared(xPkrCode("LTOC"), sizeof(st_PACKER_LTOC_NODE), 0, 64, 0, nullptr));
     if (!layer) return;
     std::memset(layer, 0, sizeof *layer);
     XOrdAppend(&pr->laylist, layer);
@@ -325,8 +328,8 @@ void PKR_parse_TOC(st_PACKER_READ_DATA* pr, int32_t fileLength) {
                 listsMade = true;
                 if (pr->asscnt > 0) {
                     XOrdInit(&pr->asslist, pr->asscnt, 0);
-                    pr->pool = static_cast<st_PACKER_ATOC_NODE*>(
-                        PKR_getmem(xPkrCode("ATOC"), int32_t(pr->asscnt * sizeof(st_PACKER_ATOC_NODE)), 0, 64));
+                    pr->pool = static_cast<st_PACKER_ATOC_NODE*>(PKR_getmemUncleared(
+                        xPkrCode("ATOC"), int32_t(pr->asscnt * sizeof(st_PACKER_ATOC_NODE)), 0, 64, 0, nullptr));
                     if (!pr->pool || pr->asslist.max == 0) {
                         OSReport("package %s: no memory for %d asset records\n", pr->packfile, pr->asscnt);
                         pr->pool = nullptr;
