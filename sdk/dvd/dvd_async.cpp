@@ -81,6 +81,15 @@ public:
         info->cb.offset = u32(offset);
         info->cb.transferredSize = 0;
         inFlight_.push_back(cmd);
+        if (held && !cmd->injected && cmd->fd >= 0 && cmd->addr && length >= 0 && offset >= 0 &&
+            u32(offset) < cmd->fileLength && u32(length) <= cmd->fileLength - u32(offset)) {
+            // Its bytes are in place and it writes none: it is over already,
+            // with the result the worker would give it, and waits only for
+            // its delivery. The worker and its lock are left out of it.
+            cmd->result = length;
+            cmd->done.store(true, std::memory_order_release);
+            return TRUE;
+        }
         bool wake;
         {
             std::lock_guard<std::mutex> g(mu_);
@@ -182,6 +191,7 @@ private:
     // The game thread has nothing to do but wait: a read the worker has not
     // started yet is done here rather than waiting for the worker to wake.
     void WaitDone(Command* cmd) {
+        if (cmd->done.load(std::memory_order_acquire)) return;
         bool mine = false;
         {
             std::lock_guard<std::mutex> g(mu_);
