@@ -162,7 +162,8 @@ st_FILELOADINFO* xBinioLoadCreate(const char* name) {
         LoadDestroy(fli);
         return nullptr;
     }
-    fli->basesector = BFD_startSector(name);
+    // The file just opened knows where it starts: no second open of it.
+    iFileGetInfo(fli->privdata, &fli->basesector, nullptr);
     fli->length = BFD_getLength(fli->privdata);
     fli->remain = fli->length;
     return fli;

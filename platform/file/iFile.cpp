@@ -152,9 +152,11 @@ int32_t iFileOpen(const char* name, int32_t flags, tag_xFile* file) {
     }
     if (flags & IFILE_OPEN_ABSPATH) std::strcpy(file->path, name);
     else iFileFullPath(name, file->path);
-    file->entrynum = DVDConvertPathToEntrynum(file->path);
+    // One resolution of the path both finds the entry and opens it.
+    BOOL opened = FALSE;
+    file->entrynum = DVDHostOpenPath(file->path, &file->fileInfo, &opened);
     if (file->entrynum == -1) return 1;
-    if (!DVDFastOpen(file->entrynum, &file->fileInfo)) {
+    if (!opened) {
         file->entrynum = -1;
         return 1;
     }

@@ -151,6 +151,11 @@ BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo) {
         std::lock_guard<std::mutex> g(Lock());
         if (!ResolveLocked(fileName, &host)) return FALSE;
     }
+    return DVDHostOpenResolved(fileName, host, fileInfo);
+}
+
+BOOL DVDHostOpenResolved(const char* fileName, const std::string& host, DVDFileInfo* fileInfo) {
+    if (!fileInfo) return FALSE;
     // Opening a pipe or a device can wait for ever: only regular files are
     // opened, without blocking, and never with the disc lock held.
     struct stat st{};

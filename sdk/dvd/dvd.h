@@ -77,5 +77,8 @@ bool DVDHostDiscChosen();
 // The host path of an existing disc file or folder, or false when the path
 // is malformed, leaves the disc or names nothing.
 bool DVDResolvePath(const char* discPath, std::string* hostPath);
+// DVDOpen of a disc file whose host path DVDResolvePath gave: the same
+// checks, messages and record, without resolving the path again.
+BOOL DVDHostOpenResolved(const char* fileName, const std::string& hostPath, DVDFileInfo* fileInfo);
 // The host file behind a start address DVDOpen handed out ("" when none).
 std::string DVDGetHostPathOfStartAddr(u32 startAddr);

@@ -287,11 +287,9 @@ std::vector<std::string>& Entries() {
     return e;
 }
 
-}  // namespace
-
-s32 DVDConvertPathToEntrynum(const char* path) {
-    std::string host;
-    if (!path || !DVDResolvePath(path, &host)) return -1;
+// The entry of a disc path, and its host path.
+s32 EntryOf(const char* path, std::string* host) {
+    if (!path || !DVDResolvePath(path, host)) return -1;
     std::string abs = path;
     if (abs.empty() || (abs[0] != '/' && abs[0] != '\\')) {
         char cwd[256];
@@ -303,6 +301,23 @@ s32 DVDConvertPathToEntrynum(const char* path) {
         if (e[i] == abs) return s32(i);
     e.push_back(abs);
     return s32(e.size() - 1);
+}
+
+}  // namespace
+
+s32 DVDConvertPathToEntrynum(const char* path) {
+    std::string host;
+    return EntryOf(path, &host);
+}
+
+s32 DVDHostOpenPath(const char* path, DVDFileInfo* fileInfo, BOOL* opened) {
+    *opened = FALSE;
+    std::string host;
+    const s32 entry = EntryOf(path, &host);
+    if (entry < 0) return entry;
+    // The entry's absolute path names what the path named just now.
+    *opened = DVDHostOpenResolved(Entries()[size_t(entry)].c_str(), host, fileInfo);
+    return entry;
 }
 
 BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {

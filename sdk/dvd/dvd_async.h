@@ -30,6 +30,10 @@ BOOL DVDCancelAllAsync(DVDCBCallback callback);
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 
 // --- host side -------------------------------------------------------------
+// DVDConvertPathToEntrynum and then DVDFastOpen of its entry, with the path
+// resolved once: returns the entry number (-1 when the path names nothing;
+// fileInfo is not touched then) and sets *opened to what the open gave.
+s32 DVDHostOpenPath(const char* path, DVDFileInfo* fileInfo, BOOL* opened);
 // Runs the completion callbacks of every read issued before this call.
 void DVDDeliverCompletions();
 // Number of reads not yet delivered.
