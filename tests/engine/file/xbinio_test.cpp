@@ -163,4 +163,24 @@ TEST_F(XBinioTest, EightSlotsAndMissingFiles) {
     again->destroy(again);
 }
 
+// Each file's start sector comes from the file it opened: distinct files,
+// distinct sectors, and the one a separate look-up of the name gives.
+TEST_F(XBinioTest, StartSectorOfTheFileOpened) {
+    for (const char* name : {"twelve.bin", "big.bin", "le.bin", "twelve.bin"}) {
+        SCOPED_TRACE(name);
+        st_FILELOADINFO* fli = xBinioLoadCreate(name);
+        ASSERT_NE(fli, nullptr);
+        EXPECT_NE(fli->basesector, 0u);
+        EXPECT_EQ(fli->basesector, BFD_startSector(name));
+        fli->destroy(fli);
+    }
+    st_FILELOADINFO* a = xBinioLoadCreate("twelve.bin");
+    st_FILELOADINFO* b = xBinioLoadCreate("big.bin");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->basesector, b->basesector);
+    a->destroy(a);
+    b->destroy(b);
+}
+
 } // namespace
