@@ -18,10 +18,8 @@ int32_t ReadLong(st_PACKER_READ_DATA* pr) {
     return v;
 }
 
-void SkipText(st_PACKER_READ_DATA* pr, int32_t max) {
-    char text[256];
-    g_qavrf->readString(pr->pkg, text, std::min<int32_t>(max + 1, sizeof text));
-}
+// The text is consumed whole and kept nowhere.
+void SkipText(st_PACKER_READ_DATA* pr, int32_t max) { g_qavrf->readString(pr->pkg, nullptr, max + 1); }
 
 int CompareById(void* a, void* b) {
     uint32_t x = static_cast<st_PACKER_ATOC_NODE*>(a)->aid, y = static_cast<st_PACKER_ATOC_NODE*>(b)->aid;
@@ -210,7 +208,9 @@ st_PACKER_ATOC_NODE* NextNode(st_PACKER_READ_DATA* pr, uint32_t aid, int32_t& ne
     return static_cast<st_PACKER_ATOC_NODE*>(list.list[idx]);
 }
 
-void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
+// `next` carries the id lookup's guess from one layer to the next: layers
+// mostly name the assets in the order of the sorted list.
+void LOD_r_LHDR(st_PACKER_READ_DATA* pr, int32_t& next) {
     if (pr->laylist.cnt >= pr->laylist.max) {
         if (pr->laylist.cnt == pr->laycnt)
             OSReport("package %s: more layer records than the %d counted; the rest are ignored\n", pr->packfile,
@@ -233,7 +233,7 @@ void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
     // the order of the sorted list, so each is first looked for just after
     // the one before.
     int32_t ids[64];
-    int32_t batch = 0, next = 0;
+    int32_t batch = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (i % 64 == 0) {
             batch = std::min<int32_t>(64, count - i);
@@ -265,10 +265,11 @@ void LOD_r_LHDR(st_PACKER_READ_DATA* pr) {
 }
 
 void LOD_r_LTOC(st_PACKER_READ_DATA* pr) {
+    int32_t next = 0;
     uint32_t cid;
     while ((cid = g_qavrf->enter(pr->pkg)) != 0) {
         if (cid == pkrfmt::LINF) ReadLong(pr);
-        else if (cid == pkrfmt::LHDR) LOD_r_LHDR(pr);
+        else if (cid == pkrfmt::LHDR) LOD_r_LHDR(pr, next);
         g_qavrf->exit(pr->pkg);
     }
 }

@@ -95,10 +95,17 @@ int32_t HeldString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     const int32_t held = xBinioHeldBytes(q->fli);
     const int32_t scan = std::min(room, held);
     const char* text = held > 0 ? xBinioHeldData(q->fli) : "";
-    const char* zero = scan > 0 ? static_cast<const char*>(std::memchr(text, 0, size_t(scan))) : nullptr;
+    // Most texts are short: looked through here before a search is called.
+    int32_t end = 0;
+    const int32_t quick = std::min(scan, 16);
+    while (end < quick && text[end] != '\0') ++end;
+    if (end == quick && quick < scan) {
+        const void* zero = std::memchr(text + quick, 0, size_t(scan - quick));
+        end = zero ? int32_t(static_cast<const char*>(zero) - text) : scan;
+    }
     int32_t len, taken;
-    if (zero) {
-        len = int32_t(zero - text);
+    if (end < scan) {
+        len = end;
         taken = len + 1;
         // An even length leaves a pad byte, when the chunk has one.
         if (len % 2 == 0 && taken < room) {
@@ -112,7 +119,7 @@ int32_t HeldString(st_QAVLOADDATA* q, char* dest, int32_t destSize) {
     }
     if (dest && destSize > 0) {
         const int32_t kept = std::min(len, destSize - 1);
-        std::memcpy(dest, text, size_t(kept));
+        if (kept > 0) std::memcpy(dest, text, size_t(kept));
         dest[kept] = '\0';
     }
     xBinioHeldTake(q->fli, taken);

@@ -163,6 +163,10 @@ TEST_F(HeldBlockTest, TextFields) {
         {std::string("abcdefg\0", 8), 8, 7, "abcdefg", 8},        // just fits
         {std::string("abcdefgh\0\0", 10), 8, 8, "abcdefg", 10},   // one past it
         {std::string("abcdefghijklm\0", 14), 4, 13, "abc", 14},
+        {std::string("0123456789abcdef\0\0", 18), 8, 16, "0123456", 18},
+        {std::string("0123456789abcdefg\0", 18), 16, 17, "0123456789abcde", 18},
+        {std::string("0123456789abcdefghijklmnopqrstuvwxyz\0\0", 38), 16, 36, "0123456789abcde", 38},
+        {std::string("0123456789abcdefghij", 20), 8, 20, "0123456", 20},
         {std::string("ab\0", 3), 8, 2, "ab", 3},                  // no room left for the pad byte
         {std::string("xyzzy", 5), 8, 5, "xyzzy", 5},              // cut off by the chunk's end
         {std::string("abcd", 4), 3, 4, "ab", 4},
