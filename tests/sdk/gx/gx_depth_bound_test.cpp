@@ -409,7 +409,8 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
         {"far at the near depth passes", 40.0f, 8.0f, -100.0f, 0},
         {"no near quad", 0.0f, 8.0f, -500.0f, 0},
     };
-    for (const Row& r : rows)
+    for (const Row& r : rows) {
+        std::vector<u32> alone;  // the frame the caller's thread draws by itself
         for (int threads : {0, 1, 2, 4}) {
             gxHostSetRasterThreads(threads);
             std::vector<u32> frame[2];
@@ -426,6 +427,8 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
                 left = gxi::depthBoundRowsLeft() - before;
             }
             EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
+            if (threads == 0) alone = frame[1];
+            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
             // Workers count the rows above their own bands too.
             if (threads == 0) {
                 EXPECT_EQ(left, r.left) << r.name;
@@ -433,6 +436,7 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
                 EXPECT_GE(left, r.left) << r.name << ", " << threads << " workers";
             }
         }
+    }
     gxi::setDepthBound(true);
     gxHostSetRasterThreads(4);
 }
