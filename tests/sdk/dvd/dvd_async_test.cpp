@@ -53,7 +53,7 @@ TEST(DvdAsync, CancelFinishesTheReadsBeforeItReturns) {
     EXPECT_TRUE(DVDClose(&kept));
 }
 
-// A read of bytes already in place: delivered in issue order among other
+// A read of bytes already in place: delivered in the order made among other
 // reads, with the result a moving read would give, failed when told to and
 // cancelled until it is delivered; it never writes the bytes inside the file.
 TEST(DvdAsync, HeldReadsEndAsMovingReadsWould) {
