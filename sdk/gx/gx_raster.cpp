@@ -2701,6 +2701,15 @@ private:
             const u32 avail = count_.load(std::memory_order_acquire);
             for (; idx < avail; ++idx) {
                 if (!(owners_[idx] & me)) continue;
+                // The next job of this worker's is fetched while this one is drawn: the
+                // producer wrote its lines last, so they come from its cache, slowly.
+                for (u32 next = idx + 1; next < avail && next <= idx + 8; ++next)
+                    if (owners_[next] & me) {
+                        const char* at = reinterpret_cast<const char*>(&jobs_[next]);
+#pragma GCC unroll 4
+                        for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
+                        break;
+                    }
                 const Job& j = jobs_[idx];
                 if (j.task) j.task(j.ctx, id, n);
                 else drawJob(j, idx, id, n);
