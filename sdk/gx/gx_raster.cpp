@@ -2350,6 +2350,7 @@ public:
         f32 invW;
         f32 col[4];
         f32 s, t;
+        u32 spare;  // room the layout leaves anyway: a queued job's last corner holds its kind there
     };
 
     // v3, when given, makes a quad of the specialised path: the triangles (v0,
@@ -2365,11 +2366,8 @@ public:
         }
         const u32 n = claim(p);
         Job& j = jobs_[n];
-        j.task = nullptr;
-        j.full = !p.fast;
-        j.quad = v3 != nullptr;
-        j.pi = paramsLast_;
-        if (j.full) {
+        j.setKind(!p.fast ? kFull : v3 ? kQuad : kTriangle, paramsLast_);
+        if (!p.fast) {
             owners_[n] = kEveryWorker;  // its set-up finds its rows
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
@@ -2377,7 +2375,7 @@ public:
             return;
         }
         const ScreenVertex* in[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
+        for (int i = 0; i < (v3 ? 4 : 3); ++i) {
             CompactVertex& c = j.v[i];
             c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
             for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
@@ -2398,10 +2396,7 @@ public:
         startWorkers();
         if (threads_->empty()) return nullptr;
         Job& j = jobs_[claim(p)];
-        j.task = nullptr;
-        j.full = false;
-        j.quad = true;
-        j.pi = paramsLast_;
+        j.setKind(kQuad, paramsLast_);
         return j.v;
     }
     // y: the corners' rows in lanes, as written.
@@ -2489,8 +2484,7 @@ public:
             flush();
             n = 0;
         }
-        jobs_[n].task = task;
-        jobs_[n].ctx = ctx;
+        jobs_[n].setTask(task, ctx);
         owners_[n] = kEveryWorker;
         produced_ = n + 1;
         flush();
@@ -2546,14 +2540,34 @@ private:
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
+    // What a queued job is: a triangle of the specialised path (v0 v1 v2), a
+    // quad of it (the triangles v0 v1 v2 and v0 v2 v3), a table-driven
+    // triangle (the whole vertices in full_ at the same index), or a task run
+    // over the worker's rows instead.
+    enum JobKind : u32 { kTriangle, kQuad, kFull, kTask };
+    // A queued job in three cache lines, the producer writes and a worker reads
+    // them: its corners, or the task in their place; its kind and draw state
+    // in the spare word of the last corner, which a triangle does not use.
     struct alignas(64) Job {
         CompactVertex v[4];
-        bool full;  // table-driven: the whole vertices are in full_ at the same index
-        bool quad;  // the triangles v0 v1 v2 and v0 v2 v3
-        u16 pi;     // draw state in params_
-        RowTask task;  // when set, the job runs this over the worker's rows instead
-        void* ctx;
+        void setKind(JobKind kind, u16 pi) { v[3].spare = kind | static_cast<u32>(pi) << 8; }
+        JobKind kind() const { return static_cast<JobKind>(v[3].spare & 255); }
+        u16 pi() const { return static_cast<u16>(v[3].spare >> 8); }  // draw state in params_
+        void setTask(RowTask task, void* ctx) {
+            static_assert(sizeof(task) + sizeof(ctx) <= offsetof(CompactVertex, spare), "the task lies in the first corner");
+            std::memcpy(&v[0], &task, sizeof(task));
+            std::memcpy(reinterpret_cast<char*>(&v[0]) + sizeof(task), &ctx, sizeof(ctx));
+            setKind(kTask, 0);
+        }
+        void runTask(int worker, int workers) const {
+            RowTask task;
+            void* ctx;
+            std::memcpy(&task, &v[0], sizeof(task));
+            std::memcpy(&ctx, reinterpret_cast<const char*>(&v[0]) + sizeof(task), sizeof(ctx));
+            task(ctx, worker, workers);
+        }
     };
+    static_assert(sizeof(Job) == 192, "a job is three cache lines");
 
     static constexpr u8 kEveryWorker = 0xFF;
 
@@ -2567,12 +2581,12 @@ private:
         const CompactVertex* v = j.v;
 #if defined(__SSE2__)
         const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
-        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.quad ? 3 : 2].y));
+        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.kind() == kQuad ? 3 : 2].y));
         return reachOfRows(_mm_movelh_ps(y01, y23), p);
 #else
         auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
         int y0 = row(v[0].y), y1 = y0;
-        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+        for (int i = 1; i < (j.kind() == kQuad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
         return reachOfRows(y0, y1, p);
 #endif
     }
@@ -2597,13 +2611,14 @@ private:
     // Draws a queued triangle's (or quad's) rows that fall in this worker's
     // bands (one its owners name).
     void drawJob(const Job& j, u32 index, int id, int n) const {
-        const RasterParams& p = params_[j.pi];
-        if (j.full) {
+        const RasterParams& p = params_[j.pi()];
+        const JobKind kind = j.kind();
+        if (kind == kQuad) return rasterizeQuad(j.v, p, id, n);
+        if (kind == kFull) {
             const ScreenVertex* fv = full_[index].data();
-            rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
+            rasterize(&fv[0], &fv[1], &fv[2], p, id, n);
             return;
         }
-        if (j.quad) return rasterizeQuad(j.v, p, id, n);
         drawTriangleJob(j, p, id, n);
     }
 
@@ -2711,7 +2726,7 @@ private:
                         break;
                     }
                 const Job& j = jobs_[idx];
-                if (j.task) j.task(j.ctx, id, n);
+                if (j.kind() == kTask) j.runTask(id, n);
                 else drawJob(j, idx, id, n);
             }
             // Spin a little before sleeping: new triangles usually follow at once.
