@@ -1,6 +1,7 @@
 // Loading a 64 MiB package of many layers through the package reader against
-// reading the same file raw, layer by layer, in the same run. Prints the
-// loader's rate as a share of the raw rate, from the best pass of each.
+// reading the same file raw, layer by layer, in the same run: in the file
+// layer's 32 KiB transfers and in whole-layer ones. Prints the loader's rate
+// as a share of each raw rate, from the best pass of each.
 #include <benchmark/benchmark.h>
 
 #include "engine/memory/xMemMgr.h"
@@ -28,7 +29,7 @@ uint64_t gFileSize = 0;
 uint32_t gLayerBytes = 0;
 // Best iteration of each in the latest run, for the summary line: other work
 // on the machine only ever adds time.
-double gRawBest = 1e9, gLoadBest = 1e9, gOpenBest = 1e9;
+double gRawBest = 1e9, gWholeBest = 1e9, gLoadBest = 1e9, gOpenBest = 1e9;
 
 void Prepare() {
     static bool done = false;
@@ -64,15 +65,15 @@ void Prepare() {
 }
 
 // The same file through the disc layer, one layer-sized read after another,
-// in the file layer's 32 KiB transfers.
-double RawPass(std::vector<uint8_t>& buf) {
+// in transfers of `chunk` bytes (the file layer's 32 KiB, or a whole layer).
+double RawPass(std::vector<uint8_t>& buf, uint32_t chunk) {
     const auto t0 = std::chrono::steady_clock::now();
     DVDFileInfo fi;
     DVDOpen(kName, &fi);
     for (uint64_t off = 0; off < gFileSize; off += gLayerBytes) {
         const uint32_t n = uint32_t(std::min<uint64_t>(gLayerBytes, gFileSize - off));
-        for (uint32_t k = 0; k < n; k += 32768)
-            DVDRead(&fi, buf.data() + k, int32_t(std::min<uint32_t>(32768, n - k)), int32_t(off + k));
+        for (uint32_t k = 0; k < n; k += chunk)
+            DVDRead(&fi, buf.data() + k, int32_t(std::min<uint32_t>(chunk, n - k)), int32_t(off + k));
         benchmark::DoNotOptimize(buf.data());
     }
     DVDClose(&fi);
@@ -103,30 +104,34 @@ void BM_LoadAgainstRaw(benchmark::State& state) {
     Prepare();
     std::vector<uint8_t> buf(gLayerBytes);
     // Each run (and each repetition) measures afresh.
-    double rawBest = 1e9, loadBest = 1e9, openBest = 1e9;
+    double rawBest = 1e9, wholeBest = 1e9, loadBest = 1e9, openBest = 1e9;
     bool rawFirst = true;
     for (auto _ : state) {
-        double opening = 0, load = 0, raw = 0;
-        if (rawFirst) raw = RawPass(buf);
+        double opening = 0, load = 0, raw = 0, whole = 0;
+        if (rawFirst) raw = RawPass(buf, 32768), whole = RawPass(buf, gLayerBytes);
         load = LoadPass(&opening);
-        if (!rawFirst) raw = RawPass(buf);
+        if (!rawFirst) whole = RawPass(buf, gLayerBytes), raw = RawPass(buf, 32768);
         rawFirst = !rawFirst;
         if (load < 0) {
             state.SkipWithError("package did not open");
             break;
         }
         rawBest = std::min(rawBest, raw);
+        wholeBest = std::min(wholeBest, whole);
         loadBest = std::min(loadBest, load);
         openBest = std::min(openBest, opening);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(gFileSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * 3 * int64_t(gFileSize));
     gRawBest = rawBest;
+    gWholeBest = wholeBest;
     gLoadBest = loadBest;
     gOpenBest = openBest;
     if (rawBest < 1e9 && loadBest < 1e9) {
         state.counters["raw_ms"] = rawBest * 1e3;
         state.counters["load_ms"] = loadBest * 1e3;
         state.counters["load_share"] = rawBest / loadBest;
+        state.counters["whole_ms"] = wholeBest * 1e3;
+        state.counters["load_share_whole"] = wholeBest / loadBest;
     }
 }
 
@@ -143,6 +148,10 @@ int main(int argc, char** argv) {
                     " loader rate = %.0f%% of raw\n",
                     double(gFileSize) / (1 << 20), kLayers, gRawBest * 1e3, gLoadBest * 1e3, gOpenBest * 1e3,
                     100.0 * gRawBest / gLoadBest);
+        // The host's disc moves a whole request at once, so a raw read in
+        // layer-sized transfers is the fastest the disc layer reads the file.
+        std::printf("raw in whole-layer reads %.2f ms; loader rate = %.0f%% of it\n", gWholeBest * 1e3,
+                    100.0 * gWholeBest / gLoadBest);
     }
     return 0;
 }

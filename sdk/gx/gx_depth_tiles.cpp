@@ -15,6 +15,13 @@ u64 depthBoundSkips() {
     return sum;
 }
 
+u64 depthBoundRowsLeft() {
+    flushRaster();
+    u64 sum = 0;
+    for (const DepthSkips& s : gDepthSkips) sum += s.rows;
+    return sum;
+}
+
 void setDepthBound(bool on) {
     flushRaster();
     gDepthBound.store(on, std::memory_order_relaxed);

@@ -11,6 +11,7 @@
 // worker reads and writes only the tiles of its own bands, and the main
 // thread only those of a frame buffer no worker is drawing into (after a
 // flush, or with no workers). No tile is shared, so none needs an atomic.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -33,13 +34,15 @@ void setDepthBound(bool on);
 extern std::atomic<bool> gDepthBound;  // read inline: every quad of a depth-tested state asks
 inline bool depthBoundOn() { return gDepthBound.load(std::memory_order_relaxed); }
 
-// Quads left out by the bound, counted by each worker on its own line (the
-// tests ask whether a scene used it); the sum waits for the drawing.
+// Quads and rows left out by the bound, counted by each worker on its own
+// line (the tests ask whether a scene used it); the sums wait for the drawing.
 struct alignas(64) DepthSkips {
     u64 n = 0;
+    u64 rows = 0;  // rows of halves of quads drawn
 };
 extern DepthSkips gDepthSkips[8];
 u64 depthBoundSkips();
+u64 depthBoundRowsLeft();
 
 // The tiles of row y's tile row under the columns [x0, x1) marked stale.
 inline void staleDepthTiles(int y, int x0, int x1) {
@@ -69,23 +72,20 @@ void staleAllDepthTiles();
 // buffer's), held at 2^32 - 1; the depths as unsigned words (whatever a host
 // write stored).
 inline u32 depthTileAbove(const u32* depth, int tx, int ty) {
-    typedef s32 Lanes __attribute__((vector_size(16)));
+    typedef u32 Lanes __attribute__((vector_size(16)));  // unsigned: one instruction a maximum where the machine has it
     const u32* d = depth + size_t(ty) * kDepthTile * kEfbWidth + size_t(tx) * kDepthTile;
-    const Lanes flip = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};  // unsigned order as signed
     Lanes m;
     std::memcpy(&m, d, sizeof(m));
-    m ^= flip;
     for (int r = 1; r < kDepthTile; ++r) {
         Lanes v;
         std::memcpy(&v, d + size_t(r) * kEfbWidth, sizeof(v));
-        v ^= flip;
         m = v > m ? v : m;
     }
     Lanes t = __builtin_shufflevector(m, m, 2, 3, 0, 1);
     m = t > m ? t : m;
     t = __builtin_shufflevector(m, m, 1, 0, 3, 2);
     m = t > m ? t : m;
-    const u32 most = static_cast<u32>(m[0] ^ INT32_MIN);
+    const u32 most = m[0];
     return most == ~0u ? most : most + 1;
 }
 
@@ -99,17 +99,24 @@ inline u32 depthTileBound(const u32* depth, int tx, int ty) {
 
 // Whether the bound of every tile under the pixels [x0, x1) x [y0, y1) whose
 // rows this worker draws (units: a bit a run of UnitRows rows from row 0) lies
-// below `below`, so every depth there does.
+// below `below`, so every depth there does. The tiles are read row by row up
+// to the first that does not: where that is not the first one read, *open
+// is the first row of its tile row (every tile above it lies below),
+// else y0.
 template <int UnitRows>
-inline bool depthTilesBelow(const u32* depth, int x0, int y0, int x1, int y1, u64 units, u32 below) {
+inline bool depthTilesBelow(const u32* depth, int x0, int y0, int x1, int y1, u64 units, u32 below, int* open) {
     static_assert(UnitRows % kDepthTile == 0, "a tile's rows lie in one unit");
+    *open = y0;
     if (x0 >= x1) return true;
     // Every value lies in the frame buffer: unsigned shifts.
     const unsigned tx0 = static_cast<unsigned>(x0) / kDepthTile, tx1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
     for (unsigned y = static_cast<unsigned>(y0) & -kDepthTile; y < static_cast<unsigned>(y1); y += kDepthTile) {
         if (!(units >> (y / UnitRows) & 1)) continue;
         for (unsigned tx = tx0; tx <= tx1; ++tx)
-            if (depthTileBound(depth, static_cast<int>(tx), static_cast<int>(y / kDepthTile)) > below) return false;
+            if (depthTileBound(depth, static_cast<int>(tx), static_cast<int>(y / kDepthTile)) > below) {
+                *open = std::max(y0, static_cast<int>(y));
+                return false;
+            }
     }
     return true;
 }

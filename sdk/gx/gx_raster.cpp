@@ -1979,9 +1979,14 @@ constexpr u8 kDepthGreater = 4;
 // unit. Every
 // pixel's depth is then at least floor(zmin + 1/2 - 1/64) (in units), held to
 // the depth range as the rows hold it.
+//
+// Where the tiles of some rows at the top of the box lie below, but not all,
+// *hiddenAbove is the first row of the others (else left): with the same
+// margin, every pixel of the quad above it fails.
 template <class Corner>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
-                                                 F64x2 inverses, unsigned drawn, int worker, int workers) {
+                                                 F64x2 inverses, unsigned drawn, int worker, int workers,
+                                                 int* hiddenAbove) {
     const f64 zlo = std::min(std::min(v[0].z, v[1].z), std::min(v[2].z, v[3].z));
     const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));
     if (!(zlo >= -1.0 && zhi <= 2.0)) return false;  // not a number too
@@ -1998,14 +2003,20 @@ template <class Corner>
     const int y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
-    if (!depthTilesBelow<kBandRows>(efbDepth(), x0, y0, x1, y1, units, below)) return false;
+    int open;
+    const bool all = depthTilesBelow<kBandRows>(efbDepth(), x0, y0, x1, y1, units, below, &open);
+    if (!all && open == y0) return false;
     // The shape's limits the margin above holds for.
     const F64x2 size = (high - low) * (1.0 / kSub);
     f64 ia = 0.0;
     for (int half = 0; half < 2; ++half)
         if (drawn >> half & 1) ia = std::max(ia, inverses[half]);
     // (Within 2^20 pixels the corners' differences are exact as floats, as the planes take them.)
-    return size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia;
+    if (!(size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia))
+        return false;
+    if (all) return true;
+    *hiddenAbove = open;
+    return false;
 }
 
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
@@ -2052,8 +2063,9 @@ template <class Corner, bool Wide>
         else if (P.cull == GX_CULL_FRONT) drawn &= ~laneSigns(areas > 0.0);
     }
     const unsigned turned = laneSigns(areas < 0.0);
+    int hiddenAbove = 0;  // rows above it the bound shows failing
     if (depthBoundOn() && P.zTest && !(P.zFunc & kDepthGreater) &&
-        hiddenByDepth(v, p, P, inverses, drawn, worker, workers)) {
+        hiddenByDepth(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
         ++gDepthSkips[worker].n;
         return;
     }
@@ -2077,6 +2089,12 @@ template <class Corner, bool Wide>
             if (!placeWide(p[0], p[b], p[c], P, t)) continue;
         } else {
             if (!place(p[0], p[b], p[c], P, t)) continue;
+        }
+        if (t.w.rowFirst < hiddenAbove) {
+            // The walk starts from its edges' values at its first row, whole numbers exact in doubles: the rows left are the same.
+            gDepthSkips[worker].rows += static_cast<u64>(std::min(hiddenAbove, t.w.rowEnd) - t.w.rowFirst);
+            if (hiddenAbove >= t.w.rowEnd) continue;
+            t.w.rowFirst = hiddenAbove;
         }
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);

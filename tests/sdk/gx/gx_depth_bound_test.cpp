@@ -391,4 +391,54 @@ TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
     gxHostSetRasterThreads(4);
 }
 
+// A far quad [8, 40) x [farTop, 72) under a nearer one over the rows [0,
+// nearBottom) of the whole width: the rows of its halves above the first tile
+// row not wholly behind the near quad are left out before they are walked,
+// the rest drawn as before.
+TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
+    struct Row {
+        const char* name;
+        f32 nearBottom, farTop, farZ;
+        u64 left;  // rows left out on the caller's thread, both halves
+    };
+    const Row rows[] = {
+        {"near over whole tile rows", 40.0f, 8.0f, -500.0f, 2 * 32},
+        {"near ending inside a tile row", 42.0f, 8.0f, -500.0f, 2 * 32},
+        {"near ending two rows short of a tile row", 38.0f, 8.0f, -500.0f, 2 * 28},
+        {"far starting inside a tile row", 40.0f, 10.0f, -500.0f, 2 * 30},
+        {"far at the near depth passes", 40.0f, 8.0f, -100.0f, 0},
+        {"no near quad", 0.0f, 8.0f, -500.0f, 0},
+    };
+    for (const Row& r : rows) {
+        std::vector<u32> alone;  // the frame the caller's thread draws by itself
+        for (int threads : {0, 1, 2, 4}) {
+            gxHostSetRasterThreads(threads);
+            std::vector<u32> frame[2];
+            u64 left = 0;
+            for (int on = 0; on < 2; ++on) {
+                gxi::setDepthBound(on != 0);
+                depthView();
+                if (r.nearBottom > 0) drawLayer(Layer{0, 0, 640, r.nearBottom, 640, r.nearBottom, -100.0f});
+                const u64 before = gxi::depthBoundRowsLeft();
+                Layer far{8, r.farTop, 40, 72, 32, 72 - r.farTop, r.farZ};
+                far.textured = true;
+                drawLayer(far);
+                frame[on] = frameColourAndDepth();
+                left = gxi::depthBoundRowsLeft() - before;
+            }
+            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
+            if (threads == 0) alone = frame[1];
+            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
+            // Workers count the rows above their own bands too.
+            if (threads == 0) {
+                EXPECT_EQ(left, r.left) << r.name;
+            } else {
+                EXPECT_GE(left, r.left) << r.name << ", " << threads << " workers";
+            }
+        }
+    }
+    gxi::setDepthBound(true);
+    gxHostSetRasterThreads(4);
+}
+
 }  // namespace
