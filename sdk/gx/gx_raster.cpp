@@ -541,10 +541,12 @@ using RowsFn = void (*)(const Triangle&, const RowSpan*, int, u32*, u32*);
 // Rows of a triangle at most: every row of the frame buffer, and room for
 // the walk's four rows put in at a time past the last.
 constexpr int kRowsMax = kEfbHeight + 4;
-// A span routine and the routine drawing many rows with it inline.
+// A span routine and the routine drawing many rows with it inline, and the
+// routine shading short rows side by side (null where there is none).
 struct Spans {
     SpanFn one;
     RowsFn many;
+    LaneRowsFn lanes;
 };
 
 // How a bound texture is sampled, known per triangle so the span loop holds
@@ -903,7 +905,8 @@ void fillRowConst(Triangle& T) {
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 Spans spansOf() {
-    return {spanFast<Kind, Blend, Flat, S, Affine>, rowsFast<Kind, Blend, Flat, S, Affine>};
+    return {spanFast<Kind, Blend, Flat, S, Affine>, rowsFast<Kind, Blend, Flat, S, Affine>,
+            laneRowsFor<Kind, Blend, Flat, S, Affine>()};
 }
 
 template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S>
@@ -1022,6 +1025,11 @@ struct RasterParams {
     // 1/w the same along its rows or not, chosen once for the state.
     Spans spans[2][2];
     TexturedRowFn rowFns[2][2];
+    // Every one of spans has a lane routine: a quad's triangles of short rows
+    // are set up straight into what it reads (laneTriangle), laneConst the
+    // part of that the draw state alone gives.
+    bool laneRows;
+    TexturedRows laneConst;
 };
 
 Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
@@ -1627,18 +1635,24 @@ struct Planes4 {
     Plane operator[](int k) const { return Plane{base[k], dx[k], dy[k]}; }
     // The planes of lanes 0 and 1 into two planes side by side, and of lane 2 into a third.
     void store(Plane* first2, Plane& third) const {
-        static_assert(sizeof(Plane) == 12, "a plane is its three values");
+        static_assert(sizeof(Plane) == 12 && offsetof(Plane, dx) == 4 && offsetof(Plane, dy) == 8,
+                      "a plane is its three values");
+        store(&first2[0].base, &third.base);
+    }
+    // The same as runs of base, dx, dy: six values at first2, three at third.
+    void store(f32* first2, f32* third) const {
 #if defined(__SSE2__)
         const __m128 lo = _mm_unpacklo_ps(base, dx), hi = _mm_unpackhi_ps(base, dx);  // b0 x0 b1 x1, b2 x2 b3 x3
         const __m128 yb = _mm_unpacklo_ps(dy, base), xy = _mm_unpacklo_ps(dx, dy);    // y0 b0 y1 b1, x0 y0 x1 y1
-        f32* o = &first2[0].base;
+        f32* o = first2;
         _mm_storeu_ps(o, _mm_shuffle_ps(lo, yb, _MM_SHUFFLE(3, 0, 1, 0)));  // b0 x0 y0 b1
         _mm_storeh_pi(reinterpret_cast<__m64*>(o + 4), xy);                  // x1 y1
         const __m128 w = _mm_shuffle_ps(hi, dy, _MM_SHUFFLE(2, 2, 1, 0));   // b2 x2 y2 y2
-        _mm_storel_pi(reinterpret_cast<__m64*>(&third.base), w);
-        _mm_store_ss(&third.dy, _mm_movehl_ps(w, w));
+        _mm_storel_pi(reinterpret_cast<__m64*>(third), w);
+        _mm_store_ss(third + 2, _mm_movehl_ps(w, w));
 #else
-        first2[0] = (*this)[0], first2[1] = (*this)[1], third = (*this)[2];
+        for (int k = 0; k < 2; ++k) first2[3 * k] = base[k], first2[3 * k + 1] = dx[k], first2[3 * k + 2] = dy[k];
+        third[0] = base[2], third[1] = dx[2], third[2] = dy[2];
 #endif
     }
 };
@@ -1788,6 +1802,55 @@ struct EdgePixels {
     }
     // The rows' routine draws each row itself (rowsByCall's span routine is not read).
     return P.spans[flat][affine].many;
+}
+
+// fastTriangle for a triangle drawn by its kind's lane routine alone (its
+// box narrower than a vector row, P.laneRows): the same planes and values
+// straight into what that routine reads, L and c (c holding P.laneConst, and
+// mod the colour's factors when same is given), and the routine, or null
+// where drawing it changes nothing. L's origin is the caller's.
+[[gnu::always_inline]] inline LaneRowsFn laneTriangle(LanePlanes& L, TexturedRows& c, const RasterParams& P,
+                                                      const EdgePixels& e, f64 ia, const FastCorner& k0,
+                                                      const FastCorner& k1, const FastCorner& k2,
+                                                      const OneColour* same) {
+    L.zDx = ((k1.z - k0.z) * e.d[3] - (k2.z - k0.z) * e.d[1]) * ia;
+    L.zDy = ((k2.z - k0.z) * e.d[0] - (k1.z - k0.z) * e.d[2]) * ia;
+    L.zBase = k0.z;
+    const f32 dx1 = e.f[0], dy1 = e.f[1], dx2 = e.f[2], dy2 = e.f[3], invArea = static_cast<f32>(ia);
+    c.dz = roundToS64(L.zDx * DepthStep::kScale);
+    const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
+    static_assert(offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + 3 * sizeof(f32), "s and t side by side");
+    a.store(L.s, L.iw);
+    c.diw = a.dx[2], c.ds = a.dx[0], c.dt = a.dx[1];
+    bool flat = P.numColors > 0 && same;
+    if (P.numColors > 0 && !flat) {
+        const F32x4 c0 = k0.c(), c1 = k1.c(), c2 = k2.c();
+        const S32x4 equal = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
+        flat = allLanes(equal);
+        if (!flat) {
+            const Planes4 cp(c0, c1, c2, dx1, dy1, dx2, dy2, invArea);
+            const S32x4 still = (cp.dx == 0.0f) & (cp.dy == 0.0f);
+            flat = allLanes(still);
+            if (!flat && P.kind == kFastModulate)
+                for (int k = 0; k < 4; ++k) {
+                    L.c[k][0] = cp.base[k], L.c[k][1] = cp.dx[k], L.c[k][2] = cp.dy[k];
+                    ColorStep step;
+                    step.init(cp[k], 0.0f, 0.0f);
+                    c.dc[k] = step.dv;
+                }
+        }
+    }
+    u32 packed;
+    if (same) {
+        packed = same->packed;
+    } else {
+        OneColour one;
+        if (flat) one = OneColour(k0.c());
+        packed = one.packed;
+        std::memcpy(c.mod, &one.mod, sizeof(c.mod));
+    }
+    if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (packed >> 24) == 0) return nullptr;
+    return P.spans[flat][a.dx[2] == 0.0f].lanes;
 }
 
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
@@ -2007,7 +2070,13 @@ template <class Corner, bool Wide>
         return;
     }
     Triangle T;
-    const WalkFn* walk = nullptr;  // and the record's shared part, once either triangle is set up
+    bool record = false;  // T's shared part is set
+    // The lanes' record: its shared part set once either triangle is drawn by them alone.
+    LanePlanes L;
+    TexturedRows lc;
+    bool laneRecord = false;
+    const bool lanes = P.laneRows && vectorRows();
+    const WalkFn* walk = nullptr;  // and the frame buffer's planes, once either triangle is placed
     u32 *color = nullptr, *depth = nullptr;
     // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once.
     int markX0 = kEfbWidth, markY0 = kEfbHeight, markX1 = 0, markY1 = 0;
@@ -2030,15 +2099,35 @@ template <class Corner, bool Wide>
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) {
-            fastCommon(T, P), walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
-            placeOrigin(T, p[0]);
-            if (same) T.flatColor = one.packed, std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+        if (!walk) walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
+        if (lanes && t.w.boxW < kVectorRowMin) {
+            // Only short rows: the lane routine draws them all, from the set-up's values as they are stored.
+            if (!laneRecord) {
+                laneRecord = true;
+                lc = P.laneConst;
+                if (same) std::memcpy(lc.mod, &one.mod, sizeof(lc.mod));
+                L.x0 = static_cast<f32>(p[0][0]) / kSub, L.y0 = static_cast<f32>(p[0][1]) / kSub;  // placeOrigin's
+            }
+            const LaneRowsFn rows =
+                laneTriangle(L, lc, P, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
+            if (!rows) continue;
+            WalkRows& w = t.w;
+            w.bandFirst = bandFirst, w.mine = mine;
+            RowSpan out[kRowsMax];
+            const int n = walk[t.shape](w, out);
+            if (n) rows(lc, L, &out[0].py, n, color, depth);
+        } else {
+            if (!record) {
+                record = true;
+                fastCommon(T, P);
+                placeOrigin(T, p[0]);
+                if (same) T.flatColor = one.packed, std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+            }
+            const RowsFn rows =
+                fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
+            if (!rows) continue;
+            walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth, false);
         }
-        const RowsFn rows =
-            fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
-        if (!rows) continue;
-        walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth, false);
         markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
         markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
     }
@@ -2204,6 +2293,7 @@ void captureParams(RasterParams& P, bool cullable) {
     P.zWrite = s.zEnable && s.zUpdate;
     P.zFunc = s.zFunc;
     P.fast = false;
+    P.laneRows = false;
     P.snap = &s;
     P.kind = kFastPass;
     P.blend = kBlendNone;
@@ -2240,12 +2330,21 @@ void captureParams(RasterParams& P, bool cullable) {
     }
     Triangle probe;  // what the choice of a vector routine reads of a triangle
     probe.prog[0].sampler = P.sampler;
+    P.laneRows = true;
     for (int flat = 0; flat < 2; ++flat)
         for (int affine = 0; affine < 2; ++affine) {
             P.spans[flat][affine] = fastSpan(P.kind, blend, flat, P.sampler, affine);
             probe.invW.dx = affine ? 0.0f : 1.0f;
             P.rowFns[flat][affine] = vectorRowsFor(probe, P.kind, blend, flat);
+            P.laneRows = P.laneRows && P.spans[flat][affine].lanes;
         }
+    // What rowsInLanes gives the lanes of the state alone.
+    TexturedRows& c = P.laneConst;
+    c = TexturedRows{};
+    c.zTest = P.zTest, c.zWrite = P.zWrite, c.zFunc = P.zFunc;
+    const Sampler& smp = P.sampler;
+    c.texels = smp.tx, c.texW = smp.w, c.texH = smp.h, c.fw = smp.fw, c.fh = smp.fh;
+    c.texMaxX = smp.w - 1, c.texMaxY = smp.h - 1;
 }
 
 // Worker threads that draw the specialised-path triangles in submission
@@ -2269,6 +2368,7 @@ public:
         f32 invW;
         f32 col[4];
         f32 s, t;
+        u32 spare;  // room the layout leaves anyway: a queued job's last corner holds its kind there
     };
 
     // v3, when given, makes a quad of the specialised path: the triangles (v0,
@@ -2284,11 +2384,8 @@ public:
         }
         const u32 n = claim(p);
         Job& j = jobs_[n];
-        j.task = nullptr;
-        j.full = !p.fast;
-        j.quad = v3 != nullptr;
-        j.pi = paramsLast_;
-        if (j.full) {
+        j.setKind(!p.fast ? kFull : v3 ? kQuad : kTriangle, paramsLast_);
+        if (!p.fast) {
             owners_[n] = kEveryWorker;  // its set-up finds its rows
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
@@ -2296,7 +2393,7 @@ public:
             return;
         }
         const ScreenVertex* in[4] = {v0, v1, v2, v3};
-        for (int i = 0; i < (j.quad ? 4 : 3); ++i) {
+        for (int i = 0; i < (v3 ? 4 : 3); ++i) {
             CompactVertex& c = j.v[i];
             c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
             for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
@@ -2317,10 +2414,7 @@ public:
         startWorkers();
         if (threads_->empty()) return nullptr;
         Job& j = jobs_[claim(p)];
-        j.task = nullptr;
-        j.full = false;
-        j.quad = true;
-        j.pi = paramsLast_;
+        j.setKind(kQuad, paramsLast_);
         return j.v;
     }
     // y: the corners' rows in lanes, as written.
@@ -2408,8 +2502,7 @@ public:
             flush();
             n = 0;
         }
-        jobs_[n].task = task;
-        jobs_[n].ctx = ctx;
+        jobs_[n].setTask(task, ctx);
         owners_[n] = kEveryWorker;
         produced_ = n + 1;
         flush();
@@ -2465,14 +2558,34 @@ private:
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
+    // What a queued job is: a triangle of the specialised path (v0 v1 v2), a
+    // quad of it (the triangles v0 v1 v2 and v0 v2 v3), a table-driven
+    // triangle (the whole vertices in full_ at the same index), or a task run
+    // over the worker's rows instead.
+    enum JobKind : u32 { kTriangle, kQuad, kFull, kTask };
+    // A queued job in three cache lines, the producer writes and a worker reads
+    // them: its corners, or the task in their place; its kind and draw state
+    // in the spare word of the last corner, which a triangle does not use.
     struct alignas(64) Job {
         CompactVertex v[4];
-        bool full;  // table-driven: the whole vertices are in full_ at the same index
-        bool quad;  // the triangles v0 v1 v2 and v0 v2 v3
-        u16 pi;     // draw state in params_
-        RowTask task;  // when set, the job runs this over the worker's rows instead
-        void* ctx;
+        void setKind(JobKind kind, u16 pi) { v[3].spare = kind | static_cast<u32>(pi) << 8; }
+        JobKind kind() const { return static_cast<JobKind>(v[3].spare & 255); }
+        u16 pi() const { return static_cast<u16>(v[3].spare >> 8); }  // draw state in params_
+        void setTask(RowTask task, void* ctx) {
+            static_assert(sizeof(task) + sizeof(ctx) <= offsetof(CompactVertex, spare), "the task lies in the first corner");
+            std::memcpy(&v[0], &task, sizeof(task));
+            std::memcpy(reinterpret_cast<char*>(&v[0]) + sizeof(task), &ctx, sizeof(ctx));
+            setKind(kTask, 0);
+        }
+        void runTask(int worker, int workers) const {
+            RowTask task;
+            void* ctx;
+            std::memcpy(&task, &v[0], sizeof(task));
+            std::memcpy(&ctx, reinterpret_cast<const char*>(&v[0]) + sizeof(task), sizeof(ctx));
+            task(ctx, worker, workers);
+        }
     };
+    static_assert(sizeof(Job) == 192, "a job is three cache lines");
 
     static constexpr u8 kEveryWorker = 0xFF;
 
@@ -2486,12 +2599,12 @@ private:
         const CompactVertex* v = j.v;
 #if defined(__SSE2__)
         const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
-        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.quad ? 3 : 2].y));
+        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.kind() == kQuad ? 3 : 2].y));
         return reachOfRows(_mm_movelh_ps(y01, y23), p);
 #else
         auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
         int y0 = row(v[0].y), y1 = y0;
-        for (int i = 1; i < (j.quad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
+        for (int i = 1; i < (j.kind() == kQuad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
         return reachOfRows(y0, y1, p);
 #endif
     }
@@ -2516,13 +2629,14 @@ private:
     // Draws a queued triangle's (or quad's) rows that fall in this worker's
     // bands (one its owners name).
     void drawJob(const Job& j, u32 index, int id, int n) const {
-        const RasterParams& p = params_[j.pi];
-        if (j.full) {
+        const RasterParams& p = params_[j.pi()];
+        const JobKind kind = j.kind();
+        if (kind == kQuad) return rasterizeQuad(j.v, p, id, n);
+        if (kind == kFull) {
             const ScreenVertex* fv = full_[index].data();
-            rasterize(&fv[0], &fv[1], &fv[2], params_[j.pi], id, n);
+            rasterize(&fv[0], &fv[1], &fv[2], p, id, n);
             return;
         }
-        if (j.quad) return rasterizeQuad(j.v, p, id, n);
         drawTriangleJob(j, p, id, n);
     }
 
@@ -2620,8 +2734,17 @@ private:
             const u32 avail = count_.load(std::memory_order_acquire);
             for (; idx < avail; ++idx) {
                 if (!(owners_[idx] & me)) continue;
+                // The next job of this worker's is fetched while this one is drawn: the
+                // producer wrote its lines last, so they come from its cache, slowly.
+                for (u32 next = idx + 1; next < avail && next <= idx + 8; ++next)
+                    if (owners_[next] & me) {
+                        const char* at = reinterpret_cast<const char*>(&jobs_[next]);
+#pragma GCC unroll 4
+                        for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
+                        break;
+                    }
                 const Job& j = jobs_[idx];
-                if (j.task) j.task(j.ctx, id, n);
+                if (j.kind() == kTask) j.runTask(id, n);
                 else drawJob(j, idx, id, n);
             }
             // Spin a little before sleeping: new triangles usually follow at once.

@@ -3,6 +3,7 @@
 // kind they take and any number of workers.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx_span_vector.h"
@@ -142,6 +143,107 @@ TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {
                                   << (first >= 640 * 480 ? " (depth)" : " (colour)");
         }
         // The triangles drew: the frame is not the pattern alone.
+        gxi::setVectorRows(false);
+        gxHostSetRasterThreads(0);
+        setup2D();
+        drawPattern();
+        std::vector<u32> pattern(640 * 480);
+        gxHostReadEfb(0, 0, 640, 480, pattern.data(), nullptr);
+        size_t changed = 0;
+        for (size_t i = 0; i < pattern.size(); ++i) changed += scalar[i] != pattern[i];
+        EXPECT_GT(changed, 3000u);
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Colour and depth of the frame after one case's quads, drawn as quads or
+// as their two triangles each: small quads (mostly narrower than a vector
+// row, so their rows are all short; some wider, some bent in or crossed
+// over, some of a half of no area), of one colour, four, or three equal and
+// a fourth apart, some of alpha 0 over a half, some cut by the scissor.
+std::vector<u32> renderQuads(const LaneCase& c, bool asTriangles, bool vector, int workers) {
+    gxi::setVectorRows(vector);
+    gxHostSetRasterThreads(workers);
+    setup2D();
+    if (c.perspective) {
+        Mtx44 proj;
+        C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1.0e30f);
+        GXSetProjection(proj, GX_PERSPECTIVE);
+    }
+    std::vector<u8> store;
+    GXTexObj obj;
+    patternTexture(&obj, store, c.size, c.wrap, c.linear);
+    drawPattern();
+    GXSetZMode(GX_TRUE, c.zFunc, c.zWrite ? GX_TRUE : GX_FALSE);
+    if (c.src != GX_BL_ONE || c.dst != GX_BL_ZERO) GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+    oneTextureStage(&obj, c.mode);
+    u32 seed = 91;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 700; ++i) {
+        if (i % 350 == 0) GXSetScissor(0, 0, 640, 480);
+        if (i % 350 == 175) GXSetScissor(93, 61, 377, 291);
+        const f32 x0 = f32(rnd() % 6200) / 10.0f, y0 = f32(rnd() % 4600) / 10.0f;
+        const f32 w = i % 9 == 0 ? f32(rnd() % 300) / 10.0f + 16.0f : f32(rnd() % 150) / 10.0f + 0.2f;
+        const f32 h = f32(rnd() % 300) / 10.0f + 0.3f;
+        f32 x[4] = {x0, x0 + w, x0 + w, x0}, y[4] = {y0, y0, y0 + h, y0 + h};
+        for (int k = 0; k < 4; ++k) x[k] += f32(int(rnd() % 41) - 20) / 10.0f, y[k] += f32(int(rnd() % 41) - 20) / 10.0f;
+        if (i % 17 == 4) std::swap(x[1], x[2]);                     // crossed over
+        if (i % 19 == 6) x[3] = x[0], y[3] = y[0] + (y[2] - y[0]);  // bent in
+        if (i % 23 == 8) x[3] = x[2], y[3] = y[2];                   // the second half of no area
+        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 0 : rnd() & 255);
+        const u32 fourth = rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255);
+        u32 colours[4];
+        for (int k = 0; k < 4; ++k)
+            colours[k] = !c.gouraud ? colour
+                         : i % 3 == 0 ? (k == 3 ? fourth : colour)
+                                      : rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255);
+        f32 z[4], s[4], t[4], d[4];
+        for (int k = 0; k < 4; ++k) {
+            z[k] = -f32(rnd() % 990 + 5);
+            d[k] = f32(rnd() % 60 + 2);
+            s[k] = f32(rnd() % 2001) / 1000.0f - 1.0f;
+            t[k] = f32(rnd() % 2001) / 1000.0f - 1.0f;
+        }
+        auto corner = [&](int k) {
+            if (c.perspective) {
+                const f32 sx = (x[k] / 320.0f - 1.0f) * 0.7698f, sy = (1.0f - y[k] / 240.0f) * 0.5774f;
+                GXPosition3f32(sx * d[k], sy * d[k], -d[k]);
+            } else {
+                GXPosition3f32(x[k], y[k], z[k]);
+            }
+            GXColor1u32(__builtin_bswap32(colours[k]));
+            GXTexCoord2f32(s[k], t[k]);
+        };
+        if (asTriangles) {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+            for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
+        } else {
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            for (int k = 0; k < 4; ++k) corner(k);
+        }
+        GXEnd();
+    }
+    return frameColourAndDepth();
+}
+
+// A quad's halves of short rows are set up straight for the lane routine:
+// the same pixels and depths as its two triangles drawn by the scalar loop.
+TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
+    for (const LaneCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<u32> scalar = renderQuads(c, true, false, 0);
+        for (int workers : {0, 4})
+            for (bool asTriangles : {false, true}) {
+                SCOPED_TRACE(testing::Message() << workers << " workers, as triangles " << asTriangles);
+                const std::vector<u32> lanes = renderQuads(c, asTriangles, true, workers);
+                size_t differ = 0, first = 0;
+                for (size_t i = 0; i < scalar.size(); ++i)
+                    if (scalar[i] != lanes[i] && differ++ == 0) first = i;
+                EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << ","
+                                      << (first % (640 * 480)) / 640 << (first >= 640 * 480 ? " (depth)" : " (colour)");
+            }
+        // The quads drew: the frame is not the pattern alone.
         gxi::setVectorRows(false);
         gxHostSetRasterThreads(0);
         setup2D();
