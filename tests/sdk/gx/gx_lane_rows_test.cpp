@@ -50,11 +50,9 @@ void drawPattern() {
         quad(f32(i * 80), 0, f32(i * 80 + 100), 480, rgba(i * 30, 200 - i * 20, 90, 30 * i + 10), -f32(i * 120 + 5));
 }
 
-// Colour and depth of the whole frame after one case's drawing: small
-// triangles (slivers with rows of no pixel or one, triangles up to a few
-// dozen rows), some cut by the scissor, at depths near both ends of the
-// range; in perspective some so far away that 1/w is all but zero.
-std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
+// One case's draw state over the pattern: its projection, texture (kept in
+// store), depth test, blend and stage.
+void prepareCase(const LaneCase& c, bool vector, int workers, std::vector<u8>& store, GXTexObj& obj) {
     gxi::setVectorRows(vector);
     gxHostSetRasterThreads(workers);
     setup2D();
@@ -63,13 +61,21 @@ std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
         C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1.0e30f);
         GXSetProjection(proj, GX_PERSPECTIVE);
     }
-    std::vector<u8> store;
-    GXTexObj obj;
     patternTexture(&obj, store, c.size, c.wrap, c.linear);
     drawPattern();
     GXSetZMode(GX_TRUE, c.zFunc, c.zWrite ? GX_TRUE : GX_FALSE);
     if (c.src != GX_BL_ONE || c.dst != GX_BL_ZERO) GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
     oneTextureStage(&obj, c.mode);
+}
+
+// Colour and depth of the whole frame after one case's drawing: small
+// triangles (slivers with rows of no pixel or one, triangles up to a few
+// dozen rows), some cut by the scissor, at depths near both ends of the
+// range; in perspective some so far away that 1/w is all but zero.
+std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
+    std::vector<u8> store;
+    GXTexObj obj;
+    prepareCase(c, vector, workers, store, obj);
     u32 seed = 77;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int i = 0; i < 900; ++i) {
@@ -163,21 +169,9 @@ TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {
 // over, some of a half of no area), of one colour, four, or three equal and
 // a fourth apart, some of alpha 0 over a half, some cut by the scissor.
 std::vector<u32> renderQuads(const LaneCase& c, bool asTriangles, bool vector, int workers) {
-    gxi::setVectorRows(vector);
-    gxHostSetRasterThreads(workers);
-    setup2D();
-    if (c.perspective) {
-        Mtx44 proj;
-        C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 1.0e30f);
-        GXSetProjection(proj, GX_PERSPECTIVE);
-    }
     std::vector<u8> store;
     GXTexObj obj;
-    patternTexture(&obj, store, c.size, c.wrap, c.linear);
-    drawPattern();
-    GXSetZMode(GX_TRUE, c.zFunc, c.zWrite ? GX_TRUE : GX_FALSE);
-    if (c.src != GX_BL_ONE || c.dst != GX_BL_ZERO) GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
-    oneTextureStage(&obj, c.mode);
+    prepareCase(c, vector, workers, store, obj);
     u32 seed = 91;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int i = 0; i < 700; ++i) {
