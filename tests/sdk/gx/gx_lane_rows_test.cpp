@@ -2,7 +2,10 @@
 // lane, give exactly the pixels and depths of the scalar loop, for every
 // kind they take and any number of workers.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -250,6 +253,75 @@ TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
+}
+
+// The rows handed to the lane routine, n of them (py, xa, xb) at the very
+// end of their buffer (a page no read may touch after it), shade exactly as
+// each row handed over alone: whatever their number (one to sixteen, paired
+// in lanes from nine on), their shorter end at the top or the bottom, and
+// rows not one after another (a worker's bands skipping the others').
+TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
+    using gxi::LanePlanes, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
+    struct Kind {
+        bool replace;
+        RowSample sample;
+        bool affine, interpolated;
+    };
+    const Kind kinds[] = {{true, RowSample::kNearestPow2, true, false},
+                          {false, RowSample::kLinearPow2, false, true},
+                          {false, RowSample::kNearestClamp, true, false}};
+    std::vector<u32> texels(8 * 8);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | u32(i * 0x0305C7u);
+    TexturedRows r{};
+    r.dz = s64(0.0007 * 16777215.0 * 65536.0);
+    r.zTest = true, r.zWrite = true, r.zFunc = GX_LEQUAL;
+    r.diw = 0.0001f, r.ds = 0.07f, r.dt = 0.011f;
+    for (int k = 0; k < 4; ++k) r.mod[k] = u32(40 + 50 * k);
+    r.texels = texels.data(), r.texW = r.texH = 8, r.texMaxX = r.texMaxY = 7, r.fw = r.fh = 8.0f;
+    for (int k = 0; k < 4; ++k) r.dc[k] = s64(3000 + 1000 * k);
+    LanePlanes P{};
+    P.zBase = 0.3, P.zDx = 0.0007, P.zDy = 0.0003, P.x0 = 100.0f, P.y0 = 30.0f;
+    const f32 iw[3] = {1.0f, 0.0001f, 0.0002f}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
+    std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
+    for (int k = 0; k < 4; ++k) P.c[k][0] = f32(60 + 40 * k), P.c[k][1] = 0.5f, P.c[k][2] = -0.25f;
+    // A page of rows with nothing readable after it.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
+    s32* pageEnd = reinterpret_cast<s32*>(static_cast<char*>(map) + page);
+    std::vector<u32> color(640 * 480), depth(640 * 480), colorAlone(640 * 480), depthAlone(640 * 480);
+    for (const Kind& kind : kinds) {
+        const LaneRowsFn lanes = laneRowsFn(kind.replace, RowBlend::kNone, kind.sample, kind.affine, kind.interpolated);
+        if (!lanes) GTEST_SKIP() << "no lane routine on this machine";
+        for (int n = 1; n <= 16; ++n)
+            for (int shape = 0; shape < 3; ++shape) {
+                SCOPED_TRACE(testing::Message() << "kind " << (&kind - kinds) << ", " << n << " rows, shape " << shape);
+                s32* rows = pageEnd - 3 * n;
+                for (int i = 0; i < n; ++i) {
+                    // Lengths 0-14 rising, falling, or highest in the middle; a gap of 37 rows after the fifth.
+                    const int len = shape == 0 ? i % 15 : shape == 1 ? (n - 1 - i) % 15 : std::min(i, n - 1 - i) * 3 % 15;
+                    rows[3 * i] = 20 + i + (i >= 5 ? 37 : 0);
+                    rows[3 * i + 1] = 90 + (i * 7) % 11;
+                    rows[3 * i + 2] = rows[3 * i + 1] + len;
+                }
+                std::fill(color.begin(), color.end(), 0x11223344u), std::fill(depth.begin(), depth.end(), 0xFFFFFFu);
+                colorAlone = color, depthAlone = depth;
+                lanes(r, P, rows, n, color.data(), depth.data());
+                for (int i = 0; i < n; ++i) {
+                    const s32 one[3] = {rows[3 * i], rows[3 * i + 1], rows[3 * i + 2]};
+                    lanes(r, P, one, 1, colorAlone.data(), depthAlone.data());
+                }
+                EXPECT_EQ(color, colorAlone);
+                EXPECT_EQ(depth, depthAlone);
+                size_t drawn = 0;
+                for (u32 c : color) drawn += c != 0x11223344u;
+                int want = 0;
+                for (int i = 0; i < n; ++i) want += rows[3 * i + 2] - rows[3 * i + 1];
+                EXPECT_EQ(drawn, size_t(want));
+            }
+    }
+    munmap(map, 2 * page);
 }
 
 }  // namespace
