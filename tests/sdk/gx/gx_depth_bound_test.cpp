@@ -122,6 +122,17 @@ void nearThenHidden() {
 std::vector<u16> gXfb(640 * 528);
 std::vector<u8> gTexCopy(640 * 528 * 4);
 
+// The near and hidden layers, a texture copy of the box (x, y, w, h) in fmt
+// that clears it, then the far layer again over the cleared depths.
+void clearByTexCopyThenFar(u16 x, u16 y, u16 w, u16 h, u32 fmt) {
+    nearThenHidden();
+    GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
+    GXSetTexCopySrc(x, y, w, h);
+    GXSetTexCopyDst(w, h, fmt, GX_FALSE);
+    GXCopyTex(gTexCopy.data(), GX_TRUE);
+    drawLayer(farLayer());
+}
+
 struct Case {
     const char* name;
     std::function<void()> draw;
@@ -272,32 +283,11 @@ const std::vector<Case>& cases() {
              drawLayer(farLayer());
          }},
         {"raised by an indexed texture copy's clear",
-         [] {
-             nearThenHidden();
-             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
-             GXSetTexCopySrc(198, 141, 64, 48);
-             GXSetTexCopyDst(64, 48, GX_TF_C8, GX_FALSE);
-             GXCopyTex(gTexCopy.data(), GX_TRUE);
-             drawLayer(farLayer());
-         }},
+         [] { clearByTexCopyThenFar(198, 141, 64, 48, GX_TF_C8); }},
         {"raised by a texture copy's clear",
-         [] {
-             nearThenHidden();
-             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
-             GXSetTexCopySrc(98, 41, 128, 112);
-             GXSetTexCopyDst(128, 112, GX_TF_RGBA8, GX_FALSE);
-             GXCopyTex(gTexCopy.data(), GX_TRUE);
-             drawLayer(farLayer());
-         }},
+         [] { clearByTexCopyThenFar(98, 41, 128, 112, GX_TF_RGBA8); }},
         {"raised by a depth texture copy's clear",
-         [] {
-             nearThenHidden();
-             GXSetCopyClear(GXColor{20, 20, 40, 255}, 0xFFFFFF);
-             GXSetTexCopySrc(370, 203, 64, 96);
-             GXSetTexCopyDst(64, 96, GX_TF_Z24X8, GX_FALSE);
-             GXCopyTex(gTexCopy.data(), GX_TRUE);
-             drawLayer(farLayer());
-         }},
+         [] { clearByTexCopyThenFar(370, 203, 64, 96, GX_TF_Z24X8); }},
         {"raised by a reset",
          [] {
              nearThenHidden();

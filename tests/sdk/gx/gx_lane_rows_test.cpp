@@ -138,6 +138,28 @@ std::vector<u32> render(const LaneCase& c, bool vector, int workers) {
     return frameColourAndDepth();
 }
 
+// Both frames' colour and depth equal, else where they first differ.
+void expectSameFrame(const std::vector<u32>& scalar, const std::vector<u32>& lanes) {
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < scalar.size(); ++i)
+        if (scalar[i] != lanes[i] && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                          << (first >= 640 * 480 ? " (depth)" : " (colour)");
+}
+
+// How many of the frame's colours differ from the pattern drawn alone.
+size_t pixelsOffThePattern(const std::vector<u32>& frame) {
+    gxi::setVectorRows(false);
+    gxHostSetRasterThreads(0);
+    setup2D();
+    drawPattern();
+    std::vector<u32> pattern(640 * 480);
+    gxHostReadEfb(0, 0, 640, 480, pattern.data(), nullptr);
+    size_t changed = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) changed += frame[i] != pattern[i];
+    return changed;
+}
+
 TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {
     for (const LaneCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -145,22 +167,10 @@ TEST(GxLaneRows, SamePixelsAsTheScalarLoop) {
         for (int workers : {0, 4}) {
             SCOPED_TRACE(testing::Message() << workers << " workers");
             const std::vector<u32> lanes = render(c, true, workers);
-            size_t differ = 0, first = 0;
-            for (size_t i = 0; i < scalar.size(); ++i)
-                if (scalar[i] != lanes[i] && differ++ == 0) first = i;
-            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
-                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+            expectSameFrame(scalar, lanes);
         }
         // The triangles drew: the frame is not the pattern alone.
-        gxi::setVectorRows(false);
-        gxHostSetRasterThreads(0);
-        setup2D();
-        drawPattern();
-        std::vector<u32> pattern(640 * 480);
-        gxHostReadEfb(0, 0, 640, 480, pattern.data(), nullptr);
-        size_t changed = 0;
-        for (size_t i = 0; i < pattern.size(); ++i) changed += scalar[i] != pattern[i];
-        EXPECT_GT(changed, 3000u);
+        EXPECT_GT(pixelsOffThePattern(scalar), 3000u);
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
@@ -234,22 +244,10 @@ TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
             for (bool asTriangles : {false, true}) {
                 SCOPED_TRACE(testing::Message() << workers << " workers, as triangles " << asTriangles);
                 const std::vector<u32> lanes = renderQuads(c, asTriangles, true, workers);
-                size_t differ = 0, first = 0;
-                for (size_t i = 0; i < scalar.size(); ++i)
-                    if (scalar[i] != lanes[i] && differ++ == 0) first = i;
-                EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << ","
-                                      << (first % (640 * 480)) / 640 << (first >= 640 * 480 ? " (depth)" : " (colour)");
+                expectSameFrame(scalar, lanes);
             }
         // The quads drew: the frame is not the pattern alone.
-        gxi::setVectorRows(false);
-        gxHostSetRasterThreads(0);
-        setup2D();
-        drawPattern();
-        std::vector<u32> pattern(640 * 480);
-        gxHostReadEfb(0, 0, 640, 480, pattern.data(), nullptr);
-        size_t changed = 0;
-        for (size_t i = 0; i < pattern.size(); ++i) changed += scalar[i] != pattern[i];
-        EXPECT_GT(changed, 3000u);
+        EXPECT_GT(pixelsOffThePattern(scalar), 3000u);
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
