@@ -12,24 +12,11 @@ uint32_t g_loadlock = 0;
 // At most one device read is in flight across all load-infos.
 st_BINIO_XTRADATA* g_async_context = nullptr;
 
-template <typename T>
-void SwapAs(void* data, int32_t count) {
-    uint8_t* p = static_cast<uint8_t*>(data);
-    for (int32_t i = 0; i < count; ++i, p += sizeof(T)) {
-        T v;
-        std::memcpy(&v, p, sizeof v);
-        if constexpr (sizeof(T) == 2) v = T(__builtin_bswap16(v));
-        else if constexpr (sizeof(T) == 4) v = T(__builtin_bswap32(v));
-        else v = T(__builtin_bswap64(v));
-        std::memcpy(p, &v, sizeof v);
-    }
-}
-
 void SwapN(void* data, int32_t count, int size) {
     switch (size) {
-    case 2: SwapAs<uint16_t>(data, count); break;
-    case 4: SwapAs<uint32_t>(data, count); break;
-    case 8: SwapAs<uint64_t>(data, count); break;
+    case 2: xBinioCopyBig<2>(data, data, count); break;
+    case 4: xBinioCopyBig<4>(data, data, count); break;
+    case 8: xBinioCopyBig<8>(data, data, count); break;
     default: break;
     }
 }

@@ -5,6 +5,8 @@
 #include "engine/file/xFile.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 constexpr int XBINIO_SLOTS = 8;
 
@@ -78,6 +80,28 @@ inline void xBinioHeldTake(st_FILELOADINFO* fli, int32_t bytes) {
     fli->xtradata->fpos += bytes;
     fli->remain -= bytes;
     fli->position += bytes;
+}
+
+// Copies count big-endian elements of Size bytes from `from` into host
+// order at `to` in one pass; `to` may be `from` (a swap in place).
+template <int Size>
+inline void xBinioCopyBig(void* to, const void* from, int32_t count) {
+    static_assert(Size == 1 || Size == 2 || Size == 4 || Size == 8, "an element is 1, 2, 4 or 8 bytes");
+    if constexpr (Size == 1) {
+        if (to != from && count > 0) std::memmove(to, from, size_t(count));
+    } else {
+        using Word = std::conditional_t<Size == 2, uint16_t, std::conditional_t<Size == 4, uint32_t, uint64_t>>;
+        const char* in = static_cast<const char*>(from);
+        char* out = static_cast<char*>(to);
+        for (int32_t i = 0; i < count; ++i, in += Size, out += Size) {
+            Word v;
+            std::memcpy(&v, in, Size);
+            if constexpr (Size == 2) v = __builtin_bswap16(v);
+            else if constexpr (Size == 4) v = __builtin_bswap32(v);
+            else v = __builtin_bswap64(v);
+            std::memcpy(out, &v, Size);
+        }
+    }
 }
 
 void Swap2(void* data, int32_t count);

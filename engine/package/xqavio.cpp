@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 st_QAVL_READFUNCS g_map_QAVL_funcmap = {QAVLCreate,    QAVLDestroy,     QAVLBaseSector, QAVLBlockEnter, QAVLBlockExit,
                                         QAVLReadBytes, QAVLReadShorts,  QAVLReadLongs,  QAVLReadFloats, QAVLReadString,
@@ -20,25 +19,6 @@ int32_t LoadInfoRead(st_FILELOADINFO* fli, void* data, int32_t count) {
     if constexpr (elesize == 1) return fli->readBytes(fli, static_cast<char*>(data), count);
     else if constexpr (elesize == 2) return fli->readMShorts(fli, static_cast<int16_t*>(data), count);
     else return fli->readMLongs(fli, static_cast<int32_t*>(data), count);
-}
-
-// Copies elements from the file into host order (the file is big-endian,
-// the host little-endian): a field or a few at a time, so one pass.
-template <int32_t elesize>
-void CopyHeld(void* data, const char* from, int32_t count) {
-    if constexpr (elesize == 1) {
-        std::memcpy(data, from, size_t(count));
-    } else {
-        using Word = std::conditional_t<elesize == 2, uint16_t, uint32_t>;
-        char* to = static_cast<char*>(data);
-        for (int32_t i = 0; i < count; ++i, to += elesize, from += elesize) {
-            Word v;
-            std::memcpy(&v, from, elesize);
-            if constexpr (elesize == 2) v = __builtin_bswap16(v);
-            else v = __builtin_bswap32(v);
-            std::memcpy(to, &v, elesize);
-        }
-    }
 }
 
 template <int32_t elesize>
@@ -73,7 +53,7 @@ int32_t BlockRead(st_QAVLOADDATA* q, void* data, int32_t count) {
     if (int64_t(count) * elesize <= xBinioHeldBytes(q->fli)) {
         // The fields of a table of contents nearly always lie in the block
         // held: copied and swapped here, as the load-info would.
-        CopyHeld<elesize>(data, xBinioHeldData(q->fli), count);
+        xBinioCopyBig<elesize>(data, xBinioHeldData(q->fli), count);
         xBinioHeldTake(q->fli, count * elesize);
         got = count;
     } else {
