@@ -1594,9 +1594,14 @@ inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst
     return bandsOf(worker, workers) >> b0 & range;
 }
 
-// Walks a placed triangle's rows of this worker's bands (mine, from
-// bandFirst) and draws them all in one call of rows, over the frame
-// buffer's colour and depth.
+// A depth compare's bit of depths above the stored one (depthPass's order).
+constexpr u8 kDepthGreater = 4;
+
+// Whether rows drawn with depth update may raise a stored depth: without a
+// test, or under a compare that passes some depth above the stored one.
+// Others only lower depths, which leaves the depth bound above them.
+inline bool depthMayRise(bool zTest, u8 zFunc) { return !zTest || (zFunc & kDepthGreater); }
+
 // The depth bound's tiles under the columns [x0, x1) of the rows [y0, y1)
 // that this worker draws (units: a bit a band unit from row 0) marked stale.
 inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
@@ -1607,9 +1612,9 @@ inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
 
 // Walks a placed triangle's rows of this worker's bands (mine, from
 // bandFirst) and draws them all in one call of rows, over the frame
-// buffer's colour and depth. Depths written, raised or lowered whatever the
-// compare, mark the depth bound's tiles under the box on those rows stale,
-// unless the caller marks them itself (markDepth false).
+// buffer's colour and depth. Depths written where they may rise mark the
+// depth bound's tiles under the box on those rows stale, unless the caller
+// marks them itself (markDepth false).
 inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
                        u32* color, u32* depth, bool markDepth = true) {
     WalkRows& w = t.w;
@@ -1618,7 +1623,7 @@ inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst,
     const int n = walk[t.shape](w, out);
     if (!n) return;
     rows(T, out, n, color, depth);
-    if (markDepth && T.zWrite)
+    if (markDepth && T.zWrite && depthMayRise(T.zTest, T.zFunc))
         staleDepthBox(w.minX, out[0].py, w.minX + w.boxW, out[n - 1].py + 1, mine << bandFirst);
 }
 
@@ -1961,9 +1966,6 @@ template <class Corner>
         for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
 }
 
-// A depth compare's bit of depths above the stored one (depthPass's order).
-constexpr u8 kDepthGreater = 4;
-
 // Whether the depth bound shows that every pixel of the quad p (its corners
 // v, the inverses of its halves' areas, the halves drawn a bit each) this
 // worker draws fails a compare that fails every depth above the stored one.
@@ -2078,7 +2080,8 @@ template <class Corner, bool Wide>
     const bool lanes = P.laneRows && vectorRows();
     const WalkFn* walk = nullptr;  // and the frame buffer's planes, once either triangle is placed
     u32 *color = nullptr, *depth = nullptr;
-    // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once.
+    // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once where depths may rise.
+    const bool mark = P.zWrite && depthMayRise(P.zTest, P.zFunc);
     int markX0 = kEfbWidth, markY0 = kEfbHeight, markX1 = 0, markY1 = 0;
     for (int half = 0; half < 2; ++half) {
         if (!(drawn >> half & 1)) continue;
@@ -2128,10 +2131,12 @@ template <class Corner, bool Wide>
             if (!rows) continue;
             walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth, false);
         }
-        markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
-        markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
+        if (mark) {
+            markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
+            markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
+        }
     }
-    if (P.zWrite) staleDepthBox(markX0, markY0, markX1, markY1, workers <= 1 ? ~u64(0) : bandsOf(worker, workers));
+    if (mark) staleDepthBox(markX0, markY0, markX1, markY1, workers <= 1 ? ~u64(0) : bandsOf(worker, workers));
 }
 
 template <class Corner>
