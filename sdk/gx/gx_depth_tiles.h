@@ -116,33 +116,73 @@ inline unsigned depthTilesToCheck(const u32* t, u32 below) {
 #endif
 }
 
+#if defined(__x86_64__)
+// Tiles t to t + 3 of tile row ty (all four in the row) worked out from depth
+// at once and stored, as depthTileAbove each: a bit each for those above
+// `below`.
+[[gnu::target("avx2")]] inline unsigned depthTilesAbove4(const u32* depth, u32* tiles, unsigned t, unsigned ty,
+                                                         u32 below) {
+    const u32* d = depth + size_t(ty) * kDepthTile * kEfbWidth + size_t(t) * kDepthTile;
+    const __m256i* q = reinterpret_cast<const __m256i*>(d);
+    constexpr int kRow = kEfbWidth / 8;  // 256-bit words
+    __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1);  // two tiles each
+    for (int r = 1; r < kDepthTile; ++r)
+        a = _mm256_max_epu32(a, _mm256_loadu_si256(q + r * kRow)),
+        b = _mm256_max_epu32(b, _mm256_loadu_si256(q + r * kRow + 1));
+    // Each tile's largest in all four of its lanes, then one lane a tile.
+    a = _mm256_max_epu32(a, _mm256_shuffle_epi32(a, 0x4e)), b = _mm256_max_epu32(b, _mm256_shuffle_epi32(b, 0x4e));
+    a = _mm256_max_epu32(a, _mm256_shuffle_epi32(a, 0xb1)), b = _mm256_max_epu32(b, _mm256_shuffle_epi32(b, 0xb1));
+    const __m128i most = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0xcc), _mm256_setr_epi32(0, 4, 2, 6, 0, 0, 0, 0)));
+    __m128i bound = _mm_sub_epi32(most, _mm_set1_epi32(-1));
+    bound = _mm_or_si128(bound, _mm_cmpeq_epi32(bound, _mm_setzero_si128()));  // held at 2^32 - 1
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tiles + t), bound);
+    const __m128i over = _mm_set1_epi32(static_cast<int>(below + 1));  // below lies under the depth range's top
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_max_epu32(bound, over), bound))));
+}
+#endif
+
 // Whether the bound of every tile under the pixels [x0, x1) x [y0, y1) whose
 // rows this worker draws (units: a bit a run of UnitRows rows from row 0) lies
 // below `below`, so every depth there does. Tiles stale or above it are worked
 // out (a bound may be loose) and stored. The tile rows are read in turn up to
 // the first with a tile that does not lie below: where that is not the first
 // one read, *open is its first row (every tile above it lies below), else y0.
-template <int UnitRows>
-[[gnu::always_inline]] inline bool depthTilesBelow(const u32* depth, int x0, int y0, int x1, int y1, u64 units, u32 below, int* open) {
+// Wide: the machine has 256-bit vectors (a caller built for them).
+template <int UnitRows, bool Wide>
+[[gnu::always_inline]] inline bool depthTilesBelow(const u32* depth, int x0, int y0, int x1, int y1, u64 units, u32 below,
+                                                   int* open) {
     static_assert(UnitRows % kDepthTile == 0, "a tile's rows lie in one unit");
     *open = y0;
     if (x0 >= x1) return true;
+    const bool all = units == ~u64(0);
     // Every value lies in the frame buffer: unsigned shifts.
-    const unsigned tx0 = static_cast<unsigned>(x0) / kDepthTile, tx1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
-    // The tiles of a row four at a time, the last four's lanes past tx1 left out.
-    const unsigned fours = (tx1 - tx0) / 4, last = (2u << ((tx1 - tx0) % 4)) - 1;
     unsigned y = static_cast<unsigned>(y0) & -kDepthTile;
     // A sign first, cheaper than the tiles: a depth of the first tile row at
     // or above `below` leaves that row open. Its last row's middle pixel is
     // the one a quad drawn beside this one or above it least often covers.
-    if (units & (u64(1) << (y / UnitRows)) &&
+    if ((all || units >> (y / UnitRows) & 1) &&
         depth[size_t(y + kDepthTile - 1) * kEfbWidth + (static_cast<unsigned>(x0 + x1) >> 1)] >= below)
         return false;
+    const unsigned tx0 = static_cast<unsigned>(x0) / kDepthTile, tx1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
+    // The tiles of a row four at a time, the last four's lanes past tx1 left out.
+    const unsigned fours = (tx1 - tx0) / 4, last = (2u << ((tx1 - tx0) % 4)) - 1;
     u32* row = depthTileRow(y / kDepthTile) + tx0;
     for (; y < static_cast<unsigned>(y1); y += kDepthTile, row += kDepthTilesX) {
-        if (units != ~u64(0) && !(units >> (y / UnitRows) & 1)) continue;
+        if (!all && !(units >> (y / UnitRows) & 1)) continue;
         for (unsigned f = 0; f <= fours; ++f) {
-            unsigned m = depthTilesToCheck(row + 4 * f, below) & (f < fours ? 15u : last);
+            const unsigned lanes = f < fours ? 15u : last;
+            unsigned m = depthTilesToCheck(row + 4 * f, below) & lanes;
+#if defined(__x86_64__)
+            if constexpr (Wide)
+                if (m && tx0 + 4 * f + 4 <= kDepthTilesX) {
+                    if (depthTilesAbove4(depth, row - tx0, tx0 + 4 * f, y / kDepthTile, below) & lanes) {
+                        *open = std::max(y0, static_cast<int>(y));
+                        return false;
+                    }
+                    continue;
+                }
+#endif
             for (; m; m &= m - 1) {
                 const unsigned k = 4 * f + static_cast<unsigned>(__builtin_ctz(m));
                 const u32 b = row[k] = depthTileAbove(depth, static_cast<int>(tx0 + k), static_cast<int>(y / kDepthTile));

@@ -1985,7 +1985,7 @@ template <class Corner>
 // Where the tiles of some rows at the top of the box lie below, but not all,
 // *hiddenAbove is the first row of the others (else left): with the same
 // margin, every pixel of the quad above it fails.
-template <class Corner>
+template <class Corner, bool Wide>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
                                                  F64x2 inverses, unsigned drawn, int worker, int workers,
                                                  int* hiddenAbove) {
@@ -2006,7 +2006,7 @@ template <class Corner>
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
     int open;
-    const bool all = depthTilesBelow<kBandRows>(efbDepth(), x0, y0, x1, y1, units, below, &open);
+    const bool all = depthTilesBelow<kBandRows, Wide>(efbDepth(), x0, y0, x1, y1, units, below, &open);
     if (!all && open == y0) return false;
     // The shape's limits the margin above holds for.
     const F64x2 size = (high - low) * (1.0 / kSub);
@@ -2067,7 +2067,7 @@ template <class Corner, bool Wide>
     const unsigned turned = laneSigns(areas < 0.0);
     int hiddenAbove = 0;  // rows above it the bound shows failing
     if (depthBoundOn() && P.zTest && !(P.zFunc & kDepthGreater) &&
-        hiddenByDepth(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
+        hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
         ++gDepthSkips[worker].n;
         return;
     }
