@@ -79,12 +79,11 @@ inline void staleDepthRect(int x0, int y0, int x1, int y1) {
 }
 void staleAllDepthTiles();
 
-// One more than the largest depth of tile (tx, ty) of depth (the frame
-// buffer's), held at 2^32 - 1; the depths as unsigned words (whatever a host
-// write stored).
-inline u32 depthTileAbove(const u32* depth, int tx, int ty) {
+// One more than the largest depth of the tile whose top left depth is at d
+// (in the frame buffer's depths), held at 2^32 - 1; the depths as unsigned
+// words (whatever a host write stored).
+inline u32 depthTileAbove(const u32* d) {
     typedef u32 Lanes __attribute__((vector_size(16)));  // unsigned: one instruction a maximum where the machine has it
-    const u32* d = depth + size_t(ty) * kDepthTile * kEfbWidth + size_t(tx) * kDepthTile;
     Lanes m;
     std::memcpy(&m, d, sizeof(m));
     for (int r = 1; r < kDepthTile; ++r) {
@@ -117,12 +116,10 @@ inline unsigned depthTilesToCheck(const u32* t, u32 below) {
 }
 
 #if defined(__x86_64__)
-// Tiles t to t + 3 of tile row ty (all four in the row) worked out from depth
-// at once and stored, as depthTileAbove each: a bit each for those above
+// The four tiles at tiles, of one tile row, whose depths start at d, worked
+// out at once and stored, as depthTileAbove each: a bit each for those above
 // `below`.
-[[gnu::target("avx2")]] inline unsigned depthTilesAbove4(const u32* depth, u32* tiles, unsigned t, unsigned ty,
-                                                         u32 below) {
-    const u32* d = depth + size_t(ty) * kDepthTile * kEfbWidth + size_t(t) * kDepthTile;
+[[gnu::target("avx2")]] inline unsigned depthTilesAbove4(const u32* d, u32* tiles, u32 below) {
     const __m256i* q = reinterpret_cast<const __m256i*>(d);
     constexpr int kRow = kEfbWidth / 8;  // 256-bit words
     __m256i a = _mm256_loadu_si256(q), b = _mm256_loadu_si256(q + 1);  // two tiles each
@@ -136,11 +133,29 @@ inline unsigned depthTilesToCheck(const u32* t, u32 below) {
         _mm256_permutevar8x32_epi32(_mm256_blend_epi32(a, b, 0xcc), _mm256_setr_epi32(0, 4, 2, 6, 0, 0, 0, 0)));
     __m128i bound = _mm_sub_epi32(most, _mm_set1_epi32(-1));
     bound = _mm_or_si128(bound, _mm_cmpeq_epi32(bound, _mm_setzero_si128()));  // held at 2^32 - 1
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(tiles + t), bound);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(tiles), bound);
     const __m128i over = _mm_set1_epi32(static_cast<int>(below + 1));  // below lies under the depth range's top
     return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_max_epu32(bound, over), bound))));
 }
 #endif
+
+// Of the four tiles at tiles (of one tile row, their depths from d), those
+// of m (a bit each, within lanes) worked out and stored: whether any of
+// lanes lies above `below`. whole: all four lie in the row.
+template <bool Wide>
+[[gnu::always_inline]] inline bool depthTilesOpen(const u32* d, u32* tiles, unsigned m, unsigned lanes, bool whole,
+                                                  u32 below) {
+#if defined(__x86_64__)
+    if constexpr (Wide)
+        if (whole) return depthTilesAbove4(d, tiles, below) & lanes;
+#endif
+    (void)lanes, (void)whole;
+    for (; m; m &= m - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
+        if ((tiles[k] = depthTileAbove(d + k * kDepthTile)) > below) return true;
+    }
+    return false;
+}
 
 // Whether the bound of every tile under the pixels [x0, x1) x [y0, y1) whose
 // rows this worker draws (units: a bit a run of UnitRows rows from row 0) lies
@@ -168,28 +183,28 @@ template <int UnitRows, bool Wide>
     // The tiles of a row four at a time, the last four's lanes past tx1 left out.
     const unsigned fours = (tx1 - tx0) / 4, last = (2u << ((tx1 - tx0) % 4)) - 1;
     u32* row = depthTileRow(y / kDepthTile) + tx0;
-    for (; y < static_cast<unsigned>(y1); y += kDepthTile, row += kDepthTilesX) {
+    const u32* d = depth + size_t(y) * kEfbWidth + tx0 * kDepthTile;
+    constexpr unsigned kDepthsDown = kDepthTile * kEfbWidth;  // a tile row's depths
+    if (fours == 0) {  // one read a tile row
+        const bool whole = tx0 + 4 <= kDepthTilesX;
+        for (; y < static_cast<unsigned>(y1); y += kDepthTile, row += kDepthTilesX, d += kDepthsDown) {
+            if (!all && !(units >> (y / UnitRows) & 1)) continue;
+            const unsigned m = depthTilesToCheck(row, below) & last;
+            if (m && depthTilesOpen<Wide>(d, row, m, last, whole, below)) {
+                *open = std::max(y0, static_cast<int>(y));
+                return false;
+            }
+        }
+        return true;
+    }
+    for (; y < static_cast<unsigned>(y1); y += kDepthTile, row += kDepthTilesX, d += kDepthsDown) {
         if (!all && !(units >> (y / UnitRows) & 1)) continue;
         for (unsigned f = 0; f <= fours; ++f) {
             const unsigned lanes = f < fours ? 15u : last;
-            unsigned m = depthTilesToCheck(row + 4 * f, below) & lanes;
-#if defined(__x86_64__)
-            if constexpr (Wide)
-                if (m && tx0 + 4 * f + 4 <= kDepthTilesX) {
-                    if (depthTilesAbove4(depth, row - tx0, tx0 + 4 * f, y / kDepthTile, below) & lanes) {
-                        *open = std::max(y0, static_cast<int>(y));
-                        return false;
-                    }
-                    continue;
-                }
-#endif
-            for (; m; m &= m - 1) {
-                const unsigned k = 4 * f + static_cast<unsigned>(__builtin_ctz(m));
-                const u32 b = row[k] = depthTileAbove(depth, static_cast<int>(tx0 + k), static_cast<int>(y / kDepthTile));
-                if (b > below) {
-                    *open = std::max(y0, static_cast<int>(y));
-                    return false;
-                }
+            const unsigned m = depthTilesToCheck(row + 4 * f, below) & lanes;
+            if (m && depthTilesOpen<Wide>(d + 16 * f, row + 4 * f, m, lanes, tx0 + 4 * f + 4 <= kDepthTilesX, below)) {
+                *open = std::max(y0, static_cast<int>(y));
+                return false;
             }
         }
     }
