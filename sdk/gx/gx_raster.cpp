@@ -1985,6 +1985,8 @@ template <class Corner>
 // Where the tiles of some rows at the top of the box lie below, but not all,
 // *hiddenAbove is the first row of the others (else left): with the same
 // margin, every pixel of the quad above it fails.
+//
+// Wide: for rasterizeQuadWide (256-bit vectors, grid positions below 2^30).
 template <class Corner, bool Wide>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
                                                  F64x2 inverses, unsigned drawn, int worker, int workers,
@@ -1999,10 +2001,22 @@ template <class Corner, bool Wide>
     // The box of the corners in whole pixels (as place finds a half's), held to the scissor.
     const F64x2 low = lanesMin(lanesMin(p[0], p[1]), lanesMin(p[2], p[3]));
     const F64x2 high = lanesMax(lanesMax(p[0], p[1]), lanesMax(p[2], p[3]));
-    const int x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
-    const int x1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
-    const int y0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
-    const int y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
+    int x0, y0, x1, y1;
+    if constexpr (Wide) {
+        // Grid positions below 2^30: {x0, y0, x1, y1} in 32-bit lanes, held to {left, top, right, bottom}.
+        S32x4 sc;
+        std::memcpy(&sc, &P.scLeft, sizeof(sc));
+        const S32x4 grid = __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
+        const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
+        const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
+        const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+        x0 = held[0], y0 = held[1], x1 = held[2], y1 = held[3];
+    } else {
+        x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
+        x1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
+        y0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
+        y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
+    }
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
     int open;
