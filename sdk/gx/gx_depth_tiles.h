@@ -11,11 +11,11 @@
 // every depth above the stored one only lets depths be lowered: the tiles its
 // rows write keep a bound above their depths, only looser, so they are not
 // marked, and a test works out again any tile it finds not below before
-// believing it. Worker bands are runs
-// of 20-row units, so a tile's four rows always lie in one worker's band: a
-// worker reads and writes only the tiles of its own bands, and the main
-// thread only those of a frame buffer no worker is drawing into (after a
-// flush, or with no workers). No tile is shared, so none needs an atomic.
+// believing it. Worker bands are runs of 20-row units, so a tile's four rows
+// always lie in one worker's band: a worker reads and writes only the tiles
+// of its own bands, and the main thread only those of a frame buffer no
+// worker is drawing into (after a flush, or with no workers). No tile is
+// shared, so none needs an atomic.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
