@@ -1436,16 +1436,8 @@ template <class Bounds, int L, int R>
     // The quotients' columns from the box's left end (held here: stores to the rows could alias w).
     const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
     const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
-    // Each run of this worker's bands (all the rows, without workers), from the first.
-    u64 mine = w.mine;
-    int b = w.bandFirst;
-    while (mine) {
-        const int skip = __builtin_ctzll(mine);
-        b += skip, mine >>= skip;
-        // A run of 64 is every band (the picture has fewer).
-        const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
-        const int first = std::max(w.rowFirst, b * kBandRows);
-        const int end = run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows);
+    // The rows [first, end) of one run of bands.
+    auto walkRun = [&](int first, int end) __attribute__((always_inline)) {
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
         int py = first;
@@ -1459,6 +1451,21 @@ template <class Bounds, int L, int R>
             edges.template ints<L, R>(lq, rq);
             queued += Bounds::put(out + queued, py, end - py, leftBase - lq, rq + rightBase);
         }
+    };
+    u64 mine = w.mine;
+    // Every band (drawing without workers): one run of all the rows.
+    if (mine == ~u64(0)) {
+        walkRun(w.rowFirst, w.rowEnd);
+        return queued;
+    }
+    // Each run of this worker's bands, from the first.
+    int b = w.bandFirst;
+    while (mine) {
+        const int skip = __builtin_ctzll(mine);
+        b += skip, mine >>= skip;
+        // A run of 64 is every band (the picture has fewer).
+        const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
+        walkRun(std::max(w.rowFirst, b * kBandRows), run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows));
         if (run == 64) break;
         b += run, mine >>= run;
     }
