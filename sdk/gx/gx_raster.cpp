@@ -425,9 +425,18 @@ inline s32 tevCombine(s32 a, s32 b, s32 c, s32 d, u8 op, u8 bias, u8 scale, bool
 inline s32 toByte(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<s32>(v + 0.5f); }
 
 inline s64 roundToS64(f64 v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Without branches: held to the range, then a half of its sign added
+    // (v - 0.5 is v + -0.5; -0 and +0 both give 0), 0 where not a number.
+    const __m128d x = _mm_set_sd(v);
+    const __m128d c = _mm_min_sd(_mm_max_sd(x, _mm_set_sd(-4.0e15)), _mm_set_sd(4.0e15));
+    const __m128d half = _mm_or_pd(_mm_and_pd(c, _mm_set_sd(-0.0)), _mm_set_sd(0.5));
+    return _mm_cvttsd_si64(_mm_and_pd(_mm_add_sd(c, half), _mm_cmpord_sd(x, x)));
+#else
     if (v != v) return 0;
     v = std::clamp(v, -4.0e15, 4.0e15);
     return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+#endif
 }
 
 // Depth in 16.16 fixed point of the 24-bit range along a span.
