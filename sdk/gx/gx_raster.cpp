@@ -1186,8 +1186,10 @@ struct RowBoundsWide {
     [[gnu::always_inline]] void setup(f64 w) {
         const f64 lift = RowBounds::kLift;
         leftHigh = F64x4{lift, lift, lift, lift}, rightHigh = F64x4{lift, lift, lift, lift} + (w - 1.0);
+#if !defined(__clang__)
         // Held as a value, not a known constant: the compiler then takes "a < b ? a : b" as one minimum.
         asm("" : "+x"(leftHigh));
+#endif
         const s32 width = static_cast<s32>(w);
         leftLow = S32x4{0, 0, 0, 0} + (RowBounds::kLift - 1 - width), rightLow = S32x4{0, 0, 0, 0} + (RowBounds::kLift - 2);
     }
