@@ -10,7 +10,8 @@ namespace gxi {
 
 State gState;
 
-alignas(64) u32 gEfbColor[kEfbWidth * kEfbHeight];  // filled by the boot's reset
+// Filled by the first reset (gBoot), before anything draws.
+alignas(64) u32 gEfbColor[kEfbWidth * kEfbHeight];
 alignas(64) u32 gEfbDepth[kEfbWidth * kEfbHeight];
 
 namespace {

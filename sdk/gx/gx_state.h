@@ -169,7 +169,8 @@ inline State& state() { return gState; }
 extern u32 gStateVersion;
 
 // Embedded frame buffer: colour r | g << 8 | b << 16 | a << 24, depth 24-bit.
-// Fixed arrays, read inline: every quad of the set-up asks for them.
+// Planes at fixed addresses for the program's life (inline: every quad's
+// set-up takes them).
 extern u32 gEfbColor[kEfbWidth * kEfbHeight];
 extern u32 gEfbDepth[kEfbWidth * kEfbHeight];
 inline u32* efbColor() { return gEfbColor; }
