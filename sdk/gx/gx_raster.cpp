@@ -2151,15 +2151,6 @@ template <class Corner, bool Wide>
         k.z = v[i].z;
         return k;
     };
-    // Four equal colours: neither triangle compares its own, and their bytes are worked out once.
-    OneColour one;
-    const OneColour* same = nullptr;
-    if (P.numColors > 0) {
-        F32x4 c[4];
-        for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
-        const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
-        if (allLanes(equal)) one = OneColour(c[0]), same = &one;
-    }
     // Both triangles' areas, and their inverses by one division.
     const F64x2 areas =
         F64x2{d[1][0], d[2][0]} * F64x2{d[2][1], d[3][1]} - F64x2{d[2][0], d[3][0]} * F64x2{d[1][1], d[2][1]};
@@ -2177,6 +2168,16 @@ template <class Corner, bool Wide>
         hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
         ++gDepthSkips[worker].n;
         return;
+    }
+    // Four equal colours: neither triangle compares its own, and their bytes are worked out once
+    // (after the depth bound, which leaves whole quads out).
+    OneColour one;
+    const OneColour* same = nullptr;
+    if (P.numColors > 0) {
+        F32x4 c[4];
+        for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
+        const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
+        if (allLanes(equal)) one = OneColour(c[0]), same = &one;
     }
     Triangle T;
     bool record = false;  // T's shared part is set
