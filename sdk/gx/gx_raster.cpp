@@ -425,9 +425,18 @@ inline s32 tevCombine(s32 a, s32 b, s32 c, s32 d, u8 op, u8 bias, u8 scale, bool
 inline s32 toByte(f32 v) { return !(v > 0.0f) ? 0 : v >= 255.0f ? 255 : static_cast<s32>(v + 0.5f); }
 
 inline s64 roundToS64(f64 v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Without branches: held to the range, then a half of its sign added
+    // (v - 0.5 is v + -0.5; -0 and +0 both give 0), 0 where not a number.
+    const __m128d x = _mm_set_sd(v);
+    const __m128d c = _mm_min_sd(_mm_max_sd(x, _mm_set_sd(-4.0e15)), _mm_set_sd(4.0e15));
+    const __m128d half = _mm_or_pd(_mm_and_pd(c, _mm_set_sd(-0.0)), _mm_set_sd(0.5));
+    return _mm_cvttsd_si64(_mm_and_pd(_mm_add_sd(c, half), _mm_cmpord_sd(x, x)));
+#else
     if (v != v) return 0;
     v = std::clamp(v, -4.0e15, 4.0e15);
     return static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+#endif
 }
 
 // Depth in 16.16 fixed point of the 24-bit range along a span.
@@ -1156,6 +1165,8 @@ struct RowBounds {
     // The same quotients of the four rows truncated to whole numbers.
     template <int L, int R>
     [[gnu::always_inline]] void ints(S32x4& left, S32x4& right);
+    // The rows of four that cover something into out (putRows).
+    [[gnu::always_inline]] static int put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb);
 };
 
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
@@ -1163,13 +1174,24 @@ struct RowBounds {
 typedef f64 F64x4 __attribute__((vector_size(32)));
 typedef s64 S64x4 __attribute__((vector_size(32)));
 typedef s32 S32x8 __attribute__((vector_size(32)));
+//
+// The quotients are held to the box's high end as doubles and to its low end
+// once truncated: a quotient below the low end (or too far below for 32 bits,
+// which truncates to the least integer) truncates to at most the low end, so
+// both give it as RowBounds does, in one operation less each.
 struct RowBoundsWide {
     F64x4 E[3], S4[3], D[3];
-    F64x4 leftLow, leftHigh, rightLow, rightHigh;
+    F64x4 leftHigh, rightHigh;
+    S32x4 leftLow, rightLow;
     [[gnu::always_inline]] void setup(f64 w) {
         const f64 lift = RowBounds::kLift;
-        leftLow = F64x4{lift, lift, lift, lift} - (w + 1.0), leftHigh = F64x4{lift, lift, lift, lift};
-        rightLow = F64x4{lift, lift, lift, lift} - 2.0, rightHigh = F64x4{lift, lift, lift, lift} + (w - 1.0);
+        leftHigh = F64x4{lift, lift, lift, lift}, rightHigh = F64x4{lift, lift, lift, lift} + (w - 1.0);
+#if !defined(__clang__)
+        // Held as a value, not a known constant: the compiler then takes "a < b ? a : b" as one minimum.
+        asm("" : "+x"(leftHigh));
+#endif
+        const s32 width = static_cast<s32>(w);
+        leftLow = S32x4{0, 0, 0, 0} + (RowBounds::kLift - 1 - width), rightLow = S32x4{0, 0, 0, 0} + (RowBounds::kLift - 2);
     }
     [[gnu::always_inline]] void start(int e, f64 e0, f64 s, f64 d, f64 k) {
         E[e] = e0 + s * (F64x4{0.0, 1.0, 2.0, 3.0} + k);
@@ -1188,15 +1210,17 @@ struct RowBoundsWide {
             const F64x4 m = E[L + 1] / D[L + 1];
             r = r < m ? r : m;
         }
-        l = l > leftLow ? l : leftLow;
-        l = l < leftHigh ? l : leftHigh;
-        r = r > rightLow ? r : rightLow;
-        r = r < rightHigh ? r : rightHigh;
-        left = __builtin_convertvector(l, S32x4);
-        right = __builtin_convertvector(r, S32x4);
+        // The bound first: a quotient that is not a number is kept, and truncates below the box.
+        l = leftHigh < l ? leftHigh : l;
+        r = rightHigh < r ? rightHigh : r;
+        const S32x4 li = __builtin_convertvector(l, S32x4), ri = __builtin_convertvector(r, S32x4);
+        left = li > leftLow ? li : leftLow;
+        right = ri > rightLow ? ri : rightLow;
 #pragma GCC unroll 3
         for (int i = 0; i < L + R; ++i) E[i] += S4[i];
     }
+    // The rows of four that cover something into out (putRowsKept).
+    [[gnu::always_inline]] static int put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb);
 };
 
 
@@ -1291,6 +1315,65 @@ template <int L, int R>
     return q;
 }
 
+#if defined(__SSE2__)
+// For each set of four rows' covered ones (a bit each), the bytes that move
+// their 32-bit lanes to the front in order.
+typedef u8 U8x16 __attribute__((vector_size(16)));
+struct RowsKept {
+    alignas(16) u8 pick[16][16] = {};
+    alignas(16) s32 rows[16][4] = {};  // the rows moved to the front, from the first of the four
+    constexpr RowsKept() {
+        for (int m = 0; m < 16; ++m) {
+            int k = 0;
+            for (int j = 0; j < 4; ++j)
+                if (m >> j & 1) {
+                    for (int b = 0; b < 4; ++b) pick[m][4 * k + b] = static_cast<u8>(4 * j + b);
+                    rows[m][k++] = j;
+                }
+        }
+    }
+};
+constexpr RowsKept kRowsKept;
+
+// The lanes of v that pick names (its bytes, each index taken modulo 16: one
+// byte shuffle where the machine has it, as the wide walk's target does).
+[[gnu::always_inline]] inline __m128i pickBytes(__m128i v, U8x16 pick) {
+#if defined(__clang__)
+    U8x16 from = reinterpret_cast<U8x16>(v), picked;
+    for (int i = 0; i < 16; ++i) picked[i] = from[pick[i] & 15];
+    return reinterpret_cast<__m128i>(picked);
+#else
+    return reinterpret_cast<__m128i>(__builtin_shuffle(reinterpret_cast<U8x16>(v), pick));
+#endif
+}
+
+// putRows without branches: the rows that cover something moved to the front
+// by one byte shuffle of each field, then the four stored as putRows stores
+// them. Out has room for 4 rows.
+[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+    const unsigned want = 15u >> (4 - n);
+    __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
+    const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
+    U8x16 pick;
+    std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
+    const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
+    a = pickBytes(a, pick), b = pickBytes(b, pick);
+    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+    float* o = reinterpret_cast<float*>(out);
+    const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
+    const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
+    const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
+    _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
+    _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+    return __builtin_popcount(put);
+}
+inline int RowBoundsWide::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRowsKept(out, py, n, xa, xb); }
+#else
+inline int RowBoundsWide::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, py, n, xa, xb); }
+#endif
+inline int RowBounds::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, py, n, xa, xb); }
+
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
 // by a bit per edge of each: the edges in walking order, left bounds first.
 // An edge along the rows (neither bound) comes third. lanes: the 32-bit
@@ -1364,29 +1447,36 @@ template <class Bounds, int L, int R>
     // The quotients' columns from the box's left end (held here: stores to the rows could alias w).
     const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
     const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
-    // Each run of this worker's bands (all the rows, without workers), from the first.
-    u64 mine = w.mine;
-    int b = w.bandFirst;
-    while (mine) {
-        const int skip = __builtin_ctzll(mine);
-        b += skip, mine >>= skip;
-        // A run of 64 is every band (the picture has fewer).
-        const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
-        const int first = std::max(w.rowFirst, b * kBandRows);
-        const int end = run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows);
+    // The rows [first, end) of one run of bands.
+    auto walkRun = [&](int first, int end) __attribute__((always_inline)) {
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
         int py = first;
         for (; py + 4 <= end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += putRows(out + queued, py, 4, leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out + queued, py, 4, leftBase - lq, rq + rightBase);
         }
         if (py < end) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += putRows(out + queued, py, end - py, leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out + queued, py, end - py, leftBase - lq, rq + rightBase);
         }
+    };
+    u64 mine = w.mine;
+    // Every band (drawing without workers): one run of all the rows.
+    if (mine == ~u64(0)) {
+        walkRun(w.rowFirst, w.rowEnd);
+        return queued;
+    }
+    // Each run of this worker's bands, from the first.
+    int b = w.bandFirst;
+    while (mine) {
+        const int skip = __builtin_ctzll(mine);
+        b += skip, mine >>= skip;
+        // A run of 64 is every band (the picture has fewer).
+        const int run = mine == ~u64(0) ? 64 : __builtin_ctzll(~mine);
+        walkRun(std::max(w.rowFirst, b * kBandRows), run == 64 ? w.rowEnd : std::min(w.rowEnd, (b + run) * kBandRows));
         if (run == 64) break;
         b += run, mine >>= run;
     }

@@ -10,9 +10,11 @@ namespace gxi {
 
 State gState;
 
+// Filled by the first reset (gBoot), before anything draws.
+alignas(64) u32 gEfbColor[kEfbWidth * kEfbHeight];
+alignas(64) u32 gEfbDepth[kEfbWidth * kEfbHeight];
+
 namespace {
-std::vector<u32> gColor(kEfbWidth* kEfbHeight, 0xFF000000u);
-std::vector<u32> gDepth(kEfbWidth* kEfbHeight, kMaxDepth);
 
 void identity34(f32 m[3][4]) {
     std::memset(m, 0, sizeof(f32) * 12);
@@ -25,8 +27,6 @@ struct Boot {
 }  // namespace
 
 u32 gStateVersion = 0;
-u32* efbColor() { return gColor.data(); }
-u32* efbDepth() { return gDepth.data(); }
 
 void resetState() {
     flushRaster();
@@ -48,8 +48,8 @@ void resetState() {
         gState.stage[i].chan = GX_COLOR0A0;
         GXSetTevOp(static_cast<GXTevStageID>(i), GX_PASSCLR);
     }
-    std::fill(gColor.begin(), gColor.end(), 0xFF000000u);
-    std::fill(gDepth.begin(), gDepth.end(), kMaxDepth);
+    std::fill(std::begin(gEfbColor), std::end(gEfbColor), 0xFF000000u);
+    std::fill(std::begin(gEfbDepth), std::end(gEfbDepth), kMaxDepth);
     staleAllDepthTiles();
     invalidateTextures();
 }

@@ -169,8 +169,12 @@ inline State& state() { return gState; }
 extern u32 gStateVersion;
 
 // Embedded frame buffer: colour r | g << 8 | b << 16 | a << 24, depth 24-bit.
-u32* efbColor();
-u32* efbDepth();
+// Planes at fixed addresses for the program's life (inline: every quad's
+// set-up takes them).
+extern u32 gEfbColor[kEfbWidth * kEfbHeight];
+extern u32 gEfbDepth[kEfbWidth * kEfbHeight];
+inline u32* efbColor() { return gEfbColor; }
+inline u32* efbDepth() { return gEfbDepth; }
 
 // n pixels (or depths) set to v at the speed of memset: a byte pattern by
 // memset itself, any other value 32 bytes a store.

@@ -101,6 +101,46 @@ TEST(GxSetup, RowsCoverExactlyThePixelCentresInside) {
     gxHostSetRasterThreads(4);
 }
 
+// Slivers narrower than a pixel: their covered rows come with uncovered ones
+// between them (the walk leaves those out of every group of four rows,
+// wherever they lie in it), and rows that cross the workers' bands.
+TEST(GxSetup, SliverRowsBetweenUncoveredOnesCoverExactlyThePixelCentresInside) {
+    // A tip, then a far corner with a neighbour 1 to 15 sixteenths along the row or the column.
+    struct Sliver {
+        s64 x, y, dx, dy, along, across;
+    };
+    const Sliver slivers[] = {
+        {20 * 16 + 3, 10 * 16 + 5, 37 * 16 + 5, 60 * 16, 3, 0},    {300 * 16, 50 * 16 + 8, -90 * 16 - 7, 41 * 16 + 3, 7, 0},
+        {100 * 16 + 9, 15 * 16, 5 * 16 + 11, 130 * 16 + 1, 1, 0},  {400 * 16 + 1, 70 * 16, 150 * 16 + 3, 33 * 16 + 9, 0, 5},
+        {600 * 16 + 15, 5 * 16, -13 * 16 - 9, 300 * 16 + 4, 15, 0}, {200 * 16, 250 * 16 + 2, 61 * 16 + 1, -27 * 16 - 11, 0, 9},
+    };
+    for (bool vector : {true, false})
+        for (int threads : {0, 4}) {
+            gxi::setVectorRows(vector);
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            for (size_t n = 0; n < std::size(slivers); ++n) {
+                const Sliver& v = slivers[n];
+                const Tri t = {{v.x, v.x + v.dx, v.x + v.dx + v.along}, {v.y, v.y + v.dy, v.y + v.dy + v.across}};
+                // The fixture's own check: some row between two covered ones covers nothing.
+                int first = -1, last = -1, covered = 0;
+                for (int py = 0; py < 480; ++py) {
+                    bool any = false;
+                    for (int px = 0; px < 640 && !any; ++px) any = covers(t, px, py);
+                    if (any) first = first < 0 ? py : first, last = py, ++covered;
+                }
+                ASSERT_GE(first, 0) << "sliver " << n;
+                ASSERT_LT(covered, last - first + 1) << "sliver " << n << " has no uncovered row";
+                drawTri(t, rgba(255, 255, 255));
+                int inside = 0;
+                EXPECT_EQ(wrongPixels(t, &inside), 0) << "sliver " << n << ", " << threads << " workers, vector rows " << vector;
+                gxHostClearEfb(0, 0, 640, 480, GXColor{0, 0, 0, 255}, 0xFFFFFF, true, true);
+            }
+        }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
 // A perspective view of a textured, partly register-coloured strip through a
 // texture matrix; drawn with the current matrix, or with the same matrix named
 // by every vertex (which takes the general transform).
