@@ -1335,15 +1335,18 @@ struct RowsKept {
 };
 constexpr RowsKept kRowsKept;
 
-// The lanes of v that pick names (its bytes, each index taken modulo 16: one
-// byte shuffle where the machine has it, as the wide walk's target does).
+// The bytes of v that pick names (each below 16): one byte shuffle of the
+// wide walk's target, written out so no mask of the indices comes first
+// (clang's build, only checked, picks them one by one).
 [[gnu::always_inline]] inline __m128i pickBytes(__m128i v, U8x16 pick) {
 #if defined(__clang__)
     U8x16 from = reinterpret_cast<U8x16>(v), picked;
     for (int i = 0; i < 16; ++i) picked[i] = from[pick[i] & 15];
     return reinterpret_cast<__m128i>(picked);
 #else
-    return reinterpret_cast<__m128i>(__builtin_shuffle(reinterpret_cast<U8x16>(v), pick));
+    __m128i picked;
+    asm("vpshufb %2, %1, %0" : "=x"(picked) : "x"(v), "xm"(pick));
+    return picked;
 #endif
 }
 
