@@ -3,7 +3,7 @@
 
 namespace gxi {
 
-u32 gDepthTiles[kDepthTilesY][kDepthTilesX] = {};
+u32 gDepthTiles[kDepthTilesY * kDepthTilesX + kDepthTilesSpare] = {};
 std::atomic<bool> gDepthBound{true};
 
 DepthSkips gDepthSkips[8];

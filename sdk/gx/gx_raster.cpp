@@ -1687,9 +1687,14 @@ inline u64 bandsMine(int first, int end, int worker, int workers, int* bandFirst
     return bandsOf(worker, workers) >> b0 & range;
 }
 
-// Walks a placed triangle's rows of this worker's bands (mine, from
-// bandFirst) and draws them all in one call of rows, over the frame
-// buffer's colour and depth.
+// A depth compare's bit of depths above the stored one (depthPass's order).
+constexpr u8 kDepthGreater = 4;
+
+// Whether rows drawn with depth update may raise a stored depth: without a
+// test, or under a compare that passes some depth above the stored one.
+// Others only lower depths, which leaves the depth bound above them.
+inline bool depthMayRise(bool zTest, u8 zFunc) { return !zTest || (zFunc & kDepthGreater); }
+
 // The depth bound's tiles under the columns [x0, x1) of the rows [y0, y1)
 // that this worker draws (units: a bit a band unit from row 0) marked stale.
 inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
@@ -1700,9 +1705,9 @@ inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
 
 // Walks a placed triangle's rows of this worker's bands (mine, from
 // bandFirst) and draws them all in one call of rows, over the frame
-// buffer's colour and depth. Depths written, raised or lowered whatever the
-// compare, mark the depth bound's tiles under the box on those rows stale,
-// unless the caller marks them itself (markDepth false).
+// buffer's colour and depth. Depths written where they may rise mark the
+// depth bound's tiles under the box on those rows stale, unless the caller
+// marks them itself (markDepth false).
 inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
                        u32* color, u32* depth, bool markDepth = true) {
     WalkRows& w = t.w;
@@ -1711,7 +1716,7 @@ inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst,
     const int n = walk[t.shape](w, out);
     if (!n) return;
     rows(T, out, n, color, depth);
-    if (markDepth && T.zWrite)
+    if (markDepth && T.zWrite && depthMayRise(T.zTest, T.zFunc))
         staleDepthBox(w.minX, out[0].py, w.minX + w.boxW, out[n - 1].py + 1, mine << bandFirst);
 }
 
@@ -2054,9 +2059,6 @@ template <class Corner>
         for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
 }
 
-// A depth compare's bit of depths above the stored one (depthPass's order).
-constexpr u8 kDepthGreater = 4;
-
 // Whether the depth bound shows that every pixel of the quad p (its corners
 // v, the inverses of its halves' areas, the halves drawn a bit each) this
 // worker draws fails a compare that fails every depth above the stored one.
@@ -2076,7 +2078,9 @@ constexpr u8 kDepthGreater = 4;
 // Where the tiles of some rows at the top of the box lie below, but not all,
 // *hiddenAbove is the first row of the others (else left): with the same
 // margin, every pixel of the quad above it fails.
-template <class Corner>
+//
+// Wide: for rasterizeQuadWide (256-bit vectors, grid positions below 2^30).
+template <class Corner, bool Wide>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
                                                  F64x2 inverses, unsigned drawn, int worker, int workers,
                                                  int* hiddenAbove) {
@@ -2090,14 +2094,26 @@ template <class Corner>
     // The box of the corners in whole pixels (as place finds a half's), held to the scissor.
     const F64x2 low = lanesMin(lanesMin(p[0], p[1]), lanesMin(p[2], p[3]));
     const F64x2 high = lanesMax(lanesMax(p[0], p[1]), lanesMax(p[2], p[3]));
-    const int x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
-    const int x1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
-    const int y0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
-    const int y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
+    int x0, y0, x1, y1;
+    if constexpr (Wide) {
+        // Grid positions below 2^30: {x0, y0, x1, y1} in 32-bit lanes, held to {left, top, right, bottom}.
+        S32x4 sc;
+        std::memcpy(&sc, &P.scLeft, sizeof(sc));
+        const S32x4 grid = __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
+        const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
+        const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
+        const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+        x0 = held[0], y0 = held[1], x1 = held[2], y1 = held[3];
+    } else {
+        x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
+        x1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[0]) >> 4) + 1, P.scRight));
+        y0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[1]) >> 4, P.scTop));
+        y1 = static_cast<int>(std::min<s64>((static_cast<s64>(high[1]) >> 4) + 1, P.scBottom));
+    }
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
     int open;
-    const bool all = depthTilesBelow<kBandRows>(efbDepth(), x0, y0, x1, y1, units, below, &open);
+    const bool all = depthTilesBelow<kBandRows, Wide>(efbDepth(), x0, y0, x1, y1, units, below, &open);
     if (!all && open == y0) return false;
     // The shape's limits the margin above holds for.
     const F64x2 size = (high - low) * (1.0 / kSub);
@@ -2158,7 +2174,7 @@ template <class Corner, bool Wide>
     const unsigned turned = laneSigns(areas < 0.0);
     int hiddenAbove = 0;  // rows above it the bound shows failing
     if (depthBoundOn() && P.zTest && !(P.zFunc & kDepthGreater) &&
-        hiddenByDepth(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
+        hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
         ++gDepthSkips[worker].n;
         return;
     }
@@ -2171,7 +2187,8 @@ template <class Corner, bool Wide>
     const bool lanes = P.laneRows && vectorRows();
     const WalkFn* walk = nullptr;  // and the frame buffer's planes, once either triangle is placed
     u32 *color = nullptr, *depth = nullptr;
-    // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once.
+    // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once where depths may rise.
+    const bool mark = P.zWrite && depthMayRise(P.zTest, P.zFunc);
     int markX0 = kEfbWidth, markY0 = kEfbHeight, markX1 = 0, markY1 = 0;
     for (int half = 0; half < 2; ++half) {
         if (!(drawn >> half & 1)) continue;
@@ -2221,10 +2238,12 @@ template <class Corner, bool Wide>
             if (!rows) continue;
             walkPlaced(t, T, rows, bandFirst, mine, walk, color, depth, false);
         }
-        markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
-        markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
+        if (mark) {
+            markX0 = std::min(markX0, t.w.minX), markX1 = std::max(markX1, t.w.minX + t.w.boxW);
+            markY0 = std::min(markY0, t.w.rowFirst), markY1 = std::max(markY1, t.w.rowEnd);
+        }
     }
-    if (P.zWrite) staleDepthBox(markX0, markY0, markX1, markY1, workers <= 1 ? ~u64(0) : bandsOf(worker, workers));
+    if (mark) staleDepthBox(markX0, markY0, markX1, markY1, workers <= 1 ? ~u64(0) : bandsOf(worker, workers));
 }
 
 template <class Corner>

@@ -431,4 +431,56 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
     gxHostSetRasterThreads(4);
 }
 
+// Rows under a compare that only lowers depths leave their tiles' bounds as
+// they were, above the new depths but loose: a test must work each tile it
+// finds above out again, so the far layer after a lowering layer leaves out
+// exactly the quads and rows a bound worked out afresh does (and draws the
+// frame drawn without the bound).
+TEST(GxDepthBound, LoweredDepthsLeaveOutWhatAFreshBoundDoes) {
+    struct Lowering {
+        const char* name;
+        GXCompare func;
+        f32 x0, y0, x1, y1, z;
+    };
+    const Lowering cases[] = {
+        {"less-or-equal over the middle", GX_LEQUAL, 101, 57, 403, 350, -250.0f},
+        {"less at the right edge", GX_LESS, 590, 0, 660, 480, -250.0f},
+        {"equal over the near depths", GX_EQUAL, 33, 21, 301, 211, -300.0f},
+        {"never", GX_NEVER, 33, 21, 301, 211, -250.0f},
+        {"less-or-equal, hidden itself", GX_LEQUAL, 101, 57, 403, 350, -500.0f},
+    };
+    for (const Lowering& c : cases)
+        for (int threads : {0, 1, 4}) {
+            gxHostSetRasterThreads(threads);
+            auto draw = [&](bool on, bool fresh, u64* skips, u64* rows) {
+                gxi::setDepthBound(on);
+                depthView();
+                drawLayer(nearLayer());
+                Layer l{c.x0, c.y0, c.x1, c.y1, 10.3f, 9.1f, c.z, 0, 0, c.func};
+                l.colour = rgba(40, 90, 140);
+                drawLayer(l);
+                if (fresh) {
+                    gxi::depthBoundSkips();  // waits for the drawing
+                    gxi::staleAllDepthTiles();
+                }
+                const u64 skipsBefore = gxi::depthBoundSkips(), rowsBefore = gxi::depthBoundRowsLeft();
+                drawLayer(farLayer());
+                *skips = gxi::depthBoundSkips() - skipsBefore, *rows = gxi::depthBoundRowsLeft() - rowsBefore;
+                return frameColourAndDepth();
+            };
+            u64 skips[3], rows[3];
+            const std::vector<u32> loose = draw(true, false, &skips[0], &rows[0]);
+            const std::vector<u32> fresh = draw(true, true, &skips[1], &rows[1]);
+            const std::vector<u32> off = draw(false, false, &skips[2], &rows[2]);
+            EXPECT_TRUE(loose == off) << c.name << ", " << threads << " workers";
+            EXPECT_TRUE(fresh == off) << c.name << ", " << threads << " workers";
+            EXPECT_EQ(skips[0], skips[1]) << c.name << ", " << threads << " workers";
+            EXPECT_EQ(rows[0], rows[1]) << c.name << ", " << threads << " workers";
+            EXPECT_GT(skips[0], 1000u) << c.name << ", " << threads << " workers";
+            EXPECT_EQ(skips[2], 0u) << c.name << ", " << threads << " workers";
+        }
+    gxi::setDepthBound(true);
+    gxHostSetRasterThreads(4);
+}
+
 }  // namespace
