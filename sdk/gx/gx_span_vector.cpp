@@ -957,31 +957,36 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
             const __m256 u = _mm256_mul_ps(s, wv), v = _mm256_mul_ps(t, wv);
             __m256i lrb = frb, lga = fga;
             if constexpr (Interpolated) colourFactors(clo, chi, lrb, lga);
-            // The passing pixels join those held, after them; eight are shaded at once.
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
-            const int count = __builtin_popcount(bits);
-            const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
-            // Lanes below held keep the pixels held.
-            const __m256i h = _mm256_set1_epi32(held);
-            const __m256i idx = _mm256_permutevar8x32_epi32(order, _mm256_and_si256(_mm256_sub_epi32(lane, h), seven));
-            const __m256i before = _mm256_cmpgt_epi32(h, lane);
-            const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
-            const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
-            const __m256 mu = _mm256_blendv_ps(cu, hu, _mm256_castsi256_ps(before));
-            const __m256 mv = _mm256_blendv_ps(cv, hv, _mm256_castsi256_ps(before));
-            const __m256i mat = _mm256_blendv_epi8(cat, hat, before), mz = _mm256_blendv_epi8(cz, hz, before);
-            __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
-            if constexpr (Interpolated) {
-                crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
-                mrb = _mm256_blendv_epi8(crb, hrb, before), mga = _mm256_blendv_epi8(cga, hga, before);
-            }
-            if (held + count >= 8) {
-                shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
-                hu = cu, hv = cv, hat = cat, hz = cz, hrb = crb, hga = cga;
-                held += count - 8;
+            if ((bits | static_cast<u32>(held) << 8) == 0xFF) {
+                // All eight pass and none is held: shaded as they stand.
+                shadeLanes<Replace, Blend, S>(r, u, v, at, zv, lrb, lga, 8, color, depth);
             } else {
-                hu = mu, hv = mv, hat = mat, hz = mz, hrb = mrb, hga = mga;
-                held += count;
+                // The passing pixels join those held, after them; eight are shaded at once.
+                const int count = __builtin_popcount(bits);
+                const __m256i order = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPack.order[bits])));
+                // Lanes below held keep the pixels held.
+                const __m256i h = _mm256_set1_epi32(held);
+                const __m256i idx = _mm256_permutevar8x32_epi32(order, _mm256_and_si256(_mm256_sub_epi32(lane, h), seven));
+                const __m256i before = _mm256_cmpgt_epi32(h, lane);
+                const __m256 cu = _mm256_permutevar8x32_ps(u, idx), cv = _mm256_permutevar8x32_ps(v, idx);
+                const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
+                const __m256 mu = _mm256_blendv_ps(cu, hu, _mm256_castsi256_ps(before));
+                const __m256 mv = _mm256_blendv_ps(cv, hv, _mm256_castsi256_ps(before));
+                const __m256i mat = _mm256_blendv_epi8(cat, hat, before), mz = _mm256_blendv_epi8(cz, hz, before);
+                __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
+                if constexpr (Interpolated) {
+                    crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
+                    mrb = _mm256_blendv_epi8(crb, hrb, before), mga = _mm256_blendv_epi8(cga, hga, before);
+                }
+                if (held + count >= 8) {
+                    shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
+                    hu = cu, hv = cv, hat = cat, hz = cz, hrb = crb, hga = cga;
+                    held += count - 8;
+                } else {
+                    hu = mu, hv = mv, hat = mat, hz = mz, hrb = mrb, hga = mga;
+                    held += count;
+                }
             }
         }
         za = _mm256_add_epi64(za, dz), zb = _mm256_add_epi64(zb, dz);

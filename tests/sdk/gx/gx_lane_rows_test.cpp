@@ -256,8 +256,9 @@ TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
 // The rows handed to the lane routine, n of them (py, xa, xb) at the very
 // end of their buffer (a page no read may touch after it), shade exactly as
 // each row handed over alone: whatever their number (one to sixteen, paired
-// in lanes from nine on), their shorter end at the top or the bottom, and
-// rows not one after another (a worker's bands skipping the others').
+// in lanes from nine on), their shorter end at the top or the bottom, or all
+// of one length (every lane's pixel passing at each step, none held over),
+// and rows not one after another (a worker's bands skipping the others').
 TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
     using gxi::LanePlanes, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
     struct Kind {
@@ -293,12 +294,15 @@ TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
         const LaneRowsFn lanes = laneRowsFn(kind.replace, RowBlend::kNone, kind.sample, kind.affine, kind.interpolated);
         if (!lanes) GTEST_SKIP() << "no lane routine on this machine";
         for (int n = 1; n <= 16; ++n)
-            for (int shape = 0; shape < 3; ++shape) {
+            for (int shape = 0; shape < 4; ++shape) {
                 SCOPED_TRACE(testing::Message() << "kind " << (&kind - kinds) << ", " << n << " rows, shape " << shape);
                 s32* rows = pageEnd - 3 * n;
                 for (int i = 0; i < n; ++i) {
-                    // Lengths 0-14 rising, falling, or highest in the middle; a gap of 37 rows after the fifth.
-                    const int len = shape == 0 ? i % 15 : shape == 1 ? (n - 1 - i) % 15 : std::min(i, n - 1 - i) * 3 % 15;
+                    // Lengths 0-14 rising, falling, highest in the middle, or 1-7 all alike; a gap of 37 rows after the fifth.
+                    const int len = shape == 0   ? i % 15
+                                    : shape == 1 ? (n - 1 - i) % 15
+                                    : shape == 2 ? std::min(i, n - 1 - i) * 3 % 15
+                                                 : n % 7 + 1;
                     rows[3 * i] = 20 + i + (i >= 5 ? 37 : 0);
                     rows[3 * i + 1] = 90 + (i * 7) % 11;
                     rows[3 * i + 2] = rows[3 * i + 1] + len;
