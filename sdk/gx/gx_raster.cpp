@@ -1600,23 +1600,33 @@ struct Placed {
     out = reinterpret_cast<F64x4>(picked);
 }
 
+// The grid positions {low x, low y, high x, high y} (below 2^30) in 32-bit lanes.
+[[gnu::always_inline]] inline S32x4 gridBox(F64x2 low, F64x2 high) {
+    return __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
+}
+
+// The whole pixels {minX, minY, maxX, maxY} of a gridBox, held to the
+// scissor box {left, top, right, bottom}.
+[[gnu::always_inline]] inline S32x4 scissoredBox(S32x4 grid, const RasterParams& P) {
+    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
+    static_assert(offsetof(RasterParams, scBottom) == offsetof(RasterParams, scLeft) + 3 * sizeof(int));
+    S32x4 sc;
+    std::memcpy(&sc, &P.scLeft, sizeof(sc));
+    const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
+    const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
+    return __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+}
+
 // place for a machine with 256-bit vectors, on grid positions below 2^30:
 // the box in 32-bit lanes, the three edges in the lanes of one vector (each
 // lane as place works out its edge) put in walking order by one permutation.
 [[gnu::always_inline]] inline bool placeWide(F64x2 p0, F64x2 p1, F64x2 p2, const RasterParams& P, Placed& t) {
-    static_assert(kSub == 16, "the box's pixels are the grid shifted by 4");
     const F64x4 a = __builtin_shufflevector(p0, p1, 0, 1, 2, 3), b = __builtin_shufflevector(p2, p2, 0, 1, 0, 1);
     const F64x4 ab = a < b ? a : b, ba = a > b ? a : b;  // as lanesMin and lanesMax
     const F64x2 low = lanesMin(__builtin_shufflevector(ab, ab, 0, 1), __builtin_shufflevector(ab, ab, 2, 3));
     const F64x2 high = lanesMax(__builtin_shufflevector(ba, ba, 0, 1), __builtin_shufflevector(ba, ba, 2, 3));
-    // {minX, minY, maxX, maxY}, held to the scissor box {left, top, right, bottom}.
-    static_assert(offsetof(RasterParams, scBottom) == offsetof(RasterParams, scLeft) + 3 * sizeof(int));
-    S32x4 sc;
-    std::memcpy(&sc, &P.scLeft, sizeof(sc));
-    const S32x4 grid = __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
-    const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
-    const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
-    const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+    const S32x4 grid = gridBox(low, high);
+    const S32x4 held = scissoredBox(grid, P);
     const int minX = held[0], minY = held[1], maxX = held[2], maxY = held[3];
     if (minX >= maxX || minY >= maxY) return false;
     const F64x2 corner = __builtin_convertvector(__builtin_shufflevector(held, held, 0, 1), F64x2);
@@ -2096,13 +2106,7 @@ template <class Corner, bool Wide>
     const F64x2 high = lanesMax(lanesMax(p[0], p[1]), lanesMax(p[2], p[3]));
     int x0, y0, x1, y1;
     if constexpr (Wide) {
-        // Grid positions below 2^30: {x0, y0, x1, y1} in 32-bit lanes, held to {left, top, right, bottom}.
-        S32x4 sc;
-        std::memcpy(&sc, &P.scLeft, sizeof(sc));
-        const S32x4 grid = __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), S32x4);
-        const S32x4 box = (grid >> 4) + S32x4{0, 0, 1, 1};
-        const S32x4 raised = box > sc ? box : sc, lowered = box < sc ? box : sc;
-        const S32x4 held = __builtin_shufflevector(raised, lowered, 0, 1, 6, 7);
+        const S32x4 held = scissoredBox(gridBox(low, high), P);  // grid positions below 2^30
         x0 = held[0], y0 = held[1], x1 = held[2], y1 = held[3];
     } else {
         x0 = static_cast<int>(std::max<s64>(static_cast<s64>(low[0]) >> 4, P.scLeft));
