@@ -1265,6 +1265,20 @@ template <int L, int R>
     left = toInts(lq[0], lq[1]), right = toInts(rq[0], rq[1]);
 }
 
+#if defined(__SSE2__)
+// Four rows (py, xa, xb) from their fields' lanes, interleaved by three stores.
+[[gnu::always_inline]] inline void storeRows4(RowSpan* out, __m128i p, __m128i a, __m128i b) {
+    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
+    float* o = reinterpret_cast<float*>(out);
+    const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
+    const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
+    const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
+    _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
+    _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+}
+#endif
+
 // Puts the first n (1..4) of four rows from py into out, leaving out those
 // that cover nothing, and gives how many went in. Out has room for 7 rows.
 [[gnu::always_inline]] inline int putRows(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
@@ -1272,17 +1286,8 @@ template <int L, int R>
 #if defined(__SSE2__)
     const __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
     const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
-    // The four rows' three fields interleaved, three stores.
-    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
-    float* o = reinterpret_cast<float*>(out);
     auto store = [&]() __attribute__((always_inline)) {
-        const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3));
-        const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
-        const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
-        const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
-        _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
-        _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
-        _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+        storeRows4(out, _mm_add_epi32(_mm_set1_epi32(py), _mm_setr_epi32(0, 1, 2, 3)), a, b);
     };
     // Every row wanted covers something (most rows of a triangle): the first n go in as they are.
     if (put == want) {
@@ -1295,6 +1300,7 @@ template <int L, int R>
         // One run of rows (those of a triangle's tip left out), moved to the front.
         store();
         if (skip) {
+            float* o = reinterpret_cast<float*>(out);
             const float* from = o + 3 * skip;
             const __m128 m0 = _mm_loadu_ps(from), m1 = _mm_loadu_ps(from + 4), m2 = _mm_loadu_ps(from + 8);
             _mm_storeu_ps(o, m0), _mm_storeu_ps(o + 4, m1), _mm_storeu_ps(o + 8, m2);
@@ -1361,14 +1367,7 @@ constexpr RowsKept kRowsKept;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
     const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
     a = pickBytes(a, pick), b = pickBytes(b, pick);
-    static_assert(sizeof(RowSpan) == 12, "a row's three fields are packed");
-    float* o = reinterpret_cast<float*>(out);
-    const __m128 pa = _mm_castsi128_ps(_mm_unpacklo_epi32(p, a)), pa2 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, a));
-    const __m128 bp = _mm_castsi128_ps(_mm_unpacklo_epi32(b, p)), bp2 = _mm_castsi128_ps(_mm_unpackhi_epi32(b, p));
-    const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi32(a, b)), ab2 = _mm_castsi128_ps(_mm_unpackhi_epi32(a, b));
-    _mm_storeu_ps(o, _mm_shuffle_ps(pa, bp, _MM_SHUFFLE(3, 0, 1, 0)));
-    _mm_storeu_ps(o + 4, _mm_shuffle_ps(ab, pa2, _MM_SHUFFLE(1, 0, 3, 2)));
-    _mm_storeu_ps(o + 8, _mm_shuffle_ps(bp2, ab2, _MM_SHUFFLE(3, 2, 3, 0)));
+    storeRows4(out, p, a, b);
     return __builtin_popcount(put);
 }
 inline int RowBoundsWide::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRowsKept(out, py, n, xa, xb); }
