@@ -222,14 +222,7 @@ std::vector<u32> renderQuads(const LaneCase& c, bool asTriangles, bool vector, i
             GXColor1u32(__builtin_bswap32(colours[k]));
             GXTexCoord2f32(s[k], t[k]);
         };
-        if (asTriangles) {
-            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
-            for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
-        } else {
-            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-            for (int k = 0; k < 4; ++k) corner(k);
-        }
-        GXEnd();
+        quadOrTriangles(asTriangles, corner);
     }
     return frameColourAndDepth();
 }

@@ -466,14 +466,7 @@ u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCul
             else GXColor4u8(static_cast<u8>(60 * k + n), static_cast<u8>(n * 5), static_cast<u8>(255 - 50 * k), 150 + 30 * k);
             GXTexCoord2f32(q.x[k] / 23.0f, q.y[k] / 17.0f);
         };
-        if (asTriangles) {
-            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
-            for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
-        } else {
-            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-            for (int k = 0; k < 4; ++k) corner(k);
-        }
-        GXEnd();
+        quadOrTriangles(asTriangles, corner);
     }
     u64 sum = 0;
     for (int py = 0; py < 480; ++py)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up for the graphics processor tests and benchmark: a 640x480 view.
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -121,6 +122,20 @@ inline int countPixels(u32 value, int w = 640, int h = 480) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) n += gxHostEfbPixel(x, y) == value;
     return n;
+}
+
+// One quad sent by corner(k) for its corners k = 0..3: as a quad, or as the
+// triangles 0 1 2 and 0 2 3 the quad is drawn as.
+template <class Corner>
+inline void quadOrTriangles(bool asTriangles, Corner&& corner) {
+    if (asTriangles) {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+        for (int k : {0, 1, 2, 0, 2, 3}) corner(k);
+    } else {
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int k = 0; k < 4; ++k) corner(k);
+    }
+    GXEnd();
 }
 
 }  // namespace gxtest
