@@ -2167,7 +2167,7 @@ template <class Corner, bool Wide>
     }
     const unsigned turned = laneSigns(areas < 0.0);
     int hiddenAbove = 0;  // rows above it the bound shows failing
-    if (depthBoundOn() && P.zTest && !(P.zFunc & kDepthGreater) &&
+    if (depthBoundOn() && !depthMayRise(P.zTest, P.zFunc) &&
         hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
         ++gDepthSkips[worker].n;
         return;
