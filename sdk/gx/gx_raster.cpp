@@ -1655,11 +1655,13 @@ struct Placed {
     if (7 & ~(leftBits | rightBits)) {
         // place's quotient floored, without dividing: an edge along the rows
         // lies on the top corners (inside below it, E = dx (cy - y), S = 16 dx)
-        // or on the bottom ones (E = dx (cy - y) - 1, S = 16 dx, dx < 0), so
-        // its bound is the whole rows between its y and the first row's centre.
-        const int cy = minY * kSub + kSub / 2;
-        if (oS[2] > 0) rowFirst = static_cast<int>(std::clamp<s64>(minY - ((s64(cy) - grid[1]) >> 4), rowFirst, maxY));
-        else rowEnd = static_cast<int>(std::clamp<s64>(minY + ((s64(grid[3]) - cy - 1) >> 4) + 1, minY, rowEnd));
+        // or on the bottom ones (E = dx (cy - y) - 1, S = 16 dx, dx < 0). At
+        // grid y g either bounds the rows at the first whose centre lies
+        // below g, (g + 7) >> 4: the first row drawn below a top edge, the
+        // first left out below a bottom one.
+        const S32x4 bound = (grid + 7) >> 4;
+        if (oS[2] > 0) rowFirst = std::clamp(bound[1], minY, maxY);
+        else rowEnd = std::clamp(bound[3], minY, maxY);
     }
     if (rowFirst >= rowEnd) return false;
     t.shape = order.shape;
@@ -2045,12 +2047,11 @@ template <class Corner>
     const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
                                  _mm_cmpnlt_ps(_mm_and_ps(b, magnitude), limit));
     if (_mm_movemask_ps(out) == 0) [[likely]] {
-        // Half away from zero: the truncation, one further out where the fraction is a half or more.
+        // Half away from zero: the float just below a half, of c's sign, added and the sum truncated
+        // (below 2^30 this rounds exactly as the truncation and its fraction compared with a half would).
         auto round = [&](__m128 c) {
-            const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(c)), f = _mm_sub_ps(c, t);
-            const __m128 half = _mm_cmpge_ps(_mm_and_ps(f, magnitude), _mm_set1_ps(0.5f));
-            const __m128 away = _mm_or_ps(_mm_set1_ps(1.0f), _mm_andnot_ps(magnitude, f));
-            return _mm_add_ps(t, _mm_and_ps(half, away));
+            const __m128 nearHalf = _mm_or_ps(_mm_andnot_ps(magnitude, c), _mm_castsi128_ps(_mm_set1_epi32(0x3EFFFFFF)));
+            return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(c, nearHalf)));
         };
         a = round(a), b = round(b);
         p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
