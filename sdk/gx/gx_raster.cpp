@@ -2174,14 +2174,23 @@ template <class Corner, bool Wide>
         return;
     }
     // Four equal colours: neither triangle compares its own, and their bytes are worked out once
-    // (after the depth bound, which leaves whole quads out).
-    OneColour one;
+    // (after the depth bound, which leaves whole quads out), or kept from this thread's last quad
+    // of one colour where it had the same (its bytes are those of the colour's bits alone).
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
         F32x4 c[4];
         for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
         const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
-        if (allLanes(equal)) one = OneColour(c[0]), same = &one;
+        if (allLanes(equal)) {
+            // Zero bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
+            constinit static thread_local struct {
+                S32x4 bits = {0, 0, 0, 0};
+                OneColour one;
+            } last;
+            const S32x4 bits = reinterpret_cast<S32x4>(c[0]);
+            if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c[0]);
+            same = &last.one;
+        }
     }
     Triangle T;
     bool record = false;  // T's shared part is set
@@ -2220,7 +2229,7 @@ template <class Corner, bool Wide>
             if (!laneRecord) {
                 laneRecord = true;
                 lc = P.laneConst;
-                if (same) std::memcpy(lc.mod, &one.mod, sizeof(lc.mod));
+                if (same) std::memcpy(lc.mod, &same->mod, sizeof(lc.mod));
                 L.x0 = static_cast<f32>(p[0][0]) / kSub, L.y0 = static_cast<f32>(p[0][1]) / kSub;  // placeOrigin's
             }
             const LaneRowsFn rows =
@@ -2236,7 +2245,7 @@ template <class Corner, bool Wide>
                 record = true;
                 fastCommon(T, P);
                 placeOrigin(T, p[0]);
-                if (same) T.flatColor = one.packed, std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
+                if (same) T.flatColor = same->packed, std::memcpy(T.rowConst.mod, &same->mod, sizeof(T.rowConst.mod));
             }
             const RowsFn rows =
                 fastTriangle(T, P, t, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);

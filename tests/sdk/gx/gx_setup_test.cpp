@@ -440,8 +440,11 @@ std::vector<QuadShape> quadShapes() {
 
 // exactView: a 512 x 256 view whose transform gives every position a
 // multiple of 1/32 pixel exactly, so corners land halfway between grid steps.
+// run: one-colour quads share their colour in runs of that many, each run's
+// colour one channel away from the run before, and every fifth run (the
+// first too) of zeros.
 u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCullMode cull, bool oneColour,
-                   bool exactView = false) {
+                   bool exactView = false, u32 run = 1) {
     setup2D();
     if (exactView) {
         Mtx44 proj;
@@ -461,8 +464,11 @@ u64 drawQuadShapes(const std::vector<QuadShape>& shapes, bool asTriangles, GXCul
         GXSetZMode(GX_TRUE, GX_LEQUAL, i % 3 == 0 ? GX_FALSE : GX_TRUE);
         auto corner = [&](int k) {
             GXPosition3f32(q.x[k], q.y[k], -1.0f - static_cast<f32>((i * 37 + k * 11) % 400));
-            const u32 n = static_cast<u32>(i);
-            if (oneColour) GXColor4u8(static_cast<u8>(40 + n % 200), static_cast<u8>(n * 7), 200, n % 4 == 0 ? 0 : 180);
+            const u32 n = static_cast<u32>(i) / run;
+            u8 ch[4];
+            for (u32 c = 0; c < 4; ++c) ch[c] = n % 5 == 0 ? 0 : static_cast<u8>(30 + 40 * c + 9 * ((n + 3 - c) / 4));
+            if (oneColour && run > 1) GXColor4u8(ch[0], ch[1], ch[2], ch[3]);
+            else if (oneColour) GXColor4u8(static_cast<u8>(40 + n % 200), static_cast<u8>(n * 7), 200, n % 4 == 0 ? 0 : 180);
             else GXColor4u8(static_cast<u8>(60 * k + n), static_cast<u8>(n * 5), static_cast<u8>(255 - 50 * k), 150 + 30 * k);
             GXTexCoord2f32(q.x[k] / 23.0f, q.y[k] / 17.0f);
         };
@@ -527,6 +533,27 @@ TEST(GxSetup, QuadsOfEveryShapeDrawAsTheirTwoTriangles) {
                         << vector;
                 }
             }
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Runs of quads of one colour (a thread keeps the bytes of its last quad's
+// colour for the next), broken by other colours and by zeros: drawn as
+// their two triangles are, for any workers.
+TEST(GxSetup, RunsOfQuadsOfOneColourDrawAsTheirTwoTriangles) {
+    const std::vector<QuadShape> shapes = quadShapes();
+    for (bool vector : {true, false}) {
+        gxi::setVectorRows(vector);
+        for (u32 run : {3u, 17u}) {
+            gxHostSetRasterThreads(0);
+            const u64 triangles = drawQuadShapes(shapes, true, GX_CULL_NONE, true, false, run);
+            for (int threads : {0, 4, 3}) {
+                gxHostSetRasterThreads(threads);
+                EXPECT_EQ(drawQuadShapes(shapes, false, GX_CULL_NONE, true, false, run), triangles)
+                    << "runs of " << run << ", " << threads << " workers, vector rows " << vector;
+            }
+        }
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
