@@ -612,7 +612,47 @@ using plain::depthOf;
 using plain::depthPassV;
 using plain::firstLanes;
 
-using gathered::fourTexels;
+// Texels xa and xa + 1 of one row for eight pixels (at: xa's index), each
+// pair read by one 64-bit load: scalar loads cost fewer cycles than gathers.
+GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& pb) {
+    alignas(32) u32 i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    auto two = [tx, &i](int j) {
+        const __m128d a = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i[j])));
+        return _mm_loadh_pd(a, reinterpret_cast<const f64*>(tx + i[j + 1]));
+    };
+    // Lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi: one shuffle puts each half in order.
+    const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castpd_ps(two(0))), _mm_castpd_ps(two(4)), 1);
+    const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castpd_ps(two(2))), _mm_castpd_ps(two(6)), 1);
+    pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
+    pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
+}
+
+// Elements k[0..3] of p, each by a scalar load.
+GX_AVX2_INLINE __m128i loadFour(const u32* p, const u32* k) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(p[k[0]]));
+    v = _mm_insert_epi32(v, static_cast<int>(p[k[1]]), 1);
+    v = _mm_insert_epi32(v, static_cast<int>(p[k[2]]), 2);
+    return _mm_insert_epi32(v, static_cast<int>(p[k[3]]), 3);
+}
+
+// Elements i of p for eight lanes: scalar loads cost fewer cycles than a gather.
+GX_AVX2_INLINE __m256i loadEach(const u32* p, __m256i i) {
+    alignas(32) u32 k[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k), i);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(loadFour(p, k)), loadFour(p, k + 4), 1);
+}
+
+// The four texels as gathered::fourTexels reads them; where every xb is
+// the texel after its xa in memory (no wrap, no edge held) each row's pair
+// is one load.
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
+    if (_mm256_movemask_epi8(next) != -1) return gathered::fourTexels(r, ya, yb, xa, xb, p00, p10, p01, p11);
+    loadPairs(r.texels, _mm256_add_epi32(ya, xa), p00, p10);
+    loadPairs(r.texels, _mm256_add_epi32(yb, xa), p01, p11);
+}
 
 #define GX_LANE GX_AVX2_INLINE
 #include "sdk/gx/gx_span_lanes.inc"
@@ -810,7 +850,7 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
     u32 cbits = bits;
     if constexpr (Blend != RowBlend::kNone) {
         const __m256i live = firstLanes(count), zero = _mm256_setzero_si256();
-        const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(color), px, live, 4);
+        const __m256i old = loadEach(color, _mm256_and_si256(px, live));
         if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i alpha = _mm256_srli_epi32(c, 24);
@@ -944,10 +984,10 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
         __m256i mask = live;
         if (lessEqual) {
             // Unsigned: at most the old depth where the larger of the two is the old one.
-            const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
+            const __m256i old = loadEach(depth, _mm256_and_si256(at, live));
             mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
         } else if (zTest) {
-            const __m256i old = _mm256_mask_i32gather_epi32(zero, reinterpret_cast<const int*>(depth), at, live, 4);
+            const __m256i old = loadEach(depth, _mm256_and_si256(at, live));
             mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
         }
         if (!_mm256_testz_si256(mask, mask)) {

@@ -44,6 +44,8 @@ const LaneCase kCases[] = {
     {"modulate linear clamp blended in perspective", GX_MODULATE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_CLAMP, 16, true, true, GX_NEQUAL, true},
     {"modulate nearest repeat added in perspective", GX_MODULATE, GX_BL_ONE, GX_BL_ONE, false, GX_REPEAT, 8, true, true, GX_LESS, true},
     {"replace nearest clamp in perspective", GX_REPLACE, GX_BL_ONE, GX_BL_ZERO, false, GX_CLAMP, 16, true, false, GX_LEQUAL, true},
+    {"modulate linear repeat one texel wide", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, true, GX_REPEAT, 1, false, false, GX_LEQUAL, true},
+    {"modulate linear clamp two texels wide", GX_MODULATE, GX_BL_ONE, GX_BL_ZERO, true, GX_CLAMP, 2, false, false, GX_LEQUAL, true},
 };
 
 // A pattern of colours and depths under the triangles, for the blends and depth tests to meet.
