@@ -550,6 +550,11 @@ using RowsFn = void (*)(const Triangle&, const RowSpan*, int, u32*, u32*);
 // Rows of a triangle at most: every row of the frame buffer, and room for
 // the walk's four rows put in at a time past the last.
 constexpr int kRowsMax = kEfbHeight + 4;
+// A walk's rows as the lane routines read them, each field an array.
+struct RowArrays {
+    s32 py[kRowsMax], xa[kRowsMax], xb[kRowsMax];
+    LaneRowArrays lanes() const { return {py, xa, xb}; }
+};
 // A span routine and the routine drawing many rows with it inline, and the
 // routine shading short rows side by side (null where there is none).
 struct Spans {
@@ -792,7 +797,6 @@ template <class V>
 // Short rows side by side in lanes; long ones by the vector row routine.
 template <FastKind Kind, bool Flat>
 void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth, LaneRowsFn lanes) {
-    static_assert(sizeof(RowSpan) == 3 * sizeof(s32));
     // What the lanes read of the triangle; the depth step and the colour's factors are the set-up's.
     TexturedRows c;
     c.dz = T.rowConst.dz;
@@ -820,19 +824,20 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
     c.diw = readAlone(T.invW.dx), c.ds = readAlone(T.tex[coord][0].dx), c.dt = readAlone(T.tex[coord][1].dx);
     if constexpr (Kind == kFastModulate && !Flat)
         for (int k = 0; k < 4; ++k) std::memcpy(P.c[k], &T.col[0][k], sizeof(Plane));
-    if (!T.rows) return lanes(c, P, &r[0].py, n, color, depth);
-    RowSpan short_[32];
+    // Without the vector row routine every row is short (the box is narrower than one).
+    s32 py[32], xa[32], xb[32];
+    const LaneRowArrays short_ = {py, xa, xb};
     int queued = 0;
     for (int i = 0; i < n; ++i) {
-        if (r[i].xb - r[i].xa < kVectorRowMin) {
-            short_[queued++] = r[i];
-            if (queued == 32) lanes(c, P, &short_[0].py, queued, color, depth), queued = 0;
+        if (!T.rows || r[i].xb - r[i].xa < kVectorRowMin) {
+            py[queued] = r[i].py, xa[queued] = r[i].xa, xb[queued] = r[i].xb;
+            if (++queued == 32) lanes(c, P, short_, queued, color, depth), queued = 0;
         } else {
             spanVectorRow(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth,
                           depth + size_t(r[i].py) * kEfbWidth);
         }
     }
-    if (queued) lanes(c, P, &short_[0].py, queued, color, depth);
+    if (queued) lanes(c, P, short_, queued, color, depth);
 }
 
 // A specialised triangle's rows in one call, the short ones' scalar loop
@@ -1165,8 +1170,9 @@ struct RowBounds {
     // The same quotients of the four rows truncated to whole numbers.
     template <int L, int R>
     [[gnu::always_inline]] void ints(S32x4& left, S32x4& right);
-    // The rows of four that cover something into out (putRows).
-    [[gnu::always_inline]] static int put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb);
+    // The rows of four that cover something into out from row at (putRows).
+    [[gnu::always_inline]] static int put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb);
 };
 
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
@@ -1219,8 +1225,9 @@ struct RowBoundsWide {
 #pragma GCC unroll 3
         for (int i = 0; i < L + R; ++i) E[i] += S4[i];
     }
-    // The rows of four that cover something into out (putRowsKept).
-    [[gnu::always_inline]] static int put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb);
+    // The rows of four that cover something into out from row at (putRowsKept).
+    [[gnu::always_inline]] static int put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb);
 };
 
 
@@ -1321,6 +1328,18 @@ template <int L, int R>
     return q;
 }
 
+// putRows into the fields' arrays from row at (room for 4 rows from there).
+[[gnu::always_inline]] inline int putRows(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+    const unsigned put = laneSigns4(xa < xb) & (15u >> (4 - n));
+    int q = at;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        out->py[q] = py + j, out->xa[q] = xa[j], out->xb[q] = xb[j];
+        q += (put >> j) & 1;
+    }
+    return q - at;
+}
+
 #if defined(__SSE2__)
 // For each set of four rows' covered ones (a bit each), the bytes that move
 // their 32-bit lanes to the front in order.
@@ -1356,25 +1375,48 @@ constexpr RowsKept kRowsKept;
 #endif
 }
 
-// putRows without branches: the rows that cover something moved to the front
-// by one byte shuffle of each field, then the four stored as putRows stores
-// them. Out has room for 4 rows.
-[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+// The first n (1..4) of four rows from py that cover something moved to the
+// front without branches, by one byte shuffle of each field (p, a, b: py,
+// xa, xb); gives how many.
+[[gnu::always_inline]] inline int keepRows(int py, int n, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a, __m128i& b) {
     const unsigned want = 15u >> (4 - n);
-    __m128i a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
+    a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
     const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
     U8x16 pick;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
-    const __m128i p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
+    p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
     a = pickBytes(a, pick), b = pickBytes(b, pick);
-    storeRows4(out, p, a, b);
     return __builtin_popcount(put);
 }
-inline int RowBoundsWide::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRowsKept(out, py, n, xa, xb); }
+
+// putRows without branches: the rows kept, then the four stored as putRows
+// stores them. Out has room for 4 rows.
+[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+    __m128i p, a, b;
+    const int kept = keepRows(py, n, xa, xb, p, a, b);
+    storeRows4(out, p, a, b);
+    return kept;
+}
+inline int RowBoundsWide::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+    return putRowsKept(out + at, py, n, xa, xb);
+}
+// Each field's four stored as they are: room for 4 rows from at.
+inline int RowBoundsWide::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+    __m128i p, a, b;
+    const int kept = keepRows(py, n, xa, xb, p, a, b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out->py + at), p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xa + at), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xb + at), b);
+    return kept;
+}
 #else
-inline int RowBoundsWide::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, py, n, xa, xb); }
+inline int RowBoundsWide::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out + at, py, n, xa, xb); }
+inline int RowBoundsWide::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+    return putRows(out, at, py, n, xa, xb);
+}
 #endif
-inline int RowBounds::put(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, py, n, xa, xb); }
+inline int RowBounds::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out + at, py, n, xa, xb); }
+inline int RowBounds::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, at, py, n, xa, xb); }
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
 // by a bit per edge of each: the edges in walking order, left bounds first.
@@ -1439,10 +1481,10 @@ struct WalkRows {
     u64 mine;
 };
 
-// The covered rows into out (room for kRowsMax), in order, four put in at a
-// time; gives how many.
-template <class Bounds, int L, int R>
-[[gnu::always_inline]] inline int walkRowsWith(const WalkRows& w, RowSpan* out) {
+// The covered rows into out (room for kRowsMax: rows, or their fields'
+// arrays), in order, four put in at a time; gives how many.
+template <class Bounds, int L, int R, class Out>
+[[gnu::always_inline]] inline int walkRowsWith(const WalkRows& w, Out out) {
     Bounds edges;
     edges.setup(static_cast<f64>(w.boxW));
     int queued = 0;
@@ -1457,12 +1499,12 @@ template <class Bounds, int L, int R>
         for (; py + 4 <= end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out + queued, py, 4, leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out, queued, py, 4, leftBase - lq, rq + rightBase);
         }
         if (py < end) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out + queued, py, end - py, leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out, queued, py, end - py, leftBase - lq, rq + rightBase);
         }
     };
     u64 mine = w.mine;
@@ -1486,13 +1528,14 @@ template <class Bounds, int L, int R>
 }
 
 using WalkFn = int (*)(const WalkRows&, RowSpan*);
-template <int L, int R>
-int walkRowsPlain(const WalkRows& w, RowSpan* out) {
+using LaneWalkFn = int (*)(const WalkRows&, RowArrays*);  // for the lane routines
+template <int L, int R, class Out>
+int walkRowsPlain(const WalkRows& w, Out out) {
     return walkRowsWith<RowBounds, L, R>(w, out);
 }
 #if defined(__x86_64__)
-template <int L, int R>
-[[gnu::target("avx2")]] int walkRowsWide(const WalkRows& w, RowSpan* out) {
+template <int L, int R, class Out>
+[[gnu::target("avx2")]] int walkRowsWide(const WalkRows& w, Out out) {
     return walkRowsWith<RowBoundsWide, L, R>(w, out);
 }
 const bool gWideWalk = [] {
@@ -1505,8 +1548,10 @@ const bool gWideWalk = [] {
 // rows in one 256-bit vector where the machine has them (unless the tests
 // asked for scalar rows, so both walks are compared), else in two halves.
 const WalkFn kPlainWalks[3] = {walkRowsPlain<1, 1>, walkRowsPlain<2, 1>, walkRowsPlain<1, 2>};
+const LaneWalkFn kPlainLaneWalks[3] = {walkRowsPlain<1, 1>, walkRowsPlain<2, 1>, walkRowsPlain<1, 2>};
 #if defined(__x86_64__)
 const WalkFn kWideWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
+const LaneWalkFn kWideLaneWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
 #endif
 inline const WalkFn* walks() {
 #if defined(__x86_64__)
@@ -2237,9 +2282,9 @@ template <class Corner, bool Wide>
             if (!rows) continue;
             WalkRows& w = t.w;
             w.bandFirst = bandFirst, w.mine = mine;
-            RowSpan out[kRowsMax];
-            const int n = walk[t.shape](w, out);
-            if (n) rows(lc, L, &out[0].py, n, color, depth);
+            RowArrays out;
+            const int n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
+            if (n) rows(lc, L, out.lanes(), n, color, depth);
         } else {
             if (!record) {
                 record = true;

@@ -739,17 +739,59 @@ GX_AVX2_INLINE void channelStarts(__m256 a, __m256i& lo, __m256i& hi) {
     hi = _mm256_and_si256(_mm256_add_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)), half), highWide(number));
 }
 
-// The first n lanes' rows (py, xa, xb triples: lane i the one at rows +
-// third[i]), as spanFastRow starts them.
-// Rows starting above low and below high keep all their depths in range.
-template <bool Affine, bool Interpolated>
-GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i third, int n, __m256i low, __m256i high,
-                              Starts& o) {
-    const __m256i zero = _mm256_setzero_si256();
+// Eight rows' fields, lane i row i.
+struct RowFields {
+    __m256i py, xa, xb;
+};
+
+// The first n (1-8) rows, lane i row i, the lanes past them 0; nothing past
+// the last row is read.
+GX_AVX2_INLINE RowFields rowsUpTo(const LaneRowArrays& rows, int n) {
     const __m256i live = firstLanes(n);
-    const __m256i py = _mm256_mask_i32gather_epi32(zero, rows, third, live, 4);
-    const __m256i xa = _mm256_mask_i32gather_epi32(zero, rows + 1, third, live, 4);
-    const __m256i xb = _mm256_mask_i32gather_epi32(zero, rows + 2, third, live, 4);
+    return {_mm256_maskload_epi32(rows.py, live), _mm256_maskload_epi32(rows.xa, live), _mm256_maskload_epi32(rows.xb, live)};
+}
+
+GX_AVX2_INLINE __m256i loadValues(const s32* f) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f)); }
+
+// The eight values from f + k where the lanes of first are clear, those from f
+// where they are set; lane i then taking value order[i].
+GX_AVX2_INLINE __m256i pairedValues(const s32* f, int k, __m256i first, __m256i order) {
+    return _mm256_permutevar8x32_epi32(_mm256_blendv_epi8(loadValues(f + k), loadValues(f), first), order);
+}
+
+// Of n (9-16) rows paired in lanes, k = n - 8 lanes taking two, the first of
+// each lane: lane i below k row i, the others row i + k (lane i of the last
+// eight); reversed, lane i row n - 1 - that, the lanes in order turned end
+// for end.
+GX_AVX2_INLINE RowFields firstOfPairs(const LaneRowArrays& rows, int n, bool reversed) {
+    const int k = n - 8;
+    const __m256i fromFirst = firstLanes(reversed ? 8 - k : k);
+    const __m256i order = reversed ? _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return {pairedValues(rows.py, k, fromFirst, order), pairedValues(rows.xa, k, fromFirst, order),
+            pairedValues(rows.xb, k, fromFirst, order)};
+}
+
+// The second rows of the first k lanes there: lane i row 2k - 1 - i (lane
+// k - 1 - i of the last eight), reversed n - 2k + i (lane 8 - k + i of the
+// first eight). The other lanes hold rows of no use.
+GX_AVX2_INLINE RowFields secondOfPairs(const LaneRowArrays& rows, int n, bool reversed) {
+    const int k = n - 8;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i order =
+        reversed ? _mm256_add_epi32(_mm256_set1_epi32(8 - k), lane) : _mm256_sub_epi32(_mm256_set1_epi32(k - 1), lane);
+    const int from = reversed ? 0 : k;
+    return {_mm256_permutevar8x32_epi32(loadValues(rows.py + from), order),
+            _mm256_permutevar8x32_epi32(loadValues(rows.xa + from), order),
+            _mm256_permutevar8x32_epi32(loadValues(rows.xb + from), order)};
+}
+
+// Eight rows' fields started as spanFastRow starts them; live: the lanes
+// holding rows. Rows starting above low and below high keep all their
+// depths in range. Affine rows of one w (oneW) take w as it is.
+template <bool Affine, bool Interpolated>
+GX_AVX2_INLINE void startRows(const LanePlanes& P, const RowFields& f, __m256i live, __m256i low, __m256i high, bool oneW,
+                              __m256 w, Starts& o) {
+    const __m256i py = f.py, xa = f.xa, xb = f.xb;
     o.at = _mm256_add_epi32(_mm256_mullo_epi32(py, _mm256_set1_epi32(kEfbWidth)), xa);
     o.count = _mm256_sub_epi32(xb, xa);
     const __m256 fy = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(py), _mm256_set1_ps(0.5f)), _mm256_set1_ps(P.y0));
@@ -772,20 +814,25 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const s32* rows, __m256i thir
     const __m256i inB = _mm256_and_si256(_mm256_cmpgt_epi64(o.zb, low), _mm256_cmpgt_epi64(high, o.zb));
     const __m256i in = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(inA), _mm256_castsi256_ps(inB), 0x88));
     o.inRange = _mm256_testc_si256(in, live);
-    const __m256 iw = planeAt(P.iw, fx, fy);
-    if constexpr (Affine)
-        o.w = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
-    else o.w = iw;
+    if (Affine && oneW) {
+        o.w = w;
+    } else {
+        const __m256 iw = planeAt(P.iw, fx, fy);
+        if constexpr (Affine)
+            o.w = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
+        else o.w = iw;
+    }
     o.s = planeAt(P.s, fx, fy), o.t = planeAt(P.t, fx, fy);
     if constexpr (Interpolated)
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
 }
 
-// One row (py, xa, xb) started as startRows starts a lane's, in every lane
-// (its arithmetic one value at a time); low and high as there.
+// Row i started as startRows starts a lane's, in every lane (its arithmetic
+// one value at a time); low, high, oneW and w as there.
 template <bool Affine>
-GX_AVX2_INLINE void startRow(const LanePlanes& P, const s32* row, s64 low, s64 high, Starts& o) {
-    const s32 py = row[0], xa = row[1], xb = row[2];
+GX_AVX2_INLINE void startRow(const LanePlanes& P, const LaneRowArrays& rows, int i, s64 low, s64 high, bool oneW, __m256 w,
+                             Starts& o) {
+    const s32 py = rows.py[i], xa = rows.xa[i], xb = rows.xb[i];
     o.at = _mm256_set1_epi32(py * kEfbWidth + xa);
     o.count = _mm256_set1_epi32(xb - xa);
     const f32 fy = static_cast<f32>(py) + 0.5f - P.y0;
@@ -802,9 +849,13 @@ GX_AVX2_INLINE void startRow(const LanePlanes& P, const s32* row, s64 low, s64 h
     z += 32768;
     o.za = o.zb = _mm256_set1_epi64x(z);
     o.inRange = z > low && z < high;
-    const f32 iw = P.iw[0] + P.iw[1] * fx + P.iw[2] * fy;
-    if constexpr (Affine) o.w = _mm256_set1_ps(iw != 0.0f ? 1.0f / iw : 0.0f);
-    else o.w = _mm256_set1_ps(iw);
+    if (Affine && oneW) {
+        o.w = w;
+    } else {
+        const f32 iw = P.iw[0] + P.iw[1] * fx + P.iw[2] * fy;
+        if constexpr (Affine) o.w = _mm256_set1_ps(iw != 0.0f ? 1.0f / iw : 0.0f);
+        else o.w = _mm256_set1_ps(iw);
+    }
     o.s = _mm256_set1_ps(P.s[0] + P.s[1] * fx + P.s[2] * fy);
     o.t = _mm256_set1_ps(P.t[0] + P.t[1] * fx + P.t[2] * fy);
 }
@@ -898,34 +949,33 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
 // rows at its shorter end share lanes, longest with shortest, and the
 // lanes end nearer together.
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated, bool Two>
-GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
+GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const LaneRowArrays& rows, int n, u32* color,
+                             u32* depth) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), three = _mm256_set1_epi32(3);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i seven = gLaneConstants.seven;
     // Depth is linear along a row of at most fifteen steps (|dz| is at most 4e15).
     const s64 reach = 15 * (r.dz < 0 ? -r.dz : r.dz);
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
     const __m256i low = _mm256_set1_epi64x(reach - 1), high = _mm256_set1_epi64x(kTop - reach + 1);
+    // 1/w with no step across or down: every row's w is that of the planes' base (0 + 0 x + 0 y adds nothing).
+    const bool oneW = Affine && P.iw[1] == 0.0f && P.iw[2] == 0.0f;
+    __m256 wAll = _mm256_setzero_ps();
+    if (oneW) wAll = _mm256_set1_ps(P.iw[0] != 0.0f ? 1.0f / P.iw[0] : 0.0f);
     Starts a, b;
     if constexpr (Two) {
         const int k = n - 8;
-        const __m256i kv = _mm256_set1_epi32(k);
-        __m256i first = _mm256_add_epi32(lane, _mm256_and_si256(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(k - 1)), kv));
-        __m256i then = _mm256_sub_epi32(_mm256_set1_epi32(2 * k - 1), lane);
-        // Rows (py, xa, xb): the shorter end is the one whose end row is shorter.
-        if (rows[2] - rows[1] > rows[3 * n - 1] - rows[3 * n - 2]) {
-            const __m256i last = _mm256_set1_epi32(n - 1);
-            first = _mm256_sub_epi32(last, first), then = _mm256_sub_epi32(last, then);
-        }
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(first, three), 8, low, high, a);
+        // The shorter end is the one whose end row is shorter.
+        const bool reversed = rows.xb[0] - rows.xa[0] > rows.xb[n - 1] - rows.xa[n - 1];
+        startRows<Affine, Interpolated>(P, firstOfPairs(rows, n, reversed), _mm256_set1_epi32(-1), low, high, oneW, wAll, a);
         if (!Interpolated && k == 1) {
             // One row takes two lanes' worth: started by itself.
-            startRow<Affine>(P, rows + 3 * _mm256_extract_epi32(then, 0), reach - 1, kTop - reach + 1, b);
+            startRow<Affine>(P, rows, reversed ? n - 2 : 1, reach - 1, kTop - reach + 1, oneW, wAll, b);
         } else {
-            startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(then, three), k, low, high, b);
+            startRows<Affine, Interpolated>(P, secondOfPairs(rows, n, reversed), firstLanes(k), low, high, oneW, wAll, b);
         }
     } else {
-        startRows<Affine, Interpolated>(P, rows, _mm256_mullo_epi32(lane, three), n, low, high, a);
+        startRows<Affine, Interpolated>(P, rowsUpTo(rows, n), firstLanes(n), low, high, oneW, wAll, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
     // The depths a line on along each row: the triangles drawn next along
@@ -1040,17 +1090,19 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const s
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
-GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const s32* rows, int n, u32* color, u32* depth) {
+GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const LaneRowArrays& rows, int n, u32* color, u32* depth) {
     for (int i = 0; i < n; i += 16) {
         // The planes and the row constants are read where they are used: read
         // once for every set of sixteen rows they would be held, and spilled.
         const LanePlanes* planes = &P;
         const TexturedRows* consts = &r;
-        asm("" : "+r"(planes), "+r"(consts));
+        const LaneRowArrays* list = &rows;
+        asm("" : "+r"(planes), "+r"(consts), "+r"(list));
+        const LaneRowArrays part = {list->py + i, list->xa + i, list->xb + i};
         if (n - i > 8)
-            walkRows<Replace, Blend, S, Affine, Interpolated, true>(*consts, *planes, rows + 3 * i, std::min(n - i, 16), color, depth);
+            walkRows<Replace, Blend, S, Affine, Interpolated, true>(*consts, *planes, part, std::min(n - i, 16), color, depth);
         else
-            walkRows<Replace, Blend, S, Affine, Interpolated, false>(*consts, *planes, rows + 3 * i, n - i, color, depth);
+            walkRows<Replace, Blend, S, Affine, Interpolated, false>(*consts, *planes, part, n - i, color, depth);
     }
 }
 

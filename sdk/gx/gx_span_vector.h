@@ -63,10 +63,19 @@ struct LanePlanes {
     f32 c[4][3];  // rows of an interpolated colour: its channels
 };
 
-// A triangle's short rows, n (py, xa, xb) triples, shaded side by side: lane
-// i walks one row a pixel a step, then another, each lane's running sums
-// added one after another as the scalar loop adds them along its row.
-using LaneRowsFn = void (*)(const TexturedRows&, const LanePlanes&, const s32* rows, int n, u32* color, u32* depth);
+// A triangle's rows as three arrays: row i covers the columns [xa[i], xb[i])
+// of the frame buffer's row py[i]. The lanes load eight rows' fields, where
+// gathering them from (py, xa, xb) triples takes several times as long.
+struct LaneRowArrays {
+    const s32* py;
+    const s32* xa;
+    const s32* xb;
+};
+
+// A triangle's n short rows shaded side by side: lane i walks one row a pixel
+// a step, then another, each lane's running sums added one after another as
+// the scalar loop adds them along its row.
+using LaneRowsFn = void (*)(const TexturedRows&, const LanePlanes&, const LaneRowArrays& rows, int n, u32* color, u32* depth);
 
 // The routine for one kind of textured row, or null where this machine has none.
 LaneRowsFn laneRowsFn(bool replace, RowBlend blend, RowSample sample, bool affine, bool interpolated);

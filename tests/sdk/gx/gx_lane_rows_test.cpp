@@ -248,14 +248,14 @@ TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
     gxHostSetRasterThreads(4);
 }
 
-// The rows handed to the lane routine, n of them (py, xa, xb) at the very
-// end of their buffer (a page no read may touch after it), shade exactly as
+// The rows handed to the lane routine, n of them (py, xa and xb each an
+// array at the very end of its buffer, a page no read may touch after it), shade exactly as
 // each row handed over alone: whatever their number (one to sixteen, paired
 // in lanes from nine on), their shorter end at the top or the bottom, or all
 // of one length (every lane's pixel passing at each step, none held over),
 // and rows not one after another (a worker's bands skipping the others').
 TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
-    using gxi::LanePlanes, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
+    using gxi::LanePlanes, gxi::LaneRowArrays, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
     struct Kind {
         bool replace;
         RowSample sample;
@@ -278,12 +278,16 @@ TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
     const f32 iw[3] = {1.0f, 0.0001f, 0.0002f}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
     std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
     for (int k = 0; k < 4; ++k) P.c[k][0] = f32(60 + 40 * k), P.c[k][1] = 0.5f, P.c[k][2] = -0.25f;
-    // A page of rows with nothing readable after it.
+    // A page for each field of the rows, with nothing readable after it.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* map = mmap(nullptr, 6 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(map, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
-    s32* pageEnd = reinterpret_cast<s32*>(static_cast<char*>(map) + page);
+    s32* pageEnd[3];
+    for (int f = 0; f < 3; ++f) {
+        char* guard = static_cast<char*>(map) + (2 * f + 1) * page;
+        ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+        pageEnd[f] = reinterpret_cast<s32*>(guard);
+    }
     std::vector<u32> color(640 * 480), depth(640 * 480), colorAlone(640 * 480), depthAlone(640 * 480);
     for (const Kind& kind : kinds) {
         const LaneRowsFn lanes = laneRowsFn(kind.replace, RowBlend::kNone, kind.sample, kind.affine, kind.interpolated);
@@ -291,34 +295,34 @@ TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
         for (int n = 1; n <= 16; ++n)
             for (int shape = 0; shape < 4; ++shape) {
                 SCOPED_TRACE(testing::Message() << "kind " << (&kind - kinds) << ", " << n << " rows, shape " << shape);
-                s32* rows = pageEnd - 3 * n;
+                s32 *py = pageEnd[0] - n, *xa = pageEnd[1] - n, *xb = pageEnd[2] - n;
                 for (int i = 0; i < n; ++i) {
                     // Lengths 0-14 rising, falling, highest in the middle, or 1-7 all alike; a gap of 37 rows after the fifth.
                     const int len = shape == 0   ? i % 15
                                     : shape == 1 ? (n - 1 - i) % 15
                                     : shape == 2 ? std::min(i, n - 1 - i) * 3 % 15
                                                  : n % 7 + 1;
-                    rows[3 * i] = 20 + i + (i >= 5 ? 37 : 0);
-                    rows[3 * i + 1] = 90 + (i * 7) % 11;
-                    rows[3 * i + 2] = rows[3 * i + 1] + len;
+                    py[i] = 20 + i + (i >= 5 ? 37 : 0);
+                    xa[i] = 90 + (i * 7) % 11;
+                    xb[i] = xa[i] + len;
                 }
                 std::fill(color.begin(), color.end(), 0x11223344u), std::fill(depth.begin(), depth.end(), 0xFFFFFFu);
                 colorAlone = color, depthAlone = depth;
-                lanes(r, P, rows, n, color.data(), depth.data());
+                lanes(r, P, LaneRowArrays{py, xa, xb}, n, color.data(), depth.data());
                 for (int i = 0; i < n; ++i) {
-                    const s32 one[3] = {rows[3 * i], rows[3 * i + 1], rows[3 * i + 2]};
-                    lanes(r, P, one, 1, colorAlone.data(), depthAlone.data());
+                    const s32 one[3] = {py[i], xa[i], xb[i]};
+                    lanes(r, P, LaneRowArrays{one, one + 1, one + 2}, 1, colorAlone.data(), depthAlone.data());
                 }
                 EXPECT_EQ(color, colorAlone);
                 EXPECT_EQ(depth, depthAlone);
                 size_t drawn = 0;
                 for (u32 c : color) drawn += c != 0x11223344u;
                 int want = 0;
-                for (int i = 0; i < n; ++i) want += rows[3 * i + 2] - rows[3 * i + 1];
+                for (int i = 0; i < n; ++i) want += xb[i] - xa[i];
                 EXPECT_EQ(drawn, size_t(want));
             }
     }
-    munmap(map, 2 * page);
+    munmap(map, 6 * page);
 }
 
 }  // namespace
