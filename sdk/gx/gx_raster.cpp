@@ -2575,28 +2575,46 @@ public:
         publish(n + 1);
     }
 
-    // The corners of the next job, a quad of the specialised path (p.fast) to be
-    // queued by publishQuad (with the same p and their rows) once they are
-    // written, the coordinates those of p.coord (0 where it has none): what
-    // submit queues for the same corners. None without workers: the quad is
-    // then drawn at once.
-    CompactVertex* claimQuad(const RasterParams& p) {
+    // Quads of the specialised path (p.fast) with their draw state p, which is
+    // quadParams(): once readyForQuads(p) (the draw state kept, room made, the
+    // workers started), quadsReady() holds until the draw state changes, another
+    // is kept or the queue fills. Then a quad's corners are written to
+    // quadCorners() (the coordinates those of p.coord, 0 where it has none: what
+    // submit queues for the same corners) and quadWritten queues them, or draws
+    // them at once where there are no workers.
+    void readyForQuads(const RasterParams& p) {
         checkFork();
         startWorkers();
-        if (threads_->empty()) return nullptr;
-        Job& j = jobs_[claim(p)];
-        j.setKind(kQuad, paramsLast_);
+        quadJobs_ = nullptr;
+        if (!threads_->empty()) {
+            claim(p);  // which may flush or keep p (either forgets the quads' draw state)
+            quadJobs_ = jobs_.get(), quadKind_ = Job::kindWord(kQuad, paramsLast_);
+        }
+        quadsKept_ = gStateVersion;
+    }
+    bool quadsReady() const { return quadsKept_ == gStateVersion && produced_ < kJobs; }
+    CompactVertex* quadCorners() {
+        if (!quadJobs_) return alone_;
+        const u32 n = produced_;
+        aheadOf(n);
+        Job& j = quadJobs_[n];
+        j.v[3].spare = quadKind_;
         return j.v;
+    }
+    void quadWritten(const RasterParams& p, F32x4 y) {
+        if (!quadJobs_) return rasterizeQuad(alone_, p, 0, 1);
+        publishQuad(p, y);
     }
     // y: the corners' rows in lanes, as written.
     void publishQuad(const RasterParams& p, F32x4 y) {
+        const u32 n = produced_;
 #if defined(__SSE2__)
-        owners_[produced_] = reachOfRows(static_cast<__m128>(y), p);
+        owners_[n] = reachOfRows(static_cast<__m128>(y), p);
 #else
         (void)y;
-        owners_[produced_] = reach(jobs_[produced_], p);
+        owners_[n] = reach(jobs_[n], p);
 #endif
-        publish(produced_ + 1);
+        publish(n + 1);
     }
 
     // The slot for the next job, with its draw state last in params_.
@@ -2609,13 +2627,16 @@ public:
         // Draw state is kept once per change, not per triangle.
         if (paramsVersion_ != gStateVersion || paramsCull_ != p.cullable || paramsSnap_ != p.snap || params_.empty())
             [[unlikely]] n = keepParams(p, n);
-        // The slots ahead were last read by the workers: claim their lines early.
+        aheadOf(n);
+        return n;
+    }
+    // The slots ahead of job n were last read by the workers: their lines are claimed early.
+    void aheadOf(u32 n) const {
         if (n + kAhead < kJobs) {
             const char* ahead = reinterpret_cast<const char*>(&jobs_[n + kAhead]);
 #pragma GCC unroll 4
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
-        return n;
     }
 
     // p queued as the draw state of job n and those after it (n is 0 if the queue was flushed for room).
@@ -2632,6 +2653,7 @@ public:
             q.coord = p.coord >= 0 ? 0 : -1;
         }
         params_.push_back(q);
+        quadsKept_ = ~0u;
         paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
         paramsLast_ = static_cast<u16>(params_.size() - 1);
         return n;
@@ -2703,13 +2725,14 @@ public:
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
+        quadsKept_ = ~0u;
         work_.notify_all();
     }
 
     // A worker that has gone to sleep is woken as soon as jobs are seen (else it
     // would draw them only at the flush, after the producer is done), once for
     // each time one goes to sleep: it takes a while to wake.
-    void wake(u32) {
+    [[gnu::noinline]] void wake(u32) {
         if (sleepers_.load(std::memory_order_relaxed) > 0 && !wakeSent_.load(std::memory_order_relaxed)) {
             wakeSent_.store(true, std::memory_order_relaxed);
             { std::lock_guard<std::mutex> g(m_); }
@@ -2720,6 +2743,7 @@ public:
     // The workers start when next drawing needs them.
     void setThreads(int n) {
         stop();
+        quadsKept_ = ~0u;
         wanted_ = std::clamp(n, 0, 8);
         started_ = false;
     }
@@ -2739,7 +2763,8 @@ private:
     // in the spare word of the last corner, which a triangle does not use.
     struct alignas(64) Job {
         CompactVertex v[4];
-        void setKind(JobKind kind, u16 pi) { v[3].spare = kind | static_cast<u32>(pi) << 8; }
+        static u32 kindWord(JobKind kind, u16 pi) { return kind | static_cast<u32>(pi) << 8; }
+        void setKind(JobKind kind, u16 pi) { v[3].spare = kindWord(kind, pi); }
         JobKind kind() const { return static_cast<JobKind>(v[3].spare & 255); }
         u16 pi() const { return static_cast<u16>(v[3].spare >> 8); }  // draw state in params_
         void setTask(RowTask task, void* ctx) {
@@ -2825,7 +2850,10 @@ private:
     }
 
     RasterPool() {
-        pthread_atfork(nullptr, nullptr, [] { sForked = true; });
+        pthread_atfork(nullptr, nullptr, [] {
+            sForked = true;
+            if (sPool) sPool->quadsKept_ = ~0u;  // quads find the fork before the queue
+        });
         // Workers finish and stop before the frame buffer goes away at exit.
         std::atexit([] { RasterPool::get().stop(); });
         int n = static_cast<int>(std::min(4u, std::thread::hardware_concurrency()));
@@ -2958,6 +2986,12 @@ private:
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
     u16 paramsLast_ = 0;  // params_.size() - 1
+    // The version of the draw state the last kept params_ are quadParams() for (~0u if not):
+    // then quads are queued at quadJobs_ as quadKind_, or written to alone_ without workers.
+    u32 quadsKept_ = ~0u;
+    Job* quadJobs_ = nullptr;
+    u32 quadKind_ = 0;
+    CompactVertex alone_[4];
     // The spinning workers read this line all the time: the producer's own
     // counters live on another, so writing them does not take it from them.
     alignas(64) std::atomic<u32> count_{0};  // jobs the workers may take
@@ -2998,14 +3032,14 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
 }
 
 // The draw state of quads (their triangles cullable), kept until the state changes.
+RasterParams gQuadParams;
+u32 gQuadParamsVersion = ~0u;  // of the draw state gQuadParams holds
 const RasterParams& quadParams() {
-    static RasterParams cached;
-    static u32 cachedVersion = ~0u;
-    if (cachedVersion != gStateVersion) {
-        captureParams(cached, true);
-        cachedVersion = gStateVersion;
+    if (gQuadParamsVersion != gStateVersion) {
+        captureParams(gQuadParams, true);
+        gQuadParamsVersion = gStateVersion;
     }
-    return cached;
+    return gQuadParams;
 }
 
 // The triangles (a, b, c) and (a, c, d), queued as one job where the specialised path draws them.
@@ -3088,59 +3122,25 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
     drawTriangle(a, c, d, true);
 }
 
-void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
-    if (anyOutside(clip[0], clip[1], clip[2], clip[3])) {
-        ClipVertex c[4] = {};
-        for (int k = 0; k < 4; ++k) {
-            for (int i = 0; i < 4; ++i) c[k].pos[i] = clip[i][k];
-            std::memcpy(c[k].color[0], q.color[k], sizeof(c[k].color[0]));
-            c[k].tex[0][0] = q.s[k], c[k].tex[0][1] = q.t[k];
-            completePlainCorner(c[k]);
-        }
-        drawTriangle(c[0], c[1], c[2], true);
-        drawTriangle(c[0], c[2], c[3], true);
-        return;
+namespace {
+
+// A plain quad that needs clipping: its corners completed and clipped as drawQuad clips them.
+[[gnu::noinline]] void drawPlainClipped(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
+    const F32x4 clip[4] = {cx, cy, cz, cw};
+    ClipVertex c[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 4; ++i) c[k].pos[i] = clip[i][k];
+        std::memcpy(c[k].color[0], q.color[k], sizeof(c[k].color[0]));
+        c[k].tex[0][0] = q.s[k], c[k].tex[0][1] = q.t[k];
+        completePlainCorner(c[k]);
     }
-    // Whatever may call out comes first: the lanes are formed after it, not kept across it.
-    const RasterParams& p = quadParams();
-    if (p.fast) {
-        RasterPool& pool = RasterPool::get();
-        RasterPool::CompactVertex local[4];
-        RasterPool::CompactVertex* cv = pool.claimQuad(p);
-        RasterPool::CompactVertex* o = cv ? cv : local;
-        // toScreen's values: the colour as it is, the coordinates (s, t, 1) over w.
-        const ScreenLanes sl(clip[0], clip[1], clip[2], clip[3]);
-        // Straight into the queue's form (the one coordinate set is the stage's, if it has one).
-        const bool textured = p.coord >= 0;
-        const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-        const F32x4 qs = textured ? q.s * sl.iw : zero, qt = textured ? q.t * sl.iw : zero;
-        // Each corner's (x, y) and (s, t) side by side, two corners to a vector.
-        const F32x4 xy01 = __builtin_shufflevector(sl.x, sl.y, 0, 4, 1, 5);
-        const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
-        const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
-        const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
-#if defined(__SSE2__)
-        // Each pair by a 64-bit store from its half of the vector.
-        auto pairs = [](f32* a, f32* b, F32x4 v) {
-            _mm_storel_pi(reinterpret_cast<__m64*>(a), v), _mm_storeh_pi(reinterpret_cast<__m64*>(b), v);
-        };
-#else
-        auto pairs = [](f32* a, f32* b, F32x4 v) {
-            std::memcpy(a, &v, 8), std::memcpy(b, reinterpret_cast<const f32*>(&v) + 2, 8);
-        };
-#endif
-        pairs(&o[0].x, &o[1].x, xy01), pairs(&o[2].x, &o[3].x, xy23);
-        pairs(&o[0].s, &o[1].s, st01), pairs(&o[2].s, &o[3].s, st23);
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            o[k].z = sl.z[k], o[k].invW = sl.iw[k];
-            std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
-        }
-        if (cv) pool.publishQuad(p, sl.y);
-        else rasterizeQuad(local, p, 0, 1);  // no workers: drawn on this thread
-        return;
-    }
-    const ScreenLanes sl(clip[0], clip[1], clip[2], clip[3]);
+    drawTriangle(c[0], c[1], c[2], true);
+    drawTriangle(c[0], c[2], c[3], true);
+}
+
+// A plain quad of the table-driven path: its two triangles submitted.
+[[gnu::noinline]] void submitPlainQuad(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
+    const ScreenLanes sl(cx, cy, cz, cw);
     const F32x4 s = q.s * sl.iw;
     const F32x4 t = q.t * sl.iw;
     ScreenVertex sv[4];
@@ -3154,6 +3154,109 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
     }
     submit(sv[0], sv[1], sv[2], true);
     submit(sv[0], sv[2], sv[3], true);
+}
+
+// The corners of a quad of the specialised path, to the screen as toScreen
+// takes them, in the queue's form at o: the colour as it is, the coordinates
+// (s, t, 1) over w (the one coordinate set is the stage's, if it has one).
+[[gnu::always_inline]] inline void toQueue(const PlainQuad& q, const ScreenLanes& sl, bool textured,
+                                           RasterPool::CompactVertex* o) {
+    const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const F32x4 qs = textured ? q.s * sl.iw : zero, qt = textured ? q.t * sl.iw : zero;
+    // Each corner's (x, y) and (s, t) side by side, two corners to a vector.
+    const F32x4 xy01 = __builtin_shufflevector(sl.x, sl.y, 0, 4, 1, 5);
+    const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
+    const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
+    const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
+#if defined(__SSE2__)
+    // Each pair by a 64-bit store from its half of the vector.
+    auto pairs = [](f32* a, f32* b, F32x4 v) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(a), v), _mm_storeh_pi(reinterpret_cast<__m64*>(b), v);
+    };
+#else
+    auto pairs = [](f32* a, f32* b, F32x4 v) {
+        std::memcpy(a, &v, 8), std::memcpy(b, reinterpret_cast<const f32*>(&v) + 2, 8);
+    };
+#endif
+    pairs(&o[0].x, &o[1].x, xy01), pairs(&o[2].x, &o[3].x, xy23);
+    pairs(&o[0].s, &o[1].s, st01), pairs(&o[2].s, &o[3].s, st23);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        o[k].z = sl.z[k], o[k].invW = sl.iw[k];
+        std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
+    }
+}
+
+// drawPlainQuad of the clip positions x, y, z and w, whatever the draw state.
+[[gnu::noinline]] void plainQuadAfresh(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
+    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
+    const RasterParams& p = quadParams();
+    if (!p.fast) return submitPlainQuad(q, cx, cy, cz, cw);
+    RasterPool& pool = RasterPool::get();
+    if (!pool.quadsReady()) pool.readyForQuads(p);
+    RasterPool::CompactVertex* o = pool.quadCorners();
+    const ScreenLanes sl(cx, cy, cz, cw);
+    toQueue(q, sl, p.coord >= 0, o);
+    pool.quadWritten(p, sl.y);
+}
+[[gnu::noinline]] void heldQuadAfresh(const PlainQuad& q, const CornerTransform& m) {
+    ClipLanes c[4];
+    clipCorners(m, q.x, q.y, q.z, c);
+    plainQuadAfresh(q, c[0], c[1], c[2], c[3]);
+}
+
+// Whether a quad's draw state was seen before and it is queued (or drawn at once) as the one before.
+[[gnu::always_inline]] inline RasterPool* quadsAsBefore() {
+    RasterPool* pool = RasterPool::existing();
+    return gQuadParamsVersion == gStateVersion && gQuadParams.fast && pool && pool->quadsReady() ? pool : nullptr;
+}
+
+// A quad of the specialised path whose draw state is as before (quadsAsBefore), its clip
+// positions x, y, z and w, in whichever instructions its caller's target allows: the same
+// operations either way. Nothing is called but at the end, so nothing is kept across a call.
+[[gnu::always_inline]] inline void plainQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
+                                             F32x4 cw) {
+    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
+    RasterPool::CompactVertex* o = pool.quadCorners();
+    const ScreenLanes sl(cx, cy, cz, cw);
+    toQueue(q, sl, gQuadParams.coord >= 0, o);
+    pool.quadWritten(gQuadParams, sl.y);
+}
+[[gnu::always_inline]] inline void plainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
+    RasterPool* pool = quadsAsBefore();
+    if (!pool) [[unlikely]] return plainQuadAfresh(q, clip[0], clip[1], clip[2], clip[3]);
+    plainQuad(*pool, q, clip[0], clip[1], clip[2], clip[3]);
+}
+[[gnu::always_inline]] inline void heldQuad(const PlainQuad& q, const CornerTransform& m) {
+    RasterPool* pool = quadsAsBefore();
+    if (!pool) [[unlikely]] return heldQuadAfresh(q, m);
+    ClipLanes c[4];
+    clipCorners(m, q.x, q.y, q.z, c);
+    plainQuad(*pool, q, c[0], c[1], c[2], c[3]);
+}
+
+[[gnu::noinline]] void plainQuadNarrow(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
+[[gnu::noinline]] void heldQuadNarrow(const PlainQuad& q, const CornerTransform& m) { heldQuad(q, m); }
+#if defined(__x86_64__)
+// Both in the three-operand forms (no fused operations).
+[[gnu::target("avx2")]] void plainQuadWide(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
+[[gnu::target("avx2")]] void heldQuadWide(const PlainQuad& q, const CornerTransform& m) { heldQuad(q, m); }
+#endif
+
+}  // namespace
+
+void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
+#if defined(__x86_64__)
+    if (gWideWalk) return plainQuadWide(q, clip);
+#endif
+    plainQuadNarrow(q, clip);
+}
+
+void drawHeldQuad(const PlainQuad& q, const CornerTransform& m) {
+#if defined(__x86_64__)
+    if (gWideWalk) return heldQuadWide(q, m);
+#endif
+    heldQuadNarrow(q, m);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {

@@ -210,6 +210,35 @@ struct PlainQuad {
 // Such a quad with its clip positions in lanes (clip holds x, y, z and w, lane
 // i corner i's): drawn as drawQuad draws the completed corners.
 void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]);
+// A position matrix and a projection, each element in every lane: what takes
+// the positions of four corners, a lane each, to their clip positions.
+struct CornerTransform {
+    ClipLanes posAt[3][4];
+    ClipLanes projAt[4][4];
+};
+// The clip positions (x, y, z and w) of the corners at x, y and z: each lane
+// sums its products in the vertex path's order for one corner.
+inline void clipCorners(const CornerTransform& m, ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes out[4]) {
+    const ClipLanes in[3] = {x, y, z};
+    const ClipLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    ClipLanes view[3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        ClipLanes v = m.posAt[i][0] * in[0];
+        v = v + m.posAt[i][1] * in[1];
+        v = v + m.posAt[i][2] * in[2];
+        view[i] = v + m.posAt[i][3] * one;
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        ClipLanes c = m.projAt[i][0] * view[0];
+        c = c + m.projAt[i][1] * view[1];
+        c = c + m.projAt[i][2] * view[2];
+        out[i] = c + m.projAt[i][3];
+    }
+}
+// drawPlainQuad of the quad whose positions (as sent) m transforms.
+void drawHeldQuad(const PlainQuad& q, const CornerTransform& m);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

@@ -321,8 +321,7 @@ struct VertexPlan {
     bool oneEach = false;
     Lanes4 pos[4];       // position matrix columns (lane 3 unused)
     Lanes4 proj[4];      // projection columns
-    Lanes4 posAt[3][4];  // each element of the position matrix in every lane
-    Lanes4 projAt[4][4];  // each element of the projection in every lane
+    CornerTransform corners;  // the position matrix and the projection, each element in every lane
     u8 colorFromVertex[2];  // per channel a bit per component; 0xF0 marks a channel past numChans
     f32 colorReg[2][4];
     int numTexGens;
@@ -366,8 +365,8 @@ void buildPlan() {
         p.pos[j] = column(&s.posMtx[slot][0][0], 4, 3, j);
         p.proj[j] = column(&s.proj[0][0], 4, 4, j);
         for (int i = 0; i < 4; ++i) {
-            if (i < 3) p.posAt[i][j] = Lanes4{0, 0, 0, 0} + s.posMtx[slot][i][j];
-            p.projAt[i][j] = Lanes4{0, 0, 0, 0} + s.proj[i][j];
+            if (i < 3) p.corners.posAt[i][j] = Lanes4{0, 0, 0, 0} + s.posMtx[slot][i][j];
+            p.corners.projAt[i][j] = Lanes4{0, 0, 0, 0} + s.proj[i][j];
         }
     }
     for (int c = 0; c < 2; ++c) {
@@ -393,28 +392,6 @@ inline Lanes4 clipPosition(const VertexPlan& p, const f32 pos[3]) {
     clip = clip + p.proj[1] * view[1];
     clip = clip + p.proj[2] * view[2];
     return clip + p.proj[3];
-}
-
-// clipPosition of the four corners of a quad at once, a lane each: each lane
-// sums its products in clipPosition's order.
-inline void clipCorners(const VertexPlan& p, const PlainQuad& q, Lanes4 out[4]) {
-    const Lanes4 in[3] = {q.x, q.y, q.z};
-    const Lanes4 one = {1.0f, 1.0f, 1.0f, 1.0f};
-    Lanes4 view[3];
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        Lanes4 v = p.posAt[i][0] * in[0];
-        v = v + p.posAt[i][1] * in[1];
-        v = v + p.posAt[i][2] * in[2];
-        view[i] = v + p.posAt[i][3] * one;
-    }
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        Lanes4 c = p.projAt[i][0] * view[0];
-        c = c + p.projAt[i][1] * view[1];
-        c = c + p.projAt[i][2] * view[2];
-        out[i] = c + p.projAt[i][3];
-    }
 }
 
 // Corners left untransformed take the plan they were sent under, into ring
@@ -478,10 +455,8 @@ __attribute__((noinline)) void finishQuad() {
     u32 raw, plain;
     std::memcpy(&raw, gAsm.rawCorner, sizeof(raw));
     if (raw == 0x01010101u) {
-        Lanes4 clip[4];
-        clipCorners(gPlan, gAsm.plain, clip);
         std::memset(gAsm.rawCorner, 0, sizeof(gAsm.rawCorner));
-        drawPlainQuad(gAsm.plain, clip);
+        drawHeldQuad(gAsm.plain, gPlan.corners);
         return;
     }
     settleCorners();
@@ -611,13 +586,6 @@ void finishVertex() {
     if (k == 3 && canHold()) gAsm.next = kHeldPos;
 }
 
-// The quad of four held corners, drawn as finishQuad draws held corners.
-__attribute__((noinline)) void drawHeld() {
-    Lanes4 clip[4];
-    clipCorners(gPlan, gAsm.plain, clip);
-    drawPlainQuad(gAsm.plain, clip);
-}
-
 // A held corner's coordinates, the plan unchanged since its first: the quad
 // is drawn with its last corner's.
 inline void finishHeld(f32 s, f32 t) {
@@ -625,7 +593,7 @@ inline void finishHeld(f32 s, f32 t) {
     const u32 k = gAsm.emitted++ % 4;
     q.s[k] = s, q.t[k] = t;
     gAsm.next = kHeldPos;
-    if (k == 3) drawHeld();
+    if (k == 3) drawHeldQuad(q, gPlan.corners);  // as finishQuad draws held corners
 }
 
 // The position and coordinate calls other than of held corners (out of line,

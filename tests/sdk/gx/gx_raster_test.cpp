@@ -400,4 +400,61 @@ TEST(GxRaster, WorkerThreadsGiveTheSamePicture) {
     gxHostSetRasterThreads(4);
 }
 
+// Runs of textured quads in one draw state, more of them than the workers'
+// queue holds, some to be clipped, broken by reads of the frame buffer (which
+// wait for the workers), by lines (queued under a draw state of their own) and
+// by a change of the number of workers: the same frame buffer as drawn on one thread.
+TEST(GxRaster, QuadRunsInOneDrawStateGiveTheSamePicture) {
+    auto render = [](const std::vector<int>& workersOfRun) {
+        gxHostSetRasterThreads(workersOfRun[0]);
+        setup2D();
+        std::vector<u8> tex;
+        GXTexObj obj;
+        patternTexture(&obj, tex, 16, GX_REPEAT, true);
+        oneTextureStage(&obj, GX_MODULATE);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetCullMode(GX_CULL_BACK);
+        u32 seed = 777;
+        auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        auto quads = [&](int n) {
+            GXBegin(GX_QUADS, GX_VTXFMT0, static_cast<u16>(4 * n));
+            for (int i = 0; i < n; ++i) {
+                const f32 x = f32(rnd() % 640), y = f32(rnd() % 480), w = f32(rnd() % 9 + 1), h = f32(rnd() % 9 + 1);
+                // Now and then far out past the sides or in front of the near plane; some turned away.
+                const f32 out = i % 97 == 0 ? 4000.0f : 0.0f, z = i % 89 == 0 ? 5.0f : -f32(rnd() % 900 + 1);
+                const f32 xs[4] = {x - out, x + w, x + w, x - out}, ys[4] = {y, y, y + h, y + h};
+                const u8 r = u8(rnd()), g = u8(rnd());
+                for (int k = 0; k < 4; ++k) {
+                    const int c = i % 13 == 0 ? 3 - k : k;
+                    GXPosition3f32(xs[c], ys[c], z);
+                    GXColor4u8(r, g, u8(40 * k), 255);
+                    GXTexCoord2f32(xs[c] / 16.0f, ys[c] / 16.0f);
+                }
+            }
+            GXEnd();
+        };
+        u64 sum = 0;
+        for (int workers : workersOfRun) {
+            gxHostSetRasterThreads(workers);
+            quads(2000);
+            sum = sum * 31 + gxHostEfbPixel(rnd() % 640, rnd() % 480);
+            quads(2000);
+            GXBegin(GX_LINES, GX_VTXFMT0, 2);
+            for (int k = 0; k < 2; ++k) {
+                GXPosition3f32(f32(rnd() % 640), f32(rnd() % 480), -0.5f);
+                GXColor4u8(255, 255, 255, 255);
+                GXTexCoord2f32(0, 0);
+            }
+            GXEnd();
+        }
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+        return sum;
+    };
+    const u64 single = render({0, 0, 0, 0, 0});
+    for (const std::vector<int>& workers : {std::vector<int>{4, 4, 4, 4, 4}, {2, 2, 2, 2, 2}, {4, 0, 2, 0, 3}})
+        EXPECT_EQ(render(workers), single) << workers[0] << workers[1] << workers[2];
+    gxHostSetRasterThreads(4);
+}
+
 }  // namespace
