@@ -1060,6 +1060,17 @@ inline s64 floorOf(f64 v) {
     return t - (static_cast<f64>(t) > v);
 }
 
+// floorOf(v) held to the depth range: v held first (its ends are whole
+// numbers), then truncated; 0 where v is not a number.
+inline u32 floorInDepthRange(f64 v) {
+#if defined(__SSE2__)
+    const __m128d held = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(kMaxDepth));
+    return static_cast<u32>(_mm_cvttsd_si32(held));
+#else
+    return !(v > 0.0) ? 0u : v >= kMaxDepth ? kMaxDepth : static_cast<u32>(v);
+#endif
+}
+
 // Asks for a cache line in the state for writing, not only reading (the
 // portable prefetch of a plain build reads, and the write then waits again).
 inline void prefetchForWrite(const void* p) {
@@ -2139,12 +2150,11 @@ template <class Corner, bool Wide>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
                                                  F64x2 inverses, unsigned drawn, int worker, int workers,
                                                  int* hiddenAbove) {
+    // The corners' depths are checked against [-1, 2] after the tiles are (it only ever leaves the
+    // quad in, as the first tile row mostly does at less cost): the least is taken as it is until then.
     const f64 zlo = std::min(std::min(v[0].z, v[1].z), std::min(v[2].z, v[3].z));
-    const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));
-    if (!(zlo >= -1.0 && zhi <= 2.0)) return false;  // not a number too
-    const s64 least = std::clamp<s64>(floorOf(zlo * kMaxDepth + (0.5 - 1.0 / 64)), 0, kMaxDepth);
     // A pixel passes only at or below the stored depth, or only below it.
-    const u32 below = static_cast<u32>(least) + ((P.zFunc & 2) ? 0u : 1u);
+    const u32 below = floorInDepthRange(zlo * kMaxDepth + (0.5 - 1.0 / 64)) + ((P.zFunc & 2) ? 0u : 1u);
     if (below == 0) return false;
     // The box of the corners in whole pixels (as place finds a half's), held to the scissor.
     const F64x2 low = lanesMin(lanesMin(p[0], p[1]), lanesMin(p[2], p[3]));
@@ -2164,6 +2174,8 @@ template <class Corner, bool Wide>
     int open;
     const bool all = depthTilesBelow<kBandRows, Wide>(efbDepth(), x0, y0, x1, y1, units, below, &open);
     if (!all && open == y0) return false;
+    const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));
+    if (!(zlo >= -1.0 && zhi <= 2.0)) return false;  // not a number too
     // The shape's limits the margin above holds for.
     const F64x2 size = (high - low) * (1.0 / kSub);
     f64 ia = 0.0;
