@@ -2256,8 +2256,8 @@ template <class Corner, bool Wide>
     TexturedRows lc;
     bool laneRecord = false;
     const bool lanes = P.laneRows && vectorRows();
-    const WalkFn* walk = nullptr;  // and the frame buffer's planes, once either triangle is placed
-    u32 *color = nullptr, *depth = nullptr;
+    const WalkFn* const walk = Wide ? kWideWalks : kPlainWalks;
+    u32 *const color = efbColor(), *const depth = efbDepth();
     // The boxes of the halves drawn, whose tiles of the depth bound the quad marks once where depths may rise.
     const bool mark = P.zWrite && depthMayRise(P.zTest, P.zFunc);
     int markX0 = kEfbWidth, markY0 = kEfbHeight, markX1 = 0, markY1 = 0;
@@ -2280,7 +2280,6 @@ template <class Corner, bool Wide>
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
-        if (!walk) walk = Wide ? kWideWalks : kPlainWalks, color = efbColor(), depth = efbDepth();
         if (lanes && t.w.boxW < kVectorRowMin) {
             // Only short rows: the lane routine draws them all, from the set-up's values as they are stored.
             if (!laneRecord) {
