@@ -1390,9 +1390,10 @@ constexpr RowsKept kRowsKept;
 // front without branches, by one byte shuffle of each field (p, a, b: py,
 // xa, xb); gives how many.
 [[gnu::always_inline]] inline int keepRows(int py, int n, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a, __m128i& b) {
-    const unsigned want = 15u >> (4 - n);
     a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
-    const unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b)))) & want;
+    // Four lanes' signs are below 16: all four rows wanted take them as they are.
+    unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b))));
+    if (n < 4) put &= 15u >> (4 - n);
     U8x16 pick;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
     p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));

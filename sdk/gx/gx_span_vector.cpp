@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "sdk/gx/gx_state.h"
 
@@ -959,7 +960,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
     const __m256i low = _mm256_set1_epi64x(reach - 1), high = _mm256_set1_epi64x(kTop - reach + 1);
     // 1/w with no step across or down: every row's w is that of the planes' base (0 + 0 x + 0 y adds nothing).
-    const bool oneW = Affine && P.iw[1] == 0.0f && P.iw[2] == 0.0f;
+    const bool oneW = Affine && ((std::bit_cast<u32>(P.iw[1]) | std::bit_cast<u32>(P.iw[2])) << 1) == 0;  // both +-0
     __m256 wAll = _mm256_setzero_ps();
     if (oneW) wAll = _mm256_set1_ps(P.iw[0] != 0.0f ? 1.0f / P.iw[0] : 0.0f);
     Starts a, b;
