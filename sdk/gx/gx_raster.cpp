@@ -1483,6 +1483,16 @@ struct BandMasks {
     }
 };
 constexpr BandMasks kBandMasks;
+// Of each row, where a table of units by units has the unit it lies in as the
+// first (its row of the table) and as the last: looked up, not divided out.
+struct RowUnits {
+    u16 first[kEfbHeight] = {};
+    u8 last[kEfbHeight] = {};
+    constexpr RowUnits() {
+        for (int y = 0; y < kEfbHeight; ++y) last[y] = static_cast<u8>(y / kBandRows), first[y] = static_cast<u16>(last[y] * kBands);
+    }
+};
+constexpr RowUnits kRowUnits;
 inline u64 bandsOf(int worker, int workers) { return kBandMasks.of[workers][worker]; }
 // What the row walk of one triangle reads: each edge's values in walking
 // order, the box and the rows of this worker's bands (a bit a band from
@@ -2831,7 +2841,7 @@ private:
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
         if (y0 > y1) return 0;
         // The scissor lies in the frame buffer: 0 <= y0 <= y1 < kEfbHeight.
-        return ownersOf_[static_cast<unsigned>(y0) / kBandRows][static_cast<unsigned>(y1) / kBandRows];
+        return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
 
     // Draws a queued triangle's (or quad's) rows that fall in this worker's

@@ -596,8 +596,8 @@ inline void finishHeld(f32 s, f32 t) {
     if (k == 3) drawHeldQuad(q, gPlan.corners);  // as finishQuad draws held corners
 }
 
-// The position and coordinate calls other than of held corners (out of line,
-// so the held ones' calls set up nothing for them).
+// The position, colour and coordinate calls other than of held corners (out of
+// line, so the held ones' calls set up nothing for them).
 __attribute__((noinline)) void positionSent(f32 x, f32 y, f32 z) {
     if (expecting(GX_VA_POS)) {
         f32* p = gAsm.cur.pos;
@@ -607,6 +607,22 @@ __attribute__((noinline)) void positionSent(f32 x, f32 y, f32 z) {
     }
     f32 v[3] = {x, y, z};
     storeValues(v, 3);
+}
+// A colour's bytes as floats, all four at once.
+inline Lanes4 colorLanes(u8 r, u8 g, u8 b, u8 a) {
+    typedef s32 S32x4 __attribute__((vector_size(16)));
+    const S32x4 bytes = {r, g, b, a};
+    return __builtin_convertvector(bytes, Lanes4);
+}
+__attribute__((noinline)) void colorSent(u8 r, u8 g, u8 b, u8 a) {
+    if (expecting(GX_VA_CLR0)) {
+        const Lanes4 c = colorLanes(r, g, b, a);
+        std::memcpy(gAsm.cur.clr[0], &c, sizeof(c));
+        advance(GX_VA_CLR0);
+        return;
+    }
+    f32 v[4] = {f32(r), f32(g), f32(b), f32(a)};
+    storeValues(v, 4);
 }
 __attribute__((noinline)) void texCoordSent(f32 s, f32 t) {
     if (u8 slot; expectingTex(slot)) {
@@ -707,24 +723,14 @@ void GXNormal1x16(u16 index) { gxi::storeIndexed(index); }
 void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
-    typedef s32 S32x4 __attribute__((vector_size(16)));
-    if (gAsm.next == gxi::kHeldClr) {
+    if (gAsm.next == gxi::kHeldClr) [[likely]] {
         // As floats at once: bytes kept for the quad would be read back wider than they were stored.
-        const S32x4 bytes = {r, g, b, a};
-        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
+        const gxi::Lanes4 c = gxi::colorLanes(r, g, b, a);
         std::memcpy(gAsm.plain.color[gAsm.emitted % 4], &c, sizeof(c));
         gAsm.next = gxi::kHeldTex;
         return;
     }
-    if (gxi::expecting(GX_VA_CLR0)) {
-        const S32x4 bytes = {r, g, b, a};
-        const gxi::Lanes4 c = __builtin_convertvector(bytes, gxi::Lanes4);
-        std::memcpy(gAsm.cur.clr[0], &c, sizeof(c));
-        gxi::advance(GX_VA_CLR0);
-        return;
-    }
-    f32 v[4] = {f32(r), f32(g), f32(b), f32(a)};
-    gxi::storeValues(v, 4);
+    gxi::colorSent(r, g, b, a);
 }
 void GXColor3u8(u8 r, u8 g, u8 b) { GXColor4u8(r, g, b, 255); }
 void GXColor1u32(u32 rgba) { GXColor4u8(u8(rgba >> 24), u8(rgba >> 16), u8(rgba >> 8), u8(rgba)); }
