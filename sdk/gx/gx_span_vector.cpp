@@ -896,8 +896,9 @@ constexpr PackTable kPack;
 template <bool Replace, RowBlend Blend, RowSample S>
 GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256i px, __m256i zs, __m256i frb, __m256i fga,
                                int count, u32* color, u32* depth) {
-    __m256i c = sampleV<S>(r, u, v);
-    if constexpr (!Replace) c = modulateV(c, frb, fga);
+    __m256i c;
+    if constexpr (Replace) c = sampleV<S>(r, u, v);
+    else c = sampleModulatedV<S>(r, u, v, frb, fga);
     u32 bits = count >= 8 ? 255u : (1u << count) - 1;
     u32 cbits = bits;
     if constexpr (Blend != RowBlend::kNone) {
