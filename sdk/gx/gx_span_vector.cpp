@@ -861,21 +861,6 @@ GX_AVX2_INLINE void startRow(const LanePlanes& P, const LaneRowArrays& rows, int
     o.t = _mm256_set1_ps(P.t[0] + P.t[1] * fx + P.t[2] * fy);
 }
 
-// The lines of eight elements of p (indices below 2^31) fetched towards the core.
-GX_AVX2_INLINE void fetchLines(const u32* p, __m256i i) {
-    // In whole numbers: an element past the buffer's end is fetched from, never read.
-    const uintptr_t base = reinterpret_cast<uintptr_t>(p);
-    auto at = [base](int k) { return reinterpret_cast<const char*>(base + 4 * uintptr_t(u32(k))); };
-    _mm_prefetch(at(_mm256_extract_epi32(i, 0)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 1)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 2)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 3)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 4)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 5)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 6)), _MM_HINT_T0);
-    _mm_prefetch(at(_mm256_extract_epi32(i, 7)), _MM_HINT_T0);
-}
-
 // For each mask of eight lanes, the lanes set in it in order, a byte each:
 // what gathers the passing pixels of a step into the first lanes.
 struct PackTable {
@@ -980,9 +965,6 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         startRows<Affine, Interpolated>(P, rowsUpTo(rows, n), firstLanes(n), low, high, oneW, wAll, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
-    // The depths a line on along each row: the triangles drawn next along
-    // these rows mostly start there, and those lines were last read long ago.
-    fetchLines(depth, _mm256_add_epi32(a.at, _mm256_set1_epi32(16)));
     // A lane's pixels run from at up to end.
     __m256i at = a.at, end = _mm256_add_epi32(a.at, a.count), za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
