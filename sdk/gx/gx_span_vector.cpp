@@ -623,8 +623,8 @@ GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& p
         return _mm_loadh_pd(a, reinterpret_cast<const f64*>(tx + i[j + 1]));
     };
     // Lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi: one shuffle puts each half in order.
-    const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castpd_ps(two(0))), _mm_castpd_ps(two(4)), 1);
-    const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castpd_ps(two(2))), _mm_castpd_ps(two(6)), 1);
+    const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(0)), two(4), 1));
+    const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(2)), two(6), 1));
     pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
     pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
 }
