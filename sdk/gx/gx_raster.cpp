@@ -3210,16 +3210,23 @@ namespace {
 }
 
 // drawPlainQuad of the clip positions x, y, z and w, whatever the draw state.
+// A quad inside the clip planes queued (or drawn at once) with the quads' draw
+// state, gQuadParams, once pool is ready for it.
+[[gnu::always_inline]] inline void queueQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
+                                             F32x4 cw) {
+    RasterPool::CompactVertex* o = pool.quadCorners();
+    const ScreenLanes sl(cx, cy, cz, cw);
+    toQueue(q, sl, gQuadParams.coord >= 0, o);
+    pool.quadWritten(gQuadParams, sl.y);
+}
+
 [[gnu::noinline]] void plainQuadAfresh(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
     if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
-    const RasterParams& p = quadParams();
+    const RasterParams& p = quadParams();  // gQuadParams
     if (!p.fast) return submitPlainQuad(q, cx, cy, cz, cw);
     RasterPool& pool = RasterPool::get();
     if (!pool.quadsReady()) pool.readyForQuads(p);
-    RasterPool::CompactVertex* o = pool.quadCorners();
-    const ScreenLanes sl(cx, cy, cz, cw);
-    toQueue(q, sl, p.coord >= 0, o);
-    pool.quadWritten(p, sl.y);
+    queueQuad(pool, q, cx, cy, cz, cw);
 }
 [[gnu::noinline]] void heldQuadAfresh(const PlainQuad& q, const CornerTransform& m) {
     ClipLanes c[4];
@@ -3239,10 +3246,7 @@ namespace {
 [[gnu::always_inline]] inline void plainQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
                                              F32x4 cw) {
     if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
-    RasterPool::CompactVertex* o = pool.quadCorners();
-    const ScreenLanes sl(cx, cy, cz, cw);
-    toQueue(q, sl, gQuadParams.coord >= 0, o);
-    pool.quadWritten(gQuadParams, sl.y);
+    queueQuad(pool, q, cx, cy, cz, cw);
 }
 [[gnu::always_inline]] inline void plainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
     RasterPool* pool = quadsAsBefore();
