@@ -1213,7 +1213,7 @@ struct RowBoundsWide {
     [[gnu::always_inline]] void start(int e, f64 e0, f64 s, f64 d, f64 k) {
         E[e] = e0 + s * (F64x4{0.0, 1.0, 2.0, 3.0} + k);
         S4[e] = F64x4{4.0, 4.0, 4.0, 4.0} * s;
-        D[e] = F64x4{0.0, 0.0, 0.0, 0.0} + d;
+        D[e] = F64x4{1.0, 1.0, 1.0, 1.0} * d;  // d in each lane: a product by 1 is folded, a sum with +0 is not (-0)
     }
     template <int L, int R>
     [[gnu::always_inline]] void ints(S32x4& left, S32x4& right) {
@@ -1507,7 +1507,7 @@ struct WalkRows {
 // arrays), in order, four put in at a time; gives how many.
 template <class Bounds, int L, int R, class Out>
 [[gnu::always_inline]] inline int walkRowsWith(const WalkRows& w, Out out) {
-    Bounds edges;
+    Bounds edges{};
     edges.setup(static_cast<f64>(w.boxW));
     int queued = 0;
     // The quotients' columns from the box's left end (held here: stores to the rows could alias w).
@@ -1517,16 +1517,11 @@ template <class Bounds, int L, int R, class Out>
     auto walkRun = [&](int first, int end) __attribute__((always_inline)) {
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
-        int py = first;
-        for (; py + 4 <= end; py += 4) {
+        // One loop, the last four cut to the rows left: a second copy for them holds its own constants.
+        for (int py = first; py < end; py += 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out, queued, py, 4, leftBase - lq, rq + rightBase);
-        }
-        if (py < end) {
-            S32x4 lq, rq;
-            edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out, queued, py, end - py, leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out, queued, py, std::min(end - py, 4), leftBase - lq, rq + rightBase);
         }
     };
     u64 mine = w.mine;
