@@ -157,6 +157,20 @@ template <bool Wide>
     return false;
 }
 
+// A sign, cheaper than the tiles, that the first tile row under the pixels
+// [x0, x1) of the rows from y0 does not lie below `below`: one of its depths
+// that this worker draws (units as depthTilesBelow's) at or above it. Its
+// last row's middle pixel is the one a quad drawn beside this one or above
+// it least often covers.
+template <int UnitRows>
+[[gnu::always_inline]] inline bool depthFirstRowOpen(const u32* depth, int x0, int y0, int x1, u64 units, u32 below) {
+    static_assert(UnitRows % kDepthTile == 0, "a tile's rows lie in one unit");
+    // Every value lies in the frame buffer: unsigned shifts.
+    const unsigned y = static_cast<unsigned>(y0) & -kDepthTile;
+    return (units == ~u64(0) || units >> (y / UnitRows) & 1) &&
+           depth[size_t(y + kDepthTile - 1) * kEfbWidth + (static_cast<unsigned>(x0 + x1) >> 1)] >= below;
+}
+
 // Whether the bound of every tile under the pixels [x0, x1) x [y0, y1) whose
 // rows this worker draws (units: a bit a run of UnitRows rows from row 0) lies
 // below `below`, so every depth there does. Tiles stale or above it are worked
@@ -173,12 +187,6 @@ template <int UnitRows, bool Wide>
     const bool all = units == ~u64(0);
     // Every value lies in the frame buffer: unsigned shifts.
     unsigned y = static_cast<unsigned>(y0) & -kDepthTile;
-    // A sign first, cheaper than the tiles: a depth of the first tile row at
-    // or above `below` leaves that row open. Its last row's middle pixel is
-    // the one a quad drawn beside this one or above it least often covers.
-    if ((all || units >> (y / UnitRows) & 1) &&
-        depth[size_t(y + kDepthTile - 1) * kEfbWidth + (static_cast<unsigned>(x0 + x1) >> 1)] >= below)
-        return false;
     const unsigned tx0 = static_cast<unsigned>(x0) / kDepthTile, tx1 = static_cast<unsigned>(x1 - 1) / kDepthTile;
     // The tiles of a row four at a time, the last four's lanes past tx1 left out.
     const unsigned fours = (tx1 - tx0) / 4, last = (2u << ((tx1 - tx0) % 4)) - 1;

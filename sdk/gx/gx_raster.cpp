@@ -2131,6 +2131,13 @@ template <class Corner>
         for (int i = 0; i < 4; ++i) p[i] = snapToGrid(v[i].x, v[i].y);
 }
 
+// What the depth bound shows of a quad drawn in part: the rows above `above`
+// fail, and so does a row whose stored depths all lie below `below` (0: none).
+struct HiddenRows {
+    int above = 0;
+    u32 below = 0;
+};
+
 // Whether the depth bound shows that every pixel of the quad p (its corners
 // v, the inverses of its halves' areas, the halves drawn a bit each) this
 // worker draws fails a compare that fails every depth above the stored one.
@@ -2147,15 +2154,16 @@ template <class Corner>
 // pixel's depth is then at least floor(zmin + 1/2 - 1/64) (in units), held to
 // the depth range as the rows hold it.
 //
-// Where the tiles of some rows at the top of the box lie below, but not all,
-// *hiddenAbove is the first row of the others (else left): with the same
-// margin, every pixel of the quad above it fails.
+// Where some of the box lies below but not all, *hidden (else left) holds
+// that bound and the first row below the top rows whose tiles all lie below:
+// with the same margin, every pixel of the quad above that row fails, and so
+// does every pixel of a row whose stored depths all lie below the bound.
 //
 // Wide: for rasterizeQuadWide (256-bit vectors, grid positions below 2^30).
 template <class Corner, bool Wide>
 [[gnu::always_inline]] inline bool hiddenByDepth(const Corner* v, const F64x2 (&p)[4], const RasterParams& P,
                                                  F64x2 inverses, unsigned drawn, int worker, int workers,
-                                                 int* hiddenAbove) {
+                                                 HiddenRows* hidden) {
     // The corners' depths are checked against [-1, 2] after the tiles are (it only ever leaves the
     // quad in, as the first tile row mostly does at less cost): the least is taken as it is until then.
     const f64 zlo = std::min(std::min(v[0].z, v[1].z), std::min(v[2].z, v[3].z));
@@ -2177,9 +2185,9 @@ template <class Corner, bool Wide>
     }
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
+    if (depthFirstRowOpen<kBandRows>(efbDepth(), x0, y0, x1, units, below)) return false;
     int open;
     const bool all = depthTilesBelow<kBandRows, Wide>(efbDepth(), x0, y0, x1, y1, units, below, &open);
-    if (!all && open == y0) return false;
     const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));
     if (!(zlo >= -1.0 && zhi <= 2.0)) return false;  // not a number too
     // The shape's limits the margin above holds for.
@@ -2191,8 +2199,54 @@ template <class Corner, bool Wide>
     if (!(size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia))
         return false;
     if (all) return true;
-    *hiddenAbove = open;
+    hidden->above = open, hidden->below = below;
     return false;
+}
+
+// Rows of a lane routine's (narrower than a vector row) are at most sixteen pixels.
+constexpr int kLaneRowMost = 16;
+static_assert(kVectorRowMin <= kLaneRowMost);
+
+#if defined(__x86_64__)
+// Sixteen lanes set, then sixteen clear: eight read from 16 - k set the first k (up to 16).
+alignas(32) constexpr s32 kFirstLanes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// rowsInFront for a machine with 256-bit vectors: a row's depths in two
+// vectors at most, those past its end not read.
+[[gnu::target("avx2")]] inline int rowsInFrontWide(RowArrays& out, int n, const u32* depth, u32 below) {
+    // The sign bits flipped: a signed compare orders the depths as unsigned ones, those not read the least.
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN), top = _mm256_set1_epi32(static_cast<int>((below - 1) ^ 0x80000000u));
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const s32 py = out.py[i], xa = out.xa[i], count = out.xb[i] - xa;
+        out.py[kept] = py, out.xa[kept] = xa, out.xb[kept] = out.xb[i];
+        const int* d = reinterpret_cast<const int*>(depth + py * kEfbWidth + xa);
+        const __m256i* first = reinterpret_cast<const __m256i*>(kFirstLanes + 16 - count);
+        __m256i most = _mm256_maskload_epi32(d, _mm256_loadu_si256(first));
+        if (count > 8) most = _mm256_max_epu32(most, _mm256_maskload_epi32(d + 8, _mm256_loadu_si256(first + 1)));
+        const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(most, sign), top);
+        kept += !_mm256_testz_si256(over, over);
+    }
+    return kept;
+}
+#endif
+
+// The n rows of out but those whose stored depths all lie below `below` (above 0),
+// kept in order (rows of kLaneRowMost pixels at most); gives how many.
+// Wide: the machine has 256-bit vectors (a caller built for them).
+template <bool Wide>
+[[gnu::always_inline]] inline int rowsInFront(RowArrays& out, int n, const u32* depth, u32 below) {
+#if defined(__x86_64__)
+    if constexpr (Wide) return rowsInFrontWide(out, n, depth, below);
+#endif
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const s32 py = out.py[i], xa = out.xa[i], xb = out.xb[i];
+        out.py[kept] = py, out.xa[kept] = xa, out.xb[kept] = xb;
+        const u32* d = depth + py * kEfbWidth + xa;
+        kept += std::any_of(d, d + (xb - xa), [below](u32 z) { return z >= below; });
+    }
+    return kept;
 }
 
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
@@ -2230,9 +2284,9 @@ template <class Corner, bool Wide>
         else if (P.cull == GX_CULL_FRONT) drawn &= ~laneSigns(areas > 0.0);
     }
     const unsigned turned = laneSigns(areas < 0.0);
-    int hiddenAbove = 0;  // rows above it the bound shows failing
+    HiddenRows hidden;
     if (depthBoundOn() && !depthMayRise(P.zTest, P.zFunc) &&
-        hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hiddenAbove)) {
+        hiddenByDepth<Corner, Wide>(v, p, P, inverses, drawn, worker, workers, &hidden)) {
         ++gDepthSkips[worker].n;
         return;
     }
@@ -2277,17 +2331,28 @@ template <class Corner, bool Wide>
         } else {
             if (!place(p[0], p[b], p[c], P, t)) continue;
         }
-        if (t.w.rowFirst < hiddenAbove) {
+        if (t.w.rowFirst < hidden.above) {
             // The walk starts from its edges' values at its first row, whole numbers exact in doubles: the rows left are the same.
-            gDepthSkips[worker].rows += static_cast<u64>(std::min(hiddenAbove, t.w.rowEnd) - t.w.rowFirst);
-            if (hiddenAbove >= t.w.rowEnd) continue;
-            t.w.rowFirst = hiddenAbove;
+            gDepthSkips[worker].rows += static_cast<u64>(std::min(hidden.above, t.w.rowEnd) - t.w.rowFirst);
+            if (hidden.above >= t.w.rowEnd) continue;
+            t.w.rowFirst = hidden.above;
         }
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
         if (!mine) continue;
         if (lanes && t.w.boxW < kVectorRowMin) {
             // Only short rows: the lane routine draws them all, from the set-up's values as they are stored.
+            // The rows first, those the bound shows failing left out: a half with none left is not set up.
+            WalkRows& w = t.w;
+            w.bandFirst = bandFirst, w.mine = mine;
+            RowArrays out;
+            int n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
+            if (hidden.below) {
+                const int kept = rowsInFront<Wide>(out, n, depth, hidden.below);
+                gDepthSkips[worker].rows += static_cast<u64>(n - kept);
+                n = kept;
+            }
+            if (!n) continue;
             if (!laneRecord) {
                 laneRecord = true;
                 lc = P.laneConst;
@@ -2297,11 +2362,7 @@ template <class Corner, bool Wide>
             const LaneRowsFn rows =
                 laneTriangle(L, lc, P, EdgePixels(d[b], d[c]), inverses[half], corner(0), corner(b), corner(c), same);
             if (!rows) continue;
-            WalkRows& w = t.w;
-            w.bandFirst = bandFirst, w.mine = mine;
-            RowArrays out;
-            const int n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
-            if (n) rows(lc, L, out.lanes(), n, color, depth);
+            rows(lc, L, out.lanes(), n, color, depth);
         } else {
             if (!record) {
                 record = true;

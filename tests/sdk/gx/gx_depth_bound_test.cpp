@@ -431,6 +431,68 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
     gxHostSetRasterThreads(4);
 }
 
+// A narrow far quad [8, x1) x [8, 40) (its halves drawn by the lane routines)
+// under nearer quads over the rows [0, 12) and the boxes given: its halves'
+// rows above the first open tile row are left out before they are walked,
+// and of the others those whose stored depths all lie in front of it after.
+// The halves are split along the diagonal, so a one-pixel column left open
+// keeps each half's rows that reach it. The frame is the one drawn without
+// the bound, for any number of workers.
+TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
+    struct Box {
+        f32 x0, y0, x1, y1;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Box> near;
+        f32 farX1, farZ;
+        u64 left;  // rows left out on the caller's thread, both halves
+    };
+    const Row rows[] = {
+        // Rows 8..11 above (four a half), then the rows 24..31 of both halves.
+        {"a band of rows", {{0, 24, 640, 32}}, 16.0f, -500.0f, 8 + 16},
+        // The upper right half's rows run to 37, the lower left one's from 10.
+        {"every row from the band down", {{0, 24, 640, 480}}, 16.0f, -500.0f, 8 + 14 + 16},
+        // Column 13: the upper right half reaches it down to row 29, the lower left one from row 30.
+        {"one column open", {{0, 12, 13, 480}, {14, 12, 640, 480}}, 16.0f, -500.0f, 8 + 8 + 18},
+        {"rows wider than eight pixels", {{0, 24, 640, 32}}, 20.0f, -500.0f, 8 + 16},
+        // Column 18, past a row's eighth pixel: the halves meet it at rows 35 and 36.
+        {"one column open past eight pixels", {{0, 12, 18, 480}, {19, 12, 640, 480}}, 20.0f, -500.0f, 8 + 3 + 24},
+        {"far at the near depth passes", {{0, 24, 640, 32}}, 16.0f, -100.0f, 0},
+    };
+    for (const Row& r : rows) {
+        std::vector<u32> alone;  // the frame the caller's thread draws by itself
+        for (int threads : {0, 2, 3, 4}) {
+            gxHostSetRasterThreads(threads);
+            std::vector<u32> frame[2];
+            u64 left = 0;
+            for (int on = 0; on < 2; ++on) {
+                gxi::setDepthBound(on != 0);
+                depthView();
+                drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
+                for (const Box& b : r.near) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
+                const u64 before = gxi::depthBoundRowsLeft();
+                Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
+                far.textured = true;
+                drawLayer(far);
+                frame[on] = frameColourAndDepth();
+                left = gxi::depthBoundRowsLeft() - before;
+            }
+            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
+            if (threads == 0) alone = frame[1];
+            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
+            // Workers count the rows above their own bands too.
+            if (threads == 0) {
+                EXPECT_EQ(left, r.left) << r.name;
+            } else {
+                EXPECT_GE(left, r.left) << r.name << ", " << threads << " workers";
+            }
+        }
+    }
+    gxi::setDepthBound(true);
+    gxHostSetRasterThreads(4);
+}
+
 // Rows under a compare that only lowers depths leave their tiles' bounds as
 // they were, above the new depths but loose: a test must work each tile it
 // finds above out again, so the far layer after a lowering layer leaves out
