@@ -828,14 +828,15 @@ GX_AVX2_INLINE void startRows(const LanePlanes& P, const RowFields& f, __m256i l
         for (int k = 0; k < 4; ++k) channelStarts(planeAt(P.c[k], fx, fy), o.clo[k], o.chi[k]);
 }
 
-// Row i started as startRows starts a lane's, in every lane (its arithmetic
-// one value at a time); low, high, oneW and w as there.
+// Row i started as startRows starts a lane's, for the first lane, the one
+// that takes it (its arithmetic one value at a time; the other lanes of at,
+// count and the depths 0); low, high, oneW and w as there.
 template <bool Affine>
 GX_AVX2_INLINE void startRow(const LanePlanes& P, const LaneRowArrays& rows, int i, s64 low, s64 high, bool oneW, __m256 w,
                              Starts& o) {
     const s32 py = rows.py[i], xa = rows.xa[i], xb = rows.xb[i];
-    o.at = _mm256_set1_epi32(py * kEfbWidth + xa);
-    o.count = _mm256_set1_epi32(xb - xa);
+    o.at = _mm256_zextsi128_si256(_mm_cvtsi32_si128(py * kEfbWidth + xa));
+    o.count = _mm256_zextsi128_si256(_mm_cvtsi32_si128(xb - xa));
     const f32 fy = static_cast<f32>(py) + 0.5f - P.y0;
     const f64 b = static_cast<f64>(xa) + 0.5 - static_cast<f64>(P.x0);
     const f64 a = static_cast<f64>(py) + 0.5 - static_cast<f64>(P.y0);
@@ -848,7 +849,7 @@ GX_AVX2_INLINE void startRow(const LanePlanes& P, const LaneRowArrays& rows, int
         z = static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
     }
     z += 32768;
-    o.za = o.zb = _mm256_set1_epi64x(z);
+    o.za = o.zb = _mm256_zextsi128_si256(_mm_cvtsi64_si128(z));
     o.inRange = z > low && z < high;
     if (Affine && oneW) {
         o.w = w;
@@ -955,11 +956,14 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         // The shorter end is the one whose end row is shorter.
         const bool reversed = rows.xb[0] - rows.xa[0] > rows.xb[n - 1] - rows.xa[n - 1];
         startRows<Affine, Interpolated>(P, firstOfPairs(rows, n, reversed), _mm256_set1_epi32(-1), low, high, oneW, wAll, a);
+        // The second rows' start reads the planes again: the values of the first held for it would be spilled.
+        const LanePlanes* planes = &P;
+        asm("" : "+r"(planes));
         if (!Interpolated && k == 1) {
             // One row takes two lanes' worth: started by itself.
-            startRow<Affine>(P, rows, reversed ? n - 2 : 1, reach - 1, kTop - reach + 1, oneW, wAll, b);
+            startRow<Affine>(*planes, rows, reversed ? n - 2 : 1, reach - 1, kTop - reach + 1, oneW, wAll, b);
         } else {
-            startRows<Affine, Interpolated>(P, secondOfPairs(rows, n, reversed), firstLanes(k), low, high, oneW, wAll, b);
+            startRows<Affine, Interpolated>(*planes, secondOfPairs(rows, n, reversed), firstLanes(k), low, high, oneW, wAll, b);
         }
     } else {
         startRows<Affine, Interpolated>(P, rowsUpTo(rows, n), firstLanes(n), low, high, oneW, wAll, a);

@@ -253,7 +253,9 @@ TEST(GxLaneRows, QuadsOfShortRowsAsTheirTrianglesByTheScalarLoop) {
 // each row handed over alone: whatever their number (one to sixteen, paired
 // in lanes from nine on), their shorter end at the top or the bottom, or all
 // of one length (every lane's pixel passing at each step, none held over),
-// and rows not one after another (a worker's bands skipping the others').
+// and rows not one after another (a worker's bands skipping the others');
+// with 1/w stepped or of one value, and depths inside the range or running
+// past either end of it.
 TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
     using gxi::LanePlanes, gxi::LaneRowArrays, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
     struct Kind {
@@ -273,11 +275,11 @@ TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
     for (int k = 0; k < 4; ++k) r.mod[k] = u32(40 + 50 * k);
     r.texels = texels.data(), r.texW = r.texH = 8, r.texMaxX = r.texMaxY = 7, r.fw = r.fh = 8.0f;
     for (int k = 0; k < 4; ++k) r.dc[k] = s64(3000 + 1000 * k);
-    LanePlanes P{};
-    P.zBase = 0.3, P.zDx = 0.0007, P.zDy = 0.0003, P.x0 = 100.0f, P.y0 = 30.0f;
-    const f32 iw[3] = {1.0f, 0.0001f, 0.0002f}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
-    std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
-    for (int k = 0; k < 4; ++k) P.c[k][0] = f32(60 + 40 * k), P.c[k][1] = 0.5f, P.c[k][2] = -0.25f;
+    struct Planes {
+        f64 zBase;
+        f32 iwDx, iwDy;
+    };
+    const Planes planes[] = {{0.3, 0.0001f, 0.0002f}, {0.995, 0.0f, 0.0f}, {-0.004, 0.0f, -0.0f}, {0.9999, 0.0001f, 0.0f}};
     // A page for each field of the rows, with nothing readable after it.
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     void* map = mmap(nullptr, 6 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -289,40 +291,104 @@ TEST(GxLaneRows, RowsAtTheEndOfTheirBufferAsEachRowAlone) {
         pageEnd[f] = reinterpret_cast<s32*>(guard);
     }
     std::vector<u32> color(640 * 480), depth(640 * 480), colorAlone(640 * 480), depthAlone(640 * 480);
-    for (const Kind& kind : kinds) {
-        const LaneRowsFn lanes = laneRowsFn(kind.replace, RowBlend::kNone, kind.sample, kind.affine, kind.interpolated);
-        if (!lanes) GTEST_SKIP() << "no lane routine on this machine";
-        for (int n = 1; n <= 16; ++n)
-            for (int shape = 0; shape < 4; ++shape) {
-                SCOPED_TRACE(testing::Message() << "kind " << (&kind - kinds) << ", " << n << " rows, shape " << shape);
-                s32 *py = pageEnd[0] - n, *xa = pageEnd[1] - n, *xb = pageEnd[2] - n;
-                for (int i = 0; i < n; ++i) {
-                    // Lengths 0-14 rising, falling, highest in the middle, or 1-7 all alike; a gap of 37 rows after the fifth.
-                    const int len = shape == 0   ? i % 15
-                                    : shape == 1 ? (n - 1 - i) % 15
-                                    : shape == 2 ? std::min(i, n - 1 - i) * 3 % 15
-                                                 : n % 7 + 1;
-                    py[i] = 20 + i + (i >= 5 ? 37 : 0);
-                    xa[i] = 90 + (i * 7) % 11;
-                    xb[i] = xa[i] + len;
+    for (const Planes& planesOf : planes) {
+        for (const Kind& kind : kinds) {
+            LanePlanes P{};
+            P.zBase = planesOf.zBase, P.zDx = 0.0007, P.zDy = 0.0003, P.x0 = 100.0f, P.y0 = 30.0f;
+            const f32 iw[3] = {1.0f, planesOf.iwDx, planesOf.iwDy}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
+            std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
+            for (int k = 0; k < 4; ++k) P.c[k][0] = f32(60 + 40 * k), P.c[k][1] = 0.5f, P.c[k][2] = -0.25f;
+            const LaneRowsFn lanes = laneRowsFn(kind.replace, RowBlend::kNone, kind.sample, kind.affine, kind.interpolated);
+            if (!lanes) GTEST_SKIP() << "no lane routine on this machine";
+            for (int n = 1; n <= 16; ++n)
+                for (int shape = 0; shape < 4; ++shape) {
+                    SCOPED_TRACE(testing::Message() << "planes " << (&planesOf - planes) << ", kind " << (&kind - kinds) << ", "
+                                                    << n << " rows, shape " << shape);
+                    s32 *py = pageEnd[0] - n, *xa = pageEnd[1] - n, *xb = pageEnd[2] - n;
+                    for (int i = 0; i < n; ++i) {
+                        // Lengths 0-14 rising, falling, highest in the middle, or 1-7 all alike; a gap of 37 rows after the fifth.
+                        const int len = shape == 0   ? i % 15
+                                        : shape == 1 ? (n - 1 - i) % 15
+                                        : shape == 2 ? std::min(i, n - 1 - i) * 3 % 15
+                                                     : n % 7 + 1;
+                        py[i] = 20 + i + (i >= 5 ? 37 : 0);
+                        xa[i] = 90 + (i * 7) % 11;
+                        xb[i] = xa[i] + len;
+                    }
+                    std::fill(color.begin(), color.end(), 0x11223344u), std::fill(depth.begin(), depth.end(), 0xFFFFFFu);
+                    colorAlone = color, depthAlone = depth;
+                    lanes(r, P, LaneRowArrays{py, xa, xb}, n, color.data(), depth.data());
+                    for (int i = 0; i < n; ++i) {
+                        const s32 one[3] = {py[i], xa[i], xb[i]};
+                        lanes(r, P, LaneRowArrays{one, one + 1, one + 2}, 1, colorAlone.data(), depthAlone.data());
+                    }
+                    EXPECT_EQ(color, colorAlone);
+                    EXPECT_EQ(depth, depthAlone);
+                    size_t drawn = 0;
+                    for (u32 c : color) drawn += c != 0x11223344u;
+                    int want = 0;
+                    for (int i = 0; i < n; ++i) want += xb[i] - xa[i];
+                    EXPECT_EQ(drawn, size_t(want));
                 }
-                std::fill(color.begin(), color.end(), 0x11223344u), std::fill(depth.begin(), depth.end(), 0xFFFFFFu);
-                colorAlone = color, depthAlone = depth;
-                lanes(r, P, LaneRowArrays{py, xa, xb}, n, color.data(), depth.data());
-                for (int i = 0; i < n; ++i) {
-                    const s32 one[3] = {py[i], xa[i], xb[i]};
-                    lanes(r, P, LaneRowArrays{one, one + 1, one + 2}, 1, colorAlone.data(), depthAlone.data());
-                }
-                EXPECT_EQ(color, colorAlone);
-                EXPECT_EQ(depth, depthAlone);
-                size_t drawn = 0;
-                for (u32 c : color) drawn += c != 0x11223344u;
-                int want = 0;
-                for (int i = 0; i < n; ++i) want += xb[i] - xa[i];
-                EXPECT_EQ(drawn, size_t(want));
-            }
+        }
     }
     munmap(map, 6 * page);
+}
+
+// Nine rows, the tenth lane's worth taken by the row after the shorter end
+// (the second at the top, or the second last): shaded as each row alone where
+// that row alone starts far from the others, its depths past the top or the
+// bottom of the range while theirs lie inside it, or all of them inside.
+TEST(GxLaneRows, NineRowsWhosePairedRowAloneLeavesTheRange) {
+    using gxi::LanePlanes, gxi::LaneRowArrays, gxi::LaneRowsFn, gxi::RowBlend, gxi::RowSample, gxi::TexturedRows, gxi::laneRowsFn;
+    const LaneRowsFn lanes = laneRowsFn(false, RowBlend::kNone, RowSample::kLinearPow2, true, false);
+    if (!lanes) GTEST_SKIP() << "no lane routine on this machine";
+    std::vector<u32> texels(8 * 8);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = 0xFF000000u | u32(i * 0x0305C7u);
+    TexturedRows r{};
+    r.dz = s64(0.0007 * 16777215.0 * 65536.0);
+    r.zTest = true, r.zWrite = true, r.zFunc = GX_LEQUAL;
+    r.ds = 0.07f, r.dt = 0.011f;
+    for (int k = 0; k < 4; ++k) r.mod[k] = u32(40 + 50 * k);
+    r.texels = texels.data(), r.texW = r.texH = 8, r.texMaxX = r.texMaxY = 7, r.fw = r.fh = 8.0f;
+    struct Case {
+        bool reversed;  // the shorter end at the bottom: the second last row paired
+        f64 zDy;        // depth down the rows: the paired row's, 170 rows below, past the top, the bottom, or inside
+        f32 iwDy;       // 1/w stepped down the rows, or of one value
+    };
+    const Case cases[] = {{false, 0.004, 0.0f},  {true, 0.004, 0.0f},     {false, -0.004, 0.0f},
+                          {true, -0.004, 0.0f},  {false, 0.0004, 0.0002f}, {true, -0.004, 0.0002f}};
+    std::vector<u32> color(640 * 480), depth(640 * 480), colorAlone(640 * 480), depthAlone(640 * 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        LanePlanes P{};
+        P.zBase = 0.5, P.zDx = 0.0007, P.zDy = c.zDy, P.x0 = 100.0f, P.y0 = 30.0f;
+        const f32 iw[3] = {1.0f, 0.0f, c.iwDy}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
+        std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
+        s32 py[9], xa[9], xb[9];
+        const int paired = c.reversed ? 7 : 1;
+        for (int i = 0; i < 9; ++i) {
+            py[i] = i == paired ? 200 : 20 + i;
+            xa[i] = 90 + (i * 7) % 11;
+            xb[i] = xa[i] + (c.reversed ? 11 - i : 2 + i);
+        }
+        std::fill(color.begin(), color.end(), 0x11223344u), std::fill(depth.begin(), depth.end(), 0xFFFFFFu);
+        colorAlone = color, depthAlone = depth;
+        lanes(r, P, LaneRowArrays{py, xa, xb}, 9, color.data(), depth.data());
+        for (int i = 0; i < 9; ++i) {
+            const s32 one[3] = {py[i], xa[i], xb[i]};
+            lanes(r, P, LaneRowArrays{one, one + 1, one + 2}, 1, colorAlone.data(), depthAlone.data());
+        }
+        EXPECT_EQ(color, colorAlone);
+        EXPECT_EQ(depth, depthAlone);
+        // The paired row's depths: held at either end of the range where they leave it.
+        const u32 first = depth[200 * 640 + xa[paired]];
+        if (c.zDy == 0.004) {
+            EXPECT_EQ(first, 0xFFFFFFu);
+        } else if (c.zDy == -0.004) {
+            EXPECT_EQ(first, 0u);
+        }
+    }
 }
 
 }  // namespace
