@@ -876,6 +876,11 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
+// v in the live lanes, lane 0's value in the others.
+GX_AVX2_INLINE __m256i firstPast(__m256i v, __m256i live) {
+    return pickLanes(_mm256_permutevar8x32_epi32(v, _mm256_setzero_si256()), v, live);
+}
+
 // The first count lanes' pixels shaded and stored: u and v the texture
 // coordinates, px the pixels' indices, zs their depths, frb and fga the
 // colour's factors.
@@ -899,6 +904,13 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
             c = _mm256_adds_epu8(c, old);
         }
     }
+    if (Blend != RowBlend::kAlpha && r.zWrite && count < 8) {
+        // The lanes past count take lane 0's pixel, colour and depth: stored
+        // again to the same place, the same values, so a group of any size
+        // is stored as a whole one, without a test a pixel.
+        const __m256i live = firstLanes(count);
+        px = firstPast(px, live), c = firstPast(c, live), zs = firstPast(zs, live);
+    }
     // No scatter: each lane's pixel is stored by itself (indices are never
     // negative: unsigned, they need no widening).
     alignas(32) u32 idx[8];
@@ -908,17 +920,9 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256
     if (r.zWrite) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(zl), zs);
         if (Blend != RowBlend::kAlpha) {
-            // Depth and colour of the same pixels; a whole group without a test a pixel.
-            if (count >= 8) {
+            // Depth and colour of the same pixels.
 #pragma GCC unroll 8
-                for (int j = 0; j < 8; ++j) depth[idx[j]] = zl[j], color[idx[j]] = cs[j];
-                return;
-            }
-            for (; bits; bits &= bits - 1) {
-                const int j = __builtin_ctz(bits);
-                const u32 p = idx[j];
-                depth[p] = zl[j], color[p] = cs[j];
-            }
+            for (int j = 0; j < 8; ++j) depth[idx[j]] = zl[j], color[idx[j]] = cs[j];
             return;
         }
         for (u32 m = bits; m; m &= m - 1) {
@@ -997,10 +1001,10 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         const __m256i take = _mm256_andnot_si256(live, second);
         if (Two && !_mm256_testz_si256(take, take)) {
             const __m256 f = _mm256_castsi256_ps(take);
-            at = _mm256_blendv_epi8(at, b.at, take);
-            end = _mm256_blendv_epi8(end, _mm256_add_epi32(b.at, b.count), take);
-            za = _mm256_blendv_epi8(za, b.za, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5)));
-            zb = _mm256_blendv_epi8(zb, b.zb, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7)));
+            at = pickLanes(at, b.at, take);
+            end = pickLanes(end, _mm256_add_epi32(b.at, b.count), take);
+            za = pickLanes(za, b.za, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5)));
+            zb = pickLanes(zb, b.zb, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7)));
             w = _mm256_blendv_ps(w, b.w, f);
             s = _mm256_blendv_ps(s, b.s, f);
             t = _mm256_blendv_ps(t, b.t, f);
@@ -1051,11 +1055,11 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
                 const __m256i cat = _mm256_permutevar8x32_epi32(at, idx), cz = _mm256_permutevar8x32_epi32(zv, idx);
                 const __m256 mu = _mm256_blendv_ps(cu, hu, _mm256_castsi256_ps(before));
                 const __m256 mv = _mm256_blendv_ps(cv, hv, _mm256_castsi256_ps(before));
-                const __m256i mat = _mm256_blendv_epi8(cat, hat, before), mz = _mm256_blendv_epi8(cz, hz, before);
+                const __m256i mat = pickLanes(cat, hat, before), mz = pickLanes(cz, hz, before);
                 __m256i crb = lrb, cga = lga, mrb = lrb, mga = lga;
                 if constexpr (Interpolated) {
                     crb = _mm256_permutevar8x32_epi32(lrb, idx), cga = _mm256_permutevar8x32_epi32(lga, idx);
-                    mrb = _mm256_blendv_epi8(crb, hrb, before), mga = _mm256_blendv_epi8(cga, hga, before);
+                    mrb = pickLanes(crb, hrb, before), mga = pickLanes(cga, hga, before);
                 }
                 if (held + count >= 8) {
                     shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
