@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 
 #include "sdk/gx/gx_state.h"
 
@@ -951,9 +952,13 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
     const __m256i low = _mm256_set1_epi64x(reach - 1), high = _mm256_set1_epi64x(kTop - reach + 1);
     // 1/w with no step across or down: every row's w is that of the planes' base (0 + 0 x + 0 y adds nothing).
-    const bool oneW = Affine && ((std::bit_cast<u32>(P.iw[1]) | std::bit_cast<u32>(P.iw[2])) << 1) == 0;  // both +-0
-    __m256 wAll = _mm256_setzero_ps();
-    if (oneW) wAll = _mm256_set1_ps(P.iw[0] != 0.0f ? 1.0f / P.iw[0] : 0.0f);
+    u64 iwSteps;  // the two steps' bits side by side, read as one
+    std::memcpy(&iwSteps, &P.iw[1], sizeof(iwSteps));
+    const bool oneW = Affine && (iwSteps & ~u64(0x8000000080000000)) == 0;  // both +-0
+    // That w as startRows takes it (0 where 1/w is 0), worked out whether or not it is used: no branch.
+    const __m128 iw0 = _mm_load_ss(&P.iw[0]);
+    const __m256 wAll =
+        _mm256_broadcastss_ps(_mm_andnot_ps(_mm_cmpeq_ss(iw0, _mm_setzero_ps()), _mm_div_ss(_mm_set_ss(1.0f), iw0)));
     Starts a, b;
     if constexpr (Two) {
         const int k = n - 8;
@@ -1082,20 +1087,19 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
-GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const LaneRowArrays& rows, int n, u32* color, u32* depth) {
-    for (int i = 0; i < n; i += 16) {
-        // The planes and the row constants are read where they are used: read
-        // once for every set of sixteen rows they would be held, and spilled.
-        const LanePlanes* planes = &P;
-        const TexturedRows* consts = &r;
-        const LaneRowArrays* list = &rows;
-        asm("" : "+r"(planes), "+r"(consts), "+r"(list));
-        const LaneRowArrays part = {list->py + i, list->xa + i, list->xb + i};
-        if (n - i > 8)
-            walkRows<Replace, Blend, S, Affine, Interpolated, true>(*consts, *planes, part, std::min(n - i, 16), color, depth);
-        else
-            walkRows<Replace, Blend, S, Affine, Interpolated, false>(*consts, *planes, part, n - i, color, depth);
+[[gnu::noinline]] GX_AVX2 void laneRows(const TexturedRows& r, const LanePlanes& P, const LaneRowArrays& rows, int n, u32* color,
+                                        u32* depth) {
+    if (n > 16) [[unlikely]] {
+        // Sixteen rows at a time, each set by a call of its own: the walk of
+        // one set (nearly every triangle's) then counts no sets.
+        for (int i = 0; i < n; i += 16) {
+            const LaneRowArrays part = {rows.py + i, rows.xa + i, rows.xb + i};
+            laneRows<Replace, Blend, S, Affine, Interpolated>(r, P, part, std::min(n - i, 16), color, depth);
+        }
+        return;
     }
+    if (n > 8) walkRows<Replace, Blend, S, Affine, Interpolated, true>(r, P, rows, n, color, depth);
+    else if (n > 0) walkRows<Replace, Blend, S, Affine, Interpolated, false>(r, P, rows, n, color, depth);
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Interpolated>

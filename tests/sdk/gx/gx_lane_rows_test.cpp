@@ -354,16 +354,17 @@ TEST(GxLaneRows, NineRowsWhosePairedRowAloneLeavesTheRange) {
     struct Case {
         bool reversed;  // the shorter end at the bottom: the second last row paired
         f64 zDy;        // depth down the rows: the paired row's, 170 rows below, past the top, the bottom, or inside
-        f32 iwDy;       // 1/w stepped down the rows, or of one value
+        f32 iw, iwDy;   // 1/w (0: w taken as 0) and its step down the rows (+-0: of one value)
     };
-    const Case cases[] = {{false, 0.004, 0.0f},  {true, 0.004, 0.0f},     {false, -0.004, 0.0f},
-                          {true, -0.004, 0.0f},  {false, 0.0004, 0.0002f}, {true, -0.004, 0.0002f}};
+    const Case cases[] = {{false, 0.004, 1.0f, 0.0f},   {true, 0.004, 1.0f, 0.0f},      {false, -0.004, 1.0f, -0.0f},
+                          {true, -0.004, 1.0f, 0.0f},   {false, 0.0004, 1.0f, 0.0002f}, {true, -0.004, 1.0f, 0.0002f},
+                          {false, 0.0004, 0.0f, 0.0f},  {true, 0.0004, 0.0f, -0.0f}};
     std::vector<u32> color(640 * 480), depth(640 * 480), colorAlone(640 * 480), depthAlone(640 * 480);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         LanePlanes P{};
         P.zBase = 0.5, P.zDx = 0.0007, P.zDy = c.zDy, P.x0 = 100.0f, P.y0 = 30.0f;
-        const f32 iw[3] = {1.0f, 0.0f, c.iwDy}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
+        const f32 iw[3] = {c.iw, 0.0f, c.iwDy}, s[3] = {0.1f, 0.07f, 0.03f}, t[3] = {0.2f, 0.011f, 0.05f};
         std::memcpy(P.iw, iw, sizeof(iw)), std::memcpy(P.s, s, sizeof(s)), std::memcpy(P.t, t, sizeof(t));
         s32 py[9], xa[9], xb[9];
         const int paired = c.reversed ? 7 : 1;
