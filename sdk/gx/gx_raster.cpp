@@ -1181,9 +1181,10 @@ struct RowBounds {
     // The same quotients of the four rows truncated to whole numbers.
     template <int L, int R>
     [[gnu::always_inline]] void ints(S32x4& left, S32x4& right);
-    // The rows of four that cover something into out from row at (putRows).
-    [[gnu::always_inline]] static int put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb);
-    [[gnu::always_inline]] static int put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb);
+    // The rows of four that cover something into out from row at (putRows);
+    // pys: py in each lane.
+    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
 };
 
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
@@ -1237,8 +1238,8 @@ struct RowBoundsWide {
         for (int i = 0; i < L + R; ++i) E[i] += S4[i];
     }
     // The rows of four that cover something into out from row at (putRowsKept).
-    [[gnu::always_inline]] static int put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb);
-    [[gnu::always_inline]] static int put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
 };
 
 
@@ -1340,15 +1341,15 @@ template <int L, int R>
 }
 
 // putRows into the fields' arrays from row at (room for 4 rows from there).
-[[gnu::always_inline]] inline int putRows(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+[[gnu::always_inline]] inline int putRows(RowArrays* out, ptrdiff_t at, int py, int n, S32x4 xa, S32x4 xb) {
     const unsigned put = laneSigns4(xa < xb) & (15u >> (4 - n));
-    int q = at;
+    ptrdiff_t q = at;
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         out->py[q] = py + j, out->xa[q] = xa[j], out->xb[q] = xb[j];
         q += (put >> j) & 1;
     }
-    return q - at;
+    return static_cast<int>(q - at);
 }
 
 #if defined(__SSE2__)
@@ -1386,49 +1387,55 @@ constexpr RowsKept kRowsKept;
 #endif
 }
 
-// The first n (1..4) of four rows from py that cover something moved to the
-// front without branches, by one byte shuffle of each field (p, a, b: py,
-// xa, xb); gives how many.
-[[gnu::always_inline]] inline int keepRows(int py, int n, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a, __m128i& b) {
+// The first n (1..4) of four rows from py (pys: in each lane) that cover
+// something moved to the front without branches, by one byte shuffle of each
+// field (p, a, b: py, xa, xb); gives how many.
+[[gnu::always_inline]] inline int keepRows(S32x4 pys, int n, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a, __m128i& b) {
     a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
     // Four lanes' signs are below 16: all four rows wanted take them as they are.
     unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b))));
     if (n < 4) put &= 15u >> (4 - n);
     U8x16 pick;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
-    p = _mm_add_epi32(_mm_set1_epi32(py), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
+    p = _mm_add_epi32(reinterpret_cast<__m128i>(pys), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
     a = pickBytes(a, pick), b = pickBytes(b, pick);
     return __builtin_popcount(put);
 }
 
 // putRows without branches: the rows kept, then the four stored as putRows
 // stores them. Out has room for 4 rows.
-[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, int py, int n, S32x4 xa, S32x4 xb) {
+[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
     __m128i p, a, b;
-    const int kept = keepRows(py, n, xa, xb, p, a, b);
+    const int kept = keepRows(pys, n, xa, xb, p, a, b);
     storeRows4(out, p, a, b);
     return kept;
 }
-inline int RowBoundsWide::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
-    return putRowsKept(out + at, py, n, xa, xb);
+inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
+    return putRowsKept(out + at, pys, n, xa, xb);
 }
 // Each field's four stored as they are: room for 4 rows from at.
-inline int RowBoundsWide::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
     __m128i p, a, b;
-    const int kept = keepRows(py, n, xa, xb, p, a, b);
+    const int kept = keepRows(pys, n, xa, xb, p, a, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->py + at), p);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xa + at), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xb + at), b);
     return kept;
 }
 #else
-inline int RowBoundsWide::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out + at, py, n, xa, xb); }
-inline int RowBoundsWide::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) {
+inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+    return putRows(out + at, py, n, xa, xb);
+}
+inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
     return putRows(out, at, py, n, xa, xb);
 }
 #endif
-inline int RowBounds::put(RowSpan* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out + at, py, n, xa, xb); }
-inline int RowBounds::put(RowArrays* out, int at, int py, int n, S32x4 xa, S32x4 xb) { return putRows(out, at, py, n, xa, xb); }
+inline int RowBounds::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+    return putRows(out + at, py, n, xa, xb);
+}
+inline int RowBounds::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+    return putRows(out, at, py, n, xa, xb);
+}
 
 // Which edges bound a triangle's rows on the left (A > 0) and on the right (A < 0),
 // by a bit per edge of each: the edges in walking order, left bounds first.
@@ -1509,7 +1516,7 @@ template <class Bounds, int L, int R, class Out>
 [[gnu::always_inline]] inline int walkRowsWith(const WalkRows& w, Out out) {
     Bounds edges{};
     edges.setup(static_cast<f64>(w.boxW));
-    int queued = 0;
+    ptrdiff_t queued = 0;  // an index as wide as an address: not widened at each put
     // The quotients' columns from the box's left end (held here: stores to the rows could alias w).
     const S32x4 leftBase = S32x4{0, 0, 0, 0} + (w.minX + RowBounds::kLift);
     const S32x4 rightBase = S32x4{0, 0, 0, 0} + (w.minX + 1 - RowBounds::kLift);
@@ -1518,17 +1525,19 @@ template <class Bounds, int L, int R, class Out>
 #pragma GCC unroll 3
         for (int e = 0; e < L + R; ++e) edges.start(e, w.E[e], w.S[e], w.D[e], static_cast<f64>(first - w.minY));
         // One loop, the last four cut to the rows left: a second copy for them holds its own constants.
-        for (int py = first; py < end; py += 4) {
+        // The row in each lane is stepped with it, not set from it each time.
+        S32x4 pys = S32x4{0, 0, 0, 0} + first;
+        for (int py = first, left = end - first; left > 0; py += 4, pys += 4, left -= 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out, queued, py, std::min(end - py, 4), leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out, queued, py, pys, std::min(left, 4), leftBase - lq, rq + rightBase);
         }
     };
     u64 mine = w.mine;
     // Every band (drawing without workers): one run of all the rows.
     if (mine == ~u64(0)) {
         walkRun(w.rowFirst, w.rowEnd);
-        return queued;
+        return static_cast<int>(queued);
     }
     // Each run of this worker's bands, from the first.
     int b = w.bandFirst;
@@ -1541,7 +1550,7 @@ template <class Bounds, int L, int R, class Out>
         if (run == 64) break;
         b += run, mine >>= run;
     }
-    return queued;
+    return static_cast<int>(queued);
 }
 
 using WalkFn = int (*)(const WalkRows&, RowSpan*);
