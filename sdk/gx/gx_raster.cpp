@@ -1469,12 +1469,13 @@ struct WalkTable {
 constexpr WalkTable kWalkTable;
 constexpr const Walk* kWalks = kWalkTable.of;
 
-// Rows are shared out between the workers in bands, each a run of 20-row
-// units: worker w of n draws the bands k with k % n == w. Bands are three
-// units (60 rows) for 4 workers (a 480-row picture's 8, two each), two (40
-// rows) where the picture's 12 split evenly, for 2, 3 or 6 workers, else one
-// (24 bands, as many for each of 8): a triangle then less often lies across
-// two workers' bands, and is set up by both.
+// Rows are shared out in bands, each a run of 20-row units: slice w of n
+// draws the bands k with k % n == w. Bands are three units (60 rows) for 4
+// (a 480-row picture's 8, two each), two (40 rows) where the picture's 12
+// split evenly, for 2, 3 or 6, else one (24 bands, as many for each of 8): a
+// triangle then less often lies across two slices' bands, and is set up by
+// both. The workers draw triangles in 8 slices; runs on rows (the copies)
+// take a slice a worker.
 constexpr int kBandRows = 20;  // rows of a unit
 constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;  // units
 static_assert(kBands <= 64, "a worker's units are one 64-bit mask");
@@ -2606,8 +2607,8 @@ void captureParams(RasterParams& P, bool cullable) {
 }
 
 // Worker threads that draw the specialised-path triangles in submission
-// order, each its own bands of rows, so every pixel sees the same sequence of
-// writes as drawing on one thread would give.
+// order, in slices of the rows each drawn by one thread at a time, so every
+// pixel sees the same sequence of writes as drawing on one thread would give.
 class RasterPool {
 public:
     // Never destroyed: worker threads are not joined at exit, when a forked
@@ -2783,7 +2784,7 @@ public:
             n = 0;
         }
         jobs_[n].setTask(task, ctx);
-        owners_[n] = kEveryWorker;
+        owners_[n] = 0;  // not drawn in slices: each worker runs it once they are all done
         produced_ = n + 1;
         flush();
     }
@@ -2793,19 +2794,22 @@ public:
         if (threads_->empty()) return;
         std::unique_lock<std::mutex> lk(m_);
         if (produced_ == 0) return;
-        count_.store(produced_, std::memory_order_release);
+        const u32 all = produced_;
+        count_.store(all, std::memory_order_release);
         flushing_ = true;
         work_.notify_all();
-        // Asleep until all workers but one are done, then awake for the last (a
-        // thread put to sleep takes long to wake, and the last one usually follows soon).
-        const int all = static_cast<int>(threads_->size());
-        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) >= all - 1; });
         lk.unlock();
-        spinWhile([&] { return doneCount_.load(std::memory_order_acquire) < all; }, 200000);
+        // This thread draws slices too until none is left to claim, then waits
+        // awake for the workers (a thread put to sleep takes long to wake, and
+        // the last one usually follows soon).
+        while (drainAny(-1, 1, all) || !slicesDone(all)) std::this_thread::yield();
+        const int workers = static_cast<int>(threads_->size());
+        spinWhile([&] { return doneCount_.load(std::memory_order_acquire) < workers; }, 200000);
         lk.lock();
-        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) == all; });
+        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) == workers; });
         count_.store(0);
         produced_ = 0;
+        for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         doneCount_.store(0, std::memory_order_relaxed);
         flushing_ = false;
         generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -2871,9 +2875,22 @@ private:
     static_assert(sizeof(Job) == 192, "a job is three cache lines");
 
     static constexpr u8 kEveryWorker = 0xFF;
+    // The rows are drawn in kSlices slices (bandsOf(slice, kSlices), 20-row bands
+    // eight apart: each gets work early in a picture drawn top to bottom), each
+    // by whichever thread is free, one at a time, in queue order: the same
+    // writes to every pixel in the same order for any number of workers. A
+    // thread lets its slice go after kChunk jobs of the queue, so the slices
+    // keep up alike and none is left far behind at a flush.
+    static constexpr int kSlices = 8;
+    static constexpr u32 kStealAfter = 32;
+    static constexpr u32 kChunk = 256;
+    // Of a slice: its jobs before at >> 1 are drawn; bit 0 is set while a thread holds it.
+    struct alignas(64) Slice {
+        std::atomic<u32> at{0};
+    };
 
-    // The workers whose bands a queued triangle or quad may reach, found once
-    // by the producer so each worker skips the others' jobs by one bit. Its
+    // The slices whose bands a queued triangle or quad may reach, found once
+    // by the producer so each slice skips the others' jobs by one bit. Its
     // corners' rows are taken as set-up snaps them: a corner that is not a
     // number lies on row 0. Corners are held to a million pixels, so
     // truncating gives the floor wherever the scissor's top (never below 0)
@@ -2909,7 +2926,7 @@ private:
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
 
-    // Draws a queued triangle's (or quad's) rows that fall in this worker's
+    // Draws a queued triangle's (or quad's) rows that fall in slice id of n's
     // bands (one its owners name).
     void drawJob(const Job& j, u32 index, int id, int n) const {
         const RasterParams& p = params_[j.pi()];
@@ -2964,7 +2981,7 @@ private:
             for (int b1 = b0; b1 < kBands; ++b1) {
                 const u64 range = (u64(2) << b1) - (u64(1) << b0);  // bands b0..b1
                 u8 owners = 0;
-                for (int w = 0; w < n; ++w) owners |= (bandsOf(w, n) & range ? 1 : 0) << w;
+                for (int w = 0; w < kSlices; ++w) owners |= (bandsOf(w, kSlices) & range ? 1 : 0) << w;
                 ownersOf_[b0][b1] = owners;
             }
         for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
@@ -2978,6 +2995,7 @@ private:
         threads_ = new std::vector<std::thread>;  // the parent's records are left alone
         count_.store(0);
         produced_ = 0;
+        for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         flushing_ = false;
         doneCount_ = 0;
         new (&m_) std::mutex;
@@ -3008,19 +3026,26 @@ private:
         }
     }
 
-    void work(int id, int n) {
-        const u8 me = static_cast<u8>(1u << id);
-        u32 idx = 0;
-        u32 gen;
-        {
-            std::lock_guard<std::mutex> g(m_);
-            gen = generation_.load(std::memory_order_relaxed);
-        }
-        for (;;) {
-            const u32 avail = count_.load(std::memory_order_acquire);
+    // Claims slice p if no thread holds it and jobs before avail are left to
+    // look at there; from: the first of them.
+    bool tryClaim(int p, u32 avail, u32* from) {
+        u32 at = slices_[p].at.load(std::memory_order_relaxed);
+        if ((at & 1) || (at >> 1) >= avail) return false;
+        if (!slices_[p].at.compare_exchange_strong(at, at | 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        *from = at >> 1;
+        return true;
+    }
+
+    // Draws the held slice p's jobs from idx until none are left or kChunk
+    // jobs of the queue are passed, then lets it go.
+    void drainSlice(int p, u32 idx) {
+        const u8 me = static_cast<u8>(1u << p);
+        const u32 stop = idx + kChunk;
+        for (u32 avail; idx < stop && idx < (avail = std::min(stop, count_.load(std::memory_order_acquire)));)
             for (; idx < avail; ++idx) {
                 if (!(owners_[idx] & me)) continue;
-                // The next job of this worker's is fetched while this one is drawn: the
+                // The slice's next job is fetched while this one is drawn: the
                 // producer wrote its lines last, so they come from its cache, slowly.
                 for (u32 next = idx + 1; next < avail && next <= idx + 8; ++next)
                     if (owners_[next] & me) {
@@ -3029,24 +3054,67 @@ private:
                         for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
                         break;
                     }
-                const Job& j = jobs_[idx];
-                if (j.kind() == kTask) j.runTask(id, n);
-                else drawJob(j, idx, id, n);
+                drawJob(jobs_[idx], idx, p, kSlices);
             }
+        slices_[p].at.store(idx << 1, std::memory_order_release);
+    }
+
+    // Claims one slice with jobs left before avail and draws them: first of
+    // this worker's own slices (p % n == id; none for the producer, id -1),
+    // the one furthest behind; another's only once it is kStealAfter jobs
+    // behind, or while flushing, so slices keep to their threads' caches
+    // until a thread falls behind. Gives whether it drew any.
+    bool drainAny(int id, int n, u32 avail) {
+        const bool flushing = id < 0 || flushing_.load(std::memory_order_relaxed);
+        const u32 bonus = flushing ? 0 : kStealAfter;
+        int best = -1;
+        u32 bestKey = ~0u;
+        for (int p = 0; p < kSlices; ++p) {
+            const u32 at = slices_[p].at.load(std::memory_order_relaxed);
+            if ((at & 1) || (at >> 1) >= avail) continue;
+            const u32 key = (at >> 1) + (p % n == id ? 0 : bonus);
+            if (key < bestKey && key < avail) best = p, bestKey = key;
+        }
+        u32 from;
+        if (best < 0 || !tryClaim(best, avail, &from)) return false;
+        drainSlice(best, from);
+        return true;
+    }
+
+    // Whether every slice has drawn its jobs before avail and none is held.
+    bool slicesDone(u32 avail) const {
+        for (const Slice& slice : slices_)
+            if (slice.at.load(std::memory_order_acquire) != avail << 1) return false;
+        return true;
+    }
+
+    void work(int id, int n) {
+        u32 gen;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            gen = generation_.load(std::memory_order_relaxed);
+        }
+        for (;;) {
+            u32 avail = count_.load(std::memory_order_acquire);
+            if (drainAny(id, n, avail)) continue;
             // Spin a little before sleeping: new triangles usually follow at once.
-            // A flush ends the spin at once: the producer is waiting for this worker.
-            bool more = false;
-            for (int spin = 0; spin < 20000 && !more; ++spin) {
-                more = count_.load(std::memory_order_acquire) > idx;
-                if (!more && flushing_.load(std::memory_order_relaxed)) break;
-                if (!more && (spin & 255) == 255) std::this_thread::yield();
+            // A flush with every slice drawn ends the spin at once: the producer is waiting for this worker.
+            bool more = false, done = false;
+            for (int spin = 0; spin < 20000 && !more && !done; ++spin) {
+                more = count_.load(std::memory_order_acquire) > avail || drainAny(id, n, avail);
+                done = !more && flushing_.load(std::memory_order_relaxed) && slicesDone(avail);
+                if (!more && !done && (spin & 255) == 255) std::this_thread::yield();
             }
             if (more) continue;
             std::unique_lock<std::mutex> lk(m_);
             if (quit_) return;
-            if (flushing_ && idx == count_.load()) {
-                const int done = doneCount_.fetch_add(1, std::memory_order_release) + 1;
-                if (done >= n - 1) done_.notify_one();  // flush sleeps until then
+            if (flushing_ && slicesDone(avail = count_.load())) {
+                lk.unlock();
+                // A task queued last runs on every worker once every slice is drawn.
+                if (avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
+                lk.lock();
+                doneCount_.fetch_add(1, std::memory_order_release);
+                done_.notify_one();
                 // The next drawing usually follows soon: waited for awake first, as in flush.
                 lk.unlock();
                 spinWhile([&] { return generation_.load(std::memory_order_acquire) == gen; });
@@ -3054,12 +3122,12 @@ private:
                 work_.wait(lk, [&] { return generation_.load(std::memory_order_relaxed) != gen || quit_; });
                 if (quit_) return;
                 gen = generation_.load(std::memory_order_relaxed);
-                idx = 0;
                 continue;
             }
+            if (flushing_) continue;  // a slice still held: it is drawn soon
             sleepers_.fetch_add(1);
             wakeSent_.store(false, std::memory_order_relaxed);
-            work_.wait(lk, [&] { return quit_ || flushing_ || count_.load() > idx; });
+            work_.wait(lk, [&] { return quit_ || flushing_ || count_.load() > avail; });
             sleepers_.fetch_sub(1);
         }
     }
@@ -3067,8 +3135,8 @@ private:
     std::unique_ptr<Job[]> jobs_;
     std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
-    std::unique_ptr<u8[]> owners_;  // of each job: the workers whose bands it may reach, a bit each
-    u8 ownersOf_[kBands][kBands] = {};  // the workers whose bands reach any of bands b0..b1 (b0 <= b1)
+    std::unique_ptr<u8[]> owners_;  // of each job: the slices whose bands it may reach, a bit each
+    u8 ownersOf_[kBands][kBands] = {};  // the slices whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
@@ -3093,6 +3161,7 @@ private:
     bool quit_ = false;
     std::atomic<int> doneCount_{0};  // workers done with a flush: changed under m_
     std::atomic<u32> generation_{0};  // flushes done: changed under m_
+    Slice slices_[kSlices];
     std::vector<std::thread>* threads_ = new std::vector<std::thread>;
     int wanted_ = 0;        // workers to start
     bool started_ = false;  // the workers (if any) were started

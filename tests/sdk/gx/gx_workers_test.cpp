@@ -1,8 +1,12 @@
 // When the rasterizer's worker threads run: only once something is drawn.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/sdk/gx/gx_test_util.h"
 
@@ -34,6 +38,85 @@ int startUpSteps() {
 
 TEST(GxWorkers, StartWithTheFirstDrawing) {
     EXPECT_EXIT(std::exit(startUpSteps()), ::testing::ExitedWithCode(0), "");
+}
+
+// Runs of small textured, depth-tested quads (some turned away, some past
+// the sides, some blended), each run drawn with the workers the table gives
+// for it (-1: as they are), with a frame-buffer read, a texture copy (every
+// other one clearing) and a display copy between them. Gives a checksum of
+// the reads, the copies and the whole frame buffer.
+u64 drawnScene(const std::vector<int>& workersOfRun) {
+    if (workersOfRun[0] >= 0) gxHostSetRasterThreads(workersOfRun[0]);
+    setup2D();
+    std::vector<u8> tex;
+    GXTexObj obj;
+    patternTexture(&obj, tex, 16, GX_REPEAT, true);
+    oneTextureStage(&obj, GX_MODULATE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetCullMode(GX_CULL_BACK);
+    u32 seed = 4242;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    std::vector<u16> copy(64 * 48);
+    u64 sum = 0;
+    for (size_t run = 0; run < workersOfRun.size(); ++run) {
+        if (workersOfRun[run] >= 0) gxHostSetRasterThreads(workersOfRun[run]);
+        const bool blended = run % 2 == 1;
+        GXSetBlendMode(blended ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4 * 1500);
+        for (int i = 0; i < 1500; ++i) {
+            const f32 x = f32(rnd() % 640), y = f32(rnd() % 480), w = f32(rnd() % 30 + 1), h = f32(rnd() % 30 + 1);
+            const f32 out = i % 97 == 0 ? 3000.0f : 0.0f, z = -f32(rnd() % 900 + 1);
+            const f32 xs[4] = {x - out, x + w, x + w, x - out}, ys[4] = {y, y, y + h, y + h};
+            const u8 r = u8(rnd()), g = u8(rnd());
+            for (int k = 0; k < 4; ++k) {
+                const int c = i % 11 == 0 ? 3 - k : k;
+                GXPosition3f32(xs[c], ys[c], z);
+                GXColor4u8(r, g, u8(60 * k), u8(128 + 40 * k));
+                GXTexCoord2f32(xs[c] / 16.0f, ys[c] / 16.0f);
+            }
+        }
+        GXEnd();
+        sum = sum * 31 + gxHostEfbPixel(rnd() % 640, rnd() % 480);
+        GXSetTexCopySrc(u16(rnd() % 500), u16(rnd() % 400), 64, 48);
+        GXSetTexCopyDst(64, 48, GX_TF_RGB565, GX_FALSE);
+        GXCopyTex(copy.data(), run % 2 == 0 ? GX_TRUE : GX_FALSE);
+        for (u16 t : copy) sum = sum * 7 + t;
+    }
+    std::vector<u16> xfb(640 * 480);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    for (u16 t : xfb) sum = sum * 5 + t;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) sum = sum * 1000003u + gxHostEfbPixel(px, py) + gxHostEfbDepth(px, py);
+    return sum;
+}
+
+// The picture is the same whatever the number of workers, and when it
+// changes between runs of one frame.
+TEST(GxWorkers, AnyNumberOfWorkersDrawsTheSamePicture) {
+    const u64 alone = drawnScene({0, 0, 0, 0});
+    const std::vector<std::vector<int>> cases = {
+        {1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}, {5, 5, 5, 5},
+        {6, 6, 6, 6}, {7, 7, 7, 7}, {8, 8, 8, 8}, {8, 2, 5, 0}, {3, 0, 7, 4},
+    };
+    for (const std::vector<int>& workers : cases)
+        EXPECT_EQ(drawnScene(workers), alone) << workers[0] << " " << workers[1] << " " << workers[2] << " " << workers[3];
+    gxHostSetRasterThreads(4);
+}
+
+// A child forked while the parent's workers run draws the same picture on
+// its own thread, and the parent's workers go on drawing.
+TEST(GxWorkers, AForkedChildDrawsAlone) {
+    const u64 alone = drawnScene({0, 0});
+    ASSERT_EQ(drawnScene({4, 4}), alone);
+    const pid_t child = fork();
+    if (child == 0) _exit(drawnScene({-1, -1}) == alone ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(drawnScene({-1, -1}), alone);
+    gxHostSetRasterThreads(4);
 }
 
 }  // namespace
