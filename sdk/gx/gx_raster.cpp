@@ -1985,6 +1985,12 @@ struct EdgePixels {
     return P.spans[flat][affine].many;
 }
 
+// Whether a lane routine's triangle of one colour (flat, its bytes packed)
+// changes nothing: blended at an alpha of 0, no depth written.
+inline bool lanesChangeNothing(const RasterParams& P, bool flat, u32 packed) {
+    return flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (packed >> 24) == 0;
+}
+
 // fastTriangle for a triangle drawn by its kind's lane routine alone (its
 // box narrower than a vector row, P.laneRows): the same planes and values
 // straight into what that routine reads, L and c (c holding P.laneConst, and
@@ -2003,8 +2009,10 @@ struct EdgePixels {
     static_assert(offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + 3 * sizeof(f32), "s and t side by side");
     a.store(L.s, L.iw);
     c.diw = a.dx[2], c.ds = a.dx[0], c.dt = a.dx[1];
-    bool flat = P.numColors > 0 && same;
-    if (P.numColors > 0 && !flat) {
+    const bool affine = a.dx[2] == 0.0f;
+    if (same) return lanesChangeNothing(P, true, same->packed) ? nullptr : P.spans[1][affine].lanes;
+    bool flat = false;
+    if (P.numColors > 0) {
         const F32x4 c0 = k0.c(), c1 = k1.c(), c2 = k2.c();
         const S32x4 equal = (c0 == c1) & (c0 == c2) & (c0 - c0 == 0.0f);
         flat = allLanes(equal);
@@ -2021,17 +2029,11 @@ struct EdgePixels {
                 }
         }
     }
-    u32 packed;
-    if (same) {
-        packed = same->packed;
-    } else {
-        OneColour one;
-        if (flat) one = OneColour(k0.c());
-        packed = one.packed;
-        std::memcpy(c.mod, &one.mod, sizeof(c.mod));
-    }
-    if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (packed >> 24) == 0) return nullptr;
-    return P.spans[flat][a.dx[2] == 0.0f].lanes;
+    OneColour one;
+    if (flat) one = OneColour(k0.c());
+    std::memcpy(c.mod, &one.mod, sizeof(c.mod));
+    if (lanesChangeNothing(P, flat, one.packed)) return nullptr;
+    return P.spans[flat][affine].lanes;
 }
 
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
