@@ -2009,7 +2009,11 @@ inline bool lanesChangeNothing(const RasterParams& P, bool flat, u32 packed) {
     static_assert(offsetof(LanePlanes, t) == offsetof(LanePlanes, s) + 3 * sizeof(f32), "s and t side by side");
     a.store(L.s, L.iw);
     c.diw = a.dx[2], c.ds = a.dx[0], c.dt = a.dx[1];
-    const bool affine = a.dx[2] == 0.0f;
+    // 1/w without steps (+0 or -0), asked of its bits but the sign: a compare of floats takes more instructions.
+    const f32 diw = a.dx[2];
+    u32 diwBits;
+    std::memcpy(&diwBits, &diw, sizeof(diwBits));
+    const bool affine = (diwBits << 1) == 0;
     if (same) return lanesChangeNothing(P, true, same->packed) ? nullptr : P.spans[1][affine].lanes;
     bool flat = false;
     if (P.numColors > 0) {
