@@ -385,6 +385,38 @@ TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
 // nearBottom) of the whole width: the rows of its halves above the first tile
 // row not wholly behind the near quad are left out before they are walked,
 // the rest drawn as before.
+// Draws drawNear, then drawFar with the bound off and on, for each number of
+// workers: the frames are the same either way and the same as the caller's
+// thread's alone, and drawFar leaves out `left` rows on the caller's thread
+// (workers count the rows above their own bands too, so at least as many).
+template <class Near, class Far>
+void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 left, Near drawNear, Far drawFar) {
+    std::vector<u32> alone;  // the frame the caller's thread draws by itself
+    for (int threads : workers) {
+        gxHostSetRasterThreads(threads);
+        std::vector<u32> frame[2];
+        u64 counted = 0;
+        for (int on = 0; on < 2; ++on) {
+            gxi::setDepthBound(on != 0);
+            depthView();
+            drawNear();
+            const u64 before = gxi::depthBoundRowsLeft();
+            drawFar();
+            frame[on] = frameColourAndDepth();
+            counted = gxi::depthBoundRowsLeft() - before;
+        }
+        EXPECT_TRUE(frame[0] == frame[1]) << name << ", " << threads << " workers";
+        if (threads == 0) alone = frame[1];
+        EXPECT_TRUE(frame[1] == alone) << name << ", " << threads << " workers";
+        if (threads == 0) {
+            EXPECT_EQ(counted, left) << name;
+        } else {
+            EXPECT_GE(counted, left) << name << ", " << threads << " workers";
+        }
+    }
+    gxi::setDepthBound(true);
+}
+
 TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
     struct Row {
         const char* name;
@@ -400,34 +432,17 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
         {"no near quad", 0.0f, 8.0f, -500.0f, 0},
     };
     for (const Row& r : rows) {
-        std::vector<u32> alone;  // the frame the caller's thread draws by itself
-        for (int threads : {0, 1, 2, 4}) {
-            gxHostSetRasterThreads(threads);
-            std::vector<u32> frame[2];
-            u64 left = 0;
-            for (int on = 0; on < 2; ++on) {
-                gxi::setDepthBound(on != 0);
-                depthView();
+        expectRowsLeftOut(
+            r.name, {0, 1, 2, 4}, r.left,
+            [&] {
                 if (r.nearBottom > 0) drawLayer(Layer{0, 0, 640, r.nearBottom, 640, r.nearBottom, -100.0f});
-                const u64 before = gxi::depthBoundRowsLeft();
+            },
+            [&] {
                 Layer far{8, r.farTop, 40, 72, 32, 72 - r.farTop, r.farZ};
                 far.textured = true;
                 drawLayer(far);
-                frame[on] = frameColourAndDepth();
-                left = gxi::depthBoundRowsLeft() - before;
-            }
-            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
-            if (threads == 0) alone = frame[1];
-            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
-            // Workers count the rows above their own bands too.
-            if (threads == 0) {
-                EXPECT_EQ(left, r.left) << r.name;
-            } else {
-                EXPECT_GE(left, r.left) << r.name << ", " << threads << " workers";
-            }
-        }
+            });
     }
-    gxi::setDepthBound(true);
     gxHostSetRasterThreads(4);
 }
 
@@ -461,35 +476,18 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
         {"far at the near depth passes", {{0, 24, 640, 32}}, 16.0f, -100.0f, 0},
     };
     for (const Row& r : rows) {
-        std::vector<u32> alone;  // the frame the caller's thread draws by itself
-        for (int threads : {0, 2, 3, 4}) {
-            gxHostSetRasterThreads(threads);
-            std::vector<u32> frame[2];
-            u64 left = 0;
-            for (int on = 0; on < 2; ++on) {
-                gxi::setDepthBound(on != 0);
-                depthView();
+        expectRowsLeftOut(
+            r.name, {0, 2, 3, 4}, r.left,
+            [&] {
                 drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
                 for (const Box& b : r.near) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
-                const u64 before = gxi::depthBoundRowsLeft();
+            },
+            [&] {
                 Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
                 far.textured = true;
                 drawLayer(far);
-                frame[on] = frameColourAndDepth();
-                left = gxi::depthBoundRowsLeft() - before;
-            }
-            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
-            if (threads == 0) alone = frame[1];
-            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
-            // Workers count the rows above their own bands too.
-            if (threads == 0) {
-                EXPECT_EQ(left, r.left) << r.name;
-            } else {
-                EXPECT_GE(left, r.left) << r.name << ", " << threads << " workers";
-            }
-        }
+            });
     }
-    gxi::setDepthBound(true);
     gxHostSetRasterThreads(4);
 }
 

@@ -407,13 +407,7 @@ TEST(GxRaster, WorkerThreadsGiveTheSamePicture) {
 TEST(GxRaster, QuadRunsInOneDrawStateGiveTheSamePicture) {
     auto render = [](const std::vector<int>& workersOfRun) {
         gxHostSetRasterThreads(workersOfRun[0]);
-        setup2D();
-        std::vector<u8> tex;
-        GXTexObj obj;
-        patternTexture(&obj, tex, 16, GX_REPEAT, true);
-        oneTextureStage(&obj, GX_MODULATE);
-        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-        GXSetCullMode(GX_CULL_BACK);
+        const TexturedQuadScene scene;
         u32 seed = 777;
         auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
         auto quads = [&](int n) {

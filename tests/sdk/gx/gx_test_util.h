@@ -110,6 +110,24 @@ inline void patternTexture(GXTexObj* obj, std::vector<u8>& store, u32 size, GXTe
     if (linear) GXInitTexObjLOD(obj, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
 }
 
+// The state of the scenes of small textured quads: the 2D view, a 16 x 16
+// repeating pattern filtered linearly modulating the vertex colour, depth
+// tested less-or-equal and written, back faces culled. The texture's store
+// lives as long as the scene.
+struct TexturedQuadScene {
+    std::vector<u8> tex;
+    GXTexObj obj;
+    TexturedQuadScene() {
+        setup2D();
+        patternTexture(&obj, tex, 16, GX_REPEAT, true);
+        oneTextureStage(&obj, GX_MODULATE);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetCullMode(GX_CULL_BACK);
+    }
+    TexturedQuadScene(const TexturedQuadScene&) = delete;
+    TexturedQuadScene& operator=(const TexturedQuadScene&) = delete;
+};
+
 // The colour of every pixel of the 640 x 480 frame, then its depth.
 inline std::vector<u32> frameColourAndDepth() {
     std::vector<u32> out(640 * 480 * 2);

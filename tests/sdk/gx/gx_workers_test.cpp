@@ -47,13 +47,7 @@ TEST(GxWorkers, StartWithTheFirstDrawing) {
 // the reads, the copies and the whole frame buffer.
 u64 drawnScene(const std::vector<int>& workersOfRun) {
     if (workersOfRun[0] >= 0) gxHostSetRasterThreads(workersOfRun[0]);
-    setup2D();
-    std::vector<u8> tex;
-    GXTexObj obj;
-    patternTexture(&obj, tex, 16, GX_REPEAT, true);
-    oneTextureStage(&obj, GX_MODULATE);
-    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-    GXSetCullMode(GX_CULL_BACK);
+    const TexturedQuadScene scene;
     u32 seed = 4242;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     std::vector<u16> copy(64 * 48);
