@@ -3286,13 +3286,33 @@ void drawQuad(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, con
 
 namespace {
 
+// A plain quad's colours, a corner's to a vector: its sentColor bytes as floats where Sent, else its color.
+template <bool Sent>
+[[gnu::always_inline]] inline void quadColors(const PlainQuad& q, F32x4 out[4]) {
+    if constexpr (Sent) {
+        // A lane a component, its corners' bytes in order from the low one: corner k's by shifts alone.
+        typedef u32 U32x4 __attribute__((vector_size(16)));
+        U32x4 sent;
+        std::memcpy(&sent, q.sentColor, sizeof(sent));
+        out[0] = __builtin_convertvector(reinterpret_cast<S32x4>(sent << 24 >> 24), F32x4);
+        out[1] = __builtin_convertvector(reinterpret_cast<S32x4>(sent << 16 >> 24), F32x4);
+        out[2] = __builtin_convertvector(reinterpret_cast<S32x4>(sent << 8 >> 24), F32x4);
+        out[3] = __builtin_convertvector(reinterpret_cast<S32x4>(sent >> 24), F32x4);
+    } else {
+        std::memcpy(out, q.color, sizeof(q.color));
+    }
+}
+
 // A plain quad that needs clipping: its corners completed and clipped as drawQuad clips them.
+template <bool Sent>
 [[gnu::noinline]] void drawPlainClipped(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
     const F32x4 clip[4] = {cx, cy, cz, cw};
+    F32x4 color[4];
+    quadColors<Sent>(q, color);
     ClipVertex c[4] = {};
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i < 4; ++i) c[k].pos[i] = clip[i][k];
-        std::memcpy(c[k].color[0], q.color[k], sizeof(c[k].color[0]));
+        std::memcpy(c[k].color[0], &color[k], sizeof(c[k].color[0]));
         c[k].tex[0][0] = q.s[k], c[k].tex[0][1] = q.t[k];
         completePlainCorner(c[k]);
     }
@@ -3301,16 +3321,19 @@ namespace {
 }
 
 // A plain quad of the table-driven path: its two triangles submitted.
+template <bool Sent>
 [[gnu::noinline]] void submitPlainQuad(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
     const ScreenLanes sl(cx, cy, cz, cw);
     const F32x4 s = q.s * sl.iw;
     const F32x4 t = q.t * sl.iw;
+    F32x4 color[4];
+    quadColors<Sent>(q, color);
     ScreenVertex sv[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         ScreenVertex& o = sv[k];
         sl.position(k, o);
-        std::memcpy(o.color[0], q.color[k], sizeof(o.color[0]));
+        std::memcpy(o.color[0], &color[k], sizeof(o.color[0]));
         o.color[1][0] = o.color[1][1] = o.color[1][2] = o.color[1][3] = 0.0f;
         o.tex[0][0] = s[k], o.tex[0][1] = t[k], o.tex[0][2] = sl.iw[k];
     }
@@ -3321,6 +3344,7 @@ namespace {
 // The corners of a quad of the specialised path, to the screen as toScreen
 // takes them, in the queue's form at o: the colour as it is, the coordinates
 // (s, t, 1) over w (the one coordinate set is the stage's, if it has one).
+template <bool Sent>
 [[gnu::always_inline]] inline void toQueue(const PlainQuad& q, const ScreenLanes& sl, bool textured,
                                            RasterPool::CompactVertex* o) {
     const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -3330,6 +3354,8 @@ namespace {
     const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
     const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
     const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
+    F32x4 color[4];  // read before the corners are written, which the compiler cannot tell apart from q
+    quadColors<Sent>(q, color);
 #if defined(__SSE2__)
     // Each pair by a 64-bit store from its half of the vector.
     auto pairs = [](f32* a, f32* b, F32x4 v) {
@@ -3345,33 +3371,36 @@ namespace {
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         o[k].z = sl.z[k], o[k].invW = sl.iw[k];
-        std::memcpy(o[k].col, q.color[k], sizeof(o[k].col));
+        std::memcpy(o[k].col, &color[k], sizeof(o[k].col));
     }
 }
 
 // drawPlainQuad of the clip positions x, y, z and w, whatever the draw state.
 // A quad inside the clip planes queued (or drawn at once) with the quads' draw
 // state, gQuadParams, once pool is ready for it.
+template <bool Sent>
 [[gnu::always_inline]] inline void queueQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
                                              F32x4 cw) {
     RasterPool::CompactVertex* o = pool.quadCorners();
     const ScreenLanes sl(cx, cy, cz, cw);
-    toQueue(q, sl, gQuadParams.coord >= 0, o);
+    toQueue<Sent>(q, sl, gQuadParams.coord >= 0, o);
     pool.quadWritten(gQuadParams, sl.y);
 }
 
+template <bool Sent>
 [[gnu::noinline]] void plainQuadAfresh(const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
-    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
+    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped<Sent>(q, cx, cy, cz, cw);
     const RasterParams& p = quadParams();  // gQuadParams
-    if (!p.fast) return submitPlainQuad(q, cx, cy, cz, cw);
+    if (!p.fast) return submitPlainQuad<Sent>(q, cx, cy, cz, cw);
     RasterPool& pool = RasterPool::get();
     if (!pool.quadsReady()) pool.readyForQuads(p);
-    queueQuad(pool, q, cx, cy, cz, cw);
+    queueQuad<Sent>(pool, q, cx, cy, cz, cw);
 }
+template <bool Sent>
 [[gnu::noinline]] void heldQuadAfresh(const PlainQuad& q, const CornerTransform& m) {
     ClipLanes c[4];
     clipCorners(m, q.x, q.y, q.z, c);
-    plainQuadAfresh(q, c[0], c[1], c[2], c[3]);
+    plainQuadAfresh<Sent>(q, c[0], c[1], c[2], c[3]);
 }
 
 // Whether a quad's draw state was seen before and it is queued (or drawn at once) as the one before.
@@ -3383,30 +3412,34 @@ namespace {
 // A quad of the specialised path whose draw state is as before (quadsAsBefore), its clip
 // positions x, y, z and w, in whichever instructions its caller's target allows: the same
 // operations either way. Nothing is called but at the end, so nothing is kept across a call.
+template <bool Sent>
 [[gnu::always_inline]] inline void plainQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
                                              F32x4 cw) {
-    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped(q, cx, cy, cz, cw);
-    queueQuad(pool, q, cx, cy, cz, cw);
+    if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped<Sent>(q, cx, cy, cz, cw);
+    queueQuad<Sent>(pool, q, cx, cy, cz, cw);
 }
 [[gnu::always_inline]] inline void plainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
     RasterPool* pool = quadsAsBefore();
-    if (!pool) [[unlikely]] return plainQuadAfresh(q, clip[0], clip[1], clip[2], clip[3]);
-    plainQuad(*pool, q, clip[0], clip[1], clip[2], clip[3]);
+    if (!pool) [[unlikely]] return plainQuadAfresh<false>(q, clip[0], clip[1], clip[2], clip[3]);
+    plainQuad<false>(*pool, q, clip[0], clip[1], clip[2], clip[3]);
 }
+template <bool Sent>
 [[gnu::always_inline]] inline void heldQuad(const PlainQuad& q, const CornerTransform& m) {
     RasterPool* pool = quadsAsBefore();
-    if (!pool) [[unlikely]] return heldQuadAfresh(q, m);
+    if (!pool) [[unlikely]] return heldQuadAfresh<Sent>(q, m);
     ClipLanes c[4];
     clipCorners(m, q.x, q.y, q.z, c);
-    plainQuad(*pool, q, c[0], c[1], c[2], c[3]);
+    plainQuad<Sent>(*pool, q, c[0], c[1], c[2], c[3]);
 }
 
 [[gnu::noinline]] void plainQuadNarrow(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
-[[gnu::noinline]] void heldQuadNarrow(const PlainQuad& q, const CornerTransform& m) { heldQuad(q, m); }
+template <bool Sent>
+[[gnu::noinline]] void heldQuadNarrow(const PlainQuad& q, const CornerTransform& m) { heldQuad<Sent>(q, m); }
 #if defined(__x86_64__)
 // Both in the three-operand forms (no fused operations).
 [[gnu::target("avx2")]] void plainQuadWide(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
-[[gnu::target("avx2")]] void heldQuadWide(const PlainQuad& q, const CornerTransform& m) { heldQuad(q, m); }
+template <bool Sent>
+[[gnu::target("avx2")]] void heldQuadWide(const PlainQuad& q, const CornerTransform& m) { heldQuad<Sent>(q, m); }
 #endif
 
 }  // namespace
@@ -3420,9 +3453,16 @@ void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
 
 void drawHeldQuad(const PlainQuad& q, const CornerTransform& m) {
 #if defined(__x86_64__)
-    if (gWideWalk) return heldQuadWide(q, m);
+    if (gWideWalk) return heldQuadWide<false>(q, m);
 #endif
-    heldQuadNarrow(q, m);
+    heldQuadNarrow<false>(q, m);
+}
+
+void drawSentQuad(const PlainQuad& q, const CornerTransform& m) {
+#if defined(__x86_64__)
+    if (gWideWalk) return heldQuadWide<true>(q, m);
+#endif
+    heldQuadNarrow<true>(q, m);
 }
 
 void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {

@@ -206,6 +206,9 @@ struct PlainQuad {
     ClipLanes x, y, z;  // the positions as sent (drawPlainQuad does not read them)
     ClipLanes s, t;
     f32 color[4][4];
+    // The colours as the bytes sent, read by drawSentQuad alone: [component][corner], so a call's
+    // four bytes are stored apart as they come and each component's four lie in one lane.
+    u8 sentColor[4][4];
 };
 // Such a quad with its clip positions in lanes (clip holds x, y, z and w, lane
 // i corner i's): drawn as drawQuad draws the completed corners.
@@ -239,6 +242,8 @@ inline void clipCorners(const CornerTransform& m, ClipLanes x, ClipLanes y, Clip
 }
 // drawPlainQuad of the quad whose positions (as sent) m transforms.
 void drawHeldQuad(const PlainQuad& q, const CornerTransform& m);
+// drawHeldQuad of the quad whose colours are its sentColor bytes as floats.
+void drawSentQuad(const PlainQuad& q, const CornerTransform& m);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

@@ -519,15 +519,21 @@ inline bool canHold() {
            gPlan.coord[0].src == gAsm.heldTex - GX_VA_TEX0;
 }
 
+// A held corner's colour, sent as bytes, as the floats the general path holds.
+void sentColorAsFloats(u32 k, f32 out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = gAsm.plain.sentColor[i][k];
+}
+
 // Out of held corners: what the general path would hold of the corner being
 // sent (the attributes sent so far, in cur) and of the corners before it.
 __attribute__((noinline)) void leaveHeld() {
     const u8 at = gAsm.next;
     const u32 k = gAsm.emitted % 4;
-    const PlainQuad& q = gAsm.plain;
+    PlainQuad& q = gAsm.plain;
     RawVertex& r = gAsm.cur;
     if (at > kHeldPos) r.pos[0] = q.x[k], r.pos[1] = q.y[k], r.pos[2] = q.z[k];
-    if (at > kHeldClr) std::memcpy(r.clr[0], q.color[k], sizeof(r.clr[0]));
+    if (at > kHeldClr) sentColorAsFloats(k, r.clr[0]);
+    for (u32 i = 0; i < k; ++i) sentColorAsFloats(i, q.color[i]);
     for (u32 i = 0; i < 4; ++i) gAsm.plainCorner[i] = gAsm.rawCorner[i] = i < k;
     gAsm.next = at == kHeldPos ? u8(GX_VA_POS) : at == kHeldClr ? u8(GX_VA_CLR0) : gAsm.heldTex;
 }
@@ -593,7 +599,7 @@ inline void finishHeld(f32 s, f32 t) {
     const u32 k = gAsm.emitted++ % 4;
     q.s[k] = s, q.t[k] = t;
     gAsm.next = kHeldPos;
-    if (k == 3) drawHeldQuad(q, gPlan.corners);  // as finishQuad draws held corners
+    if (k == 3) drawSentQuad(q, gPlan.corners);  // as finishQuad draws held corners
 }
 
 // The position, colour and coordinate calls other than of held corners (out of
@@ -724,9 +730,10 @@ void GXNormal1x8(u8 index) { gxi::storeIndexed(index); }
 
 void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
     if (gAsm.next == gxi::kHeldClr) [[likely]] {
-        // As floats at once: bytes kept for the quad would be read back wider than they were stored.
-        const gxi::Lanes4 c = gxi::colorLanes(r, g, b, a);
-        std::memcpy(gAsm.plain.color[gAsm.emitted % 4], &c, sizeof(c));
+        // Kept as sent, a byte each (the quad's four colours are made floats together when it is drawn).
+        u8 (&c)[4][4] = gAsm.plain.sentColor;
+        const u32 k = gAsm.emitted % 4;
+        c[0][k] = r, c[1][k] = g, c[2][k] = b, c[3][k] = a;
         gAsm.next = gxi::kHeldTex;
         return;
     }

@@ -267,6 +267,7 @@ enum QuadSetup {
     kQuadSwitchMidway,       // the coordinates take a texture matrix from each quad's third corner on
     kQuadMoveMidway,         // as the first, its position matrix moved from each quad's third corner on
     kQuadOtherCalls,         // as the first, corners 1, 2 and 3 sending one attribute each by another call
+    kQuadOtherCallsBlended,  // the same blended by the colours' alpha
 };
 
 struct QuadCorner {
@@ -297,7 +298,7 @@ void quadState(QuadSetup setup) {
     GXSetNumTexGens(1);
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, two ? GX_TEXMTX1 : GX_IDENTITY);
     GXSetNumTevStages(setup == kQuadOneColourOneCoord || setup == kQuadWideViewport || setup == kQuadMoveMidway ||
-                              setup == kQuadOtherCalls
+                              setup == kQuadOtherCalls || setup == kQuadOtherCallsBlended
                           ? 1
                           : 2);
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
@@ -309,7 +310,8 @@ void quadState(QuadSetup setup) {
         GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
         GXSetTevOp(GX_TEVSTAGE1, GX_MODULATE);
     }
-    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+    if (setup == kQuadOtherCallsBlended) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
 }
 
 void sendCorner(const QuadCorner& c, QuadSetup setup, int corner) {
@@ -321,11 +323,13 @@ void sendCorner(const QuadCorner& c, QuadSetup setup, int corner) {
         GXLoadPosMtxImm(m, GX_PNMTX0);
     }
     static const u8 kColours[4][4] = {{200, 40, 90, 255}, {10, 250, 120, 255}, {255, 255, 0, 255}, {60, 60, 200, 255}};
-    const bool other = setup == kQuadOtherCalls;
+    const bool other = setup == kQuadOtherCalls || setup == kQuadOtherCallsBlended;
     if (other) GXSetArray(GX_VA_CLR0, kColours, 4);
     if (other && corner == 1) GXPosition3s16(s16(c.x), s16(c.y), s16(c.z));
     else GXPosition3f32(c.x, c.y, c.z);
     if (other && corner == 2) GXColor1x8(c.shade & 3);
+    else if (setup == kQuadOtherCallsBlended)  // every byte its own, so none can stand in for another
+        GXColor4u8(c.shade, static_cast<u8>(c.shade * 5 + 17), static_cast<u8>(255 - c.shade), static_cast<u8>(c.shade | 0x40));
     else GXColor4u8(c.shade, 255, static_cast<u8>(255 - c.shade), 255);
     if (other && corner == 3) GXTexCoord2s16(s16(c.s * 4.0f), s16(c.t * 4.0f));
     else GXTexCoord2f32(c.s, c.t);
@@ -387,7 +391,7 @@ u64 drawQuadTable(QuadSetup setup, bool asTriangles, int threads, bool oneRun = 
 TEST(GxSetup, QuadsDrawAsTheirTwoTriangles) {
     for (QuadSetup setup :
          {kQuadOneColourOneCoord, kQuadWideViewport, kQuadTableDriven, kQuadTwoColours, kQuadSwitchMidway,
-          kQuadMoveMidway, kQuadOtherCalls}) {
+          kQuadMoveMidway, kQuadOtherCalls, kQuadOtherCallsBlended}) {
         const u64 triangles = drawQuadTable(setup, true, 0);
         for (int threads : {0, 4})
             for (bool oneRun : {false, true})
