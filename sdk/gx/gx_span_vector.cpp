@@ -28,7 +28,7 @@ namespace gxi {
 // Constants of the lanes held in memory, read where they are used: one the
 // compiler knows it builds in a register from an immediate at every use.
 struct LaneConstants {
-    __m256i lowBytes, highBytes, round, one, seven, b255, b256, lift;
+    __m256i lowBytes, highBytes, round, one, seven, b255, b256, lift, ones;
 };
 extern LaneConstants gLaneConstants;
 LaneConstants gLaneConstants = {
@@ -41,6 +41,7 @@ LaneConstants gLaneConstants = {
     {0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll, 0x000000FF000000FFll},
     {0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll},
     {0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll},
+    {-1ll, -1ll, -1ll, -1ll},
 };
 #endif
 
@@ -877,6 +878,11 @@ struct PackTable {
 };
 constexpr PackTable kPack;
 
+// Eight rows' depths from the low halves of the 64-bit lanes of rows 0, 1, 4, 5 (a) and 2, 3, 6, 7 (b), in order.
+GX_AVX2_INLINE __m256i interleaved(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
+}
+
 // v in the live lanes, lane 0's value in the others.
 GX_AVX2_INLINE __m256i firstPast(__m256i v, __m256i live) {
     return pickLanes(_mm256_permutevar8x32_epi32(v, _mm256_setzero_si256()), v, live);
@@ -978,8 +984,9 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         startRows<Affine, Interpolated>(P, rowsUpTo(rows, n), firstLanes(n), low, high, oneW, wAll, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
-    // A lane's pixels run from at up to end.
-    __m256i at = a.at, end = _mm256_add_epi32(a.at, a.count), za = a.za, zb = a.zb;
+    // A lane's pixels run from at to last; a lane past it steps on all the same.
+    const __m256i ones = gLaneConstants.ones;
+    __m256i at = a.at, last = _mm256_add_epi32(_mm256_add_epi32(a.at, a.count), ones), za = a.za, zb = a.zb;
     __m256 w = a.w, s = a.s, t = a.t;
     __m256i clo[4], chi[4];
     if constexpr (Interpolated)
@@ -995,19 +1002,20 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const bool zTest = r.zTest;
     const u8 zFunc = r.zFunc;
-    const bool lessEqual = zTest && zFunc == GX_LEQUAL;  // the common test, one branch a step
+    // The common test on depths that need no clamping: one branch a step.
+    const bool common = zTest && zFunc == GX_LEQUAL && inRange;
     // Pixels passed and not yet shaded, in the first held lanes.
     __m256 hu = _mm256_setzero_ps(), hv = hu;
     __m256i hat = zero, hz = zero, hrb = frb, hga = fga;
     int held = 0;
     for (;;) {
-        __m256i live = _mm256_cmpgt_epi32(end, at);
+        __m256i done = _mm256_cmpgt_epi32(at, last);
         // A lane done with its first row starts its second.
-        const __m256i take = _mm256_andnot_si256(live, second);
+        const __m256i take = _mm256_and_si256(done, second);
         if (Two && !_mm256_testz_si256(take, take)) {
             const __m256 f = _mm256_castsi256_ps(take);
             at = pickLanes(at, b.at, take);
-            end = pickLanes(end, _mm256_add_epi32(b.at, b.count), take);
+            last = pickLanes(last, _mm256_add_epi32(_mm256_add_epi32(b.at, b.count), ones), take);
             za = pickLanes(za, b.za, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5)));
             zb = pickLanes(zb, b.zb, _mm256_permutevar8x32_epi32(take, _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7)));
             w = _mm256_blendv_ps(w, b.w, f);
@@ -1021,21 +1029,19 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
                 }
             }
             second = _mm256_andnot_si256(take, second);
-            live = _mm256_cmpgt_epi32(end, at);
+            done = _mm256_cmpgt_epi32(at, last);
         }
-        if (_mm256_testz_si256(live, live)) break;
-        // Each 64-bit lane's low half is its depth: rows 0, 1, 4, 5 and 2, 3, 6, 7 interleave back in order.
-        const __m256i da = inRange ? _mm256_srli_epi64(za, 16) : depthOf(za);
-        const __m256i db = inRange ? _mm256_srli_epi64(zb, 16) : depthOf(zb);
-        const __m256i zv = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(da), _mm256_castsi256_ps(db), 0x88));
-        __m256i mask = live;
-        if (lessEqual) {
+        if (_mm256_testc_si256(done, ones)) break;
+        __m256i zv, mask = _mm256_andnot_si256(done, ones);
+        if (common) {
+            zv = interleaved(_mm256_srli_epi64(za, 16), _mm256_srli_epi64(zb, 16));
             // Unsigned: at most the old depth where the larger of the two is the old one.
-            const __m256i old = loadEach(depth, _mm256_and_si256(at, live));
-            mask = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old), live);
-        } else if (zTest) {
-            const __m256i old = loadEach(depth, _mm256_and_si256(at, live));
-            mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, old));
+            const __m256i old = loadEach(depth, _mm256_andnot_si256(done, at));
+            mask = _mm256_andnot_si256(done, _mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old));
+        } else {
+            zv = inRange ? interleaved(_mm256_srli_epi64(za, 16), _mm256_srli_epi64(zb, 16))
+                         : interleaved(depthOf(za), depthOf(zb));
+            if (zTest) mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, loadEach(depth, _mm256_andnot_si256(done, at))));
         }
         if (!_mm256_testz_si256(mask, mask)) {
             __m256 wv;
@@ -1081,7 +1087,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         if constexpr (!Affine) w = _mm256_add_ps(w, diw);
         if constexpr (Interpolated)
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc[k]), chi[k] = _mm256_add_epi64(chi[k], dc[k]);
-        at = _mm256_sub_epi32(at, live);
+        at = _mm256_add_epi32(at, gLaneConstants.one);
     }
     if (held) shadeLanes<Replace, Blend, S>(r, hu, hv, hat, hz, hrb, hga, held, color, depth);
 }
