@@ -1182,9 +1182,11 @@ struct RowBounds {
     template <int L, int R>
     [[gnu::always_inline]] void ints(S32x4& left, S32x4& right);
     // The rows of four that cover something into out from row at (putRows);
-    // pys: py in each lane.
-    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
-    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
+    // pys: py in each lane, n of them (1..4) wanted (row py + i where py < ends[i]).
+    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
+                                          S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
+                                          S32x4 xb);
 };
 
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
@@ -1238,8 +1240,10 @@ struct RowBoundsWide {
         for (int i = 0; i < L + R; ++i) E[i] += S4[i];
     }
     // The rows of four that cover something into out from row at (putRowsKept).
-    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
-    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 xa, S32x4 xb);
+    [[gnu::always_inline]] static int put(RowSpan* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
+                                          S32x4 xb);
+    [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
+                                          S32x4 xb);
 };
 
 
@@ -1387,14 +1391,15 @@ constexpr RowsKept kRowsKept;
 #endif
 }
 
-// The first n (1..4) of four rows from py (pys: in each lane) that cover
-// something moved to the front without branches, by one byte shuffle of each
-// field (p, a, b: py, xa, xb); gives how many.
-[[gnu::always_inline]] inline int keepRows(S32x4 pys, int n, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a, __m128i& b) {
+// The rows of four from py (pys: in each lane) before the walk's end (row
+// py + i where py < ends[i]) that cover something moved to the front without
+// branches, by one byte shuffle of each field (p, a, b: py, xa, xb); gives
+// how many.
+[[gnu::always_inline]] inline int keepRows(S32x4 pys, S32x4 ends, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a,
+                                           __m128i& b) {
     a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
-    // Four lanes' signs are below 16: all four rows wanted take them as they are.
-    unsigned put = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(a, b))));
-    if (n < 4) put &= 15u >> (4 - n);
+    // The rows past the end by the same compare as those that cover nothing, not by a count of them.
+    const unsigned put = laneSigns4((xa < xb) & (pys < ends));
     U8x16 pick;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
     p = _mm_add_epi32(reinterpret_cast<__m128i>(pys), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
@@ -1404,36 +1409,36 @@ constexpr RowsKept kRowsKept;
 
 // putRows without branches: the rows kept, then the four stored as putRows
 // stores them. Out has room for 4 rows.
-[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
+[[gnu::always_inline]] inline int putRowsKept(RowSpan* out, S32x4 pys, S32x4 ends, S32x4 xa, S32x4 xb) {
     __m128i p, a, b;
-    const int kept = keepRows(pys, n, xa, xb, p, a, b);
+    const int kept = keepRows(pys, ends, xa, xb, p, a, b);
     storeRows4(out, p, a, b);
     return kept;
 }
-inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
-    return putRowsKept(out + at, pys, n, xa, xb);
+inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
+    return putRowsKept(out + at, pys, ends, xa, xb);
 }
 // Each field's four stored as they are: room for 4 rows from at.
-inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int, S32x4 pys, int n, S32x4 xa, S32x4 xb) {
+inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
     __m128i p, a, b;
-    const int kept = keepRows(pys, n, xa, xb, p, a, b);
+    const int kept = keepRows(pys, ends, xa, xb, p, a, b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->py + at), p);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xa + at), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xb + at), b);
     return kept;
 }
 #else
-inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4, S32x4 xa, S32x4 xb) {
     return putRows(out + at, py, n, xa, xb);
 }
-inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4, S32x4 xa, S32x4 xb) {
     return putRows(out, at, py, n, xa, xb);
 }
 #endif
-inline int RowBounds::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+inline int RowBounds::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4, S32x4 xa, S32x4 xb) {
     return putRows(out + at, py, n, xa, xb);
 }
-inline int RowBounds::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4 xa, S32x4 xb) {
+inline int RowBounds::put(RowArrays* out, ptrdiff_t at, int py, S32x4, int n, S32x4, S32x4 xa, S32x4 xb) {
     return putRows(out, at, py, n, xa, xb);
 }
 
@@ -1528,10 +1533,11 @@ template <class Bounds, int L, int R, class Out>
         // One loop, the last four cut to the rows left: a second copy for them holds its own constants.
         // The row in each lane is stepped with it, not set from it each time.
         S32x4 pys = S32x4{0, 0, 0, 0} + first;
+        const S32x4 ends = end - S32x4{0, 1, 2, 3};  // row py + i is wanted where py < ends[i]
         for (int py = first, left = end - first; left > 0; py += 4, pys += 4, left -= 4) {
             S32x4 lq, rq;
             edges.template ints<L, R>(lq, rq);
-            queued += Bounds::put(out, queued, py, pys, std::min(left, 4), leftBase - lq, rq + rightBase);
+            queued += Bounds::put(out, queued, py, pys, std::min(left, 4), ends, leftBase - lq, rq + rightBase);
         }
     };
     u64 mine = w.mine;
