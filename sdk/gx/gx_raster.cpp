@@ -1189,6 +1189,18 @@ struct RowBounds {
                                           S32x4 xb);
 };
 
+// A lane walk's rows with those whose stored depths all lie below `below`
+// (above 0) left out as they are put, as rowsInFront leaves them out after
+// a walk; covered counts the rows that cover something, left out or not.
+struct FrontRows {
+    RowArrays rows;
+    int covered;
+};
+struct RowsInFront {
+    FrontRows* f;
+    u32 below;
+};
+
 // RowBounds with the four rows in the lanes of one 256-bit vector, for
 // machines that have them (the same operations on each lane).
 typedef f64 F64x4 __attribute__((vector_size(32)));
@@ -1244,6 +1256,10 @@ struct RowBoundsWide {
                                           S32x4 xb);
     [[gnu::always_inline]] static int put(RowArrays* out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
                                           S32x4 xb);
+#if defined(__x86_64__)
+    [[gnu::always_inline]] static int put(RowsInFront out, ptrdiff_t at, int py, S32x4 pys, int n, S32x4 ends, S32x4 xa,
+                                          S32x4 xb);
+#endif
 };
 
 
@@ -1391,20 +1407,31 @@ constexpr RowsKept kRowsKept;
 #endif
 }
 
-// The rows of four from py (pys: in each lane) before the walk's end (row
-// py + i where py < ends[i]) that cover something moved to the front without
-// branches, by one byte shuffle of each field (p, a, b: py, xa, xb); gives
-// how many.
-[[gnu::always_inline]] inline int keepRows(S32x4 pys, S32x4 ends, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a,
+// The lanes of four rows from py (pys: in each lane) before the walk's end
+// (row py + i where py < ends[i]) that cover something: the rows past the end
+// by the same compare as those that cover nothing, not by a count of them.
+[[gnu::always_inline]] inline S32x4 rowsWanted(S32x4 pys, S32x4 ends, S32x4 xa, S32x4 xb) {
+    return (xa < xb) & (pys < ends);
+}
+
+// The rows of put (a bit each, of four from py) moved to the front without
+// branches, by one byte shuffle of each field (p, a, b: py, xa, xb); gives how
+// many.
+[[gnu::always_inline]] inline int pickRows(unsigned put, S32x4 pys, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a,
                                            __m128i& b) {
-    a = reinterpret_cast<__m128i>(xa), b = reinterpret_cast<__m128i>(xb);
-    // The rows past the end by the same compare as those that cover nothing, not by a count of them.
-    const unsigned put = laneSigns4((xa < xb) & (pys < ends));
     U8x16 pick;
     std::memcpy(&pick, kRowsKept.pick[put], sizeof(pick));
     p = _mm_add_epi32(reinterpret_cast<__m128i>(pys), _mm_load_si128(reinterpret_cast<const __m128i*>(kRowsKept.rows[put])));
-    a = pickBytes(a, pick), b = pickBytes(b, pick);
+    a = pickBytes(reinterpret_cast<__m128i>(xa), pick), b = pickBytes(reinterpret_cast<__m128i>(xb), pick);
     return __builtin_popcount(put);
+}
+
+// The rows of four from py (pys: in each lane) before the walk's end (row
+// py + i where py < ends[i]) that cover something moved to the front without
+// branches (pickRows); gives how many.
+[[gnu::always_inline]] inline int keepRows(S32x4 pys, S32x4 ends, S32x4 xa, S32x4 xb, __m128i& p, __m128i& a,
+                                           __m128i& b) {
+    return pickRows(laneSigns4(rowsWanted(pys, ends, xa, xb)), pys, xa, xb, p, a, b);
 }
 
 // putRows without branches: the rows kept, then the four stored as putRows
@@ -1418,15 +1445,79 @@ constexpr RowsKept kRowsKept;
 inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
     return putRowsKept(out + at, pys, ends, xa, xb);
 }
-// Each field's four stored as they are: room for 4 rows from at.
-inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
-    __m128i p, a, b;
-    const int kept = keepRows(pys, ends, xa, xb, p, a, b);
+// Each field's four rows (p, a, b: py, xa, xb) stored as they are: room for 4 rows from at.
+[[gnu::always_inline]] inline void storeFields(RowArrays* out, ptrdiff_t at, __m128i p, __m128i a, __m128i b) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->py + at), p);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xa + at), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out->xb + at), b);
+}
+inline int RowBoundsWide::put(RowArrays* out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
+    __m128i p, a, b;
+    const int kept = keepRows(pys, ends, xa, xb, p, a, b);
+    storeFields(out, at, p, a, b);
     return kept;
 }
+
+#if defined(__x86_64__)
+typedef u32 U32x4 __attribute__((vector_size(16)));
+typedef u32 U32x8 __attribute__((vector_size(32)));
+
+#if !defined(__clang__)
+// Sixteen lanes set, then sixteen clear: eight read from 16 - k set the first k (up to 16).
+alignas(32) constexpr s32 kFirstLanes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The eight depths from d of the lanes set in mask into v, the others 0: one
+// masked load of the wide walk's target, written out as pickBytes is.
+[[gnu::always_inline]] inline void maskedDepths(U32x8& v, const u32* d, const S32x8& mask) {
+    asm("vpmaskmovd %1, %2, %0" : "=x"(v) : "m"(*reinterpret_cast<const U32x8*>(d)), "x"(mask));
+}
+#endif
+
+// Whether a row's stored depths from d (its pixels the lanes set from
+// kFirstLanes + from, 16 at most) are not all below `below` (above 0): read
+// as two vectors at most, those past the row's end not read (clang's build,
+// only checked, reads them one by one).
+[[gnu::always_inline]] inline bool rowInFront(const u32* d, u32 from, u32 below) {
+#if defined(__clang__)
+    return std::any_of(d, d + (16 - from), [below](u32 z) { return z >= below; });
+#else
+    S32x8 mask;
+    std::memcpy(&mask, kFirstLanes + from, sizeof(mask));
+    U32x8 most, more;
+    maskedDepths(most, d, mask);
+    if (from < 8) {
+        std::memcpy(&mask, kFirstLanes + from + 8, sizeof(mask));
+        maskedDepths(more, d + 8, mask);
+        most = most > more ? most : more;
+    }
+    // Lanes not read are 0, below every bound.
+    const U32x8 over = most >= below;
+    bool any;
+    asm("vptest %1, %1" : "=@ccnz"(any) : "x"(over));
+    return any;
+#endif
+}
+
+// The rows wanted, then those of them whose stored depths all lie below the
+// bound left out. A row not wanted reads no depths (no lanes, at the buffer's
+// start), so the spare rows past a walk's end read nothing past the buffer.
+inline int RowBoundsWide::put(RowsInFront out, ptrdiff_t at, int, S32x4 pys, int, S32x4 ends, S32x4 xa, S32x4 xb) {
+    const S32x4 wanted = rowsWanted(pys, ends, xa, xb);
+    const unsigned put = laneSigns4(wanted);
+    out.f->covered += __builtin_popcount(put);
+    // Each row's first depth, and where its lanes start in kFirstLanes (not negative: taken unsigned, not widened).
+    const U32x4 first = reinterpret_cast<U32x4>(((pys + S32x4{0, 1, 2, 3}) * kEfbWidth + xa) & wanted);
+    const U32x4 from = reinterpret_cast<U32x4>(16 - ((xb - xa) & wanted));
+    const u32* depth = efbDepth();
+    unsigned front = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) front |= static_cast<unsigned>(rowInFront(depth + first[j], from[j], out.below)) << j;
+    __m128i p, a, b;
+    const int kept = pickRows(put & front, pys, xa, xb, p, a, b);
+    storeFields(&out.f->rows, at, p, a, b);
+    return kept;
+}
+#endif
 #else
 inline int RowBoundsWide::put(RowSpan* out, ptrdiff_t at, int py, S32x4, int n, S32x4, S32x4 xa, S32x4 xb) {
     return putRows(out + at, py, n, xa, xb);
@@ -1585,6 +1676,8 @@ const LaneWalkFn kPlainLaneWalks[3] = {walkRowsPlain<1, 1>, walkRowsPlain<2, 1>,
 #if defined(__x86_64__)
 const WalkFn kWideWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
 const LaneWalkFn kWideLaneWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
+using FrontWalkFn = int (*)(const WalkRows&, RowsInFront);  // the lane walks leaving out rows in front
+const FrontWalkFn kWideFrontWalks[3] = {walkRowsWide<1, 1>, walkRowsWide<2, 1>, walkRowsWide<1, 2>};
 #endif
 inline const WalkFn* walks() {
 #if defined(__x86_64__)
@@ -2229,38 +2322,10 @@ template <class Corner, bool Wide>
 constexpr int kLaneRowMost = 16;
 static_assert(kVectorRowMin <= kLaneRowMost);
 
-#if defined(__x86_64__)
-// Sixteen lanes set, then sixteen clear: eight read from 16 - k set the first k (up to 16).
-alignas(32) constexpr s32 kFirstLanes[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-// rowsInFront for a machine with 256-bit vectors: a row's depths in two
-// vectors at most, those past its end not read.
-[[gnu::target("avx2")]] inline int rowsInFrontWide(RowArrays& out, int n, const u32* depth, u32 below) {
-    // The sign bits flipped: a signed compare orders the depths as unsigned ones, those not read the least.
-    const __m256i sign = _mm256_set1_epi32(INT32_MIN), top = _mm256_set1_epi32(static_cast<int>((below - 1) ^ 0x80000000u));
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        const s32 py = out.py[i], xa = out.xa[i], count = out.xb[i] - xa;
-        out.py[kept] = py, out.xa[kept] = xa, out.xb[kept] = out.xb[i];
-        const int* d = reinterpret_cast<const int*>(depth + py * kEfbWidth + xa);
-        const __m256i* first = reinterpret_cast<const __m256i*>(kFirstLanes + 16 - count);
-        __m256i most = _mm256_maskload_epi32(d, _mm256_loadu_si256(first));
-        if (count > 8) most = _mm256_max_epu32(most, _mm256_maskload_epi32(d + 8, _mm256_loadu_si256(first + 1)));
-        const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(most, sign), top);
-        kept += !_mm256_testz_si256(over, over);
-    }
-    return kept;
-}
-#endif
-
 // The n rows of out but those whose stored depths all lie below `below` (above 0),
-// kept in order (rows of kLaneRowMost pixels at most); gives how many.
-// Wide: the machine has 256-bit vectors (a caller built for them).
-template <bool Wide>
-[[gnu::always_inline]] inline int rowsInFront(RowArrays& out, int n, const u32* depth, u32 below) {
-#if defined(__x86_64__)
-    if constexpr (Wide) return rowsInFrontWide(out, n, depth, below);
-#endif
+// kept in order (rows of kLaneRowMost pixels at most); gives how many. (The
+// wide set-up leaves them out as its walk puts them: RowsInFront.)
+inline int rowsInFront(RowArrays& out, int n, const u32* depth, u32 below) {
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         const s32 py = out.py[i], xa = out.xa[i], xb = out.xb[i];
@@ -2367,12 +2432,20 @@ template <class Corner, bool Wide>
             // The rows first, those the bound shows failing left out: a half with none left is not set up.
             WalkRows& w = t.w;
             w.bandFirst = bandFirst, w.mine = mine;
-            RowArrays out;
-            int n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
-            if (hidden.below) {
-                const int kept = rowsInFront<Wide>(out, n, depth, hidden.below);
-                gDepthSkips[worker].rows += static_cast<u64>(n - kept);
-                n = kept;
+            FrontRows front;
+            RowArrays& out = front.rows;
+            int n;
+            if (Wide && hidden.below) {
+                front.covered = 0;
+                n = kWideFrontWalks[t.shape](w, RowsInFront{&front, hidden.below});
+                gDepthSkips[worker].rows += static_cast<u64>(front.covered - n);
+            } else {
+                n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
+                if (hidden.below) {
+                    const int kept = rowsInFront(out, n, depth, hidden.below);
+                    gDepthSkips[worker].rows += static_cast<u64>(n - kept);
+                    n = kept;
+                }
             }
             if (!n) continue;
             if (!laneRecord) {

@@ -50,6 +50,17 @@ struct Layer {
     bool textured = false;
 };
 
+// One quad of the corners (xs, ys) at eye depths zs, of one colour, textured by its positions or not.
+void drawQuad(const f32 (&xs)[4], const f32 (&ys)[4], const f32 (&zs)[4], u32 colour, bool tex) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(xs[i], ys[i], zs[i]);
+        GXColor1u32(__builtin_bswap32(colour));
+        if (tex) GXTexCoord2f32(xs[i] / 5.0f, ys[i] / 7.0f);
+    }
+    GXEnd();
+}
+
 void drawLayer(const Layer& l) {
     GXSetZMode(l.test, l.func, l.write);
     textured(l.textured);
@@ -57,15 +68,9 @@ void drawLayer(const Layer& l) {
     for (f32 y = l.y0; y < l.y1; y += l.h)
         for (f32 x = l.x0; x < l.x1; x += l.w, ++k) {
             const f32 xs[4] = {x, x + l.w, x + l.w, x}, ys[4] = {y, y, y + l.h, y + l.h};
-            const f32 dz[4] = {0, l.slope, 2 * l.slope, l.slope};
             const f32 z = l.z + l.step * static_cast<f32>(k % 8);
-            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-            for (int i = 0; i < 4; ++i) {
-                GXPosition3f32(xs[i], ys[i], z - dz[i]);
-                GXColor1u32(__builtin_bswap32(l.colour ? l.colour : rgba(k * 37 & 255, k * 11 & 255, 200)));
-                if (l.textured) GXTexCoord2f32(xs[i] / 5.0f, ys[i] / 7.0f);
-            }
-            GXEnd();
+            const f32 zs[4] = {z, z - l.slope, z - 2 * l.slope, z - l.slope};
+            drawQuad(xs, ys, zs, l.colour ? l.colour : rgba(k * 37 & 255, k * 11 & 255, 200), l.textured);
         }
 }
 
@@ -486,6 +491,53 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
                 Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
                 far.textured = true;
                 drawLayer(far);
+            });
+    }
+    gxHostSetRasterThreads(4);
+}
+
+// Narrow far quads whose halves' rows have two bounds on one side (diamonds
+// and slanted ones, their rows' ends in every set of four) under the nearer
+// quads over the rows [0, 12) and the boxes given: the rows whose stored
+// depths all lie in front of a half's bound are left out, of halves of each
+// shape, as for quads along the rows.
+TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
+    struct Box {
+        f32 x0, y0, x1, y1;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Box> near;
+        u64 left;  // rows left out on the caller's thread
+    };
+    const Row rows[] = {
+        {"a band of rows", {{0, 24, 640, 31}}, 166},
+        // Column 58: the second diamond's right half reaches it on three rows, past their eighth pixel.
+        {"one column open past eight pixels", {{0, 12, 58, 480}, {59, 12, 640, 480}}, 51},
+        {"every row from the band down", {{0, 23, 640, 480}}, 258},
+        {"nothing in front but the rows above", {}, 40},
+    };
+    for (const Row& r : rows) {
+        expectRowsLeftOut(
+            r.name, {0, 2, 3, 4}, r.left,
+            [&] {
+                drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
+                for (const Box& b : r.near) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
+            },
+            [&] {
+                GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+                textured(true);
+                const f32 zs[4] = {-500.0f, -501.0f, -502.0f, -501.0f};
+                for (int k = 0; k < 6; ++k) {
+                    // Diamonds 28 pixels across (halves 14 wide), their middles a fifth of a pixel further on each time.
+                    const f32 cx = 16.0f + 30.2f * static_cast<f32>(k), cy = 22.3f + 1.7f * static_cast<f32>(k);
+                    const f32 dx[4] = {cx, cx + 14.0f, cx, cx - 14.0f}, dy[4] = {cy - 14.0f, cy, cy + 14.0f, cy};
+                    drawQuad(dx, dy, zs, rgba(200, 40 * k, 90), true);
+                    // Slanted quads 5 pixels wide, leaning 6 pixels over 25 rows.
+                    const f32 x = 200.0f + 13.0f * static_cast<f32>(k), y = 9.5f + 0.25f * static_cast<f32>(k);
+                    const f32 sx[4] = {x, x + 5.0f, x + 11.0f, x + 6.0f}, sy[4] = {y, y, y + 25.0f, y + 25.0f};
+                    drawQuad(sx, sy, zs, rgba(40 * k, 200, 90), true);
+                }
             });
     }
     gxHostSetRasterThreads(4);
