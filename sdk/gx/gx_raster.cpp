@@ -1044,6 +1044,9 @@ struct RasterParams {
     // part of that the draw state alone gives.
     bool laneRows;
     TexturedRows laneConst;
+    // Which capture of the draw state this is: a thread keeps its copy of
+    // laneConst, the record its lane routines read, while it is the same.
+    u64 capture;
 };
 
 Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
@@ -2398,9 +2401,15 @@ template <class Corner, bool Wide>
     }
     Triangle T;
     bool record = false;  // T's shared part is set
-    // The lanes' record: its shared part set once either triangle is drawn by them alone.
+    // The lanes' record: this thread's, the draw state's part copied in when the state is another (the
+    // set-up writes every other field a routine reads), the colour's factors once either triangle is
+    // drawn by them alone.
+    constinit static thread_local struct {
+        u64 capture = 0;
+        TexturedRows rows{};
+    } kept;
+    TexturedRows& lc = kept.rows;
     LanePlanes L;
-    TexturedRows lc;
     bool laneRecord = false;
     const bool lanes = P.laneRows && vectorRows();
     const WalkFn* const walk = Wide ? kWideWalks : kPlainWalks;
@@ -2450,7 +2459,7 @@ template <class Corner, bool Wide>
             if (!n) continue;
             if (!laneRecord) {
                 laneRecord = true;
-                lc = P.laneConst;
+                if (kept.capture != P.capture) kept.capture = P.capture, lc = P.laneConst;
                 if (same) std::memcpy(lc.mod, &same->mod, sizeof(lc.mod));
                 L.x0 = static_cast<f32>(p[0][0]) / kSub, L.y0 = static_cast<f32>(p[0][1]) / kSub;  // placeOrigin's
             }
@@ -2625,7 +2634,9 @@ void toScreenQuad(const ClipVertex* const in[4], F32x4 x, F32x4 y, F32x4 z, F32x
 
 // The pipeline state a triangle needs, and whether the specialised path can draw it.
 void captureParams(RasterParams& P, bool cullable) {
+    static u64 captures = 0;
     const State& s = state();
+    P.capture = ++captures;
     P.cullable = cullable;
     P.cull = s.cull;
     P.scLeft = s.scLeft, P.scTop = s.scTop, P.scRight = s.scRight, P.scBottom = s.scBottom;
