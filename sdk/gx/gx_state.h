@@ -213,32 +213,46 @@ struct PlainQuad {
 // Such a quad with its clip positions in lanes (clip holds x, y, z and w, lane
 // i corner i's): drawn as drawQuad draws the completed corners.
 void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]);
+// Two rows' lanes side by side, a row to a half.
+typedef f32 ClipLanePairs __attribute__((vector_size(32)));
 // A position matrix and a projection, each element in every lane: what takes
-// the positions of four corners, a lane each, to their clip positions.
+// the positions of four corners, a lane each, to their clip positions. Rows
+// are paired (the position matrix's 0 and 1, the projection's 0 and 1, 2 and
+// 3), so where vectors hold eight lanes one operation serves two rows.
 struct CornerTransform {
-    ClipLanes posAt[3][4];
-    ClipLanes projAt[4][4];
+    ClipLanePairs pos01[4];
+    ClipLanes pos2[4];
+    ClipLanePairs proj01[4], proj23[4];
 };
 // The clip positions (x, y, z and w) of the corners at x, y and z: each lane
 // sums its products in the vertex path's order for one corner.
 inline void clipCorners(const CornerTransform& m, ClipLanes x, ClipLanes y, ClipLanes z, ClipLanes out[4]) {
-    const ClipLanes in[3] = {x, y, z};
+    const ClipLanePairs x2 = __builtin_shufflevector(x, x, 0, 1, 2, 3, 0, 1, 2, 3);
+    const ClipLanePairs y2 = __builtin_shufflevector(y, y, 0, 1, 2, 3, 0, 1, 2, 3);
+    const ClipLanePairs z2 = __builtin_shufflevector(z, z, 0, 1, 2, 3, 0, 1, 2, 3);
     const ClipLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
-    ClipLanes view[3];
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        ClipLanes v = m.posAt[i][0] * in[0];
-        v = v + m.posAt[i][1] * in[1];
-        v = v + m.posAt[i][2] * in[2];
-        view[i] = v + m.posAt[i][3] * one;
-    }
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        ClipLanes c = m.projAt[i][0] * view[0];
-        c = c + m.projAt[i][1] * view[1];
-        c = c + m.projAt[i][2] * view[2];
-        out[i] = c + m.projAt[i][3];
-    }
+    const ClipLanePairs one2 = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    ClipLanePairs view01 = m.pos01[0] * x2;
+    view01 = view01 + m.pos01[1] * y2;
+    view01 = view01 + m.pos01[2] * z2;
+    view01 = view01 + m.pos01[3] * one2;
+    ClipLanes view2 = m.pos2[0] * __builtin_shufflevector(x2, x2, 0, 1, 2, 3);
+    view2 = view2 + m.pos2[1] * __builtin_shufflevector(y2, y2, 0, 1, 2, 3);
+    view2 = view2 + m.pos2[2] * __builtin_shufflevector(z2, z2, 0, 1, 2, 3);
+    view2 = view2 + m.pos2[3] * one;
+    const ClipLanePairs v0 = __builtin_shufflevector(view01, view01, 0, 1, 2, 3, 0, 1, 2, 3);
+    const ClipLanePairs v1 = __builtin_shufflevector(view01, view01, 4, 5, 6, 7, 4, 5, 6, 7);
+    const ClipLanePairs v2 = __builtin_shufflevector(view2, view2, 0, 1, 2, 3, 0, 1, 2, 3);
+    ClipLanePairs c01 = m.proj01[0] * v0;
+    c01 = c01 + m.proj01[1] * v1;
+    c01 = c01 + m.proj01[2] * v2;
+    c01 = c01 + m.proj01[3];
+    ClipLanePairs c23 = m.proj23[0] * v0;
+    c23 = c23 + m.proj23[1] * v1;
+    c23 = c23 + m.proj23[2] * v2;
+    c23 = c23 + m.proj23[3];
+    out[0] = __builtin_shufflevector(c01, c01, 0, 1, 2, 3), out[1] = __builtin_shufflevector(c01, c01, 4, 5, 6, 7);
+    out[2] = __builtin_shufflevector(c23, c23, 0, 1, 2, 3), out[3] = __builtin_shufflevector(c23, c23, 4, 5, 6, 7);
 }
 // drawPlainQuad of the quad whose positions (as sent) m transforms.
 void drawHeldQuad(const PlainQuad& q, const CornerTransform& m);

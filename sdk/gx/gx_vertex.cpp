@@ -361,12 +361,15 @@ void buildPlan() {
     if (!p.plain) return;
     int slot = s.currentMtx / 3;
     if (slot > 9) slot = 0;
+    CornerTransform& m = p.corners;
     for (int j = 0; j < 4; ++j) {
         p.pos[j] = column(&s.posMtx[slot][0][0], 4, 3, j);
         p.proj[j] = column(&s.proj[0][0], 4, 4, j);
-        for (int i = 0; i < 4; ++i) {
-            if (i < 3) p.corners.posAt[i][j] = Lanes4{0, 0, 0, 0} + s.posMtx[slot][i][j];
-            p.corners.projAt[i][j] = Lanes4{0, 0, 0, 0} + s.proj[i][j];
+        m.pos2[j] = Lanes4{0, 0, 0, 0} + s.posMtx[slot][2][j];
+        for (int l = 0; l < 8; ++l) {
+            m.pos01[j][l] = s.posMtx[slot][l / 4][j];
+            m.proj01[j][l] = s.proj[l / 4][j];
+            m.proj23[j][l] = s.proj[2 + l / 4][j];
         }
     }
     for (int c = 0; c < 2; ++c) {
