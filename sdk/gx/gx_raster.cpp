@@ -3494,9 +3494,11 @@ template <bool Sent>
 }
 
 // Whether a quad's draw state was seen before and it is queued (or drawn at once) as the one before.
+// Quads are only readied (plainQuadAfresh) with gQuadParams of the specialised path, captured at the
+// version they hold for; it is captured again only once the version changes, and with it quadsReady.
 [[gnu::always_inline]] inline RasterPool* quadsAsBefore() {
     RasterPool* pool = RasterPool::existing();
-    return gQuadParamsVersion == gStateVersion && gQuadParams.fast && pool && pool->quadsReady() ? pool : nullptr;
+    return pool && pool->quadsReady() ? pool : nullptr;
 }
 
 // A quad of the specialised path whose draw state is as before (quadsAsBefore), its clip
