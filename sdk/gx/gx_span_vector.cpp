@@ -847,8 +847,10 @@ GX_AVX2_INLINE void startRow(const LanePlanes& P, const LaneRowArrays& rows, int
     // Half away from zero after holding to +-4e15, not-a-number 0, as roundModerate and roundAny.
     s64 z = 0;
     if (v == v) {
-        v = std::min(4.0e15, std::max(-4.0e15, v));
-        z = static_cast<s64>(v < 0.0 ? v - 0.5 : v + 0.5);
+        // Held and rounded by lane operations, not branches on the value (-0 rounds to 0 either way).
+        const __m128d held = _mm_min_sd(_mm_set_sd(4.0e15), _mm_max_sd(_mm_set_sd(-4.0e15), _mm_set_sd(v)));
+        const __m128d half = _mm_or_pd(_mm_and_pd(held, _mm_set_sd(-0.0)), _mm_set_sd(0.5));
+        z = _mm_cvttsd_si64(_mm_add_sd(held, half));
     }
     z += 32768;
     o.za = o.zb = _mm256_zextsi128_si256(_mm_cvtsi64_si128(z));
@@ -1051,7 +1053,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
             __m256i lrb = frb, lga = fga;
             if constexpr (Interpolated) colourFactors(clo, chi, lrb, lga);
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
-            if ((bits | static_cast<u32>(held) << 8) == 0xFF) {
+            if (bits == 0xFF && held == 0) {
                 // All eight pass and none is held: shaded as they stand.
                 shadeLanes<Replace, Blend, S>(r, u, v, at, zv, lrb, lga, 8, color, depth);
             } else {
