@@ -1568,25 +1568,23 @@ struct WalkTable {
 constexpr WalkTable kWalkTable;
 constexpr const Walk* kWalks = kWalkTable.of;
 
-// Rows are shared out in bands, each a run of 20-row units: slice w of n
-// draws the bands k with k % n == w. Bands are three units (60 rows) for 4
-// (a 480-row picture's 8, two each), two (40 rows) where the picture's 12
-// split evenly, for 2, 3 or 6, else one (24 bands, as many for each of 8): a
-// triangle then less often lies across two slices' bands, and is set up by
-// both. The workers draw triangles in 8 slices; runs on rows (the copies)
-// take a slice a worker.
+// Rows are shared out in 20-row units. Triangles are drawn in kRowSlices
+// slices, slice s the units b with b % kRowSlices == s, and worker w of n
+// draws its own slices (s % n == w) first. Runs on rows (the copies and
+// clears) give worker w the units of its own slices: the rows it copies and
+// clears at the end of a picture are the ones it drew, still in its cache,
+// and the ones it draws first in the next.
 constexpr int kBandRows = 20;  // rows of a unit
 constexpr int kBands = (kEfbHeight + kBandRows - 1) / kBandRows;  // units
 static_assert(kBands <= 64, "a worker's units are one 64-bit mask");
-
-constexpr int unitsPerBand(int workers) { return workers == 4 ? 3 : workers == 2 || workers == 3 || workers == 6 ? 2 : 1; }
+constexpr int kRowSlices = 8;
 
 // The units each worker of n draws, a bit per unit (no division per test).
 struct BandMasks {
     u64 of[9][8] = {};
     constexpr BandMasks() {
         for (int n = 1; n <= 8; ++n)
-            for (int b = 0; b < kBands; ++b) of[n][b / unitsPerBand(n) % n] |= u64(1) << b;
+            for (int b = 0; b < kBands; ++b) of[n][b % kRowSlices % n] |= u64(1) << b;
     }
 };
 constexpr BandMasks kBandMasks;
@@ -2977,7 +2975,7 @@ private:
     // writes to every pixel in the same order for any number of workers. A
     // thread lets its slice go after kChunk jobs of the queue, so the slices
     // keep up alike and none is left far behind at a flush.
-    static constexpr int kSlices = 8;
+    static constexpr int kSlices = kRowSlices;
     static constexpr u32 kStealAfter = 32;
     static constexpr u32 kChunk = 256;
     // Of a slice: its jobs before at >> 1 are drawn; bit 0 is set while a thread holds it.
@@ -3184,20 +3182,36 @@ private:
         return true;
     }
 
+    // Runs a flush's last job, a task, once the slices that draw this
+    // worker's rows (p % n == id, ownsRow's) are done, while others are still
+    // drawn: the task reads and writes this worker's rows alone until it
+    // meets the other workers. Gives whether it ran it now (ran: it has run
+    // in this flush).
+    bool taskEarly(int id, int n, bool& ran) {
+        if (ran || !flushing_.load(std::memory_order_acquire)) return false;
+        const u32 all = count_.load(std::memory_order_acquire);
+        if (all == 0 || jobs_[all - 1].kind() != kTask) return false;
+        for (int p = id; p < kSlices; p += n)
+            if (slices_[p].at.load(std::memory_order_acquire) != all << 1) return false;
+        jobs_[all - 1].runTask(id, n);
+        return ran = true;
+    }
+
     void work(int id, int n) {
         u32 gen;
         {
             std::lock_guard<std::mutex> g(m_);
             gen = generation_.load(std::memory_order_relaxed);
         }
+        bool taskRun = false;  // this flush's task, run before the other slices were done
         for (;;) {
             u32 avail = count_.load(std::memory_order_acquire);
-            if (drainAny(id, n, avail)) continue;
+            if (taskEarly(id, n, taskRun) || drainAny(id, n, avail)) continue;
             // Spin a little before sleeping: new triangles usually follow at once.
             // A flush with every slice drawn ends the spin at once: the producer is waiting for this worker.
             bool more = false, done = false;
             for (int spin = 0; spin < 20000 && !more && !done; ++spin) {
-                more = count_.load(std::memory_order_acquire) > avail || drainAny(id, n, avail);
+                more = count_.load(std::memory_order_acquire) > avail || taskEarly(id, n, taskRun) || drainAny(id, n, avail);
                 done = !more && flushing_.load(std::memory_order_relaxed) && slicesDone(avail);
                 if (!more && !done && (spin & 255) == 255) std::this_thread::yield();
             }
@@ -3206,8 +3220,9 @@ private:
             if (quit_) return;
             if (flushing_ && slicesDone(avail = count_.load())) {
                 lk.unlock();
-                // A task queued last runs on every worker once every slice is drawn.
-                if (avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
+                // A task queued last runs on every worker: here, if not yet run early.
+                if (!taskRun && avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
+                taskRun = false;
                 lk.lock();
                 doneCount_.fetch_add(1, std::memory_order_release);
                 done_.notify_one();

@@ -269,7 +269,8 @@ bool alphaTest(u8 alpha);
 void flushRaster();
 // Runs task on every rasterizer worker (or once on this thread) after all
 // triangles queued so far and waits for it; each call covers the rows that
-// ownsRow gives that worker.
+// ownsRow gives that worker, and may start once those rows are drawn while
+// the others' still are: it reads another worker's rows only after meeting it.
 using RowTask = void (*)(void* ctx, int worker, int workers);
 void runOnRows(RowTask task, void* ctx);
 bool ownsRow(int y, int worker, int workers);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "sdk/gx/gx_state.h"
 #include "tests/sdk/gx/gx_test_util.h"
 
 namespace {
@@ -97,6 +98,80 @@ TEST(GxWorkers, AnyNumberOfWorkersDrawsTheSamePicture) {
     for (const std::vector<int>& workers : cases)
         EXPECT_EQ(drawnScene(workers), alone) << workers[0] << " " << workers[1] << " " << workers[2] << " " << workers[3];
     gxHostSetRasterThreads(4);
+}
+
+// Quads queued right before each copy, most of them low in the picture, so
+// a worker whose rows are drawn starts its copy while others still draw:
+// two filtered display copies that clear, then a texture copy that clears
+// rows across band edges. Gives a checksum of the copies and the frame buffer.
+u64 copiedRightAfterDrawing(int workers) {
+    gxHostSetRasterThreads(workers);
+    const TexturedQuadScene scene;
+    u32 seed = 77;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    auto drawQuads = [&](int count) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, u16(4 * count));
+        for (int i = 0; i < count; ++i) {
+            const f32 x = f32(rnd() % 600), y = f32(i % 4 ? 380 + rnd() % 90 : rnd() % 470), s = f32(rnd() % 40 + 8);
+            const f32 z = -f32(rnd() % 900 + 1);
+            const f32 xs[4] = {x, x + s, x + s, x}, ys[4] = {y, y, y + s, y + s};
+            for (int k = 0; k < 4; ++k) {
+                GXPosition3f32(xs[k], ys[k], z);
+                GXColor4u8(u8(rnd()), u8(rnd()), u8(40 * k), 255);
+                GXTexCoord2f32(xs[k] / 16.0f, ys[k] / 16.0f);
+            }
+        }
+        GXEnd();
+    };
+    u64 sum = 0;
+    const u8 soft[7] = {8, 8, 10, 12, 10, 8, 8};
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, soft);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    GXSetCopyClear(GXColor{9, 8, 7, 255}, 0xFFFFFF);
+    std::vector<u16> xfb(640 * 480);
+    for (int copy = 0; copy < 2; ++copy) {
+        drawQuads(3000);
+        GXCopyDisp(xfb.data(), GX_TRUE);
+        for (u16 t : xfb) sum = sum * 5 + t;
+    }
+    drawQuads(3000);
+    std::vector<u16> tex(64 * 48);
+    GXSetTexCopySrc(100, 370, 64, 48);
+    GXSetTexCopyDst(64, 48, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(tex.data(), GX_TRUE);
+    for (u16 t : tex) sum = sum * 7 + t;
+    for (u32 p : frameColourAndDepth()) sum = sum * 1000003u + p;
+    return sum;
+}
+
+TEST(GxWorkers, CopiesRightAfterDrawingAreTheSameForAnyWorkers) {
+    const u64 alone = copiedRightAfterDrawing(0);
+    for (int workers : {2, 3, 4, 5, 6, 8}) EXPECT_EQ(copiedRightAfterDrawing(workers), alone) << workers;
+    gxHostSetRasterThreads(4);
+}
+
+// Runs on rows (the copies, the clears) give each worker the 20-row units of
+// the slices it draws first: unit u (of slice u % 8) to worker u % 8 % n.
+// Every row has one worker.
+TEST(GxWorkers, RunsOnRowsKeepToTheWorkersOwnSlices) {
+    struct Case {
+        int workers, row, worker;
+    };
+    const Case cases[] = {
+        {1, 479, 0}, {2, 19, 0},  {2, 20, 1},  {2, 479, 1},  {3, 100, 2}, {3, 140, 1}, {3, 160, 0},
+        {4, 59, 2},  {4, 80, 0},  {4, 479, 3}, {5, 100, 0},  {5, 120, 1}, {6, 140, 1}, {6, 160, 0},
+        {8, 160, 0}, {8, 300, 7},
+    };
+    for (const Case& c : cases)
+        for (int w = 0; w < c.workers; ++w)
+            EXPECT_EQ(gxi::ownsRow(c.row, w, c.workers), w == c.worker) << c.workers << " " << c.row << " " << w;
+    for (int n = 1; n <= 8; ++n)
+        for (int y = 0; y < 480; ++y) {
+            int owners = 0;
+            for (int w = 0; w < n; ++w) owners += gxi::ownsRow(y, w, n) ? 1 : 0;
+            EXPECT_EQ(owners, 1) << n << " " << y;
+        }
 }
 
 // A child forked while the parent's workers run draws the same picture on
