@@ -451,6 +451,17 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
     gxHostSetRasterThreads(4);
 }
 
+// The box a nearer quad covers, in pixels.
+struct Box {
+    f32 x0, y0, x1, y1;
+};
+
+// The near quad over the rows [0, 12), then one over each box given.
+void drawNearBoxes(const std::vector<Box>& boxes) {
+    drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
+    for (const Box& b : boxes) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
+}
+
 // A narrow far quad [8, x1) x [8, 40) (its halves drawn by the lane routines)
 // under nearer quads over the rows [0, 12) and the boxes given: its halves'
 // rows above the first open tile row are left out before they are walked,
@@ -459,9 +470,6 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
 // keeps each half's rows that reach it. The frame is the one drawn without
 // the bound, for any number of workers.
 TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
-    struct Box {
-        f32 x0, y0, x1, y1;
-    };
     struct Row {
         const char* name;
         std::vector<Box> near;
@@ -483,10 +491,7 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
     for (const Row& r : rows) {
         expectRowsLeftOut(
             r.name, {0, 2, 3, 4}, r.left,
-            [&] {
-                drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
-                for (const Box& b : r.near) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
-            },
+            [&] { drawNearBoxes(r.near); },
             [&] {
                 Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
                 far.textured = true;
@@ -502,9 +507,6 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
 // depths all lie in front of a half's bound are left out, of halves of each
 // shape, as for quads along the rows.
 TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
-    struct Box {
-        f32 x0, y0, x1, y1;
-    };
     struct Row {
         const char* name;
         std::vector<Box> near;
@@ -520,10 +522,7 @@ TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
     for (const Row& r : rows) {
         expectRowsLeftOut(
             r.name, {0, 2, 3, 4}, r.left,
-            [&] {
-                drawLayer(Layer{0, 0, 640, 12, 640, 12, -100.0f});
-                for (const Box& b : r.near) drawLayer(Layer{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -100.0f});
-            },
+            [&] { drawNearBoxes(r.near); },
             [&] {
                 GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
                 textured(true);
