@@ -2248,11 +2248,41 @@ template <class Corner>
 }
 
 // What the depth bound shows of a quad drawn in part: the rows above `above`
-// fail, and so does a row whose stored depths all lie below `below` (0: none).
+// and those from `end` fail, and so does a row whose stored depths all lie
+// below `below` (0: none).
 struct HiddenRows {
-    int above = 0;
+    int above = 0, end = kEfbHeight;
     u32 below = 0;
 };
+
+// Rows of a lane routine's (narrower than a vector row) are at most sixteen pixels.
+constexpr int kLaneRowMost = 16;
+static_assert(kVectorRowMin <= kLaneRowMost);
+
+// Of the rows [y0, y1) of the columns [x0, x1) (at most kLaneRowMost) that
+// this worker draws (units as depthTilesBelow's), the first and one past the
+// last with a stored depth at or above `below`: *first == *end where none.
+// Wide: the machine has 256-bit vectors (a caller built for them).
+template <bool Wide>
+[[gnu::always_inline]] inline void rowsOpenInBox(const u32* depth, int x0, int y0, int x1, int y1, u64 units,
+                                                 u32 below, int* first, int* end) {
+    const int w = x1 - x0;
+    const u32* d = depth + size_t(x0);
+    auto open = [&](int y) __attribute__((always_inline)) {
+        const u32* r = d + size_t(y) * kEfbWidth;
+#if defined(__x86_64__) && !defined(__clang__)
+        if constexpr (Wide) return rowInFront(r, static_cast<u32>(kLaneRowMost - w), below);
+#endif
+        return std::any_of(r, r + w, [below](u32 z) { return z >= below; });
+    };
+    auto mine = [&](int y) { return units == ~u64(0) || (units >> kRowUnits.last[y] & 1); };
+    int y = y0;
+    while (y < y1 && !(mine(y) && open(y))) ++y;
+    *first = y;
+    int e = y1;
+    while (e > y && !(mine(e - 1) && open(e - 1))) --e;
+    *end = e;
+}
 
 // Whether the depth bound shows that every pixel of the quad p (its corners
 // v, the inverses of its halves' areas, the halves drawn a bit each) this
@@ -2315,13 +2345,16 @@ template <class Corner, bool Wide>
     if (!(size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia))
         return false;
     if (all) return true;
+    // A narrow box's rows read as they stand: those above the first open one and below the last fail.
+    if (x1 - x0 <= kLaneRowMost) {
+        int first, end;
+        rowsOpenInBox<Wide>(efbDepth(), x0, open, x1, y1, units, below, &first, &end);
+        if (first == end) return true;
+        open = first, hidden->end = end;
+    }
     hidden->above = open, hidden->below = below;
     return false;
 }
-
-// Rows of a lane routine's (narrower than a vector row) are at most sixteen pixels.
-constexpr int kLaneRowMost = 16;
-static_assert(kVectorRowMin <= kLaneRowMost);
 
 // The n rows of out but those whose stored depths all lie below `below` (above 0),
 // kept in order (rows of kLaneRowMost pixels at most); gives how many. (The
@@ -2430,6 +2463,11 @@ template <class Corner, bool Wide>
             gDepthSkips[worker].rows += static_cast<u64>(std::min(hidden.above, t.w.rowEnd) - t.w.rowFirst);
             if (hidden.above >= t.w.rowEnd) continue;
             t.w.rowFirst = hidden.above;
+        }
+        if (t.w.rowEnd > hidden.end) {
+            gDepthSkips[worker].rows += static_cast<u64>(t.w.rowEnd - std::max(hidden.end, t.w.rowFirst));
+            if (hidden.end <= t.w.rowFirst) continue;
+            t.w.rowEnd = hidden.end;
         }
         int bandFirst;
         const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);

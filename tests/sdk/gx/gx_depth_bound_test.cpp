@@ -392,30 +392,35 @@ TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
 // the rest drawn as before.
 // Draws drawNear, then drawFar with the bound off and on, for each number of
 // workers: the frames are the same either way and the same as the caller's
-// thread's alone, and drawFar leaves out `left` rows on the caller's thread
-// (workers count the rows above their own bands too, so at least as many).
+// thread's alone, and drawFar leaves out `quads` whole quads and `left` rows
+// on the caller's thread (workers count the rows above their own bands too,
+// and leave out a quad where their own rows of it all fail, so at least as
+// many).
 template <class Near, class Far>
-void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 left, Near drawNear, Far drawFar) {
+void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 quads, u64 left, Near drawNear,
+                       Far drawFar) {
     std::vector<u32> alone;  // the frame the caller's thread draws by itself
     for (int threads : workers) {
         gxHostSetRasterThreads(threads);
         std::vector<u32> frame[2];
-        u64 counted = 0;
+        u64 counted = 0, skipped = 0;
         for (int on = 0; on < 2; ++on) {
             gxi::setDepthBound(on != 0);
             depthView();
             drawNear();
-            const u64 before = gxi::depthBoundRowsLeft();
+            const u64 before = gxi::depthBoundRowsLeft(), skipsBefore = gxi::depthBoundSkips();
             drawFar();
             frame[on] = frameColourAndDepth();
-            counted = gxi::depthBoundRowsLeft() - before;
+            counted = gxi::depthBoundRowsLeft() - before, skipped = gxi::depthBoundSkips() - skipsBefore;
         }
         EXPECT_TRUE(frame[0] == frame[1]) << name << ", " << threads << " workers";
         if (threads == 0) alone = frame[1];
         EXPECT_TRUE(frame[1] == alone) << name << ", " << threads << " workers";
         if (threads == 0) {
+            EXPECT_EQ(skipped, quads) << name;
             EXPECT_EQ(counted, left) << name;
         } else {
+            EXPECT_GE(skipped, quads) << name << ", " << threads << " workers";
             EXPECT_GE(counted, left) << name << ", " << threads << " workers";
         }
     }
@@ -438,7 +443,7 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
     };
     for (const Row& r : rows) {
         expectRowsLeftOut(
-            r.name, {0, 1, 2, 4}, r.left,
+            r.name, {0, 1, 2, 4}, 0, r.left,
             [&] {
                 if (r.nearBottom > 0) drawLayer(Layer{0, 0, 640, r.nearBottom, 640, r.nearBottom, -100.0f});
             },
@@ -479,8 +484,9 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
     const Row rows[] = {
         // Rows 8..11 above (four a half), then the rows 24..31 of both halves.
         {"a band of rows", {{0, 24, 640, 32}}, 16.0f, -500.0f, 8 + 16},
-        // The upper right half's rows run to 37, the lower left one's from 10.
-        {"every row from the band down", {{0, 24, 640, 480}}, 16.0f, -500.0f, 8 + 14 + 16},
+        // The rows from 24 down left out before they are walked, as many as each half's rows run:
+        // to its box's last row 40 (the upper right one) and to the bottom edge (the lower left one).
+        {"every row from the band down", {{0, 24, 640, 480}}, 16.0f, -500.0f, 8 + 17 + 16},
         // Column 13: the upper right half reaches it down to row 29, the lower left one from row 30.
         {"one column open", {{0, 12, 13, 480}, {14, 12, 640, 480}}, 16.0f, -500.0f, 8 + 8 + 18},
         {"rows wider than eight pixels", {{0, 24, 640, 32}}, 20.0f, -500.0f, 8 + 16},
@@ -490,7 +496,7 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
     };
     for (const Row& r : rows) {
         expectRowsLeftOut(
-            r.name, {0, 2, 3, 4}, r.left,
+            r.name, {0, 2, 3, 4}, 0, r.left,
             [&] { drawNearBoxes(r.near); },
             [&] {
                 Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
@@ -510,18 +516,20 @@ TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
     struct Row {
         const char* name;
         std::vector<Box> near;
-        u64 left;  // rows left out on the caller's thread
+        u64 quads, left;  // left out on the caller's thread: whole quads, rows
     };
     const Row rows[] = {
-        {"a band of rows", {{0, 24, 640, 31}}, 166},
-        // Column 58: the second diamond's right half reaches it on three rows, past their eighth pixel.
-        {"one column open past eight pixels", {{0, 12, 58, 480}, {59, 12, 640, 480}}, 51},
-        {"every row from the band down", {{0, 23, 640, 480}}, 258},
-        {"nothing in front but the rows above", {}, 40},
+        {"a band of rows", {{0, 24, 640, 31}}, 0, 166},
+        // Column 58: the second diamond's right half reaches it on three rows, past their eighth pixel;
+        // the other quads' tiles all lie in front.
+        {"one column open past eight pixels", {{0, 12, 58, 480}, {59, 12, 640, 480}}, 11, 51},
+        // (The rows below the last open one counted as the halves' rows run, before they are walked.)
+        {"every row from the band down", {{0, 23, 640, 480}}, 0, 276},
+        {"nothing in front but the rows above", {}, 0, 40},
     };
     for (const Row& r : rows) {
         expectRowsLeftOut(
-            r.name, {0, 2, 3, 4}, r.left,
+            r.name, {0, 2, 3, 4}, r.quads, r.left,
             [&] { drawNearBoxes(r.near); },
             [&] {
                 GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
@@ -537,6 +545,51 @@ TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
                     const f32 sx[4] = {x, x + 5.0f, x + 11.0f, x + 6.0f}, sy[4] = {y, y, y + 25.0f, y + 25.0f};
                     drawQuad(sx, sy, zs, rgba(40 * k, 200, 90), true);
                 }
+            });
+    }
+    gxHostSetRasterThreads(4);
+}
+
+// A narrow far quad (at most 16 pixels wide) under nearer quads over the rows
+// [0, 12) and the boxes given, whose tiles are open: its box's stored depths
+// are read row by row, and the rows above the first one with a depth not in
+// front and below the last are left out before its halves are placed; where
+// there is none the quad is left out whole. An open pixel outside the box
+// in a tile it shares keeps nothing. Wider boxes keep to the tiles.
+TEST(GxDepthBound, RowsOutsideTheOpenRowsOfANarrowBoxAreLeftOut) {
+    struct Row {
+        const char* name;
+        std::vector<Box> near;
+        Box far;
+        u64 quads, left;  // left out on the caller's thread: whole quads, rows of both halves
+    };
+    // The far quads' boxes are a pixel wider than they are (their right ends lie on a pixel's edge).
+    const Row rows[] = {
+        {"a column open left of the box", {{0, 12, 8, 480}, {9, 12, 640, 480}}, {9, 16, 16, 38}, 1, 0},
+        {"a row open below the box", {{0, 12, 640, 39}, {0, 40, 640, 480}}, {9, 16, 16, 38}, 1, 0},
+        // Rows 16..23 above (eight a half), rows 28..38 of the upper right half's and 28..37 of the lower left one's.
+        {"rows open inside the box", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 16, 38}, 0, 8 + 8 + 11 + 10},
+        {"a column open left of a box wider than eight pixels", {{0, 12, 8, 480}, {9, 12, 640, 480}},
+         {9, 16, 24, 38}, 1, 0},
+        {"a column open inside a box wider than eight pixels", {{0, 12, 22, 480}, {23, 12, 640, 480}},
+         {9, 16, 24, 38}, 0, 0},
+        {"rows open inside a box wider than eight pixels", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 24, 38},
+         0, 8 + 8 + 11 + 10},
+        // Only the tiles: the rows above the first open tile row.
+        {"a column open left of a box wider than a lane row", {{0, 12, 8, 480}, {9, 12, 640, 480}},
+         {9, 16, 25, 38}, 0, 0},
+        {"rows open inside a box wider than a lane row", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 25, 38},
+         0, 8 + 8},
+    };
+    for (const Row& r : rows) {
+        expectRowsLeftOut(
+            r.name, {0, 2, 3, 4}, r.quads, r.left,
+            [&] { drawNearBoxes(r.near); },
+            [&] {
+                const Box& b = r.far;
+                Layer far{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -500.0f};
+                far.textured = true;
+                drawLayer(far);
             });
     }
     gxHostSetRasterThreads(4);
