@@ -2370,6 +2370,19 @@ inline int rowsInFront(RowArrays& out, int n, const u32* depth, u32 below) {
     return kept;
 }
 
+// A lane half's walk (its bands set) by the table's routine for its bounds,
+// or, in the wide set-up, the one of most halves (one bound each side) as
+// part of it: the walk's values are then not stored and read back, nor the
+// set-up's held across a call.
+template <bool Wide, class Out, class Fn>
+[[gnu::always_inline]] inline int laneWalk(const Placed& t, Out out, const Fn* table) {
+#if defined(__x86_64__)
+    if constexpr (Wide)
+        if (t.shape == 0) return walkRowsWith<RowBoundsWide, 1, 1>(t.w, out);
+#endif
+    return table[t.shape](t.w, out);
+}
+
 // A quad of the specialised path, the triangles v0 v1 v2 and v0 v2 v3, in the
 // queue's form of its corners: the corners snapped together, and what both
 // triangles' records share set once. Each triangle's rows, planes and
@@ -2482,10 +2495,10 @@ template <class Corner, bool Wide>
             int n;
             if (Wide && hidden.below) {
                 front.covered = 0;
-                n = kWideFrontWalks[t.shape](w, RowsInFront{&front, hidden.below});
+                n = laneWalk<Wide>(t, RowsInFront{&front, hidden.below}, kWideFrontWalks);
                 gDepthSkips[worker].rows += static_cast<u64>(front.covered - n);
             } else {
-                n = (Wide ? kWideLaneWalks : kPlainLaneWalks)[t.shape](w, &out);
+                n = laneWalk<Wide>(t, &out, Wide ? kWideLaneWalks : kPlainLaneWalks);
                 if (hidden.below) {
                     const int kept = rowsInFront(out, n, depth, hidden.below);
                     gDepthSkips[worker].rows += static_cast<u64>(n - kept);
