@@ -29,6 +29,9 @@ namespace gxi {
 // compiler knows it builds in a register from an immediate at every use.
 struct LaneConstants {
     __m256i lowBytes, highBytes, round, one, seven, b255, b256, lift, ones;
+    __m256 coordLow, coordHigh, floorLift, half, k256;  // -2^20, 2^20, 2^21, 0.5, 256
+    __m256i byteHigh;  // a byte shuffle: each 32-bit lane's low byte to the high bytes of both its 16-bit halves
+    __m256i b4096;     // 4096 in each 16-bit lane
 };
 extern LaneConstants gLaneConstants;
 LaneConstants gLaneConstants = {
@@ -42,6 +45,13 @@ LaneConstants gLaneConstants = {
     {0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll, 0x0000010000000100ll},
     {0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll, 0x0020000000200000ll},
     {-1ll, -1ll, -1ll, -1ll},
+    {-1048576.0f, -1048576.0f, -1048576.0f, -1048576.0f, -1048576.0f, -1048576.0f, -1048576.0f, -1048576.0f},
+    {1048576.0f, 1048576.0f, 1048576.0f, 1048576.0f, 1048576.0f, 1048576.0f, 1048576.0f, 1048576.0f},
+    {2097152.0f, 2097152.0f, 2097152.0f, 2097152.0f, 2097152.0f, 2097152.0f, 2097152.0f, 2097152.0f},
+    {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f},
+    {256.0f, 256.0f, 256.0f, 256.0f, 256.0f, 256.0f, 256.0f, 256.0f},
+    {0x0480048000800080ll, 0x0C800C8008800880ll, 0x0480048000800080ll, 0x0C800C8008800880ll},
+    {0x1000100010001000ll, 0x1000100010001000ll, 0x1000100010001000ll, 0x1000100010001000ll},
 };
 #endif
 
@@ -235,9 +245,8 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
 template <RowSample S>
 GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const TexelRows& t) {
     constexpr bool kPow2 = S == RowSample::kLinearPow2;
-    const __m256 fu = clampCoord(_mm256_mul_ps(u, _mm256_set1_ps(r.fw)));
-    const __m256i mx = _mm256_set1_epi32(r.texMaxX), one = gLaneConstants.one;
-    const __m256i ix = floorToIntV(_mm256_mul_ps(_mm256_sub_ps(fu, _mm256_set1_ps(0.5f)), _mm256_set1_ps(256.0f)));
+    const __m256i mx = lastX(r), one = gLaneConstants.one;
+    const __m256i ix = filterFloor(scaledCoord(u, scaleU(r)));
     const __m256i x0 = _mm256_srai_epi32(ix, 8);
     const __m256i ax = _mm256_and_si256(ix, gLaneConstants.b255);
     __m256i xa, xb;
@@ -891,14 +900,14 @@ GX_AVX2_INLINE __m256i firstPast(__m256i v, __m256i live) {
 }
 
 // The first count lanes' pixels shaded and stored: u and v the texture
-// coordinates, px the pixels' indices, zs their depths, frb and fga the
-// colour's factors.
+// coordinates (of the texture of tex, r's), px the pixels' indices, zs
+// their depths, frb and fga the colour's factors.
 template <bool Replace, RowBlend Blend, RowSample S>
-GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, __m256 u, __m256 v, __m256i px, __m256i zs, __m256i frb, __m256i fga,
-                               int count, u32* color, u32* depth) {
+GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, const TextureLanes& tex, __m256 u, __m256 v, __m256i px, __m256i zs,
+                               __m256i frb, __m256i fga, int count, u32* color, u32* depth) {
     __m256i c;
-    if constexpr (Replace) c = sampleV<S>(r, u, v);
-    else c = sampleModulatedV<S>(r, u, v, frb, fga);
+    if constexpr (Replace) c = sampleV<S>(tex, u, v);
+    else c = sampleModulatedV<S>(tex, u, v, frb, fga);
     u32 bits = count >= 8 ? 255u : (1u << count) - 1;
     u32 cbits = bits;
     if constexpr (Blend != RowBlend::kNone) {
@@ -955,6 +964,9 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i seven = gLaneConstants.seven;
+    const TextureLanes tex = textureLanes(r);
+    // Seen by the stores of pixels, the sizes are read where they are used, not held in registers over the walk.
+    asm("" : : "r"(&tex) : "memory");
     // Depth is linear along a row of at most fifteen steps (|dz| is at most 4e15).
     const s64 reach = 15 * (r.dz < 0 ? -r.dz : r.dz);
     constexpr s64 kTop = (static_cast<s64>(kMaxDepth) << 16) | 0xFFFF;
@@ -1055,7 +1067,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
             const u32 bits = static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
             if (bits == 0xFF && held == 0) {
                 // All eight pass and none is held: shaded as they stand.
-                shadeLanes<Replace, Blend, S>(r, u, v, at, zv, lrb, lga, 8, color, depth);
+                shadeLanes<Replace, Blend, S>(r, tex, u, v, at, zv, lrb, lga, 8, color, depth);
             } else {
                 // The passing pixels join those held, after them; eight are shaded at once.
                 const int count = __builtin_popcount(bits);
@@ -1075,7 +1087,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
                     mrb = pickLanes(crb, hrb, before), mga = pickLanes(cga, hga, before);
                 }
                 if (held + count >= 8) {
-                    shadeLanes<Replace, Blend, S>(r, mu, mv, mat, mz, mrb, mga, 8, color, depth);
+                    shadeLanes<Replace, Blend, S>(r, tex, mu, mv, mat, mz, mrb, mga, 8, color, depth);
                     hu = cu, hv = cv, hat = cat, hz = cz, hrb = crb, hga = cga;
                     held += count - 8;
                 } else {
@@ -1091,7 +1103,7 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc[k]), chi[k] = _mm256_add_epi64(chi[k], dc[k]);
         at = _mm256_add_epi32(at, gLaneConstants.one);
     }
-    if (held) shadeLanes<Replace, Blend, S>(r, hu, hv, hat, hz, hrb, hga, held, color, depth);
+    if (held) shadeLanes<Replace, Blend, S>(r, tex, hu, hv, hat, hz, hrb, hga, held, color, depth);
 }
 
 template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool Interpolated>
