@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -227,6 +228,45 @@ std::vector<u32> renderQuads(const LaneCase& c, bool asTriangles, bool vector, i
         quadOrTriangles(asTriangles, corner);
     }
     return frameColourAndDepth();
+}
+
+// Colour and depth of the frame after one case's triangles whose texture
+// coordinates are not numbers, infinite or all but the largest float at a
+// corner (their samples' coordinates then not numbers or held at the
+// bounds, for some pixels or all): small ones of short rows and wider ones.
+std::vector<u32> renderOddCoordinates(const LaneCase& c, bool vector) {
+    std::vector<u8> store;
+    GXTexObj obj;
+    prepareCase(c, vector, 0, store, obj);
+    const f32 odd[] = {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
+                       -std::numeric_limits<f32>::infinity(), 3.0e38f};
+    for (int i = 0; i < 64; ++i) {
+        const f32 x0 = f32(12 + (i % 8) * 78) + 0.3f, y0 = f32(10 + (i / 8) * 58) + 0.6f;
+        const f32 w = i % 2 ? 9.5f : 44.0f, h = i % 4 < 2 ? 11.0f : 40.0f;
+        const f32 x[3] = {x0, x0 + w, x0 + w * 0.3f}, y[3] = {y0, y0 + 3.0f, y0 + h};
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (int k = 0; k < 3; ++k) {
+            GXPosition3f32(x[k], y[k], -f32(10 + i));
+            GXColor1u32(__builtin_bswap32(rgba(40 + k * 70, 200 - i, 90 + i, 255)));
+            f32 s = 0.1f + 0.3f * f32(k), t = 0.7f - 0.2f * f32(k);
+            if (k == i % 3) (i / 3 % 2 ? t : s) = odd[i / 6 % 4];
+            GXTexCoord2f32(s, t);
+        }
+        GXEnd();
+    }
+    return frameColourAndDepth();
+}
+
+TEST(GxLaneRows, TextureCoordinatesNotNumbersOrInfiniteAsTheScalarLoop) {
+    for (size_t k : {0u, 2u, 4u, 5u}) {
+        const LaneCase& c = kCases[k];
+        SCOPED_TRACE(c.name);
+        const std::vector<u32> scalar = renderOddCoordinates(c, false);
+        expectSameFrame(scalar, renderOddCoordinates(c, true));
+        EXPECT_GT(pixelsOffThePattern(scalar), 1000u);
+    }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
 }
 
 // A quad's halves of short rows are set up straight for the lane routine:
