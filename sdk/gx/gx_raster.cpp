@@ -2345,10 +2345,17 @@ template <class Corner, bool Wide>
     if (!(size[0] + size[1] < 1048576.0 && size[0] + size[1] <= 256.0 / ia && size[0] * size[1] <= 1024.0 / ia))
         return false;
     if (all) return true;
-    // A narrow box's rows read as they stand: those above the first open one and below the last fail.
-    if (x1 - x0 <= kLaneRowMost) {
+    // The pixels whose centres lie in the corners' box, the only ones covered: where they are
+    // few to a row, their rows read as they stand, and those above the first open one and below
+    // the last fail.
+    const int cx0 = std::max<s64>((static_cast<s64>(low[0]) + kSub / 2 - 1) >> 4, x0);
+    const int cx1 = std::min<s64>((static_cast<s64>(high[0]) + kSub / 2) >> 4, x1);
+    const int cy0 = std::max<s64>((static_cast<s64>(low[1]) + kSub / 2 - 1) >> 4, open);
+    const int cy1 = std::min<s64>((static_cast<s64>(high[1]) + kSub / 2) >> 4, y1);
+    if (cx1 - cx0 <= kLaneRowMost) {
+        if (cx0 >= cx1 || cy0 >= cy1) return true;
         int first, end;
-        rowsOpenInBox<Wide>(efbDepth(), x0, open, x1, y1, units, below, &first, &end);
+        rowsOpenInBox<Wide>(efbDepth(), cx0, cy0, cx1, cy1, units, below, &first, &end);
         if (first == end) return true;
         open = first, hidden->end = end;
     }

@@ -481,17 +481,19 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
         f32 farX1, farZ;
         u64 left;  // rows left out on the caller's thread, both halves
     };
+    // The upper right half's box runs to row 40, whose pixels' centres lie below the quad: where rows
+    // of the quad's last ones are open it is left out before the walk (the last + 1 of each count).
     const Row rows[] = {
         // Rows 8..11 above (four a half), then the rows 24..31 of both halves.
-        {"a band of rows", {{0, 24, 640, 32}}, 16.0f, -500.0f, 8 + 16},
+        {"a band of rows", {{0, 24, 640, 32}}, 16.0f, -500.0f, 8 + 16 + 1},
         // The rows from 24 down left out before they are walked, as many as each half's rows run:
         // to its box's last row 40 (the upper right one) and to the bottom edge (the lower left one).
         {"every row from the band down", {{0, 24, 640, 480}}, 16.0f, -500.0f, 8 + 17 + 16},
         // Column 13: the upper right half reaches it down to row 29, the lower left one from row 30.
-        {"one column open", {{0, 12, 13, 480}, {14, 12, 640, 480}}, 16.0f, -500.0f, 8 + 8 + 18},
-        {"rows wider than eight pixels", {{0, 24, 640, 32}}, 20.0f, -500.0f, 8 + 16},
+        {"one column open", {{0, 12, 13, 480}, {14, 12, 640, 480}}, 16.0f, -500.0f, 8 + 8 + 18 + 1},
+        {"rows wider than eight pixels", {{0, 24, 640, 32}}, 20.0f, -500.0f, 8 + 16 + 1},
         // Column 18, past a row's eighth pixel: the halves meet it at rows 35 and 36.
-        {"one column open past eight pixels", {{0, 12, 18, 480}, {19, 12, 640, 480}}, 20.0f, -500.0f, 8 + 3 + 24},
+        {"one column open past eight pixels", {{0, 12, 18, 480}, {19, 12, 640, 480}}, 20.0f, -500.0f, 8 + 3 + 24 + 1},
         {"far at the near depth passes", {{0, 24, 640, 32}}, 16.0f, -100.0f, 0},
     };
     for (const Row& r : rows) {
@@ -519,13 +521,14 @@ TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
         u64 quads, left;  // left out on the caller's thread: whole quads, rows
     };
     const Row rows[] = {
-        {"a band of rows", {{0, 24, 640, 31}}, 0, 166},
+        // (The rows of the halves' boxes past the quads' pixels' centres are left out before the walks.)
+        {"a band of rows", {{0, 24, 640, 31}}, 0, 168},
         // Column 58: the second diamond's right half reaches it on three rows, past their eighth pixel;
         // the other quads' tiles all lie in front.
         {"one column open past eight pixels", {{0, 12, 58, 480}, {59, 12, 640, 480}}, 11, 51},
         // (The rows below the last open one counted as the halves' rows run, before they are walked.)
         {"every row from the band down", {{0, 23, 640, 480}}, 0, 276},
-        {"nothing in front but the rows above", {}, 0, 40},
+        {"nothing in front but the rows above", {}, 0, 42},
     };
     for (const Row& r : rows) {
         expectRowsLeftOut(
@@ -550,12 +553,13 @@ TEST(GxDepthBound, RowsInFrontAreLeftOutOfHalvesOfEveryShape) {
     gxHostSetRasterThreads(4);
 }
 
-// A narrow far quad (at most 16 pixels wide) under nearer quads over the rows
-// [0, 12) and the boxes given, whose tiles are open: its box's stored depths
-// are read row by row, and the rows above the first one with a depth not in
-// front and below the last are left out before its halves are placed; where
-// there is none the quad is left out whole. An open pixel outside the box
-// in a tile it shares keeps nothing. Wider boxes keep to the tiles.
+// A narrow far quad (its pixels' centres at most 16 to a row) under nearer
+// quads over the rows [0, 12) and the boxes given, whose tiles are open: the
+// stored depths of the pixels whose centres lie in its corners' box are read
+// row by row, and the rows above the first one with a depth not in front and
+// below the last are left out before its halves are placed; where there is
+// none the quad is left out whole. An open pixel outside it in a tile it
+// shares keeps nothing. Wider quads keep to the tiles.
 TEST(GxDepthBound, RowsOutsideTheOpenRowsOfANarrowBoxAreLeftOut) {
     struct Row {
         const char* name;
@@ -563,22 +567,25 @@ TEST(GxDepthBound, RowsOutsideTheOpenRowsOfANarrowBoxAreLeftOut) {
         Box far;
         u64 quads, left;  // left out on the caller's thread: whole quads, rows of both halves
     };
-    // The far quads' boxes are a pixel wider than they are (their right ends lie on a pixel's edge).
+    // The far quads' right ends and bottoms lie on pixels' edges: the pixels' centres of [9, 16) x [16, 38)
+    // are columns 9..15 and rows 16..37, and the upper right half's box runs to row 38.
     const Row rows[] = {
         {"a column open left of the box", {{0, 12, 8, 480}, {9, 12, 640, 480}}, {9, 16, 16, 38}, 1, 0},
-        {"a row open below the box", {{0, 12, 640, 39}, {0, 40, 640, 480}}, {9, 16, 16, 38}, 1, 0},
+        {"a column open right of the box", {{0, 12, 16, 480}, {17, 12, 640, 480}}, {9, 16, 16, 38}, 1, 0},
+        {"a row open below the box", {{0, 12, 640, 38}, {0, 39, 640, 480}}, {9, 16, 16, 38}, 1, 0},
         // Rows 16..23 above (eight a half), rows 28..38 of the upper right half's and 28..37 of the lower left one's.
         {"rows open inside the box", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 16, 38}, 0, 8 + 8 + 11 + 10},
         {"a column open left of a box wider than eight pixels", {{0, 12, 8, 480}, {9, 12, 640, 480}},
-         {9, 16, 24, 38}, 1, 0},
+         {9, 16, 25, 38}, 1, 0},
+        // The upper right half's row 38 below the last open row.
         {"a column open inside a box wider than eight pixels", {{0, 12, 22, 480}, {23, 12, 640, 480}},
-         {9, 16, 24, 38}, 0, 0},
-        {"rows open inside a box wider than eight pixels", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 24, 38},
+         {9, 16, 25, 38}, 0, 1},
+        {"rows open inside a box wider than eight pixels", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 25, 38},
          0, 8 + 8 + 11 + 10},
         // Only the tiles: the rows above the first open tile row.
         {"a column open left of a box wider than a lane row", {{0, 12, 8, 480}, {9, 12, 640, 480}},
-         {9, 16, 25, 38}, 0, 0},
-        {"rows open inside a box wider than a lane row", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 25, 38},
+         {9, 16, 26, 38}, 0, 0},
+        {"rows open inside a box wider than a lane row", {{0, 12, 640, 24}, {0, 28, 640, 480}}, {9, 16, 26, 38},
          0, 8 + 8},
     };
     for (const Row& r : rows) {
