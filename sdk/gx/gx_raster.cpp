@@ -1996,6 +1996,75 @@ struct OneColour {
     }
 };
 
+// A queued corner of the specialised path: what its rows read. Its colour is
+// the four bytes sent (red first), made floats where read: those values exactly.
+struct ByteCorner {
+    f32 x, y;
+    f64 z;
+    f32 invW;
+    u32 rgba;
+    f32 s, t;
+};
+static_assert(sizeof(ByteCorner) == 32, "four corners to two cache lines");
+// The same with a colour of floats (not sent as bytes).
+struct FloatCorner {
+    f32 x, y;
+    f64 z;
+    f32 invW;
+    f32 col[4];
+    f32 s, t;
+};
+
+// A colour's four bytes, red first as they lie in memory, as floats.
+inline F32x4 bytesAsFloats(u32 rgba) {
+#if defined(__SSE2__)
+    // Widened by interleaving with zeros (the generic conversion goes a byte at a time).
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(rgba)), zero), zero));
+#else
+    typedef u8 U8x4 __attribute__((vector_size(4)));
+    U8x4 b;
+    std::memcpy(&b, &rgba, sizeof(b));
+    return __builtin_convertvector(__builtin_convertvector(b, S32x4), F32x4);
+#endif
+}
+
+// A quad's corners' colours as its set-up reads them: whether all four are
+// one, the first's, and where each one's floats lie (read only once the four
+// are known not to be one, but the first's).
+template <class Corner>
+struct QuadColours;
+template <>
+struct QuadColours<FloatCorner> {
+    const FloatCorner* v;
+    explicit QuadColours(const FloatCorner* corners) : v(corners) {}
+    F32x4 at(int i) const {
+        F32x4 c;
+        std::memcpy(&c, v[i].col, sizeof(c));
+        return c;
+    }
+    bool one() const {
+        const F32x4 c0 = at(0);
+        const S32x4 equal = (c0 == at(1)) & (c0 == at(2)) & (c0 == at(3)) & (c0 - c0 == 0.0f);
+        return allLanes(equal);
+    }
+    F32x4 first() { return at(0); }
+    void makeRest() {}
+    const f32* of(int i) const { return v[i].col; }
+};
+template <>
+struct QuadColours<ByteCorner> {
+    const ByteCorner* v;
+    F32x4 made[4];  // the first once first() has run, the others once makeRest() has
+    explicit QuadColours(const ByteCorner* corners) : v(corners) {}
+    bool one() const { return ((v[0].rgba ^ v[1].rgba) | (v[0].rgba ^ v[2].rgba) | (v[0].rgba ^ v[3].rgba)) == 0; }
+    F32x4 first() { return made[0] = bytesAsFloats(v[0].rgba); }
+    void makeRest() {
+        for (int i = 1; i < 4; ++i) made[i] = bytesAsFloats(v[i].rgba);
+    }
+    const f32* of(int i) const { return reinterpret_cast<const f32*>(&made[i]); }
+};
+
 // A triangle's edges in pixels and the inverse of its area, from its
 // snapped grid positions' differences d1 d2 from the first corner and ia (the
 // inverse of its area on the grid, inverseArea's), and its depth plane in
@@ -2399,7 +2468,8 @@ template <class Corner, bool Wide>
                                              int workers) {
     const F64x2 d[4] = {F64x2{0.0, 0.0}, p[1] - p[0], p[2] - p[0], p[3] - p[0]};
     // A corner as the set-up reads it, taken where it is used (not copied first).
-    auto corner = [v](int i) {
+    QuadColours<Corner> colours(v);
+    auto corner = [v, &colours](int i) {
         FastCorner k;
 #if defined(__SSE2__)
         static_assert(offsetof(Corner, t) == offsetof(Corner, s) + sizeof(f32), "a corner's s and t are side by side");
@@ -2409,7 +2479,7 @@ template <class Corner, bool Wide>
 #else
         k.a = F32x4{v[i].s, v[i].t, v[i].invW, 0.0f};
 #endif
-        k.col = v[i].col;
+        k.col = colours.of(i);
         k.z = v[i].z;
         return k;
     };
@@ -2436,18 +2506,18 @@ template <class Corner, bool Wide>
     // of one colour where it had the same (its bytes are those of the colour's bits alone).
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
-        F32x4 c[4];
-        for (int i = 0; i < 4; ++i) std::memcpy(&c[i], v[i].col, sizeof(c[i]));
-        const S32x4 equal = (c[0] == c[1]) & (c[0] == c[2]) & (c[0] == c[3]) & (c[0] - c[0] == 0.0f);
-        if (allLanes(equal)) {
+        if (colours.one()) {
             // Zero bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
             constinit static thread_local struct {
                 S32x4 bits = {0, 0, 0, 0};
                 OneColour one;
             } last;
-            const S32x4 bits = reinterpret_cast<S32x4>(c[0]);
-            if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c[0]);
+            const F32x4 c0 = colours.first();
+            const S32x4 bits = reinterpret_cast<S32x4>(c0);
+            if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c0);
             same = &last.one;
+        } else {
+            colours.first(), colours.makeRest();
         }
     }
     Triangle T;
@@ -2772,15 +2842,9 @@ public:
     // The pool if anything has used it yet (a flush before any drawing has nothing to wait for).
     static RasterPool* existing() { return sPool; }
 
-    // A queued vertex of the specialised path: what its rows read.
-    struct CompactVertex {
-        f32 x, y;
-        f64 z;
-        f32 invW;
-        f32 col[4];
-        f32 s, t;
-        u32 spare;  // room the layout leaves anyway: a queued job's last corner holds its kind there
-    };
+    // The corners a quad of the specialised path is queued with: those of the bytes sent where Sent.
+    template <bool Sent>
+    using QuadCorner = std::conditional_t<Sent, ByteCorner, FloatCorner>;
 
     // v3, when given, makes a quad of the specialised path: the triangles (v0,
     // v1, v2) and (v0, v2, v3), one job for both.
@@ -2794,24 +2858,26 @@ public:
             return;
         }
         const u32 n = claim(p);
-        Job& j = jobs_[n];
-        j.setKind(!p.fast ? kFull : v3 ? kQuad : kTriangle, paramsLast_);
         if (!p.fast) {
+            jobs_[n].mark(kFull);
             owners_[n] = kEveryWorker;  // its set-up finds its rows
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             publish(n + 1);
             return;
         }
-        const ScreenVertex* in[4] = {v0, v1, v2, v3};
+        jobs_[n].mark(v3 ? kFloatQuad : kTriangle);
+        floatsAheadOf(n);
+        const ScreenVertex* in[4] = {v0, v1, v2, v3 ? v3 : v2};
+        FloatCorner* c = floats_[n].v;
         for (int i = 0; i < (v3 ? 4 : 3); ++i) {
-            CompactVertex& c = j.v[i];
-            c.x = in[i]->x, c.y = in[i]->y, c.z = in[i]->z, c.invW = in[i]->invW;
-            for (int k = 0; k < 4; ++k) c.col[k] = in[i]->color[0][k];
-            c.s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
-            c.t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
+            c[i].x = in[i]->x, c[i].y = in[i]->y, c[i].z = in[i]->z, c[i].invW = in[i]->invW;
+            for (int k = 0; k < 4; ++k) c[i].col[k] = in[i]->color[0][k];
+            c[i].s = p.coord >= 0 ? in[i]->tex[p.coord][0] : 0.0f;
+            c[i].t = p.coord >= 0 ? in[i]->tex[p.coord][1] : 0.0f;
         }
-        owners_[n] = reach(j, p);
+        // A triangle's last corner counted twice.
+        owners_[n] = reachOfRows(F32x4{in[0]->y, in[1]->y, in[2]->y, in[3]->y}, p);
         publish(n + 1);
     }
 
@@ -2821,39 +2887,41 @@ public:
     // is kept or the queue fills. Then a quad's corners are written to
     // quadCorners() (the coordinates those of p.coord, 0 where it has none: what
     // submit queues for the same corners) and quadWritten queues them, or draws
-    // them at once where there are no workers.
+    // them at once where there are no workers. Where Sent their colours are the
+    // bytes sent: the job is the corners alone.
     void readyForQuads(const RasterParams& p) {
         checkFork();
         startWorkers();
         quadJobs_ = nullptr;
         if (!threads_->empty()) {
             claim(p);  // which may flush or keep p (either forgets the quads' draw state)
-            quadJobs_ = jobs_.get(), quadKind_ = Job::kindWord(kQuad, paramsLast_);
+            quadJobs_ = jobs_.get();
         }
         quadsKept_ = gStateVersion;
     }
     bool quadsReady() const { return quadsKept_ == gStateVersion && produced_ < kJobs; }
-    CompactVertex* quadCorners() {
-        if (!quadJobs_) return alone_;
+    template <bool Sent>
+    QuadCorner<Sent>* quadCorners() {
+        if (!quadJobs_) return alone<Sent>();
         const u32 n = produced_;
         aheadOf(n);
-        Job& j = quadJobs_[n];
-        j.v[3].spare = quadKind_;
-        return j.v;
+        if constexpr (Sent) {
+            return quadJobs_[n].v;
+        } else {
+            floatsAheadOf(n);
+            quadJobs_[n].mark(kFloatQuad);
+            return floats_[n].v;
+        }
     }
+    template <bool Sent>
     void quadWritten(const RasterParams& p, F32x4 y) {
-        if (!quadJobs_) return rasterizeQuad(alone_, p, 0, 1);
+        if (!quadJobs_) return rasterizeQuad(alone<Sent>(), p, 0, 1);
         publishQuad(p, y);
     }
     // y: the corners' rows in lanes, as written.
     void publishQuad(const RasterParams& p, F32x4 y) {
         const u32 n = produced_;
-#if defined(__SSE2__)
-        owners_[n] = reachOfRows(static_cast<__m128>(y), p);
-#else
-        (void)y;
-        owners_[n] = reach(jobs_[n], p);
-#endif
+        owners_[n] = reachOfRows(y, p);
         publish(n + 1);
     }
 
@@ -2878,6 +2946,14 @@ public:
             for (size_t off = 0; off < sizeof(Job); off += 64) prefetchForWrite(ahead + off);
         }
     }
+    // The same of the corners of floats.
+    void floatsAheadOf(u32 n) const {
+        if (n + kAhead < kJobs) {
+            const char* ahead = reinterpret_cast<const char*>(&floats_[n + kAhead]);
+#pragma GCC unroll 4
+            for (size_t off = 0; off < sizeof(FloatJob); off += 64) prefetchForWrite(ahead + off);
+        }
+    }
 
     // p queued as the draw state of job n and those after it (n is 0 if the queue was flushed for room).
     [[gnu::noinline]] u32 keepParams(const RasterParams& p, u32 n) {
@@ -2893,9 +2969,10 @@ public:
             q.coord = p.coord >= 0 ? 0 : -1;
         }
         params_.push_back(q);
+        paramsFrom_[params_.size() - 1] = n;
+        paramsKept_.store(static_cast<u32>(params_.size()), std::memory_order_release);
         quadsKept_ = ~0u;
         paramsVersion_ = gStateVersion, paramsCull_ = p.cullable, paramsSnap_ = p.snap;
-        paramsLast_ = static_cast<u16>(params_.size() - 1);
         return n;
     }
 
@@ -2996,35 +3073,48 @@ private:
     static constexpr u32 kAhead = 8;
     static constexpr size_t kSnaps = 64;
     static constexpr size_t kParams = 1024;
-    // What a queued job is: a triangle of the specialised path (v0 v1 v2), a
-    // quad of it (the triangles v0 v1 v2 and v0 v2 v3), a table-driven
-    // triangle (the whole vertices in full_ at the same index), or a task run
-    // over the worker's rows instead.
-    enum JobKind : u32 { kTriangle, kQuad, kFull, kTask };
-    // A queued job in three cache lines, the producer writes and a worker reads
-    // them: its corners, or the task in their place; its kind and draw state
-    // in the spare word of the last corner, which a triangle does not use.
+    // What a queued job is: a quad of the specialised path (the triangles v0
+    // v1 v2 and v0 v2 v3) of the colours sent as bytes, in the job; one of
+    // other colours, or a triangle of the path (v0 v1 v2), in floats_ at the
+    // same index; a table-driven triangle (the whole vertices in full_); or a
+    // task run over the worker's rows instead.
+    enum JobKind : u32 { kQuad, kFloatQuad, kTriangle, kFull, kTask };
+    // A queued job in two cache lines, the producer writes and a worker reads
+    // them: a quad's corners of bytes, or else a mark and its kind in the first
+    // corner (an infinite x, which no quad's corner has: positions are held to
+    // a million pixels) and a task in the second. Its draw state is the one
+    // kept last at or before it (paramsOf).
     struct alignas(64) Job {
-        CompactVertex v[4];
-        static u32 kindWord(JobKind kind, u16 pi) { return kind | static_cast<u32>(pi) << 8; }
-        void setKind(JobKind kind, u16 pi) { v[3].spare = kindWord(kind, pi); }
-        JobKind kind() const { return static_cast<JobKind>(v[3].spare & 255); }
-        u16 pi() const { return static_cast<u16>(v[3].spare >> 8); }  // draw state in params_
+        ByteCorner v[4];
+        static constexpr u32 kMarked = 0x7F800000;  // the bits of an infinite x
+        void mark(JobKind kind) {
+            std::memcpy(&v[0].x, &kMarked, sizeof(kMarked));
+            v[0].rgba = kind;
+        }
+        JobKind kind() const {
+            u32 x;
+            std::memcpy(&x, &v[0].x, sizeof(x));
+            return x == kMarked ? static_cast<JobKind>(v[0].rgba) : kQuad;
+        }
         void setTask(RowTask task, void* ctx) {
-            static_assert(sizeof(task) + sizeof(ctx) <= offsetof(CompactVertex, spare), "the task lies in the first corner");
-            std::memcpy(&v[0], &task, sizeof(task));
-            std::memcpy(reinterpret_cast<char*>(&v[0]) + sizeof(task), &ctx, sizeof(ctx));
-            setKind(kTask, 0);
+            static_assert(sizeof(task) + sizeof(ctx) <= sizeof(ByteCorner), "the task lies in the second corner");
+            std::memcpy(&v[1], &task, sizeof(task));
+            std::memcpy(reinterpret_cast<char*>(&v[1]) + sizeof(task), &ctx, sizeof(ctx));
+            mark(kTask);
         }
         void runTask(int worker, int workers) const {
             RowTask task;
             void* ctx;
-            std::memcpy(&task, &v[0], sizeof(task));
-            std::memcpy(&ctx, reinterpret_cast<const char*>(&v[0]) + sizeof(task), sizeof(ctx));
+            std::memcpy(&task, &v[1], sizeof(task));
+            std::memcpy(&ctx, reinterpret_cast<const char*>(&v[1]) + sizeof(task), sizeof(ctx));
             task(ctx, worker, workers);
         }
     };
-    static_assert(sizeof(Job) == 192, "a job is three cache lines");
+    static_assert(sizeof(Job) == 128, "a job is two cache lines");
+    // The corners of a job of floats (kFloatQuad, kTriangle).
+    struct alignas(64) FloatJob {
+        FloatCorner v[4];
+    };
 
     static constexpr u8 kEveryWorker = 0xFF;
     // The rows are drawn in kSlices slices (bandsOf(slice, kSlices), 20-row bands
@@ -3042,34 +3132,27 @@ private:
     };
 
     // The slices whose bands a queued triangle or quad may reach, found once
-    // by the producer so each slice skips the others' jobs by one bit. Its
-    // corners' rows are taken as set-up snaps them: a corner that is not a
-    // number lies on row 0. Corners are held to a million pixels, so
-    // truncating gives the floor wherever the scissor's top (never below 0)
-    // does not stand in for it, and the last row only ever one too many.
-    u8 reach(const Job& j, const RasterParams& p) const {
-        const CompactVertex* v = j.v;
+    // by the producer so each slice skips the others' jobs by one bit, from
+    // its corners' y side by side (a triangle's last repeated). Its corners'
+    // rows are taken as set-up snaps them: a corner that is not a number lies
+    // on row 0. Corners are held to a million pixels, so truncating gives the
+    // floor wherever the scissor's top (never below 0) does not stand in for
+    // it, and the last row only ever one too many.
+    u8 reachOfRows(F32x4 ys, const RasterParams& p) const {
 #if defined(__SSE2__)
-        const __m128 y01 = _mm_unpacklo_ps(_mm_load_ss(&v[0].y), _mm_load_ss(&v[1].y));
-        const __m128 y23 = _mm_unpacklo_ps(_mm_load_ss(&v[2].y), _mm_load_ss(&v[j.kind() == kQuad ? 3 : 2].y));
-        return reachOfRows(_mm_movelh_ps(y01, y23), p);
-#else
-        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
-        int y0 = row(v[0].y), y1 = y0;
-        for (int i = 1; i < (j.kind() == kQuad ? 4 : 3); ++i) y0 = std::min(y0, row(v[i].y)), y1 = std::max(y1, row(v[i].y));
-        return reachOfRows(y0, y1, p);
-#endif
-    }
-#if defined(__SSE2__)
-    // The same from the corners' y side by side (a triangle's last repeated).
-    u8 reachOfRows(__m128 y, const RasterParams& p) const {
+        __m128 y = ys;
         y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
         const __m128 turned = _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 0, 3, 2));
         __m128 lo = _mm_min_ps(y, turned), hi = _mm_max_ps(y, turned);
         lo = _mm_min_ss(lo, _mm_shuffle_ps(lo, lo, 1)), hi = _mm_max_ss(hi, _mm_shuffle_ps(hi, hi, 1));
         return reachOfRows(_mm_cvttss_si32(lo), _mm_cvttss_si32(hi), p);
-    }
+#else
+        auto row = [](f32 c) { return c == c ? static_cast<int>(c) : 0; };
+        int y0 = row(ys[0]), y1 = y0;
+        for (int i = 1; i < 4; ++i) y0 = std::min(y0, row(ys[i])), y1 = std::max(y1, row(ys[i]));
+        return reachOfRows(y0, y1, p);
 #endif
+    }
     // Of the rows y0..y1 (the corners' first and last), held to the scissor.
     u8 reachOfRows(int y0, int y1, const RasterParams& p) const {
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
@@ -3078,26 +3161,39 @@ private:
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
 
+    // The draw state of job index in params_: the last kept at or before it
+    // (those kept since the flush are in order of their first jobs).
+    u32 paramsOf(u32 index) const {
+        u32 lo = 0, hi = paramsKept_.load(std::memory_order_acquire);
+        while (hi - lo > 1) {
+            const u32 mid = (lo + hi) / 2;
+            if (paramsFrom_[mid] <= index) lo = mid;
+            else hi = mid;
+        }
+        return lo;
+    }
+
     // Draws a queued triangle's (or quad's) rows that fall in slice id of n's
     // bands (one its owners name).
     void drawJob(const Job& j, u32 index, int id, int n) const {
-        const RasterParams& p = params_[j.pi()];
+        const RasterParams& p = params_[paramsOf(index)];
         const JobKind kind = j.kind();
-        if (kind == kQuad) return rasterizeQuad(j.v, p, id, n);
+        if (kind == kQuad) [[likely]] return rasterizeQuad(j.v, p, id, n);
+        if (kind == kFloatQuad) return rasterizeQuad(floats_[index].v, p, id, n);
         if (kind == kFull) {
             const ScreenVertex* fv = full_[index].data();
             rasterize(&fv[0], &fv[1], &fv[2], p, id, n);
             return;
         }
-        drawTriangleJob(j, p, id, n);
+        drawTriangleJob(floats_[index].v, p, id, n);
     }
 
     // A queued triangle of the specialised path, its corners made whole again
     // (apart, so a job a worker skips pays for no room for them).
-    [[gnu::noinline]] static void drawTriangleJob(const Job& j, const RasterParams& p, int id, int n) {
+    [[gnu::noinline]] static void drawTriangleJob(const FloatCorner* v, const RasterParams& p, int id, int n) {
         ScreenVertex sv[3];
         for (int i = 0; i < 3; ++i) {
-            const CompactVertex& c = j.v[i];
+            const FloatCorner& c = v[i];
             sv[i].x = c.x, sv[i].y = c.y, sv[i].z = c.z, sv[i].invW = c.invW;
             for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
             sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
@@ -3127,6 +3223,7 @@ private:
         // Left untouched until written: only the slots a frame fills become resident.
         if (!jobs_) jobs_.reset(new Job[kJobs]);
         if (!owners_) owners_.reset(new u8[kJobs]);
+        if (!floats_) floats_.reset(new FloatJob[kJobs]);
         if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
         for (int b0 = 0; b0 < kBands; ++b0)
@@ -3304,18 +3401,25 @@ private:
     std::unique_ptr<Job[]> jobs_;
     std::unique_ptr<std::array<ScreenVertex, 3>[]> full_;
     std::vector<RasterParams> params_;
+    u32 paramsFrom_[kParams] = {};  // of each of params_: the first job it is kept for
+    std::atomic<u32> paramsKept_{0};  // how many of params_ the jobs queued may have (those of paramsFrom_ written)
     std::unique_ptr<u8[]> owners_;  // of each job: the slices whose bands it may reach, a bit each
+    std::unique_ptr<FloatJob[]> floats_;
     u8 ownersOf_[kBands][kBands] = {};  // the slices whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
     bool paramsCull_ = false;
     const State* paramsSnap_ = nullptr;
-    u16 paramsLast_ = 0;  // params_.size() - 1
     // The version of the draw state the last kept params_ are quadParams() for (~0u if not):
-    // then quads are queued at quadJobs_ as quadKind_, or written to alone_ without workers.
+    // then quads are queued at quadJobs_, or written to the corners alone without workers.
     u32 quadsKept_ = ~0u;
     Job* quadJobs_ = nullptr;
-    u32 quadKind_ = 0;
-    CompactVertex alone_[4];
+    ByteCorner aloneBytes_[4];
+    FloatCorner aloneFloats_[4];
+    template <bool Sent>
+    QuadCorner<Sent>* alone() {
+        if constexpr (Sent) return aloneBytes_;
+        else return aloneFloats_;
+    }
     // The spinning workers read this line all the time: the producer's own
     // counters live on another, so writing them does not take it from them.
     alignas(64) std::atomic<u32> count_{0};  // jobs the workers may take
@@ -3505,11 +3609,12 @@ template <bool Sent>
 }
 
 // The corners of a quad of the specialised path, to the screen as toScreen
-// takes them, in the queue's form at o: the colour as it is, the coordinates
-// (s, t, 1) over w (the one coordinate set is the stage's, if it has one).
+// takes them, in the queue's form at o: the colour as it is (the bytes sent
+// where Sent), the coordinates (s, t, 1) over w (the one coordinate set is the
+// stage's, if it has one).
 template <bool Sent>
 [[gnu::always_inline]] inline void toQueue(const PlainQuad& q, const ScreenLanes& sl, bool textured,
-                                           RasterPool::CompactVertex* o) {
+                                           RasterPool::QuadCorner<Sent>* o) {
     const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const F32x4 qs = textured ? q.s * sl.iw : zero, qt = textured ? q.t * sl.iw : zero;
     // Each corner's (x, y) and (s, t) side by side, two corners to a vector.
@@ -3517,8 +3622,6 @@ template <bool Sent>
     const F32x4 xy23 = __builtin_shufflevector(sl.x, sl.y, 2, 6, 3, 7);
     const F32x4 st01 = __builtin_shufflevector(qs, qt, 0, 4, 1, 5);
     const F32x4 st23 = __builtin_shufflevector(qs, qt, 2, 6, 3, 7);
-    F32x4 color[4];  // read before the corners are written, which the compiler cannot tell apart from q
-    quadColors<Sent>(q, color);
 #if defined(__SSE2__)
     // Each pair by a 64-bit store from its half of the vector.
     auto pairs = [](f32* a, f32* b, F32x4 v) {
@@ -3529,12 +3632,32 @@ template <bool Sent>
         std::memcpy(a, &v, 8), std::memcpy(b, reinterpret_cast<const f32*>(&v) + 2, 8);
     };
 #endif
+    // The colours, read before the corners are written, which the compiler cannot tell apart from q:
+    // as floats, or where Sent the bytes, a corner's four to a lane (red lowest).
+    F32x4 color[4], rgba;
+    if constexpr (Sent) {
+        typedef u8 U8x16 __attribute__((vector_size(16)));
+        U8x16 sent;  // a component's four to a lane
+        std::memcpy(&sent, q.sentColor, sizeof(sent));
+        rgba = reinterpret_cast<F32x4>(__builtin_shufflevector(sent, sent, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    } else {
+        quadColors<Sent>(q, color);
+    }
     pairs(&o[0].x, &o[1].x, xy01), pairs(&o[2].x, &o[3].x, xy23);
     pairs(&o[0].s, &o[1].s, st01), pairs(&o[2].s, &o[3].s, st23);
+    if constexpr (Sent) {
+        // Each corner's 1/w and colour side by side, two corners to a vector.
+        static_assert(offsetof(ByteCorner, rgba) == offsetof(ByteCorner, invW) + sizeof(f32), "1/w, then the colour");
+        pairs(&o[0].invW, &o[1].invW, __builtin_shufflevector(sl.iw, rgba, 0, 4, 1, 5));
+        pairs(&o[2].invW, &o[3].invW, __builtin_shufflevector(sl.iw, rgba, 2, 6, 3, 7));
 #pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        o[k].z = sl.z[k], o[k].invW = sl.iw[k];
-        std::memcpy(o[k].col, &color[k], sizeof(o[k].col));
+        for (int k = 0; k < 4; ++k) o[k].z = sl.z[k];
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            o[k].z = sl.z[k], o[k].invW = sl.iw[k];
+            std::memcpy(o[k].col, &color[k], sizeof(o[k].col));
+        }
     }
 }
 
@@ -3544,10 +3667,10 @@ template <bool Sent>
 template <bool Sent>
 [[gnu::always_inline]] inline void queueQuad(RasterPool& pool, const PlainQuad& q, F32x4 cx, F32x4 cy, F32x4 cz,
                                              F32x4 cw) {
-    RasterPool::CompactVertex* o = pool.quadCorners();
+    RasterPool::QuadCorner<Sent>* o = pool.quadCorners<Sent>();
     const ScreenLanes sl(cx, cy, cz, cw);
     toQueue<Sent>(q, sl, gQuadParams.coord >= 0, o);
-    pool.quadWritten(gQuadParams, sl.y);
+    pool.quadWritten<Sent>(gQuadParams, sl.y);
 }
 
 template <bool Sent>

@@ -151,6 +151,58 @@ TEST(GxWorkers, CopiesRightAfterDrawingAreTheSameForAnyWorkers) {
     gxHostSetRasterThreads(4);
 }
 
+// Quads held as their colours' bytes, every byte of a quad's sent its own;
+// quads whose colours are floats (a corner's colour sent by index); and
+// triangles, all in one queue, under draw states that change every few quads
+// (blended or not, depth written or not), a texture copy at the end. Gives
+// the frame's colours and depths.
+std::vector<u32> mixedJobs(int workers) {
+    gxHostSetRasterThreads(workers);
+    const TexturedQuadScene scene;
+    static const u8 kIndexed[4 * 4] = {30, 200, 90, 160, 250, 10, 120, 70, 5, 99, 222, 140, 77, 150, 33, 210};
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetArray(GX_VA_CLR0, kIndexed, 4);
+    u32 seed = 2024;
+    auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 2400; ++i) {
+        if (i % 3 == 0) {
+            GXSetBlendMode(i % 2 ? GX_BM_BLEND : GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+            GXSetZMode(GX_TRUE, GX_LEQUAL, i % 5 != 0);
+        }
+        const f32 x = f32(rnd() % 620), y = f32(rnd() % 460), s = f32(rnd() % 28 + 3), z = -f32(rnd() % 900 + 1);
+        const f32 xs[4] = {x, x + s, x + s, x}, ys[4] = {y, y, y + s * 0.75f, y + s * 0.75f};
+        const u8 first = u8(rnd());
+        const int form = i % 5;  // 0-2: held, 3: a colour by index, 4: triangles
+        auto corner = [&](int k) {
+            GXPosition3f32(xs[k], ys[k], z);
+            if (form == 3 && k == 2) GXColor1x8(u8(i % 4));
+            else GXColor4u8(u8(first + 16 * k + 1), u8(first + 16 * k + 5), u8(first + 16 * k + 9), u8(first + 16 * k + 13));
+            GXTexCoord2f32(xs[k] / 16.0f, ys[k] / 16.0f);
+        };
+        quadOrTriangles(form == 4, corner);
+    }
+    std::vector<u16> tex(64 * 48);
+    GXSetTexCopySrc(300, 200, 64, 48);
+    GXSetTexCopyDst(64, 48, GX_TF_RGB565, GX_FALSE);
+    GXCopyTex(tex.data(), GX_FALSE);
+    std::vector<u32> frame = frameColourAndDepth();
+    frame.insert(frame.end(), tex.begin(), tex.end());
+    return frame;
+}
+
+TEST(GxWorkers, QuadsOfBytesOfFloatsAndTrianglesInOneQueueDrawAsAlone) {
+    const std::vector<u32> alone = mixedJobs(0);
+    for (int workers : {2, 3, 4}) {
+        const std::vector<u32> drawn = mixedJobs(workers);
+        ASSERT_EQ(drawn.size(), alone.size());
+        size_t differ = 0, first = 0;
+        for (size_t i = drawn.size(); i-- > 0;)
+            if (drawn[i] != alone[i]) ++differ, first = i;
+        EXPECT_EQ(differ, 0u) << workers << " workers, first at " << first;
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // Runs on rows (the copies, the clears) give each worker the 20-row units of
 // the slices it draws first: unit u (of slice u % 8) to worker u % 8 % n.
 // Every row has one worker.
