@@ -426,7 +426,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         }
     f32 iw = row.iw;
     TexelRows fixedRows{};
-    if constexpr (FixedT) fixedRows = texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w));
+    if constexpr (FixedT) fixedRows = withWeights(texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w)));
     constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
@@ -469,8 +469,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
         if constexpr (FixedT && kLinear)
-            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S>(r, u, fixedRows);
-        else if constexpr (FixedT) color = sampleAtRowsV<S>(r, u, fixedRows);
+            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
+        else if constexpr (FixedT) color = sampleAtRowsV<S, true>(r, u, fixedRows);
         else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
         if constexpr (!Replace) color = modulateV(color, lrb, lga);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
