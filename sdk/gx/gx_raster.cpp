@@ -2400,7 +2400,11 @@ template <class Corner, bool Wide>
     }
     if (x0 >= x1 || y0 >= y1) return false;  // nothing drawn: the set-up finds that itself
     const u64 units = workers <= 1 ? ~u64(0) : bandsOf(worker, workers);
-    if (depthFirstRowOpen<kBandRows>(efbDepth(), x0, y0, x1, units, below)) return false;
+    // The sign read on this worker's first rows of the quad: those of the unit after the first where
+    // that one is another's.
+    const int own =
+        units == ~u64(0) || (units >> kRowUnits.last[y0] & 1) ? y0 : (kRowUnits.last[y0] + 1) * kBandRows;
+    if (own < y1 && depthFirstRowOpen<kBandRows>(efbDepth(), x0, own, x1, units, below)) return false;
     int open;
     const bool all = depthTilesBelow<kBandRows, Wide>(efbDepth(), x0, y0, x1, y1, units, below, &open);
     const f64 zhi = std::max(std::max(v[0].z, v[1].z), std::max(v[2].z, v[3].z));

@@ -394,8 +394,8 @@ TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
 // workers: the frames are the same either way and the same as the caller's
 // thread's alone, and drawFar leaves out `quads` whole quads and `left` rows
 // on the caller's thread (workers count the rows above their own bands too,
-// and leave out a quad where their own rows of it all fail, so at least as
-// many).
+// and leave out a quad where their own rows of it all fail, so in these
+// scenes at least as many).
 template <class Near, class Far>
 void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 quads, u64 left, Near drawNear,
                        Far drawFar) {
@@ -599,6 +599,58 @@ TEST(GxDepthBound, RowsOutsideTheOpenRowsOfANarrowBoxAreLeftOut) {
                 drawLayer(far);
             });
     }
+    gxHostSetRasterThreads(4);
+}
+
+// Workers draw a quad's rows in 20-row units, each of its slice (the same
+// slices for any number of workers). A far quad [8, 16) x [y0, y1) under
+// nearer quads over the rows [0, 12) and the boxes given: where its first
+// rows lie in another slice's unit, a slice reads the depth bound's cheap
+// sign on its own first rows, and leaves the quad in at once where that is
+// open. The frames are the same for any number of workers.
+TEST(GxDepthBound, ASliceReadsTheSignOnItsOwnFirstRows) {
+    struct Row {
+        const char* name;
+        std::vector<Box> near;
+        f32 y0, y1;
+        u64 quads, left, slicedQuads, slicedLeft;  // left out: on the caller's thread alone, in slices
+    };
+    // Each count of rows left out by a quad ending at y1 holds its upper right half's last box row, y1.
+    const Row rows[] = {
+        // The caller's thread: rows 16..19 above. In slices the first unit's rows are all hidden, and the
+        // second's sign (row 23) is open: nothing left out there.
+        {"open from the second unit", {{0, 12, 640, 20}}, 16.0f, 30.0f, 0, 8 + 1, 1, 0},
+        // The second unit's sign lies in front: its rows above the first open one, 24, left out as on the
+        // caller's thread (rows 16..23 of both halves, those of the first unit too).
+        {"open from inside the second unit", {{0, 12, 640, 24}}, 16.0f, 30.0f, 0, 16 + 1, 1, 16 + 1},
+        // All in the second unit: its first rows are the quad's own.
+        {"within one unit", {{0, 12, 640, 26}}, 22.0f, 34.0f, 0, 8 + 1, 0, 8 + 1},
+    };
+    for (const Row& r : rows) {
+        std::vector<u32> alone;
+        for (int threads : {0, 2, 3, 4}) {
+            gxHostSetRasterThreads(threads);
+            std::vector<u32> frame[2];
+            u64 skipped = 0, counted = 0;
+            for (int on = 0; on < 2; ++on) {
+                gxi::setDepthBound(on != 0);
+                depthView();
+                drawNearBoxes(r.near);
+                const u64 skipsBefore = gxi::depthBoundSkips(), rowsBefore = gxi::depthBoundRowsLeft();
+                Layer far{8, r.y0, 16, r.y1, 8, r.y1 - r.y0, -500.0f};
+                far.textured = true;
+                drawLayer(far);
+                frame[on] = frameColourAndDepth();
+                skipped = gxi::depthBoundSkips() - skipsBefore, counted = gxi::depthBoundRowsLeft() - rowsBefore;
+            }
+            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
+            if (threads == 0) alone = frame[1];
+            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
+            EXPECT_EQ(skipped, threads ? r.slicedQuads : r.quads) << r.name << ", " << threads << " workers";
+            EXPECT_EQ(counted, threads ? r.slicedLeft : r.left) << r.name << ", " << threads << " workers";
+        }
+    }
+    gxi::setDepthBound(true);
     gxHostSetRasterThreads(4);
 }
 
