@@ -2694,7 +2694,7 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
 struct ViewLanes {
     u32 version = ~0u;
     F32x4 vpX, vpY, halfW, halfH;
-    F64x2 zNear, zRange;
+    F64x4 zNear, zRange;  // as wide as the four depths, so neither is spread first
 };
 
 ViewLanes gViewLanes;  // constant-initialised: read with no guard
@@ -2706,7 +2706,8 @@ const ViewLanes& viewLanes() {
         const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
         v.vpX = zero + s.vpX, v.vpY = zero + s.vpY;
         v.halfW = zero + s.vpW * 0.5f, v.halfH = zero + s.vpH * 0.5f;
-        v.zNear = F64x2{0.0, 0.0} + s.vpNear, v.zRange = F64x2{0.0, 0.0} + (s.vpFar - s.vpNear);
+        const F64x4 none = {0.0, 0.0, 0.0, 0.0};
+        v.zNear = none + s.vpNear, v.zRange = none + (s.vpFar - s.vpNear);
         v.version = gStateVersion;
     }
     return v;
@@ -2737,9 +2738,7 @@ struct ScreenLanes {
         y = y < lo ? lo : (hi < y ? hi : y);
 #endif
         const F64x4 zn = F64x4{1.0, 1.0, 1.0, 1.0} + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
-        const F64x4 zNear = __builtin_shufflevector(v.zNear, v.zNear, 0, 1, 0, 1);
-        const F64x4 zRange = __builtin_shufflevector(v.zRange, v.zRange, 0, 1, 0, 1);
-        z = zNear + zRange * zn;
+        z = v.zNear + v.zRange * zn;
     }
     void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
 };
