@@ -2694,7 +2694,7 @@ void toScreen(const ClipVertex& v, ScreenVertex& o) {
 struct ViewLanes {
     u32 version = ~0u;
     F32x4 vpX, vpY, halfW, halfH;
-    F64x4 zNear, zRange;  // as wide as the four depths, so neither is spread first
+    F64x2 zNear, zRange;
 };
 
 ViewLanes gViewLanes;  // constant-initialised: read with no guard
@@ -2706,8 +2706,7 @@ const ViewLanes& viewLanes() {
         const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
         v.vpX = zero + s.vpX, v.vpY = zero + s.vpY;
         v.halfW = zero + s.vpW * 0.5f, v.halfH = zero + s.vpH * 0.5f;
-        const F64x4 none = {0.0, 0.0, 0.0, 0.0};
-        v.zNear = none + s.vpNear, v.zRange = none + (s.vpFar - s.vpNear);
+        v.zNear = F64x2{0.0, 0.0} + s.vpNear, v.zRange = F64x2{0.0, 0.0} + (s.vpFar - s.vpNear);
         v.version = gStateVersion;
     }
     return v;
@@ -2718,7 +2717,7 @@ const ViewLanes& viewLanes() {
 // operations in the same order.
 struct ScreenLanes {
     F32x4 x, y, iw;
-    F64x4 z;
+    F64x2 z01, z23;  // the depths, two corners to a vector as doubles take them
 
     ScreenLanes(F32x4 cx, F32x4 cy, F32x4 cz, F32x4 cw) {
         const ViewLanes& v = viewLanes();
@@ -2737,10 +2736,20 @@ struct ScreenLanes {
         x = x < lo ? lo : (hi < x ? hi : x);
         y = y < lo ? lo : (hi < y ? hi : y);
 #endif
-        const F64x4 zn = F64x4{1.0, 1.0, 1.0, 1.0} + __builtin_convertvector(cz, F64x4) * __builtin_convertvector(iw, F64x4);
-        z = v.zNear + v.zRange * zn;
+        // Each half made doubles by itself (a conversion of all four is split into these and joined).
+        auto depths = [&](F32x4 czPair, F32x4 iwPair) {
+#if defined(__SSE2__)
+            const F64x2 zn = F64x2{1.0, 1.0} + _mm_cvtps_pd(czPair) * _mm_cvtps_pd(iwPair);
+#else
+            const F64x2 zn = F64x2{1.0, 1.0} + F64x2{czPair[0], czPair[1]} * F64x2{iwPair[0], iwPair[1]};
+#endif
+            return v.zNear + v.zRange * zn;
+        };
+        z01 = depths(cz, iw);
+        z23 = depths(__builtin_shufflevector(cz, cz, 2, 3, 2, 3), __builtin_shufflevector(iw, iw, 2, 3, 2, 3));
     }
-    void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z[k], o.invW = iw[k]; }
+    f64 z(int k) const { return k < 2 ? z01[k] : z23[k - 2]; }
+    void position(int k, ScreenVertex& o) const { o.x = x[k], o.y = y[k], o.z = z(k), o.invW = iw[k]; }
 };
 
 // toScreen for four vertices whose clip positions lie in lanes.
@@ -3654,11 +3663,11 @@ template <bool Sent>
         pairs(&o[0].invW, &o[1].invW, __builtin_shufflevector(sl.iw, rgba, 0, 4, 1, 5));
         pairs(&o[2].invW, &o[3].invW, __builtin_shufflevector(sl.iw, rgba, 2, 6, 3, 7));
 #pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) o[k].z = sl.z[k];
+        for (int k = 0; k < 4; ++k) o[k].z = sl.z(k);
     } else {
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            o[k].z = sl.z[k], o[k].invW = sl.iw[k];
+            o[k].z = sl.z(k), o[k].invW = sl.iw[k];
             std::memcpy(o[k].col, &color[k], sizeof(o[k].col));
         }
     }
