@@ -386,6 +386,18 @@ TEST(GxDepthBound, ScenesDrawTheSameWithTheBoundOnAndOff) {
     gxHostSetRasterThreads(4);
 }
 
+// A box of pixels a quad covers.
+struct Box {
+    f32 x0, y0, x1, y1;
+};
+
+// One textured quad over the box at eye depth z.
+void drawTexturedBox(const Box& b, f32 z) {
+    Layer l{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, z};
+    l.textured = true;
+    drawLayer(l);
+}
+
 // A far quad [8, 40) x [farTop, 72) under a nearer one over the rows [0,
 // nearBottom) of the whole width: the rows of its halves above the first tile
 // row not wholly behind the near quad are left out before they are walked,
@@ -448,18 +460,11 @@ TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {
                 if (r.nearBottom > 0) drawLayer(Layer{0, 0, 640, r.nearBottom, 640, r.nearBottom, -100.0f});
             },
             [&] {
-                Layer far{8, r.farTop, 40, 72, 32, 72 - r.farTop, r.farZ};
-                far.textured = true;
-                drawLayer(far);
+                drawTexturedBox({8, r.farTop, 40, 72}, r.farZ);
             });
     }
     gxHostSetRasterThreads(4);
 }
-
-// The box a nearer quad covers, in pixels.
-struct Box {
-    f32 x0, y0, x1, y1;
-};
 
 // The near quad over the rows [0, 12), then one over each box given.
 void drawNearBoxes(const std::vector<Box>& boxes) {
@@ -501,9 +506,7 @@ TEST(GxDepthBound, RowsWhoseDepthsAllLieInFrontAreLeftOut) {
             r.name, {0, 2, 3, 4}, 0, r.left,
             [&] { drawNearBoxes(r.near); },
             [&] {
-                Layer far{8, 8, r.farX1, 40, r.farX1 - 8, 32, r.farZ};
-                far.textured = true;
-                drawLayer(far);
+                drawTexturedBox({8, 8, r.farX1, 40}, r.farZ);
             });
     }
     gxHostSetRasterThreads(4);
@@ -592,12 +595,7 @@ TEST(GxDepthBound, RowsOutsideTheOpenRowsOfANarrowBoxAreLeftOut) {
         expectRowsLeftOut(
             r.name, {0, 2, 3, 4}, r.quads, r.left,
             [&] { drawNearBoxes(r.near); },
-            [&] {
-                const Box& b = r.far;
-                Layer far{b.x0, b.y0, b.x1, b.y1, b.x1 - b.x0, b.y1 - b.y0, -500.0f};
-                far.textured = true;
-                drawLayer(far);
-            });
+            [&] { drawTexturedBox(r.far, -500.0f); });
     }
     gxHostSetRasterThreads(4);
 }
@@ -637,9 +635,7 @@ TEST(GxDepthBound, ASliceReadsTheSignOnItsOwnFirstRows) {
                 depthView();
                 drawNearBoxes(r.near);
                 const u64 skipsBefore = gxi::depthBoundSkips(), rowsBefore = gxi::depthBoundRowsLeft();
-                Layer far{8, r.y0, 16, r.y1, 8, r.y1 - r.y0, -500.0f};
-                far.textured = true;
-                drawLayer(far);
+                drawTexturedBox({8, r.y0, 16, r.y1}, -500.0f);
                 frame[on] = frameColourAndDepth();
                 skipped = gxi::depthBoundSkips() - skipsBefore, counted = gxi::depthBoundRowsLeft() - rowsBefore;
             }
