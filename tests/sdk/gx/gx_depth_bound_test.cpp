@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx_depth_tiles.h"
@@ -407,10 +409,11 @@ void drawTexturedBox(const Box& b, f32 z) {
 // thread's alone, and drawFar leaves out `quads` whole quads and `left` rows
 // on the caller's thread (workers count the rows above their own bands too,
 // and leave out a quad where their own rows of it all fail, so in these
-// scenes at least as many).
+// scenes at least as many; where `sliced` is given, its quads and rows
+// exactly).
 template <class Near, class Far>
 void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 quads, u64 left, Near drawNear,
-                       Far drawFar) {
+                       Far drawFar, std::optional<std::pair<u64, u64>> sliced = std::nullopt) {
     std::vector<u32> alone;  // the frame the caller's thread draws by itself
     for (int threads : workers) {
         gxHostSetRasterThreads(threads);
@@ -431,6 +434,9 @@ void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64
         if (threads == 0) {
             EXPECT_EQ(skipped, quads) << name;
             EXPECT_EQ(counted, left) << name;
+        } else if (sliced) {
+            EXPECT_EQ(skipped, sliced->first) << name << ", " << threads << " workers";
+            EXPECT_EQ(counted, sliced->second) << name << ", " << threads << " workers";
         } else {
             EXPECT_GE(skipped, quads) << name << ", " << threads << " workers";
             EXPECT_GE(counted, left) << name << ", " << threads << " workers";
@@ -624,29 +630,10 @@ TEST(GxDepthBound, ASliceReadsTheSignOnItsOwnFirstRows) {
         // All in the second unit: its first rows are the quad's own.
         {"within one unit", {{0, 12, 640, 26}}, 22.0f, 34.0f, 0, 8 + 1, 0, 8 + 1},
     };
-    for (const Row& r : rows) {
-        std::vector<u32> alone;
-        for (int threads : {0, 2, 3, 4}) {
-            gxHostSetRasterThreads(threads);
-            std::vector<u32> frame[2];
-            u64 skipped = 0, counted = 0;
-            for (int on = 0; on < 2; ++on) {
-                gxi::setDepthBound(on != 0);
-                depthView();
-                drawNearBoxes(r.near);
-                const u64 skipsBefore = gxi::depthBoundSkips(), rowsBefore = gxi::depthBoundRowsLeft();
-                drawTexturedBox({8, r.y0, 16, r.y1}, -500.0f);
-                frame[on] = frameColourAndDepth();
-                skipped = gxi::depthBoundSkips() - skipsBefore, counted = gxi::depthBoundRowsLeft() - rowsBefore;
-            }
-            EXPECT_TRUE(frame[0] == frame[1]) << r.name << ", " << threads << " workers";
-            if (threads == 0) alone = frame[1];
-            EXPECT_TRUE(frame[1] == alone) << r.name << ", " << threads << " workers";
-            EXPECT_EQ(skipped, threads ? r.slicedQuads : r.quads) << r.name << ", " << threads << " workers";
-            EXPECT_EQ(counted, threads ? r.slicedLeft : r.left) << r.name << ", " << threads << " workers";
-        }
-    }
-    gxi::setDepthBound(true);
+    for (const Row& r : rows)
+        expectRowsLeftOut(
+            r.name, {0, 2, 3, 4}, r.quads, r.left, [&] { drawNearBoxes(r.near); },
+            [&] { drawTexturedBox({8, r.y0, 16, r.y1}, -500.0f); }, std::pair{r.slicedQuads, r.slicedLeft});
     gxHostSetRasterThreads(4);
 }
 
