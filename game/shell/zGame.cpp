@@ -194,7 +194,7 @@ void zGameSetupPlayer() {
     zCameraReset(&globals.camera);
     const xMat4x3* mat = playerMatrix();
     const xVec3 origin = {0.0f, 0.0f, 0.0f};
-    zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, 0.0f, globals.camera.base.id);
+    zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, zEntPlayer_Yaw(), globals.camera.base.id);
 }
 
 int zGameLoopContinue() {

@@ -128,7 +128,7 @@ void sceneSwitch() {
     if (camera) {
         const xMat4x3* mat = playerMatrix();
         const xVec3 origin = {0.0f, 0.0f, 0.0f};
-        zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, 0.0f, camera->id);
+        zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, zEntPlayer_Yaw(), camera->id);
     }
     sPlayerMarkerStartCamID = 0;
     if (gPendingPlayer != 3) {
