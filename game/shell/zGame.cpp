@@ -19,6 +19,7 @@
 #include "engine/sky/xSkyDome.h"
 #include "engine/sound/xSnd.h"
 #include "engine/trc/xTRC.h"
+#include "engine/util/xString.h"
 #include "game/camera/zCamera.h"
 #include "game/event/zEntEvent.h"
 #include "game/fx/zFX.h"
@@ -228,6 +229,8 @@ int zGameLoopContinue() {
     }
 }
 
+int32_t sPauseMenuMissingReported = 0;
+
 int zGameOkToPause() {
     if (globals.activeCutsceneMgr || zGameIsPaused()) return 0;
     zScene* s = zSceneGetCurrent();
@@ -250,6 +253,11 @@ void zGamePause() {
     xPadDestroyRumbleChain(globals.activePadIndex);
     zGameModeSwitch(eGameMode_Pause);
     zGameStateSwitch(0);
+    if (!sPauseMenuMissingReported && !zSceneFindObject(xStrHash(kPauseManagerName))) {
+        sPauseMenuMissingReported = 1;
+        OSReport("zGamePause: the disc has no pause menu (no \"%s\" object); Start resumes the game\n",
+                 kPauseManagerName);
+    }
 }
 
 void zGameStall() {

@@ -37,6 +37,7 @@ namespace {
 
 constexpr uint8_t kBaseTypeCamera = 7;
 constexpr uint32_t kPadStart = 0x1;
+constexpr int kSetGameStatePlay = 159;
 constexpr uint32_t kEventVisible = 3;
 constexpr uint32_t kEventInvisible = 4;
 
@@ -152,6 +153,12 @@ uint32_t PickNextSoak() {
 }
 
 void zGameUpdateMode() {
+    if (zGameModeGet() == eGameMode_Pause) {
+        // The pause menu's objects may close it themselves; Start always does,
+        // so a disc without them cannot leave the game paused for good.
+        if (globals.activePad && (globals.activePad->pressed & kPadStart)) zGameStateSwitchEvent(kSetGameStatePlay);
+        return;
+    }
     if (zGameModeGet() != eGameMode_Game) return;
     soakStep();
     switch (zGameStateGet()) {
