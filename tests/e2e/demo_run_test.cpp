@@ -184,7 +184,9 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(framePath(shots, kFrames)));
     EXPECT_FALSE(fs::exists(framePath(shots, kFrames + 1)));
-    EXPECT_GT(fs::file_size(shots / "run.wav"), 44u);
+    // The sound lies under the pictures: 10/3 audio frames of 160 stereo
+    // samples a retrace, however long the scene loads waited for sounds.
+    EXPECT_EQ(fs::file_size(shots / "run.wav"), 44u + uint64_t(kFrames) * 200 / 60 * 160 * 4);
 }
 
 TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) {
