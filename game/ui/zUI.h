@@ -44,3 +44,6 @@ struct zUIMgr {
 };
 
 void zUIRenderAll();
+
+// True when the interface object has the focus (its focus flag).
+bool zUI_IsFocused(const xBase* ui);

@@ -1,0 +1,393 @@
+// The save and load menus: slot labels, the room and preference blocks, the
+// menus' prompts driven by a scripted player, and the autosave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/pad/xPad.h"
+#include "engine/save/xSaveGame.h"
+#include "engine/serial/xserializer.h"
+#include "engine/sound/xSnd.h"
+#include "game/scene/zScene.h"
+#include "game/shell/zGameState.h"
+#include "platform/trc/iTRCDisk.h"
+#include "game/shell/zGlobals.h"
+#include "game/shell/zSaveLoad.h"
+#include "sdk/card/card_host.h"
+#include "tests/support/save_fixture.h"
+#include "tests/support/save_menu_fixture.h"
+
+namespace {
+
+using testmenu::Answer;
+using testmenu::code;
+using testmenu::CraftedSave;
+using testmenu::MenuScene;
+
+constexpr uint32_t kBack = 168, kOK = 173, kSelectCard = 171, kSelectSlot = 172;
+
+// Focused (81) or focused and selected (94).
+bool wasFocused(const char* name) {
+    for (const Received& r : receivedLog())
+        if (r.to == xStrHash(name) && (r.event == 81 || r.event == 94)) return true;
+    return false;
+}
+
+bool wasShown(const char* name) {
+    const auto& s = testmenu::shown();
+    return std::find(s.begin(), s.end(), name) != s.end();
+}
+
+class SaveMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsave::StartOnFormattedCard();
+        testmenu::MakeDiscWith({"DM01", "DM02", "QH01"});
+        zSaveLoadInit();
+        globals.autoSaveEnabled = 0;
+        globals.rumbleOn = 1;
+        zSaveLoadPreAutoSave(false);
+        gGameMode = eGameMode_Save;
+        gGameState = eGameState_Play;
+    }
+    void TearDown() override {
+        zSaveLoadPreAutoSave(false);
+        testsave::StopSaveGame();
+    }
+
+    // The save menu through card A and the slot.
+    static uint32_t saveThroughMenu(MenuScene& m, int32_t slot) {
+        m.on("sv mc1", {kSelectCard, 0});
+        m.on("sv gameslot 0", {kSelectSlot, float(slot)});
+        gGameMode = eGameMode_Save;
+        return zSaveLoad_SaveLoop();
+    }
+    static uint32_t loadThroughMenu(MenuScene& m, int32_t slot) {
+        m.on("mnu3 ld mc1", {kSelectCard, 0});
+        for (const char* row : {"ld gameslot 0", "ld gameslot 1", "ld gameslot 2"}) m.on(row, {kSelectSlot, float(slot)});
+        gGameMode = eGameMode_Load;
+        return zSaveLoad_LoadLoop();
+    }
+    static std::string slotLine(int32_t slot) {
+        char text[64];
+        zSaveLoad_BuildName(text, slot);
+        return text;
+    }
+};
+
+TEST(SaveLabels, OnlyBlanksApostrophesDigitsAndLettersMakeAValidName) {
+    struct Case {
+        const char* label;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"Quillane Deep", true}, {"Skarvel's Wreckyard", true}, {"PLAYGROUND 12", true}, {"", false},
+        {"Bad#Label", false},    {"tilde~", false},             {"a{b", false},           {"[z]", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zSaveLoad_IsValidName(c.label), c.valid) << c.label;
+}
+
+TEST(SaveLabels, TheSlotLineShowsProgressDateBlocksAndNumbersTheSameLabel) {
+    zSaveLoadInit();
+    auto set = [](int32_t slot, const char* label, const char* date, int32_t progress, int32_t size) {
+        zSaveLoadGame& g = zSaveLoadGameTable[slot];
+        std::snprintf(g.label, sizeof g.label, "%s", label);
+        std::snprintf(g.date, sizeof g.date, "%s", date);
+        g.progress = progress;
+        g.size = size;
+    };
+    set(0, "Zellow Cove", "14.03.2027 10:20:30", 12, 10);
+    set(1, "Zellow Cove", "01.12.2026 08:00:00", 40, 1);
+    set(2, "Bad#Label", "01.12.2026 08:00:00", 40, 10);
+    char line[128];
+    zSaveLoad_BuildIt(line, 0);
+    EXPECT_STREQ(line, "12%  14.03/27    (10 blocks)\nZellow Cove");
+    EXPECT_EQ(std::string(line).size(), 40u);
+    char name[64];
+    zSaveLoad_BuildName(name, 0);
+    EXPECT_STREQ(name, "12%  14.03/27    (10 blocks)\nZellow Cove");
+    zSaveLoad_BuildName(name, 1);
+    EXPECT_STREQ(name, "40%  01.12/26    (1 block)\nZellow Cove (1)");
+    zSaveLoad_BuildName(name, 2);
+    EXPECT_STREQ(name, "Corrupt Save File\n\n");
+    // A long label is cut to the 63 characters the text holds.
+    set(0, std::string(63, 'A').c_str(), "14.03.2027 10:20:30", 100, 10);
+    zSaveLoad_BuildName(name, 0);
+    EXPECT_EQ(std::strlen(name), 63u);
+}
+
+TEST_F(SaveMenu, ASavedGameIsListedWithItsBlocksAndLoadsBackItsScene) {
+    MenuScene m(code("DM02"));
+    globals.spatulaCount = 3;
+    ASSERT_EQ(saveThroughMenu(m, 1), 1u);
+    EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+    EXPECT_EQ(zGameStateGet(), eGameState_Play);
+    EXPECT_TRUE(wasFocused("sv mc dontremove"));
+    EXPECT_EQ(globals.autoSaveEnabled, 1);
+
+    // The list reads the file's size: whole 8192-byte blocks plus 3.
+    st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+    ASSERT_NE(xsg, nullptr);
+    ASSERT_GE(xSGTgtSelect(xsg, 0), 0);
+    const int32_t bytes = xSGGameSize(xsg, 1);
+    xSGDone(xsg);
+    ASSERT_GT(bytes, 0);
+
+    globals.spatulaCount = 0;
+    xSerialWipeMainBuffer();
+    testmenu::shown().clear();
+    const uint32_t room = loadThroughMenu(m, 1);
+    EXPECT_EQ(room, code("DM02"));
+    EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+    EXPECT_STREQ(zSaveLoadGameTable[0].label, "Empty");
+    EXPECT_STREQ(zSaveLoadGameTable[1].label, zSceneGetLevelName(code("DM02")));
+    EXPECT_EQ(zSaveLoadGameTable[1].size, (bytes + 8191) / 8192 + 3);
+    EXPECT_EQ(zSaveLoadGameTable[1].progress, 3);
+    EXPECT_TRUE(wasShown("ld gameslot 1"));  // the first slot that holds a game
+}
+
+TEST_F(SaveMenu, ASaveOfFiftyTwoThousandBytesShowsTenBlocks) {
+    // 52,224 bytes take 7 sectors on the card: 7 + 3 blocks.
+    CraftedSave c;
+    MenuScene m(code("DM01"));
+    ASSERT_TRUE(testmenu::WriteCrafted(0, c));
+    st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
+    ASSERT_GE(xSGTgtSelect(xsg, 0), 0);
+    const int32_t bytes = xSGGameSize(xsg, 0);
+    xSGDone(xsg);
+    ASSERT_EQ(bytes, 57344) << "the serializer's buffer sets the save's size";
+    m.on("mnu3 ld mc1", {kSelectCard, 0});
+    m.on("ld gameslot 0", {kBack});
+    m.on("mnu3 ld mc1", {kBack});
+    EXPECT_EQ(zSaveLoad_LoadLoop(), code("0000"));
+    EXPECT_EQ(zSaveLoadGameTable[0].size, 10);
+    EXPECT_NE(slotLine(0).find("(10 blocks)"), std::string::npos) << slotLine(0);
+    EXPECT_EQ(zGameModeGet(), eGameMode_Title);
+}
+
+TEST_F(SaveMenu, TheRoomOfThePlaygroundIsSavedAsTheHub) {
+    MenuScene m(code("PG12"));
+    ASSERT_EQ(saveThroughMenu(m, 0), 1u);
+    EXPECT_EQ(loadThroughMenu(m, 0), code("QH01"));
+    EXPECT_STREQ(zSaveLoadGameTable[0].label, "Quillane Deep");
+}
+
+TEST_F(SaveMenu, LoadingThePreferencesKeepsTheSoundModeAndClampsTheVolumes) {
+    struct Case {
+        float music, effects;
+        float expectMusic, expectEffects;
+        int32_t rumble;
+    };
+    const Case cases[] = {
+        {0.25f, 0.75f, 0.25f, 0.75f, 0},
+        {3.5f, -2.0f, 1.0f, 0.0f, 1},
+        {-0.5f, 1.5f, 0.0f, 1.0f, 7},
+    };
+    MenuScene m(code("DM01"));
+    for (const Case& c : cases) {
+        CraftedSave s;
+        s.soundMode = 1;
+        s.music = c.music;
+        s.effects = c.effects;
+        s.rumble = c.rumble;
+        ASSERT_TRUE(testmenu::WriteCrafted(2, s));
+        gSnd.stereo = 0;
+        xSndSetCategoryVol(SND_CAT_MUSIC, 0.6f);
+        xSndSetCategoryVol(SND_CAT_CUTSCENE, 1.0f);
+        globals.rumbleOn = c.rumble ? 0 : 1;
+        zSaveLoad_DispatchCB(kSelectCard, std::array<float, 4>{0, 0, 0, 0}.data());
+        const float slot[4] = {2, 0, 0, 0};
+        zSaveLoad_DispatchCB(kSelectSlot, slot);
+        ASSERT_EQ(zSaveLoad_LoadGame(), 1) << c.music;
+        EXPECT_EQ(gSnd.stereo, 0u);
+        EXPECT_FLOAT_EQ(gSnd.categoryVolFader[SND_CAT_MUSIC], c.expectMusic);
+        for (sound_category k : {SND_CAT_GAME, SND_CAT_DIALOG, SND_CAT_UI})
+            EXPECT_FLOAT_EQ(gSnd.categoryVolFader[k], c.expectEffects) << int(k);
+        EXPECT_FLOAT_EQ(gSnd.categoryVolFader[SND_CAT_CUTSCENE], 1.0f);
+        EXPECT_EQ(globals.rumbleOn, c.rumble ? 1u : 0u);
+    }
+    xSndSetCategoryVol(SND_CAT_MUSIC, 0.7f);
+    for (sound_category k : {SND_CAT_GAME, SND_CAT_DIALOG, SND_CAT_UI}) xSndSetCategoryVol(k, 1.0f);
+    globals.rumbleOn = 1;
+}
+
+TEST_F(SaveMenu, ASaveNamingNoSceneOfTheDiscIsDamagedAndChangesNothing) {
+    struct Case {
+        const char* room;
+        bool withRoom;
+    };
+    const Case cases[] = {{"ZZ99", true}, {"dm01", true}, {"\x01\x02\x03\x04", true}, {"DM01", false}};
+    MenuScene m(code("DM01"));
+    for (const Case& c : cases) {
+        CraftedSave s;
+        s.room = c.room;
+        s.withRoom = c.withRoom;
+        ASSERT_TRUE(testmenu::WriteCrafted(0, s));
+        std::vector<uint8_t> before(xSerialBuffer(), xSerialBuffer() + xSerialBufferSize());
+        std::memset(xSerialBuffer(), 0x5A, 64);
+        before.assign(xSerialBuffer(), xSerialBuffer() + xSerialBufferSize());
+        testmenu::shown().clear();
+        m.on("mnu3 ld mc1", {kSelectCard, 0});
+        m.on("ld gameslot 0", {kSelectSlot, 0});
+        m.on("ld damaged save game", {kOK});
+        m.on("mnu3 ld mc1", {kBack});
+        gGameMode = eGameMode_Load;
+        EXPECT_EQ(zSaveLoad_LoadLoop(), code("0000")) << c.room;
+        EXPECT_TRUE(wasShown("ld damaged save game")) << c.room;
+        EXPECT_EQ(zGameModeGet(), eGameMode_Title) << c.room;
+        EXPECT_EQ(std::vector<uint8_t>(xSerialBuffer(), xSerialBuffer() + xSerialBufferSize()), before) << c.room;
+        EXPECT_EQ(globals.autoSaveEnabled, 0) << c.room;
+    }
+}
+
+TEST_F(SaveMenu, OverwritingAsksAndAnInvalidLabelAsksWithTheDamagedPrompt) {
+    MenuScene m(code("DM01"));
+    CraftedSave good, bad;
+    bad.label = "Bad#Label";
+    ASSERT_TRUE(testmenu::WriteCrafted(0, good));
+    ASSERT_TRUE(testmenu::WriteCrafted(1, bad));
+    // Back at the first question, then (a frame later) another slot, then yes.
+    m.on("sv overwrite", {kBack});
+    m.on("sv overwrite", {kSelectSlot, 1, 2}, true);
+    m.on("sv overwrite damaged", {kOK});
+    m.on("sv mc1", {kSelectCard, 0});
+    m.on("sv gameslot 0", {kSelectSlot, 0});
+    gGameMode = eGameMode_Save;
+    ASSERT_EQ(zSaveLoad_SaveLoop(), 1u);
+    EXPECT_TRUE(wasShown("sv overwrite"));
+    EXPECT_TRUE(wasShown("sv overwrite damaged"));
+    EXPECT_EQ(loadThroughMenu(m, 1), code("DM01"));
+    EXPECT_TRUE(zSaveLoad_IsValidName(zSaveLoadGameTable[1].label));
+    EXPECT_TRUE(zSaveLoad_IsValidName(zSaveLoadGameTable[0].label));
+}
+
+TEST_F(SaveMenu, ACardPulledDuringTheOverwriteQuestionEndsItAndNothingIsWritten) {
+    MenuScene m(code("DM01"));
+    CraftedSave s;
+    ASSERT_TRUE(testmenu::WriteCrafted(0, s));
+    const CardImage before = *CARDHostImage(0);
+    bool pulled = false;
+    zSaveLoad_SetFrameHook([&] {
+        testmenu::PlayerFrame();
+        const auto& sh = testmenu::shown();
+        if (!pulled && !sh.empty() && sh.back() == "sv overwrite") {
+            CARDHostRemove(0);
+            pulled = true;
+        }
+    });
+    m.on("sv mc1", {kSelectCard, 0});
+    m.on("sv gameslot 0", {kSelectSlot, 0});
+    m.on("sv mc missing", {kBack});
+    m.on("sv mc1", {kBack});
+    gGameMode = eGameMode_Save;
+    EXPECT_EQ(zSaveLoad_SaveLoop(), 0u);
+    EXPECT_TRUE(pulled);
+    EXPECT_TRUE(wasShown("sv mc missing"));
+    EXPECT_EQ(zGameModeGet(), eGameMode_Pause);  // Back returns to the pause menu
+    ASSERT_NE(CARDHostImage(0), nullptr);
+    EXPECT_EQ(cardImageSerialize(*CARDHostImage(0)), cardImageSerialize(before));
+}
+
+TEST_F(SaveMenu, ACardPulledWhileSavingIsReportedAndKeepsTheOtherSlots) {
+    MenuScene m(code("DM01"));
+    CraftedSave s;
+    ASSERT_TRUE(testmenu::WriteCrafted(0, s));
+    ASSERT_TRUE(testmenu::WriteCrafted(2, s));
+    // The card goes at the first write of the new copy.
+    CARDHostSetCallHook([](int chan, const char* call) {
+        if (chan == 0 && std::strcmp(call, "CARDWriteAsync") == 0) CARDHostRemove(0);
+    });
+    m.on("sv mc1", {kSelectCard, 0});
+    m.on("sv gameslot 0", {kSelectSlot, 1});
+    m.on("sv badsavenocard", {kOK});
+    m.on("sv mc1", {kBack});
+    gGameMode = eGameMode_Save;
+    EXPECT_EQ(zSaveLoad_SaveLoop(), 0u);
+    CARDHostSetCallHook(nullptr);
+    EXPECT_TRUE(wasShown("sv badsavenocard"));
+    EXPECT_FALSE(wasShown("MNU4 SAVE COMPLETED"));
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+    ASSERT_TRUE(CARDHostReinsert(0));
+    EXPECT_EQ(loadThroughMenu(m, 0), code("DM01"));
+    EXPECT_EQ(loadThroughMenu(m, 2), code("DM01"));
+    EXPECT_STREQ(zSaveLoadGameTable[1].label, "Empty");
+}
+
+TEST_F(SaveMenu, NoAutosaveBeforeTheFirstSaveOrLoad) {
+    MenuScene m(code("DM01"));
+    const std::vector<uint8_t> before = cardImageSerialize(*CARDHostImage(0));
+    zSaveLoadPreAutoSave(true);
+    gGameMode = eGameMode_Game;
+    zSaveLoadAutoSaveUpdate();
+    EXPECT_EQ(zSaveLoad_DoAutoSave(), -1);
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+    EXPECT_FALSE(wasShown("SAVING GAME ICON UI"));
+    EXPECT_TRUE(receivedLog().empty());
+    EXPECT_EQ(cardImageSerialize(*CARDHostImage(0)), before);
+}
+
+TEST_F(SaveMenu, AfterASaveTheAutosaveWritesTheSameSlot) {
+    MenuScene m(code("DM01"));
+    ASSERT_EQ(saveThroughMenu(m, 2), 1u);
+    globals.spatulaCount = 9;
+    gGameMode = eGameMode_Game;
+    zSaveLoadPreAutoSave(true);
+    EXPECT_TRUE(zSaveLoadGetPreAutoSave());
+    EXPECT_EQ(ResetButton::mResetEnabled, 0);
+    receivedLog().clear();
+    zSaveLoadAutoSaveUpdate();
+    ASSERT_FALSE(receivedLog().empty());
+    EXPECT_EQ(receivedLog().back().to, xStrHash("SAVING GAME ICON UI"));
+    EXPECT_EQ(receivedLog().back().event, 3u);
+    EXPECT_EQ(zSaveLoad_DoAutoSave(), 1);
+    zSaveLoadPreAutoSave(false);
+    EXPECT_EQ(ResetButton::mResetEnabled, 1);
+    EXPECT_EQ(globals.autoSaveEnabled, 1);
+    EXPECT_EQ(zSaveLoadGetAutoSaveCard(), 0);
+    globals.spatulaCount = 0;
+    EXPECT_EQ(loadThroughMenu(m, 2), code("DM01"));
+    EXPECT_EQ(zSaveLoadGameTable[2].progress, 9);
+    EXPECT_STREQ(zSaveLoadGameTable[0].label, "Empty");
+    EXPECT_STREQ(zSaveLoadGameTable[1].label, "Empty");
+}
+
+TEST_F(SaveMenu, APulledCardShowsTheAutosaveFailureOnTheNextFrameAndTurnsItOff) {
+    MenuScene m(code("DM01"));
+    ASSERT_EQ(saveThroughMenu(m, 0), 1u);
+    gGameMode = eGameMode_Game;
+    zSaveLoadPreAutoSave(true);
+    zSaveLoadAutoSaveUpdate();
+    CARDHostRemove(0);
+    receivedLog().clear();
+    zSaveLoadAutoSaveUpdate();
+    ASSERT_EQ(receivedLog().size(), 2u);
+    EXPECT_EQ(receivedLog()[0].to, xStrHash("SAVING GAME ICON UI"));
+    EXPECT_EQ(receivedLog()[0].event, 4u);
+    EXPECT_EQ(receivedLog()[1].to, xStrHash("MNU4 AUTO SAVE FAILED"));
+    EXPECT_EQ(receivedLog()[1].event, 3u);
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+    EXPECT_FALSE(zSaveLoadGetPreAutoSave());
+    EXPECT_EQ(ResetButton::mResetEnabled, 1);
+    EXPECT_EQ(zSaveLoad_DoAutoSave(), -1);
+}
+
+TEST_F(SaveMenu, ThePauseModeSuspendsTheAutosaveWatch) {
+    MenuScene m(code("DM01"));
+    ASSERT_EQ(saveThroughMenu(m, 0), 1u);
+    zSaveLoadPreAutoSave(true);
+    CARDHostRemove(0);
+    gGameMode = eGameMode_Pause;
+    receivedLog().clear();
+    zSaveLoadAutoSaveUpdate();
+    EXPECT_TRUE(receivedLog().empty());
+    EXPECT_EQ(globals.autoSaveEnabled, 1);
+    gGameMode = eGameMode_Game;
+    zSaveLoadAutoSaveUpdate();
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+}
+
+}  // namespace
