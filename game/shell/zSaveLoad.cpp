@@ -55,7 +55,7 @@ struct UIRow {
     const char* name;
 };
 
-UIRow sUITable[kRowCount] = {
+UIRow zSaveLoadUITable[kRowCount] = {
     {0, "ld gameslot group"}, {0, "ld memcards group"}, {0, "ld format prompt group"}, {0, "ld mc missing group"},
     {0, "mnu3 ld mc1"}, {0, "mnu3 ld mc2"}, {0, "ld gameslot 0"}, {0, "ld gameslot 1"}, {0, "ld gameslot 2"},
     {0, "ld gameslot 3"}, {0, "ld gameslot 4"}, {0, "ld gameslot 5"}, {0, "ld gameslot 6"}, {0, "ld gameslot 7"},
@@ -72,7 +72,7 @@ UIRow sUITable[kRowCount] = {
     {0, "sv wrong device"}, {0, "ld damaged save"}, {0, "ld damaged save game"},
 };
 
-const char* const kThumbIconMap[15] = {
+const char* const thumbIconMap[15] = {
     "ThumbIconQH", "ThumbIconVH", "ThumbIconQD", "ThumbIconZC", "ThumbIconB1", "ThumbIconYD", "ThumbIconWV",
     "ThumbIconYR", "ThumbIconB2", "ThumbIconVG", "ThumbIconWY", "ThumbIconDY", "ThumbIconB3", "ThumbIconQH",
     "ThumbIconQH",
@@ -89,23 +89,28 @@ const char* sThumbShown = nullptr;
 
 float now() { return iTimeDiffSec(iTimeGet()); }
 
-void hashTable() {
-    if (sUITable[0].hash) return;
-    for (UIRow& r : sUITable) r.hash = xStrHash(r.name);
+void zSaveLoadUITableInit() {
+    if (zSaveLoadUITable[0].hash) return;
+    for (UIRow& r : zSaveLoadUITable) r.hash = xStrHash(r.name);
+}
+
+// The thumbnail object shows the named texture.
+void zChangeThumbIcon(const char* name) {
+    const char* icon = loadMenu ? "MNU3 THUMBICON" : "MNU4 THUMBICON";
+    zEntEvent(xStrHash(icon), kChangeTexture, float(xStrHash(name)), 0.0f, 0.0f, 0.0f);
 }
 
 // The slot whose list row is focused shows its thumbnail.
 void zUpdateThumbIcon() {
     const int32_t first = row(kLdGameslot0, kSvGameslot0);
     for (int32_t slot = 0; slot < ZSAVELOAD_GAME_SLOTS; ++slot) {
-        xBase* b = zSceneFindObject(sUITable[first + slot].hash);
+        xBase* b = zSceneFindObject(zSaveLoadUITable[first + slot].hash);
         if (!b || !zUI_IsFocused(b)) continue;
         const int8_t t = zSaveLoadGameTable[slot].thumb;
-        const char* name = t >= 0 && t < int8_t(std::size(kThumbIconMap)) ? kThumbIconMap[t] : "";
+        const char* name = t >= 0 && t < int8_t(std::size(thumbIconMap)) ? thumbIconMap[t] : "";
         if (name == sThumbShown) return;
         sThumbShown = name;
-        const char* icon = loadMenu ? "MNU3 THUMBICON" : "MNU4 THUMBICON";
-        zEntEvent(xStrHash(icon), kChangeTexture, float(xStrHash(name)), 0.0f, 0.0f, 0.0f);
+        zChangeThumbIcon(name);
         return;
     }
 }
@@ -147,24 +152,24 @@ void frame() {
 
 }  // namespace
 
-void UIEvent(int32_t r, uint32_t event) {
+void zSaveLoad_UIEvent(int32_t r, uint32_t event) {
     if (r < 0 || r >= kRowCount) return;
-    hashTable();
-    zEntEvent(sUITable[r].hash, event);
+    zSaveLoadUITableInit();
+    zEntEvent(zSaveLoadUITable[r].hash, event);
 }
 
-void SendEventToThumbIcon(uint32_t event) { zEntEvent(loadMenu ? "MNU3 THUMBICON" : "MNU4 THUMBICON", event); }
+void zSendEventToThumbIcon(uint32_t event) { zEntEvent(loadMenu ? "MNU3 THUMBICON" : "MNU4 THUMBICON", event); }
 
 int32_t Prompt(int32_t first, int32_t second, int32_t pollCode) {
-    UIEvent(first, kFocusOnSelect);
-    if (second >= 0) UIEvent(second, kFocusOnSelect);
+    zSaveLoad_UIEvent(first, kFocusOnSelect);
+    if (second >= 0) zSaveLoad_UIEvent(second, kFocusOnSelect);
     promptSel = -1;
     while (promptSel == -1) {
         zSaveLoad_Tick();
-        if (pollCode) Poll(pollCode);
+        if (pollCode) zSaveLoad_poll(pollCode);
     }
-    UIEvent(first, kFocusOffUnselect);
-    if (second >= 0) UIEvent(second, kFocusOffUnselect);
+    zSaveLoad_UIEvent(first, kFocusOffUnselect);
+    if (second >= 0) zSaveLoad_UIEvent(second, kFocusOffUnselect);
     return promptSel;
 }
 
@@ -173,7 +178,7 @@ int32_t Prompt(int32_t first, int32_t second, int32_t pollCode) {
 using namespace zsaveload;
 
 void zSaveLoadInit() {
-    hashTable();
+    zSaveLoadUITableInit();
     for (zSaveLoadGame& g : zSaveLoadGameTable) {
         std::memset(&g, 0, sizeof g);
         g.thumb = -1;
@@ -192,7 +197,7 @@ bool zSaveLoad_slotIsEmpty(int32_t slot) {
     return zSaveLoadGameTable[slot].label[0] == 0;
 }
 
-bool zSaveLoad_IsValidName(const char* label) {
+bool zsaveload::IsValidName(const char* label) {
     if (!label || !label[0]) return false;
     for (const char* c = label; *c; ++c) {
         const unsigned char ch = static_cast<unsigned char>(*c);
@@ -201,14 +206,14 @@ bool zSaveLoad_IsValidName(const char* label) {
     return true;
 }
 
-void zSaveLoad_BuildIt(char* text, int32_t slot) {
+void zsaveload::BuildIt(char* text, int32_t slot) {
     if (!text) return;
     text[0] = 0;
     if (slot < 0 || slot >= ZSAVELOAD_GAME_SLOTS) return;
     const zSaveLoadGame& g = zSaveLoadGameTable[slot];
     char label[sizeof g.label + 1] = {};
     std::memcpy(label, g.label, sizeof g.label);
-    if (!zSaveLoad_IsValidName(label)) {
+    if (!IsValidName(label)) {
         std::snprintf(text, 128, "%s", "Corrupt Save File\n\n");
         return;
     }
@@ -227,10 +232,10 @@ void zSaveLoad_BuildName(char* text, int32_t slot) {
     text[0] = 0;
     if (slot < 0 || slot >= ZSAVELOAD_GAME_SLOTS) return;
     char own[128];
-    zSaveLoad_BuildIt(own, slot);
+    BuildIt(own, slot);
     const zSaveLoadGame& g = zSaveLoadGameTable[slot];
     int32_t same = 0;
-    if (zSaveLoad_IsValidName(g.label))
+    if (IsValidName(g.label))
         for (int32_t i = 0; i < slot; ++i)
             if (std::strncmp(zSaveLoadGameTable[i].label, g.label, sizeof g.label) == 0) ++same;
     char full[160];
@@ -254,7 +259,7 @@ void zSaveLoad_DispatchCB(uint32_t event, const float* params) {
         currentCard = c;
         // The room test behind the free-space text.
         if (st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD)) {
-            const int32_t target = CardToTarget(xsg, c);
+            const int32_t target = CardtoTgt(xsg, c);
             if (target >= 0 && xSGTgtHasGameDir(xsg, target) >= 0)
                 xSGTgtHaveRoom(xsg, target, ZSAVELOAD_SAVE_BYTES, -1, &sNeeded, &sAvailable, nullptr);
             xSGDone(xsg);
@@ -281,7 +286,7 @@ void zSaveLoad_Tick() {
 
 void zSaveLoad_SetFrameHook(std::function<void()> hook) { sFrameHook = std::move(hook); }
 
-void zsaveload::Poll(int32_t code) {
+void zsaveload::zSaveLoad_poll(int32_t code) {
     if (dontPoll > 0.0f) return;
     dontPoll = kPollSeconds;
     st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);

@@ -35,13 +35,6 @@ int32_t zSaveLoadGetAutoSaveCard();  // -1 without an autosave card
 // True when the slot's label is empty.
 bool zSaveLoad_slotIsEmpty(int32_t slot);
 
-// A label the slot list shows as it is: not empty, and only blanks,
-// apostrophes, digits and the characters 'A' to 'z'.
-bool zSaveLoad_IsValidName(const char* label);
-// The slot's line: progress, short date, size in blocks and label, or
-// "Corrupt Save File" for an invalid label; at most 127 characters (text
-// holds 128).
-void zSaveLoad_BuildIt(char* text, int32_t slot);
 // The slot's line, " (n)" added when n earlier slots carry the same label;
 // at most 63 characters and a NUL, into text (64 bytes).
 void zSaveLoad_BuildName(char* text, int32_t slot);

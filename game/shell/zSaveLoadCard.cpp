@@ -34,7 +34,7 @@ int32_t presence(int32_t c) {
 int32_t formatted(int32_t c) {
     st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
     if (!xsg) return -1;
-    const int32_t target = CardToTarget(xsg, c);
+    const int32_t target = CardtoTgt(xsg, c);
     int32_t r = -1;
     if (target >= 0) {
         int32_t otherMarket = 0;
@@ -46,29 +46,29 @@ int32_t formatted(int32_t c) {
 }
 
 int32_t insertPrompt() {
-    UIEvent(row(kLdGameslotGroup, kSvGameslotGroup), kFocusOff);
-    UIEvent(row(kLdMemcardsGroup, kSvMemcardsGroup), kFocusOff);
+    zSaveLoad_UIEvent(row(kLdGameslotGroup, kSvGameslotGroup), kFocusOff);
+    zSaveLoad_UIEvent(row(kLdMemcardsGroup, kSvMemcardsGroup), kFocusOff);
     const int32_t answer = Prompt(row(kLdMcMissing, kSvMcMissing), -1, 0);
-    if (loadMenu) UIEvent(kLdGameslotGroup, kDisable);
+    if (loadMenu) zSaveLoad_UIEvent(kLdGameslotGroup, kDisable);
     return answer;
 }
 
 // Runs the presence, formatted and valid checks of card c: 1 when all pass,
 // else the first other result (after the prompt it asks for).
 int32_t checkAll(int32_t c) {
-    int32_t r = CardCheck(c);
+    int32_t r = zSaveLoad_CardCheck(c);
     if (r == 9) {
         Prompt(row(kLdWrongDevice, kSvWrongDevice), -1, 0);
         return 9;
     }
     if (r != 1) return r;
-    r = CardCheckFormatted(c);
+    r = zSaveLoad_CardCheckFormatted(c);
     if (r == 7) {
         Prompt(row(kLdDamagedCard, kSvDamagedCard), -1, 0);
         return 7;
     }
     if (r != 1) return r;
-    return CardCheckValid(c);
+    return zSaveLoad_CardCheckValid(c);
 }
 
 void readSlot(int32_t target, int32_t slot) {
@@ -80,7 +80,7 @@ void readSlot(int32_t target, int32_t slot) {
     if (!used) {
         std::snprintf(g.label, sizeof g.label, "%s", "Empty");
         std::snprintf(g.date, sizeof g.date, "%s", "Empty");
-        if (loadMenu) UIEvent(kLdGameslot0 + slot, kDisable);
+        if (loadMenu) zSaveLoad_UIEvent(kLdGameslot0 + slot, kDisable);
     } else {
         const char* label = xSGGameLabel(xsg, slot);
         if (label && std::strcmp(label, zSceneGetLevelName(kMenuScene)) == 0) label = zSceneGetLevelName(kHubScene);
@@ -88,9 +88,9 @@ void readSlot(int32_t target, int32_t slot) {
         std::snprintf(g.date, sizeof g.date, "%s", xSGGameModDate(xsg, slot));
         g.progress = xSGGameProgress(xsg, slot);
         const int64_t bytes = xSGGameSize(xsg, slot);
-        g.size = int32_t((bytes + kBlockBytes - 1) / kBlockBytes + kBlocksExtra);
+        g.size = SlotBlocks(bytes);
         g.thumb = int8_t(xSGGameThumbIndex(xsg, slot));
-        SendEventToThumbIcon(kVisible);
+        zSendEventToThumbIcon(kVisible);
         if (!g.label[0]) g.thumb = -1;
     }
     if (xsg) xSGDone(xsg);
@@ -98,13 +98,18 @@ void readSlot(int32_t target, int32_t slot) {
 
 }  // namespace
 
-int32_t CardToTarget(st_XSAVEGAME_DATA* xsg, int32_t c) {
+int32_t SlotBlocks(int64_t bytes) {
+    if (bytes < 0) bytes = 0;
+    return int32_t((bytes + kBlockBytes - 1) / kBlockBytes + kBlocksExtra);
+}
+
+int32_t CardtoTgt(st_XSAVEGAME_DATA* xsg, int32_t c) {
     for (int32_t t = 0; t < 2; ++t)
         if (xSGTgtPhysSlotIdx(xsg, t) == c) return t;
     return -1;
 }
 
-int32_t CardCheck(int32_t c) {
+int32_t zSaveLoad_CardCheck(int32_t c) {
     for (;;) {
         const int32_t r = presence(c);
         if (r != 0) return r;
@@ -113,7 +118,7 @@ int32_t CardCheck(int32_t c) {
     }
 }
 
-int32_t CardCheckFormatted(int32_t c) {
+int32_t zSaveLoad_CardCheckFormatted(int32_t c) {
     const int32_t f = formatted(c);
     if (f == 1 || f == -1 || f == 7) return f;
     badCard = 1;
@@ -123,7 +128,7 @@ int32_t CardCheckFormatted(int32_t c) {
     sAccessType = 3;
     bool done = false;
     if (st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD)) {
-        const int32_t target = CardToTarget(xsg, c);
+        const int32_t target = CardtoTgt(xsg, c);
         int32_t out = 0;
         done = target >= 0 && xSGTgtFormatTgt(xsg, target, &out) == 1;
         xSGDone(xsg);
@@ -138,11 +143,11 @@ int32_t CardCheckFormatted(int32_t c) {
     return 0;
 }
 
-int32_t CardCheckValid(int32_t c) {
+int32_t zSaveLoad_CardCheckValid(int32_t c) {
     for (;;) {
         st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
         if (!xsg) return -1;
-        const int32_t target = CardToTarget(xsg, c);
+        const int32_t target = CardtoTgt(xsg, c);
         int32_t r = 0;
         if (target < 0) {
             r = 5;
@@ -161,10 +166,10 @@ int32_t CardCheckValid(int32_t c) {
     }
 }
 
-int32_t CardCheckGameSlot(int32_t c, int32_t g) {
+int32_t zSaveLoad_CardCheckGameSlot(int32_t c, int32_t g) {
     st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD);
     if (!xsg) return -1;
-    const int32_t target = CardToTarget(xsg, c);
+    const int32_t target = CardtoTgt(xsg, c);
     const bool empty = target < 0 || xSGTgtSelect(xsg, target) < 0 || xSGGameIsEmpty(xsg, g);
     xSGDone(xsg);
     if (target < 0) return 5;
@@ -174,17 +179,17 @@ int32_t CardCheckGameSlot(int32_t c, int32_t g) {
         return 2;
     }
     if (empty) return 1;
-    const int32_t askRow = zSaveLoad_IsValidName(zSaveLoadGameTable[g].label) ? kSvOverwrite : kSvOverwriteDamaged;
+    const int32_t askRow = IsValidName(zSaveLoadGameTable[g].label) ? kSvOverwrite : kSvOverwriteDamaged;
     const int32_t answer = Prompt(askRow, -1, 5);
     return answer == kAnswerBack ? 2 : answer == 5 ? 5 : 1;
 }
 
-int32_t CardPick() {
+int32_t zSaveLoad_CardPick() {
     currentCard = -1;
     promptSel = -1;
     const int32_t group = row(kLdMemcardsGroup, kSvMemcardsGroup);
-    UIEvent(group, kFocusOn);
-    UIEvent(row(kMnu3LdMc1, kSvMc1), kFocusOnSelect);
+    zSaveLoad_UIEvent(group, kFocusOn);
+    zSaveLoad_UIEvent(row(kMnu3LdMc1, kSvMc1), kFocusOnSelect);
     int32_t result = 0;
     for (;;) {
         if (currentCard >= 0) {
@@ -212,35 +217,35 @@ int32_t CardPick() {
         }
         zSaveLoad_Tick();
     }
-    UIEvent(group, kFocusOff);
+    zSaveLoad_UIEvent(group, kFocusOff);
     return result;
 }
 
-int32_t GameSelect() {
+int32_t zSaveLoad_GameSelect() {
     currentGame = -1;
     promptSel = -1;
     int32_t target = -1;
     if (st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD)) {
-        target = CardToTarget(xsg, currentCard);
+        target = CardtoTgt(xsg, currentCard);
         xSGDone(xsg);
     }
     if (loadMenu) {
-        UIEvent(kLdGameslotGroup, kEnable);
-        UIEvent(kLdGameslotGroup, kFocusOn);
-        UIEvent(kMnu3DiskFree, kFocusOn);
+        zSaveLoad_UIEvent(kLdGameslotGroup, kEnable);
+        zSaveLoad_UIEvent(kLdGameslotGroup, kFocusOn);
+        zSaveLoad_UIEvent(kMnu3DiskFree, kFocusOn);
     } else {
-        UIEvent(kMnu4DiskFree, kFocusOn);
+        zSaveLoad_UIEvent(kMnu4DiskFree, kFocusOn);
     }
     for (int32_t slot = 0; slot < ZSAVELOAD_GAME_SLOTS; ++slot) readSlot(target, slot);
     if (loadMenu) {
         for (int32_t slot = 0; slot < ZSAVELOAD_GAME_SLOTS; ++slot)
             if (std::strcmp(zSaveLoadGameTable[slot].label, "Empty") != 0) {
-                UIEvent(kLdGameslot0 + slot, kFocusOnSelect);
+                zSaveLoad_UIEvent(kLdGameslot0 + slot, kFocusOnSelect);
                 break;
             }
     } else {
-        UIEvent(kSvGameslotGroup, kFocusOn);
-        UIEvent(kSvGameslot0, kFocusOnSelect);
+        zSaveLoad_UIEvent(kSvGameslotGroup, kFocusOn);
+        zSaveLoad_UIEvent(kSvGameslot0, kFocusOnSelect);
     }
     int32_t result = 0;
     for (;;) {
@@ -251,7 +256,7 @@ int32_t GameSelect() {
                 break;
             }
             if (checks == 1) {
-                const int32_t r = CardCheckGameSlot(currentCard, currentGame);
+                const int32_t r = zSaveLoad_CardCheckGameSlot(currentCard, currentGame);
                 if (r == 1) {
                     result = 1;
                     break;
@@ -268,10 +273,10 @@ int32_t GameSelect() {
         }
         promptSel = -1;
         zSaveLoad_Tick();
-        Poll(kAnswerOK);
+        zSaveLoad_poll(kAnswerOK);
     }
-    UIEvent(row(kLdGameslotGroup, kSvGameslotGroup), kFocusOff);
-    if (loadMenu) UIEvent(kLdGameslotGroup, kDisable);
+    zSaveLoad_UIEvent(row(kLdGameslotGroup, kSvGameslotGroup), kFocusOff);
+    if (loadMenu) zSaveLoad_UIEvent(kLdGameslotGroup, kDisable);
     return result;
 }
 

@@ -29,7 +29,7 @@ constexpr uint32_t kQH01 = 0x51483031;      // 'QH01'
 constexpr int32_t kPrefBytes = 16;
 constexpr int32_t kMenuFramesBeforeAccess = 5;
 
-bool sPreAutoSaving = false;
+bool preAutoSaving = false;
 
 // What a load read, applied only once the whole load worked.
 struct Loaded {
@@ -173,14 +173,14 @@ bool WriteSave(st_XSAVEGAME_DATA* xsg, int32_t game, en_XSGASYNC_ERR* reason) {
     return ok;
 }
 
-st_XSAVEGAME_DATA* SGInit(en_SAVEGAME_MODE mode) {
-    UIEvent(mode == XSG_MODE_LOAD ? kLdMcDontremove : kSvMcDontremove, kFocusOn);
+st_XSAVEGAME_DATA* zSaveLoadSGInit(en_SAVEGAME_MODE mode) {
+    zSaveLoad_UIEvent(mode == XSG_MODE_LOAD ? kLdMcDontremove : kSvMcDontremove, kFocusOn);
     for (int32_t i = 0; i < kMenuFramesBeforeAccess; ++i) zSaveLoad_Tick();
     return xSGInit(mode);
 }
 
-void SGDone(st_XSAVEGAME_DATA* xsg, en_SAVEGAME_MODE mode) {
-    UIEvent(mode == XSG_MODE_LOAD ? kLdMcDontremove : kSvMcDontremove, kFocusOff);
+void zSaveLoadSGDone(st_XSAVEGAME_DATA* xsg, en_SAVEGAME_MODE mode) {
+    zSaveLoad_UIEvent(mode == XSG_MODE_LOAD ? kLdMcDontremove : kSvMcDontremove, kFocusOff);
     if (xsg) xSGDone(xsg);
 }
 
@@ -192,14 +192,14 @@ int32_t zSaveLoad_SaveGame() {
     XSGAutoData* cache = xSGAutoSave_GetCache();
     autoSaveCard = currentCard;
     cache->Discard();
-    st_XSAVEGAME_DATA* xsg = SGInit(XSG_MODE_SAVE);
+    st_XSAVEGAME_DATA* xsg = zSaveLoadSGInit(XSG_MODE_SAVE);
     if (!xsg) {
-        SGDone(nullptr, XSG_MODE_SAVE);
+        zSaveLoadSGDone(nullptr, XSG_MODE_SAVE);
         return -1;
     }
-    const int32_t target = CardToTarget(xsg, currentCard);
+    const int32_t target = CardtoTgt(xsg, currentCard);
     if (target < 0 || xSGCheckMemoryCard(xsg, currentCard) != 1) {
-        SGDone(xsg, XSG_MODE_SAVE);
+        zSaveLoadSGDone(xsg, XSG_MODE_SAVE);
         return 8;
     }
     xSGTgtSelect(xsg, target);
@@ -208,7 +208,7 @@ int32_t zSaveLoad_SaveGame() {
     const bool ok = WriteSave(xsg, currentGame, &reason);
     const bool present = xSGCheckMemoryCard(xsg, currentCard) == 1;
     const int32_t physical = xSGTgtPhysSlotIdx(xsg, target);
-    SGDone(xsg, XSG_MODE_SAVE);
+    zSaveLoadSGDone(xsg, XSG_MODE_SAVE);
     if (!present) return 8;
     if (ok) {
         cacheCard(target, currentGame, physical);
@@ -229,14 +229,14 @@ int32_t zSaveLoad_LoadGame() {
     XSGAutoData* cache = xSGAutoSave_GetCache();
     autoSaveCard = currentCard;
     cache->Discard();
-    st_XSAVEGAME_DATA* xsg = SGInit(XSG_MODE_LOAD);
+    st_XSAVEGAME_DATA* xsg = zSaveLoadSGInit(XSG_MODE_LOAD);
     if (!xsg) {
-        SGDone(nullptr, XSG_MODE_LOAD);
+        zSaveLoadSGDone(nullptr, XSG_MODE_LOAD);
         return -1;
     }
     // The game's saved state as it was, should the save turn out unusable.
     std::vector<uint8_t> kept(xSerialBuffer(), xSerialBuffer() + xSerialBufferSize());
-    const int32_t target = CardToTarget(xsg, currentCard);
+    const int32_t target = CardtoTgt(xsg, currentCard);
     bool ok = target >= 0 && xSGTgtSelect(xsg, target) >= 0;
     xSGGameSet(xsg, currentGame);
     AddLoadClients(xsg);
@@ -250,7 +250,7 @@ int32_t zSaveLoad_LoadGame() {
         ok = false;
     }
     const int32_t physical = target >= 0 ? xSGTgtPhysSlotIdx(xsg, target) : -1;
-    SGDone(xsg, XSG_MODE_LOAD);
+    zSaveLoadSGDone(xsg, XSG_MODE_LOAD);
     // A save whose blocks are whole but name no scene the disc holds is as
     // damaged as one that fails its checks.
     if (ok && wrapup == 1 && ApplyLoaded()) {
@@ -265,14 +265,14 @@ int32_t zSaveLoad_LoadGame() {
 }
 
 void zSaveLoadPreAutoSave(bool imminent) {
-    sPreAutoSaving = imminent;
+    preAutoSaving = imminent;
     if (imminent)
         ResetButton::DisableReset();
     else
         ResetButton::EnableReset();
 }
 
-bool zSaveLoadGetPreAutoSave() { return sPreAutoSaving; }
+bool zSaveLoadGetPreAutoSave() { return preAutoSaving; }
 
 int32_t zSaveLoad_DoAutoSave() {
     XSGAutoData* cache = xSGAutoSave_GetCache();
@@ -284,7 +284,7 @@ int32_t zSaveLoad_DoAutoSave() {
     int32_t target = -1;
     if (valid && physical >= 0 && game >= 0) {
         if (st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_SAVE)) {
-            target = CardToTarget(xsg, physical);
+            target = CardtoTgt(xsg, physical);
             if (target >= 0 && xSGTgtSelect(xsg, target) >= 0) {
                 xSGGameSet(xsg, game);
                 en_XSGASYNC_ERR reason = XSG_ASTAT_NOERR;
@@ -306,7 +306,7 @@ int32_t zSaveLoad_DoAutoSave() {
 }
 
 void zSaveLoadAutoSaveUpdate() {
-    if (!globals.autoSaveEnabled || zGameModeGet() == eGameMode_Pause || !sPreAutoSaving) return;
+    if (!globals.autoSaveEnabled || zGameModeGet() == eGameMode_Pause || !preAutoSaving) return;
     const int32_t slot = xSGAutoSave_GetCache()->LastPhysicalSlot();
     if (slot < 0) return;
     autoSaveCard = slot;

@@ -41,27 +41,37 @@ extern char sceneRead[32];
 extern bool loadMenu;  // the load menu runs (else the save menu)
 extern int32_t menuState;
 
-void UIEvent(int32_t row, uint32_t event);
+// A label the slot list shows as it is: not empty, and only blanks,
+// apostrophes, digits and the characters 'A' to 'z'.
+bool IsValidName(const char* label);
+// The slot's line: progress, short date, size in blocks and label, or
+// "Corrupt Save File" for an invalid label; at most 127 characters (text
+// holds 128).
+void BuildIt(char* text, int32_t slot);
+// Blocks the slot list shows for a save of that many bytes.
+int32_t SlotBlocks(int64_t bytes);
+
+void zSaveLoad_UIEvent(int32_t row, uint32_t event);
 // The row of the load or save menu.
 inline int32_t row(int32_t loadRow, int32_t saveRow) { return loadMenu ? loadRow : saveRow; }
 // Shows the rows, ticks (polling the card with `pollCode` when not 0) until
 // an answer comes, hides them and returns the answer.
 int32_t Prompt(int32_t first, int32_t second, int32_t pollCode);
-void Poll(int32_t code);
-void SendEventToThumbIcon(uint32_t event);
+void zSaveLoad_poll(int32_t code);
+void zSendEventToThumbIcon(uint32_t event);
 
 // The target index of card slot c among the cards present, -1 none.
-int32_t CardToTarget(st_XSAVEGAME_DATA* xsg, int32_t c);
+int32_t CardtoTgt(st_XSAVEGAME_DATA* xsg, int32_t c);
 // Opens a save or load with the notice not to remove the card, after five frames.
-st_XSAVEGAME_DATA* SGInit(en_SAVEGAME_MODE mode);
-void SGDone(st_XSAVEGAME_DATA* xsg, en_SAVEGAME_MODE mode);
+st_XSAVEGAME_DATA* zSaveLoadSGInit(en_SAVEGAME_MODE mode);
+void zSaveLoadSGDone(st_XSAVEGAME_DATA* xsg, en_SAVEGAME_MODE mode);
 
-int32_t CardCheck(int32_t c);
-int32_t CardCheckFormatted(int32_t c);
-int32_t CardCheckValid(int32_t c);
-int32_t CardCheckGameSlot(int32_t c, int32_t g);
-int32_t CardPick();
-int32_t GameSelect();
+int32_t zSaveLoad_CardCheck(int32_t c);
+int32_t zSaveLoad_CardCheckFormatted(int32_t c);
+int32_t zSaveLoad_CardCheckValid(int32_t c);
+int32_t zSaveLoad_CardCheckGameSlot(int32_t c, int32_t g);
+int32_t zSaveLoad_CardPick();
+int32_t zSaveLoad_GameSelect();
 
 // The save and load clients of the room and the preferences.
 void AddSaveClients(st_XSAVEGAME_DATA* xsg);

@@ -56,18 +56,18 @@ uint32_t zSaveLoad_LoadLoop() {
     while (running) {
         switch (menuState) {
         case 0:
-            UIEvent(kMnu3StartGroup, kFocusOffUnselect);
+            zSaveLoad_UIEvent(kMnu3StartGroup, kFocusOffUnselect);
             menuState = 1;
             break;
         case 1: {
-            const int32_t r = CardPick();
+            const int32_t r = zSaveLoad_CardPick();
             if (r == 1) menuState = 2;
             else if (r == -1) menuState = 0;
             else if (r == kAnswerBack) menuState = 8;
             break;
         }
         case 2: {
-            const int32_t r = GameSelect();
+            const int32_t r = zSaveLoad_GameSelect();
             if (r == 1) {
                 menuState = 9;
             } else if (r == -1) {
@@ -99,7 +99,7 @@ uint32_t zSaveLoad_LoadLoop() {
         default: menuState = 1; break;
         }
     }
-    SendEventToThumbIcon(kInvisible);
+    zSendEventToThumbIcon(kInvisible);
     return std::strcmp(sceneRead, "0000") == 0 ? kZeroes : packed(sceneRead);
 }
 
@@ -112,7 +112,7 @@ uint32_t zSaveLoad_SaveLoop() {
         switch (menuState) {
         case 0: menuState = 1; break;
         case 1: {
-            const int32_t r = CardPick();
+            const int32_t r = zSaveLoad_CardPick();
             if (r == 1) {
                 menuState = 2;
             } else if (r == 11) {
@@ -128,7 +128,7 @@ uint32_t zSaveLoad_SaveLoop() {
         }
         case 2: {
             sAccessType = 2;
-            const int32_t r = GameSelect();
+            const int32_t r = zSaveLoad_GameSelect();
             if (r == 1) {
                 menuState = 10;
             } else if (r == -1) {

@@ -17,6 +17,7 @@
 #include "platform/trc/iTRCDisk.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zSaveLoad.h"
+#include "game/shell/zSaveLoadInternal.h"
 #include "sdk/card/card_host.h"
 #include "tests/support/save_fixture.h"
 #include "tests/support/save_menu_fixture.h"
@@ -88,7 +89,7 @@ TEST(SaveLabels, OnlyBlanksApostrophesDigitsAndLettersMakeAValidName) {
         {"Quillane Deep", true}, {"Skarvel's Wreckyard", true}, {"PLAYGROUND 12", true}, {"", false},
         {"Bad#Label", false},    {"tilde~", false},             {"a{b", false},           {"[z]", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(zSaveLoad_IsValidName(c.label), c.valid) << c.label;
+    for (const Case& c : cases) EXPECT_EQ(zsaveload::IsValidName(c.label), c.valid) << c.label;
 }
 
 TEST(SaveLabels, TheSlotLineShowsProgressDateBlocksAndNumbersTheSameLabel) {
@@ -104,7 +105,7 @@ TEST(SaveLabels, TheSlotLineShowsProgressDateBlocksAndNumbersTheSameLabel) {
     set(1, "Zellow Cove", "01.12.2026 08:00:00", 40, 1);
     set(2, "Bad#Label", "01.12.2026 08:00:00", 40, 10);
     char line[128];
-    zSaveLoad_BuildIt(line, 0);
+    zsaveload::BuildIt(line, 0);
     EXPECT_STREQ(line, "12%  14.03/27    (10 blocks)\nZellow Cove");
     EXPECT_EQ(std::string(line).size(), 40u);
     char name[64];
@@ -118,6 +119,15 @@ TEST(SaveLabels, TheSlotLineShowsProgressDateBlocksAndNumbersTheSameLabel) {
     set(0, std::string(63, 'A').c_str(), "14.03.2027 10:20:30", 100, 10);
     zSaveLoad_BuildName(name, 0);
     EXPECT_EQ(std::strlen(name), 63u);
+}
+
+TEST(SaveLabels, ASaveTakesItsBytesInWholeBlocksPlusThree) {
+    struct Case {
+        int64_t bytes;
+        int32_t blocks;
+    };
+    const Case cases[] = {{52224, 10}, {57344, 10}, {0, 3}, {1, 4}, {8192, 4}, {8193, 5}, {-5, 3}};
+    for (const Case& c : cases) EXPECT_EQ(zsaveload::SlotBlocks(c.bytes), c.blocks) << c.bytes;
 }
 
 TEST_F(SaveMenu, ASavedGameIsListedWithItsBlocksAndLoadsBackItsScene) {
@@ -261,8 +271,8 @@ TEST_F(SaveMenu, OverwritingAsksAndAnInvalidLabelAsksWithTheDamagedPrompt) {
     EXPECT_TRUE(wasShown("sv overwrite"));
     EXPECT_TRUE(wasShown("sv overwrite damaged"));
     EXPECT_EQ(loadThroughMenu(m, 1), code("DM01"));
-    EXPECT_TRUE(zSaveLoad_IsValidName(zSaveLoadGameTable[1].label));
-    EXPECT_TRUE(zSaveLoad_IsValidName(zSaveLoadGameTable[0].label));
+    EXPECT_TRUE(zsaveload::IsValidName(zSaveLoadGameTable[1].label));
+    EXPECT_TRUE(zsaveload::IsValidName(zSaveLoadGameTable[0].label));
 }
 
 TEST_F(SaveMenu, ACardPulledDuringTheOverwriteQuestionEndsItAndNothingIsWritten) {
