@@ -130,6 +130,7 @@ int32_t zSaveLoad_CardCheckFormatted(int32_t c) {
     if (st_XSAVEGAME_DATA* xsg = xSGInit(XSG_MODE_LOAD)) {
         const int32_t target = CardtoTgt(xsg, c);
         int32_t out = 0;
+        if (target >= 0) xSGTgtSelect(xsg, target);  // the card to format is the session's
         done = target >= 0 && xSGTgtFormatTgt(xsg, target, &out) == 1;
         xSGDone(xsg);
     }

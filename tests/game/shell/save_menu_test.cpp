@@ -327,6 +327,79 @@ TEST_F(SaveMenu, ACardPulledWhileSavingIsReportedAndKeepsTheOtherSlots) {
     EXPECT_STREQ(zSaveLoadGameTable[1].label, "Empty");
 }
 
+TEST_F(SaveMenu, EachCardStateAsksItsQuestion) {
+    struct Case {
+        const char* card;  // what slot A holds
+        std::vector<std::pair<const char*, Answer>> answers;
+        const char* asked;
+        uint32_t saved;
+    };
+    const Answer back{kBack}, backLater{kBack, 0, 1}, ok{kOK}, cardA{kSelectCard, 0};
+    const Case cases[] = {
+        {"none", {{"sv mc1", cardA}, {"sv mc missing", back}, {"sv mc missing", backLater}}, "sv mc missing", 0},
+        {"device", {{"sv mc1", cardA}, {"sv wrong device", ok}, {"sv mc1", back}}, "sv wrong device", 0},
+        {"damaged", {{"sv mc1", cardA}, {"sv damaged card", ok}, {"sv mc1", back}}, "sv damaged card", 0},
+        {"full", {{"sv mc1", cardA}, {"sv nospace", back}, {"sv nospace", backLater}}, "sv nospace", 0},
+        // A card formatted at the question saves in its first slot at once.
+        {"unformatted", {{"sv mc1", cardA}, {"sv format group", ok}}, "sv format group", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        MenuScene m(code("DM01"));
+        CARDHostReset();
+        const std::string state = c.card;
+        if (state == "device") {
+            CARDHostInsertDevice(0);
+        } else if (state != "none") {
+            CardImage img;
+            ASSERT_TRUE(cardImageForState(state, img));
+            CARDHostInsertImage(0, img);
+        }
+        for (const auto& [name, a] : c.answers) m.on(name, a, a.delay > 0);
+        gGameMode = eGameMode_Save;
+        gGameState = eGameState_Play;
+        uint32_t saved = 9;
+        try {
+            saved = zSaveLoad_SaveLoop();
+        } catch (const std::exception& e) {
+            std::string seen;
+            for (const std::string& n : testmenu::shown()) seen += n + "; ";
+            ADD_FAILURE() << e.what() << " after " << seen;
+            continue;
+        }
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_TRUE(wasShown(c.asked));
+        EXPECT_EQ(zGameModeGet(), c.saved ? eGameMode_Game : eGameMode_Pause);
+        if (c.saved) {
+            EXPECT_EQ(loadThroughMenu(m, 0), code("DM01"));
+        }
+    }
+}
+
+TEST_F(SaveMenu, ACardWithoutGamesAndAnEmptySlotAskBeforeLoading) {
+    MenuScene m(code("DM01"));
+    // No games on the card: the question, then Back to the title.
+    m.on("mnu3 ld mc1", {kSelectCard, 0});
+    m.on("ld nogames", {kBack});
+    m.on("ld nogames", {kBack, 0, 1}, true);
+    gGameMode = eGameMode_Load;
+    EXPECT_EQ(zSaveLoad_LoadLoop(), code("0000"));
+    EXPECT_TRUE(wasShown("ld nogames"));
+    EXPECT_EQ(zGameModeGet(), eGameMode_Title);
+    // An empty slot chosen: its question, then another slot that holds a game.
+    CraftedSave s;
+    ASSERT_TRUE(testmenu::WriteCrafted(1, s));
+    testmenu::shown().clear();
+    m.on("mnu3 ld mc1", {kSelectCard, 0});
+    m.on("ld gameslot 1", {kSelectSlot, 2});
+    m.on("ld nogames", {kOK});
+    m.on("ld nogames", {kSelectSlot, 1, 1}, true);
+    gGameMode = eGameMode_Load;
+    EXPECT_EQ(zSaveLoad_LoadLoop(), code("DM01"));
+    EXPECT_TRUE(wasShown("ld nogames"));
+    EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+}
+
 TEST_F(SaveMenu, NoAutosaveBeforeTheFirstSaveOrLoad) {
     MenuScene m(code("DM01"));
     const std::vector<uint8_t> before = cardImageSerialize(*CARDHostImage(0));
