@@ -122,7 +122,7 @@ int32_t zSaveLoad_CardCheckFormatted(int32_t c) {
     const int32_t f = formatted(c);
     if (f == 1 || f == -1 || f == 7) return f;
     badCard = 1;
-    if (Prompt(row(kLdFormatPromptGroup, kSvFormatGroup), -1, kAnswerOK) == kAnswerBack) return 2;
+    if (Prompt(kSvFormatGroup, -1, kAnswerOK) == kAnswerBack) return 2;
     if (presence(c) != 1) return 5;
     const int32_t before = sAccessType;
     sAccessType = 3;

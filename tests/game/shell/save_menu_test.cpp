@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/pad/xPad.h"
 #include "engine/save/xSaveGame.h"
@@ -398,6 +402,61 @@ TEST_F(SaveMenu, ACardWithoutGamesAndAnEmptySlotAskBeforeLoading) {
     EXPECT_EQ(zSaveLoad_LoadLoop(), code("DM01"));
     EXPECT_TRUE(wasShown("ld nogames"));
     EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+}
+
+TEST_F(SaveMenu, AHostDiskThatRefusesTheCardsWritesFailsTheSaveAndKeepsTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TEST_BUILD_DIR) / "test_cards" / ("refused." + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "card-a.img").string();
+    CARDHostReset();
+    ASSERT_TRUE(CARDHostInsertFile(0, path));
+    MenuScene m(code("DM01"));
+    CraftedSave s;
+    ASSERT_TRUE(testmenu::WriteCrafted(0, s));
+    ASSERT_TRUE(testmenu::WriteCrafted(2, s));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // From the first write of the new copy on, the disk takes nothing: the
+    // image cannot be written beside the card's file.
+    CARDHostSetCallHook([path](int, const char* call) {
+        if (std::strcmp(call, "CARDWriteAsync") == 0) fs::create_directories(path + ".tmp");
+    });
+    m.on("sv mc1", {kSelectCard, 0});
+    m.on("sv gameslot 0", {kSelectSlot, 1});
+    for (const char* failed : {"sv card damaged", "sv badsavenocard", "sv badsave"}) m.on(failed, {kOK});
+    m.on("sv mc1", {kBack});
+    gGameMode = eGameMode_Save;
+    EXPECT_EQ(zSaveLoad_SaveLoop(), 0u);
+    CARDHostSetCallHook(nullptr);
+    EXPECT_FALSE(wasShown("MNU4 SAVE COMPLETED"));
+    // A write the card did not take is reported as the card pulled mid-save.
+    EXPECT_TRUE(wasShown("sv badsavenocard"));
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+    // The file on the disk keeps the other slots as they were.
+    std::ifstream again(path, std::ios::binary);
+    const std::vector<uint8_t> after{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()};
+    CardImage was, is;
+    std::string why;
+    ASSERT_TRUE(cardImageParse(before.data(), before.size(), was, why)) << why;
+    ASSERT_TRUE(cardImageParse(after.data(), after.size(), is, why)) << why;
+    for (int slot : {0, 2}) {
+        const char* name = iSGMakeName(ISG_NAME_GAMEFILE, nullptr, slot);
+        ASSERT_GE(is.find(name), 0) << name;
+        EXPECT_EQ(is.files[size_t(is.find(name))]->data, was.files[size_t(was.find(name))]->data) << name;
+    }
+    // The next start reads the card as it was.
+    fs::remove_all(path + ".tmp");
+    xSGShutdown();
+    CARDHostReset();
+    ASSERT_TRUE(CARDHostInsertFile(0, path));
+    xSGStartup();
+    EXPECT_EQ(loadThroughMenu(m, 0), code("DM01"));
+    EXPECT_STREQ(zSaveLoadGameTable[1].label, "Empty");
+    EXPECT_EQ(loadThroughMenu(m, 2), code("DM01"));
+    CARDHostReset();
+    fs::remove_all(dir);
 }
 
 TEST_F(SaveMenu, NoAutosaveBeforeTheFirstSaveOrLoad) {
