@@ -194,7 +194,9 @@ int32_t zSaveLoadGetAutoSaveCard() { return autoSaveCard; }
 
 bool zSaveLoad_slotIsEmpty(int32_t slot) {
     if (slot < 0 || slot >= ZSAVELOAD_GAME_SLOTS) return true;
-    return zSaveLoadGameTable[slot].label[0] == 0;
+    // The slot list names an empty slot "Empty".
+    const char* label = zSaveLoadGameTable[slot].label;
+    return label[0] == 0 || std::strcmp(label, "Empty") == 0;
 }
 
 bool zsaveload::IsValidName(const char* label) {

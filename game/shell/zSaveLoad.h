@@ -32,7 +32,7 @@ int32_t zSaveLoad_getMCneeded();
 // 0 idle, 1 loading, 2 saving, 3 formatting.
 int32_t zSaveLoad_getMCAccessType();
 int32_t zSaveLoadGetAutoSaveCard();  // -1 without an autosave card
-// True when the slot's label is empty.
+// True when the slot holds no game (its label empty or "Empty").
 bool zSaveLoad_slotIsEmpty(int32_t slot);
 
 // The slot's line, " (n)" added when n earlier slots carry the same label;

@@ -158,6 +158,8 @@ TEST_F(SaveMenu, ASavedGameIsListedWithItsBlocksAndLoadsBackItsScene) {
     EXPECT_EQ(room, code("DM02"));
     EXPECT_EQ(zGameModeGet(), eGameMode_Game);
     EXPECT_STREQ(zSaveLoadGameTable[0].label, "Empty");
+    EXPECT_TRUE(zSaveLoad_slotIsEmpty(0));
+    EXPECT_FALSE(zSaveLoad_slotIsEmpty(1));
     EXPECT_STREQ(zSaveLoadGameTable[1].label, zSceneGetLevelName(code("DM02")));
     EXPECT_EQ(zSaveLoadGameTable[1].size, (bytes + 8191) / 8192 + 3);
     EXPECT_EQ(zSaveLoadGameTable[1].progress, 3);
