@@ -519,6 +519,22 @@ TEST_F(SaveMenu, APulledCardShowsTheAutosaveFailureOnTheNextFrameAndTurnsItOff) 
     EXPECT_EQ(zSaveLoad_DoAutoSave(), -1);
 }
 
+TEST_F(SaveMenu, AnotherCardInTheSlotIsNeverAutosavedTo) {
+    MenuScene m(code("DM01"));
+    ASSERT_EQ(saveThroughMenu(m, 0), 1u);
+    CARDHostRemove(0);
+    CardImage other;
+    ASSERT_TRUE(cardImageForState("card", other));
+    CARDHostInsertImage(0, other);
+    const std::vector<uint8_t> before = cardImageSerialize(*CARDHostImage(0));
+    gGameMode = eGameMode_Game;
+    zSaveLoadPreAutoSave(true);
+    EXPECT_EQ(zSaveLoad_DoAutoSave(), -1);
+    zSaveLoadPreAutoSave(false);
+    EXPECT_EQ(globals.autoSaveEnabled, 0);
+    EXPECT_EQ(cardImageSerialize(*CARDHostImage(0)), before);
+}
+
 TEST_F(SaveMenu, ThePauseModeSuspendsTheAutosaveWatch) {
     MenuScene m(code("DM01"));
     ASSERT_EQ(saveThroughMenu(m, 0), 1u);
