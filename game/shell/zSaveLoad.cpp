@@ -7,6 +7,7 @@
 #include "engine/entity/xEntFrame.h"
 #include "engine/env/xEnv.h"
 #include "engine/pad/xPad.h"
+#include "engine/particles/xPar.h"
 #include "engine/sound/xSnd.h"
 #include "engine/util/xString.h"
 #include "game/camera/zCamera.h"
@@ -125,10 +126,15 @@ void frame() {
     if (step < 0.0f || step > kStepMax) step = kStepFallback;
     time_last = t;
     dontPoll -= step;
+    // The game's clock goes on with the menu's, so play does not take the
+    // menu's time as one long frame.
+    sTimeCurrent = iTimeGet();
+    sTimeLast = sTimeCurrent;
 
     xPadUpdate(globals.activePadIndex, step);
     iTRCDisk::CheckDVDAndResetState();
     xDrawBegin();
+    xParMgrUpdate(step);
     zScene* s = zSceneGetCurrent();
     zSceneUpdate(step);
     xSndSetListenerData(SND_LISTENER_CAMERA, &globals.camera.mat);
