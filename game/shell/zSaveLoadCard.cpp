@@ -82,6 +82,8 @@ void readSlot(int32_t target, int32_t slot) {
         std::snprintf(g.date, sizeof g.date, "%s", "Empty");
         if (loadMenu) zSaveLoad_UIEvent(kLdGameslot0 + slot, kDisable);
     } else {
+        // A row an earlier visit disabled while its slot was empty takes the game now.
+        if (loadMenu) zSaveLoad_UIEvent(kLdGameslot0 + slot, kEnable);
         const char* label = xSGGameLabel(xsg, slot);
         if (label && std::strcmp(label, zSceneGetLevelName(kMenuScene)) == 0) label = zSceneGetLevelName(kHubScene);
         std::snprintf(g.label, sizeof g.label, "%s", label ? label : "");

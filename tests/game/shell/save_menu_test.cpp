@@ -404,6 +404,13 @@ TEST_F(SaveMenu, ACardWithoutGamesAndAnEmptySlotAskBeforeLoading) {
     EXPECT_EQ(zSaveLoad_LoadLoop(), code("DM01"));
     EXPECT_TRUE(wasShown("ld nogames"));
     EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+    // The first slot's row, disabled while the slot was empty, takes its game.
+    CraftedSave first;
+    first.room = "DM02";
+    ASSERT_TRUE(testmenu::WriteCrafted(0, first));
+    testmenu::shown().clear();
+    EXPECT_EQ(loadThroughMenu(m, 0), code("DM02"));
+    EXPECT_TRUE(wasShown("ld gameslot 0"));
 }
 
 TEST_F(SaveMenu, AHostDiskThatRefusesTheCardsWritesFailsTheSaveAndKeepsTheFile) {
