@@ -97,7 +97,8 @@ void zRumbleStartEntDistance(xEnt* source, float maxDistance, int32_t kind, floa
     zRumbleStartDistance(globals.activePadIndex, groundDistanceSq(source), maxDistance * maxDistance, kind, seconds);
 }
 
+// Vibration switched off also switches the pad's rumble off, which then
+// takes nothing.
 void zPadAddRumble(int32_t kind, float seconds, int32_t replace, uint32_t flags) {
-    if (!globals.rumbleOn) return;
     add(globals.activePadIndex, kind, seconds, replace, flags);
 }

@@ -19,5 +19,6 @@ void zRumbleStartDistance(int32_t pad, float distanceSq, float maxDistanceSq, in
 // The same on the active controller, from the player's distance to the
 // source across the ground (x and z).
 void zRumbleStartEntDistance(xEnt* source, float maxDistance, int32_t kind, float seconds);
-// One entry of the active controller's rumble queue.
+// One entry of the active controller's rumble queue (none while its rumble
+// is switched off).
 void zPadAddRumble(int32_t kind, float seconds, int32_t replace, uint32_t flags);

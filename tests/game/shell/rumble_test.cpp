@@ -125,8 +125,12 @@ TEST_F(Rumble, WithVibrationOffNothingIsQueued) {
     globals.rumbleOn = 0;
     for (int32_t preset = 0; preset <= 18; ++preset) zRumbleStart(preset);
     zRumbleStartDistance(0, 0.0f, 25.0f, 7, 0.2f);
+    EXPECT_TRUE(queue().empty());
+    // The options switch the pad's rumble off with the setting.
+    xPadRumbleEnable(0, 0);
     zPadAddRumble(3, 0.5f, 0, 0);
     EXPECT_TRUE(queue().empty());
+    xPadRumbleEnable(0, 1);
     globals.rumbleOn = 1;
 }
 
