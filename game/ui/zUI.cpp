@@ -37,3 +37,6 @@ void zUIMgr::Update(zScene*, float) {}
 void zUIRenderAll() {}
 
 void zUI_ParseINI(xIniFile*) {}
+
+// No interface object takes the focus yet.
+bool zUI_IsFocused(const xBase*) { return false; }

@@ -47,3 +47,6 @@ struct zUIMgr {
 extern zUIMgr gUIMgr;
 
 void zUIRenderAll();
+
+// True when the interface object has the focus (its focus flag).
+bool zUI_IsFocused(const xBase* ui);

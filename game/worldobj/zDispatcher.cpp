@@ -12,6 +12,7 @@
 #include "game/player/zEntPlayer.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
+#include "game/shell/zSaveLoad.h"
 
 namespace {
 constexpr uint32_t kSetCheckPoint = 194;
@@ -71,6 +72,12 @@ int32_t ZDSP_elcb_event(xBase*, xBase* to, uint32_t toEvent, const float* toPara
     }
     // The state requests "SetIntroState_Platform" (137) to "SetGameState_Dead"
     // (163), and 165 and 166.
+    // "Back", "Cancel", "Retry", "Select Card", "Select Slot" and "OK" answer
+    // the save and load menus.
+    if (toEvent >= 168 && toEvent <= 173) {
+        zSaveLoad_DispatchCB(toEvent, toParam);
+        return 1;
+    }
     if ((toEvent >= 137 && toEvent <= 163) || toEvent == 165 || toEvent == 166)
         zGameStateSwitchEvent(int(toEvent));
     return 1;
