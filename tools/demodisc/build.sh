@@ -19,6 +19,8 @@ cp "$font" "$work/FONT.QAV"
 # pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+# The saves' icon and banner on a memory card.
+"$tools/cardtool" art "$work"
 
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
