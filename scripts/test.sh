@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds and runs every test, each configuration built once:
 # - build/ (the main job's folder): the tools, `game` and `launcher`, the
-#   benchmarks (built, run by hand) and the end-to-end test of the main job's
-#   demo run, whose frames are checked there as the main job draws them;
+#   benchmarks (built, run by hand), the end-to-end tests of the main job's
+#   demo run, whose frames are checked there as the main job draws them, and
+#   the SDL window's tests (the sanitizer build has no window back-end);
 # - build-asan/: every test suite under AddressSanitizer and
 #   UndefinedBehaviorSanitizer;
 # - build-fuzz/: a short run of every fuzz target (scripts/fuzz.sh).
@@ -14,10 +15,10 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 export JOBS
 
-echo "== main build: programs, benchmarks, the demo run's test"
+echo "== main build: programs, benchmarks, the demo run's and the window's tests"
 scripts/build.sh
-cmake --build build --target benchmarks test_e2e -j "$JOBS"
-(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|MainJob)\.')
+cmake --build build --target benchmarks test_e2e test_sdk_sdl_window -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|MainJob|OffscreenWindow|PicturePlacement)\.')
 
 echo "== sanitizer build: every test"
 if [ ! -f build-asan/build.ninja ]; then
