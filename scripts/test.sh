@@ -18,7 +18,7 @@ export JOBS
 echo "== main build: programs, benchmarks, the demo run's and the window's tests"
 scripts/build.sh
 cmake --build build --target benchmarks test_e2e test_sdk_sdl_window -j "$JOBS"
-(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|MainJob|OffscreenWindow|PicturePlacement)\.')
+(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|MainJob|ModdingGuide|OffscreenWindow|PicturePlacement)\.')
 
 echo "== sanitizer build: every test"
 if [ ! -f build-asan/build.ninja ]; then
