@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 700;
+constexpr int kFrames = 820;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -54,6 +54,8 @@ constexpr Chosen kChosen[] = {
     {{"DM01", 379}, "loading screen of the portal switch"},
     {{"DM02", 18}, "second scene"},
     {{nullptr, kFrames}, "second scene at the end"},
+    {{nullptr, 250}, "menu: the title before the game starts"},
+    {{"DM01", 260}, "first scene: its title has left the screen"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};

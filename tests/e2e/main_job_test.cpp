@@ -76,7 +76,7 @@ TEST(MainJob, ASecondRunBuildsNothingAndSummarisesTheScenesOfItsRoute) {
     const std::vector<std::string> lines = linesOf(said);
     EXPECT_NE(std::find(lines.begin(), lines.end(), visited), lines.end()) << "no line \"" << visited << "\" in\n"
                                                                            << said;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "  frames: 700 of the game, 900 of the launcher"), lines.end())
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  frames: 820 of the game, 900 of the launcher"), lines.end())
         << said;
     EXPECT_NE(said.find("s of sound in " + (out / "game.wav").string()), std::string::npos) << said;
 
