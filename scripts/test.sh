@@ -1,9 +1,11 @@
 #!/bin/sh
 # Builds and runs every test, each configuration built once:
 # - build/ (the main job's folder): the tools, `game` and `launcher`, the
-#   benchmarks (built, run by hand), the end-to-end tests of the main job's
-#   demo run, whose frames are checked there as the main job draws them, and
-#   the SDL window's tests (the sanitizer build has no window back-end);
+#   benchmarks (built, run by hand), the end-to-end test of the demo run,
+#   whose frames are checked there as the main job draws them, and the SDL
+#   window's tests (the sanitizer build has no window back-end); the other
+#   end-to-end runs (the main job itself, the modder's guide) are left to
+#   the sanitizer build, so that few slow runs are made twice;
 # - build-asan/: every test suite under AddressSanitizer and
 #   UndefinedBehaviorSanitizer;
 # - build-fuzz/: a short run of every fuzz target (scripts/fuzz.sh).
@@ -18,7 +20,7 @@ export JOBS
 echo "== main build: programs, benchmarks, the demo run's and the window's tests"
 scripts/build.sh
 cmake --build build --target benchmarks test_e2e test_sdk_sdl_window -j "$JOBS"
-(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|MainJob|ModdingGuide|OffscreenWindow|PicturePlacement)\.')
+(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|OffscreenWindow|PicturePlacement)\.')
 
 echo "== sanitizer build: every test"
 if [ ! -f build-asan/build.ninja ]; then
