@@ -1,3 +1,16 @@
+# Writes a file at configure time only when its content changes, so that a
+# configure run with nothing changed leaves every generated source untouched
+# and the build that follows has nothing to recompile or relink.
+function(write_file_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
 # Each layer is one static library made of every .cpp below its folder, so new
 # modules need no CMake edits. An empty layer still yields a linkable library.
 function(layer_library name dir)
@@ -7,9 +20,7 @@ function(layer_library name dir)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
   set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_layer.cpp)
-  if(NOT EXISTS ${stub})
-    file(WRITE ${stub} "// layer anchor\n")
-  endif()
+  write_file_if_changed(${stub} "// layer anchor\n")
   add_library(${name} STATIC ${srcs} ${stub})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

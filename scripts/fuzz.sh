@@ -23,9 +23,11 @@ if [ "${1:-}" = "--one" ]; then
 fi
 SECS=${1:-20}
 ls fuzz/*.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_FUZZERS=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
-cmake --build build-fuzz
+if [ ! -f build-fuzz/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_FUZZERS=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
+fi
+cmake --build build-fuzz --target fuzzers -j "${JOBS:-$(nproc)}"
 JOBS=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
 [ "$JOBS" -ge 1 ] || JOBS=1
 ls build-fuzz/fuzz/fuzz_* | xargs -P "$JOBS" -n 1 "$0" --one "$SECS" || { echo "fuzz targets failed"; exit 1; }

@@ -1,15 +1,41 @@
 #!/bin/sh
-# Builds everything and runs every test: the main build, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every
-# fuzz target.
+# Builds and runs every test, each configuration built once:
+# - build/ (the main job's folder): the tools, `game` and `launcher`, the
+#   benchmarks (built, run by hand), the end-to-end test of the demo run,
+#   whose frames are checked there as the main job draws them, and the SDL
+#   window's tests (the sanitizer build has no window back-end); the other
+#   end-to-end runs (the main job itself, the modder's guide) are left to
+#   the sanitizer build, so that few slow runs are made twice;
+# - build-asan/: every test suite under AddressSanitizer and
+#   UndefinedBehaviorSanitizer;
+# - build-fuzz/: a short run of every fuzz target (scripts/fuzz.sh).
+# Each folder is configured only when it has no build yet; compiles go
+# through ccache when it is installed. JOBS sets the parallel jobs (default:
+# every core).
 set -e
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
-scripts/build.sh
-(cd build && ctest --output-on-failure -j "$JOBS")
+JOBS=${JOBS:-$(nproc)}
+export JOBS
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
-cmake --build build-asan
+echo "== main build: programs, benchmarks, the demo run's and the window's tests"
+scripts/build.sh
+cmake --build build --target benchmarks test_e2e test_sdk_sdl_window -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS" -R '^(DemoRun|OffscreenWindow|PicturePlacement)\.')
+
+echo "== sanitizer build: every test"
+if [ ! -f build-asan/build.ninja ]; then
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF \
+        -DENABLE_SDL=OFF >/dev/null
+fi
+cmake --build build-asan -j "$JOBS"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS")
 
+# A ThreadSanitizer run of the threaded parts, when the project has one.
+if [ -x scripts/tsan.sh ]; then
+    echo "== thread sanitizer build"
+    scripts/tsan.sh
+fi
+
+echo "== fuzz targets"
 scripts/fuzz.sh 20
+echo "every test passed"

@@ -24,8 +24,9 @@ void PlayFMV(const char* name, uint32_t, float) {
     if (found) iFileClose(&file);
     if (iTRCDisk::CheckDVDAndResetState()) return;
     if (!found) {
-        // Asking again would never find it: a missing file is no disc error.
-        OSReport("iFMVPlay: no movie %s on the disc\n", path);
+        // Asking again would never find it: a missing file is no disc error,
+        // and a disc without its movies (the demo disc) is a usual one.
+        OSReport("movie: %s is not on the disc, so none is shown (a disc that has the file shows it)\n", path);
         frame_num = -1;
         return;
     }

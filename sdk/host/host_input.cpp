@@ -192,6 +192,7 @@ const KeyBinding kKeys[] = {
     {23, "T", KeyAction::Button, PAD_BUTTON_Y, 0, "Y"},
     {6, "C", KeyAction::Button, PAD_TRIGGER_Z, 0, "Z"},
     {40, "Return", KeyAction::Button, PAD_BUTTON_START, 0, "Start"},
+    {41, "Esc", KeyAction::Button, PAD_BUTTON_START, 0, "Start"},
     {20, "Q", KeyAction::TriggerL, 255, 0, "L trigger pressed fully (analog 255 and the digital L click)"},
     {30, "1", KeyAction::TriggerL, kTriggerHalf, 0, "L trigger half way (analog 128, no click)"},
     {8, "E", KeyAction::TriggerR, 255, 0, "R trigger pressed fully (analog 255 and the digital R click)"},
@@ -436,6 +437,7 @@ std::string HostInputKeyboardHelp() {
         line.resize(16, ' ');
         h += line + b.what + "\n";
     }
+    h += "  F11, Alt+Return  the whole screen or the window\n";
     h += "game controllers take ports 0 to 3 in the order they are plugged in: face buttons A B X Y,\n"
          "Start, D-pad, both sticks, analog triggers (clicking L or R at " + std::to_string(kHostTriggerClick) +
          " of 255), Z on the right shoulder\n";

@@ -18,6 +18,14 @@ namespace {
 HostOptions sOptions;
 
 constexpr long kMaxCount = std::numeric_limits<int32_t>::max();
+constexpr long kMaxScale = 8;
+
+// The launcher draws no scene and has no player, so it writes no trace.
+bool writesTrace(const char* program) {
+    const std::string name = program;
+    const size_t slash = name.rfind('/');
+    return name.substr(slash == std::string::npos ? 0 : slash + 1) != "launcher";
+}
 
 // The one table of the programs' options: parsing, --help and the arguments
 // a restarted program is given all come from it.
@@ -28,6 +36,12 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
     p.flag("--fast", &o.fast, "do not wait for real time: the clock advances one frame per frame");
     p.text("--input", "FILE", &o.input, "scripted controller input (docs/input-script.md)");
     p.flag("--window", &o.window, "show a window (keyboard and game controllers work there)");
+    p.flag("--fullscreen", &o.fullscreen,
+           "show the window on the whole screen (F11 or Alt+Return switches\n"
+           "between the two); implies --window");
+    p.number("--scale", "N", 1L, kMaxScale, &o.scale,
+             "open the window at N times the picture's 640 x 480 (default 1);\n"
+             "implies --window");
     p.text("--screenshot-dir", "DIR", &o.screenshotDir,
            "write frames as PNG files into DIR (every frame unless --screenshot-every),\n"
            "named after the program; the last frame of the run is written too");
@@ -35,10 +49,11 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
     p.text("--wav", "FILE", &o.wav,
            "write the sound output to a WAV file; one file for the whole run:\n"
            "after a reset, or when a disc's game starts, the new program appends to it");
-    p.text("--trace", "FILE", &o.trace,
-           "write a line of the program's state each frame to FILE, for tests of scripted\n"
-           "runs (the game: frame, scene, the player's position, health, shiny objects,\n"
-           "checkpoint and animation state)");
+    if (writesTrace(program))
+        p.text("--trace", "FILE", &o.trace,
+               "write a line of the program's state each frame to FILE, for tests of scripted\n"
+               "runs: frame, scene, the player's position, health, shiny objects,\n"
+               "checkpoint and animation state");
     p.text("--data-dir", "DIR", &o.dataDir,
            "the user's data folder, where slot A's card image lives\n"
            "(default $XDG_DATA_HOME/" + std::string(HostProjectName()) + ", else ~/.local/share/" +
@@ -57,6 +72,11 @@ OptionParser MakeParser(const char* program, HostOptions& o) {
     return p;
 }
 
+// The whole screen and a window's scale are asked of a window.
+void impliedOptions(HostOptions& o) {
+    if (o.fullscreen || o.scale > 0) o.window = true;
+}
+
 }  // namespace
 
 bool HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& err) {
@@ -66,7 +86,7 @@ bool HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& err
     switch (p.parseQuietly(argc, argv, 0, 0, &message)) {
     case OptionParser::Outcome::Help: opts.help = true; return true;
     case OptionParser::Outcome::Misuse: err = message; return false;
-    default: return true;
+    default: impliedOptions(opts); return true;
     }
 }
 
@@ -85,6 +105,8 @@ std::vector<std::string> HostOptionArgs(const HostOptions& o) {
     if (o.fast) a.push_back("--fast");
     text("--input", o.input);
     if (o.window) a.push_back("--window");
+    if (o.fullscreen) a.push_back("--fullscreen");
+    if (o.scale > 0) a.insert(a.end(), {"--scale", std::to_string(o.scale)});
     text("--screenshot-dir", o.screenshotDir);
     if (o.screenshotEvery > 0) a.insert(a.end(), {"--screenshot-every", std::to_string(o.screenshotEvery)});
     text("--wav", o.wav);
@@ -104,6 +126,7 @@ int HostStartProgram(const char* program, int argc, char** argv) {
     OptionParser p = MakeParser(program, opts);
     if (int status = p.parse(argc, argv); status >= 0) return status;
     opts.program = program;
+    impliedOptions(opts);
     HostSetOptions(opts);
     HostClockStart(opts.fast, opts.clockStart);
 

@@ -13,6 +13,8 @@ struct HostOptions {
     bool fast = false;           // clock advances one frame per retrace wait
     std::string input;           // scripted controller input file
     bool window = false;         // show an SDL window
+    bool fullscreen = false;     // the window takes the whole screen
+    long scale = 0;              // the window is this many times 640 x 480; 0: not asked (1)
     std::string screenshotDir;   // where PNG frames go; empty: none
     long screenshotEvery = 0;    // save every Nth frame (0: every frame when a folder is given)
     std::string wav;             // audio sink file; empty: none
@@ -24,7 +26,8 @@ struct HostOptions {
     bool help = false;           // --help was given
 };
 
-// Parses argv into opts. On a bad option returns false and describes it in err.
+// Parses argv into opts, with the options of the program argv[0] names. On a
+// bad option returns false and describes it in err.
 bool HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& err);
 
 // The text --help prints, for the named program.

@@ -47,6 +47,8 @@ bool videoOpen(const HostOptions& opts) {
     // A folder alone asks for every frame.
     o.screenshotEvery = opts.screenshotEvery > 0 ? static_cast<uint32_t>(opts.screenshotEvery) : 1;
     o.window = opts.window;
+    o.fullscreen = opts.fullscreen;
+    o.scale = opts.scale > 0 ? int(opts.scale) : 1;
     if (!opts.program.empty()) o.programName = opts.program;
     hostVideoConfigure(o);
     return true;
@@ -130,7 +132,7 @@ void hostVideoConfigure(const HostVideoOptions& options) {
     v.savedFrame = 0;
     v.savesFailed = false;
     if (const char* carried = std::getenv(kHostVideoFrameEnv)) v.frames = std::strtoull(carried, nullptr, 10);
-    v.window = options.window && hostSdlWindowOpen(options.programName);
+    v.window = options.window && hostSdlWindowOpen(options.programName, options.fullscreen, options.scale);
     if (options.window && !v.window) std::fprintf(stderr, "video: no window available, running headless\n");
 }
 

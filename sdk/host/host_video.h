@@ -10,6 +10,8 @@ struct HostVideoOptions {
     std::string screenshotDir;   // empty: no automatic frames
     uint32_t screenshotEvery = 0;  // save every Nth presented frame (0: never)
     bool window = false;           // open an SDL window when built with SDL
+    bool fullscreen = false;       // the window on the whole screen
+    int scale = 1;                 // the window's size in picture sizes (640 x 480)
     std::string programName = "frame";
 };
 

@@ -6,8 +6,11 @@ bool hostSdlDisplayAvailable(std::string* why) {
     *why = "this build has no window back-end (SDL2 was not found)";
     return false;
 }
-bool hostSdlWindowOpen(const std::string&) { return false; }
+bool hostSdlWindowOpen(const std::string&, bool, int) { return false; }
 void hostSdlWindowClose() {}
 void hostSdlWindowShow(const uint8_t*, uint32_t, uint32_t) {}
 void hostSdlWindowPoll() {}
+void hostSdlWindowKey(int, bool, bool) {}
+HostSdlWindowState hostSdlWindowState() { return {}; }
+bool hostSdlWindowReadBack(std::vector<uint8_t>*, int*, int*) { return false; }
 #endif

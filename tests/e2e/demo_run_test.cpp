@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "tools/common/png_image.h"
@@ -29,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 700;
+constexpr int kFrames = 820;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -54,6 +56,8 @@ constexpr Chosen kChosen[] = {
     {{"DM01", 379}, "loading screen of the portal switch"},
     {{"DM02", 18}, "second scene"},
     {{nullptr, kFrames}, "second scene at the end"},
+    {{nullptr, 250}, "menu: the title before the game starts"},
+    {{"DM01", 260}, "first scene: its title has left the screen"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -156,23 +160,59 @@ std::map<std::string, uint32_t> recorded() {
     return out;
 }
 
+// What the shared run was made from: the game program, the demo disc, the
+// input script and the frame count. A run of other inputs is made again.
+std::string runInputs() {
+    std::ostringstream out;
+    const fs::path files[] = {fs::path(TEST_BUILD_DIR) / "game" / "game",
+                              fs::path(TEST_BUILD_DIR) / "data" / "demodisc" / "disc" / "WX.INI",
+                              fs::path(TEST_SOURCE_DIR) / "tools" / "demodisc" / "demo.input"};
+    for (const fs::path& f : files) {
+        std::error_code ec;
+        const auto size = fs::file_size(f, ec);
+        const auto time = fs::last_write_time(f, ec).time_since_epoch().count();
+        out << f.string() << " " << size << " " << time << "\n";
+    }
+    out << "frames " << kFrames << "\n";
+    return out.str();
+}
+
+// The run is made once for every test of the suite, though ctest runs each
+// test in a process of its own: the first process to take the lock runs the
+// game; the others find its outputs, made from the same inputs, and read them.
+// (The run repeats exactly, so reading an earlier run of the same inputs is
+// the same as running it again.)
 class DemoRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        shots = fs::path(TEST_BUILD_DIR) / "test_discs" / ("demo-run." + std::to_string(getpid()));
-        fs::remove_all(shots);
-        fs::create_directories(shots);
-        const std::string cmd = std::string(TEST_BUILD_DIR) + "/game/game --disc " + TEST_BUILD_DIR +
-                                "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
-                                TEST_SOURCE_DIR + "/tools/demodisc/demo.input --screenshot-dir " + shots.string() +
-                                " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --trace " +
-                                (shots / "trace.txt").string() + " --card-a " +
-                                (shots / "card-a.img").string() + " > " +
-                                (shots / "log.txt").string() + " 2>&1";
-        const int raw = std::system(cmd.c_str());
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const fs::path dir = fs::path(TEST_BUILD_DIR) / "test_discs";
+        fs::create_directories(dir);
+        shots = dir / "demo-run";
+        const int lock = open((dir / "demo-run.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        const std::string inputs = runInputs();
+        std::ifstream stamp(shots / "inputs.txt");
+        std::stringstream kept;
+        kept << stamp.rdbuf();
+        if (kept.str() != inputs) {
+            fs::remove_all(shots);
+            fs::create_directories(shots);
+            const std::string cmd = std::string(TEST_BUILD_DIR) + "/game/game --disc " + TEST_BUILD_DIR +
+                                    "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
+                                    TEST_SOURCE_DIR + "/tools/demodisc/demo.input --screenshot-dir " + shots.string() +
+                                    " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --trace " +
+                                    (shots / "trace.txt").string() + " --card-a " +
+                                    (shots / "card-a.img").string() + " > " +
+                                    (shots / "log.txt").string() + " 2>&1";
+            const int raw = std::system(cmd.c_str());
+            std::ofstream(shots / "status.txt") << (WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) << "\n";
+            // Written last: a run cut short is made again.
+            std::ofstream(shots / "inputs.txt") << inputs;
+        }
+        std::ifstream(shots / "status.txt") >> status;
+        close(lock);
     }
-    static void TearDownTestSuite() { fs::remove_all(shots); }
 
     static fs::path shots;
     static int status;

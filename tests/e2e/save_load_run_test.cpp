@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSaveFrames = 460;
-constexpr int kLoadFrames = 760;
+constexpr int kSaveFrames = 600;
+constexpr int kLoadFrames = 1000;
 
 struct TraceLine {
     int frame = 0;

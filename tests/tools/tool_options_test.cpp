@@ -47,7 +47,7 @@ const Program kPrograms[] = {
     {"renderwrite", "tools/renderwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},
     {"rwmodel", "tools/rwmodel", "box|sphere|quad|sky|character|floor|level OUT", "--texture", "--segments", "box o.dff"},
     {"rwmorph", "tools/rwmorph", "targets MODEL OUT TARGET...", nullptr, nullptr, "targets m.dff o.mph base"},
-    {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", nullptr, nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
+    {"rwtexture", "tools/rwtexture", "OUT TEXTURE...", "--png", nullptr, "o.txd t:rgba8:4x4:solid:FFFFFFFF"},
     {"sndbuild", "tools/sndbuild", "MANIFEST OUTDIR SNDINAME", nullptr, nullptr, "m.txt out S"},
     {"tonegen", "tools/tonegen", "OUT.wav NOTE...", "--wave", "--rate", "o.wav C4"},
     {"trackwrite", "tools/trackwrite", "DESCRIPTION OUTDIR [LAYER]", nullptr, nullptr, "d.txt out"},

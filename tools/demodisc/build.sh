@@ -11,6 +11,7 @@ work=$out/work
 rm -rf "$work" "$out/disc"
 mkdir -p "$work"
 for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do mkdir -p "$work/$p"; done
+mkdir -p "$work/SPWX"
 
 cp "$here/WX.INI" "$here/disc.manifest" "$work/"
 cp "$font" "$work/FONT.QAV"
@@ -19,6 +20,8 @@ cp "$font" "$work/FONT.QAV"
 # pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+# The saves' icon and banner on a memory card.
+"$tools/cardtool" art "$work"
 # The HUD's models, shared by every scene: the shiny beside its count and the
 # health units, full and empty.
 "$tools/rwmodel" sphere "$work/BOOT/hud_jewel.dff" --size 0.8 --segments 12 --color FFC820FF --prelit 0.45,-1,0.55
@@ -75,6 +78,22 @@ hero DM02 B
     A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2
 cp "$here/DM02.sounds" "$work/DM02/"
 "$tools/sndbuild" "$work/DM02/DM02.sounds" "$work/DM02" B_SOUNDS
+
+# The title character's sound effects: the companion package the game loads
+# with every scene (SP/SPWX.QOV), its sounds made by the tone tool.
+"$tools/tonegen" "$work/SPWX/step_l.wav" --tempo 400 --wave square --volume 0.25 D2:0.3
+"$tools/tonegen" "$work/SPWX/step_r.wav" --tempo 400 --wave square --volume 0.25 C2:0.3
+"$tools/tonegen" "$work/SPWX/jump.wav" --tempo 400 --wave triangle --volume 0.5 C5:0.3 E5:0.3 G5:0.3
+"$tools/tonegen" "$work/SPWX/jump2.wav" --tempo 400 --wave triangle --volume 0.5 E5:0.3 G5:0.3 C6:0.3 E6:0.3
+"$tools/tonegen" "$work/SPWX/land.wav" --tempo 400 --wave square --volume 0.35 G2:0.4 C2:0.4
+"$tools/tonegen" "$work/SPWX/ouch1.wav" --tempo 400 --wave square --volume 0.4 A4:0.6 E4:0.6
+"$tools/tonegen" "$work/SPWX/ouch2.wav" --tempo 400 --wave square --volume 0.4 G4:0.6 D4:0.6
+"$tools/tonegen" "$work/SPWX/ouch3.wav" --tempo 400 --wave square --volume 0.4 B4:0.6 F4:0.6
+"$tools/tonegen" "$work/SPWX/ouch4.wav" --tempo 400 --wave square --volume 0.4 C5:0.6 G4:0.6
+"$tools/tonegen" "$work/SPWX/death.wav" --tempo 240 --wave triangle --volume 0.5 G4:1 E4:1 C4:2
+cp "$here/SPWX.sounds" "$work/SPWX/"
+"$tools/sndbuild" "$work/SPWX/SPWX.sounds" "$work/SPWX" WX_SOUNDS
+cp "$work/SPWX/sounds.pkg" "$work/SPWX/SPWX.manifest"
 
 # Objects, then each package manifest: its own lines and the tools' lines.
 for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do

@@ -25,6 +25,9 @@
     X(SDL_GetCurrentVideoDriver)                                                                                   \
     X(SDL_GetError)                                                                                                \
     X(SDL_GetQueuedAudioSize)                                                                                      \
+    X(SDL_GetRendererOutputSize)                                                                                   \
+    X(SDL_GetWindowFlags)                                                                                          \
+    X(SDL_GetWindowSize)                                                                                           \
     X(SDL_Init)                                                                                                    \
     X(SDL_InitSubSystem)                                                                                           \
     X(SDL_IsGameController)                                                                                        \
@@ -38,8 +41,11 @@
     X(SDL_RenderClear)                                                                                             \
     X(SDL_RenderCopy)                                                                                              \
     X(SDL_RenderPresent)                                                                                           \
-    X(SDL_RenderSetLogicalSize)                                                                                    \
+    X(SDL_RenderReadPixels)                                                                                        \
     X(SDL_SetHint)                                                                                                 \
+    X(SDL_SetRenderDrawColor)                                                                                      \
+    X(SDL_SetWindowFullscreen)                                                                                     \
+    X(SDL_SetWindowSize)                                                                                           \
     X(SDL_UpdateTexture)                                                                                           \
     X(SDL_GameControllerAddMappingsFromRW)                                                                         \
     X(SDL_RWFromFile)

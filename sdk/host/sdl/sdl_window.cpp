@@ -9,6 +9,7 @@
 
 #include "sdk/host/host_data_dir.h"
 #include "sdk/host/host_input.h"
+#include "sdk/host/host_options.h"
 #include "sdk/host/host_quit.h"
 #include "sdk/pad/pad.h"
 
@@ -26,6 +27,8 @@ struct Window {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     uint32_t texW = 0, texH = 0;
+    HostPictureRect picture;  // where the last frame went
+    int windowedW = 0, windowedH = 0;  // the size to come back to from the whole screen
     SDL_GameController* pads[PAD_MAX_CONTROLLERS] = {};  // by port
 };
 
@@ -114,7 +117,7 @@ bool hostSdlDisplayAvailable(std::string* why) {
     return true;
 }
 
-bool hostSdlWindowOpen(const std::string& title) {
+bool hostSdlWindowOpen(const std::string& title, bool fullscreen, int scale) {
     if (gWin.window) return true;
     std::string why;
     if (!startSdl(&why)) {
@@ -125,15 +128,19 @@ bool hostSdlWindowOpen(const std::string& title) {
         std::fprintf(stderr, "video: SDL start failed: %s\n", gSdl->SDL_GetError());
         return false;
     }
-    gWin.window = gSdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                         SDL_WINDOW_RESIZABLE);
+    if (scale < 1) scale = 1;
+    // The desktop's own mode for the whole screen: no mode switch, and the
+    // window's size comes back when it leaves it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    gWin.window = gSdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         kHostWindowBaseWidth * scale, kHostWindowBaseHeight * scale, flags);
+    gWin.windowedW = kHostWindowBaseWidth * scale, gWin.windowedH = kHostWindowBaseHeight * scale;
     if (gWin.window) gWin.renderer = gSdl->SDL_CreateRenderer(gWin.window, -1, 0);
     if (!gWin.window || !gWin.renderer) {
         std::fprintf(stderr, "video: cannot open a window: %s\n", gSdl->SDL_GetError());
         hostSdlWindowClose();
         return false;
     }
-    gSdl->SDL_RenderSetLogicalSize(gWin.renderer, 640, 480);
     loadControllerMappings();
     // Controllers present at start arrive as device-added events too.
     return true;
@@ -164,8 +171,13 @@ void hostSdlWindowShow(const uint8_t* rgba, uint32_t width, uint32_t height) {
     }
     if (gWin.texture) {
         gSdl->SDL_UpdateTexture(gWin.texture, nullptr, rgba, static_cast<int>(width * 4));
+        int outW = 0, outH = 0;
+        gSdl->SDL_GetRendererOutputSize(gWin.renderer, &outW, &outH);
+        gWin.picture = hostPicturePlacement(outW, outH);
+        const SDL_Rect dst{gWin.picture.x, gWin.picture.y, gWin.picture.w, gWin.picture.h};
+        gSdl->SDL_SetRenderDrawColor(gWin.renderer, 0, 0, 0, 255);
         gSdl->SDL_RenderClear(gWin.renderer);
-        gSdl->SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, nullptr);
+        gSdl->SDL_RenderCopy(gWin.renderer, gWin.texture, nullptr, &dst);
         gSdl->SDL_RenderPresent(gWin.renderer);
     }
     hostSdlWindowPoll();
@@ -179,7 +191,8 @@ void hostSdlWindowPoll() {
         case SDL_QUIT: HostRequestQuit(); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (!e.key.repeat) HostInputKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);
+            if (!e.key.repeat)
+                hostSdlWindowKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN, (e.key.keysym.mod & KMOD_ALT) != 0);
             break;
         case SDL_CONTROLLERDEVICEADDED: addController(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: removeController(e.cdevice.which); break;
@@ -191,4 +204,44 @@ void hostSdlWindowPoll() {
         default: break;
         }
     }
+}
+
+void hostSdlWindowKey(int scancode, bool down, bool alt) {
+    const bool toggle = scancode == SDL_SCANCODE_F11 || (scancode == SDL_SCANCODE_RETURN && alt);
+    if (!toggle) {
+        HostInputKey(scancode, down);
+        return;
+    }
+    if (!down || !gWin.window) return;
+    const bool full = (gSdl->SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) gSdl->SDL_GetWindowSize(gWin.window, &gWin.windowedW, &gWin.windowedH);
+    if (gSdl->SDL_SetWindowFullscreen(gWin.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        std::fprintf(stderr, "video: cannot switch the whole screen %s: %s\n", full ? "off" : "on", gSdl->SDL_GetError());
+        return;
+    }
+    // Back in a window, the size it had (or, opened on the whole screen, the
+    // size of its scale), whatever the window system remembers.
+    if (full) gSdl->SDL_SetWindowSize(gWin.window, gWin.windowedW, gWin.windowedH);
+    // A program started after this one (a reset, a disc's game) opens its
+    // window the same way.
+    HostOptions o = HostGetOptions();
+    o.fullscreen = !full;
+    HostSetOptions(o);
+}
+
+HostSdlWindowState hostSdlWindowState() {
+    HostSdlWindowState s;
+    if (!gWin.window) return s;
+    s.open = true;
+    s.fullscreen = (gSdl->SDL_GetWindowFlags(gWin.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    gSdl->SDL_GetWindowSize(gWin.window, &s.windowWidth, &s.windowHeight);
+    if (gWin.renderer) gSdl->SDL_GetRendererOutputSize(gWin.renderer, &s.outputWidth, &s.outputHeight);
+    s.picture = gWin.picture;
+    return s;
+}
+
+bool hostSdlWindowReadBack(std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (!gWin.renderer || gSdl->SDL_GetRendererOutputSize(gWin.renderer, width, height) != 0) return false;
+    rgba->assign(size_t(*width) * size_t(*height) * 4, 0);
+    return gSdl->SDL_RenderReadPixels(gWin.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba->data(), *width * 4) == 0;
 }

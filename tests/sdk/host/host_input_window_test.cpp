@@ -17,7 +17,7 @@ struct Expect {
 // Scancodes in the window library's numbering.
 enum : int {
     kW = 26, kA = 4, kS = 22, kD = 7, kI = 12, kJ = 13, kK = 14, kL = 15, kUp = 82, kDown = 81, kLeft = 80,
-    kRight = 79, kSpace = 44, kF = 9, kR = 21, kT = 23, kC = 6, kReturn = 40, kQ = 20, k1 = 30, kE = 8, k3 = 32,
+    kRight = 79, kSpace = 44, kF = 9, kR = 21, kT = 23, kC = 6, kReturn = 40, kEsc = 41, kQ = 20, k1 = 30, kE = 8, k3 = 32,
     kShift = 225, kF5 = 62
 };
 
@@ -61,6 +61,8 @@ TEST(HostKeyboard, LayoutCoversTheWholePad) {
         {"T", {kT}, {PAD_BUTTON_Y, 0, 0, 0, 0, 0, 0}},
         {"C", {kC}, {PAD_TRIGGER_Z, 0, 0, 0, 0, 0, 0}},
         {"Return", {kReturn}, {PAD_BUTTON_START, 0, 0, 0, 0, 0, 0}},
+        {"Esc", {kEsc}, {PAD_BUTTON_START, 0, 0, 0, 0, 0, 0}},
+        {"Esc+Return", {kEsc, kReturn}, {PAD_BUTTON_START, 0, 0, 0, 0, 0, 0}},
         {"Q full L", {kQ}, {PAD_TRIGGER_L, 0, 0, 0, 0, 255, 0}},
         {"1 half L", {k1}, {0, 0, 0, 0, 0, 128, 0}},
         {"E full R", {kE}, {PAD_TRIGGER_R, 0, 0, 0, 0, 0, 255}},
@@ -89,7 +91,7 @@ TEST(HostKeyboard, HelpListsEveryKey) {
     const std::string h = HostInputKeyboardHelp();
     for (const char* line : {"  W             main stick up\n", "  I             C-stick up\n",
                              "  Space         A\n", "  F             B\n", "  R             X\n",
-                             "  T             Y\n", "  C             Z\n", "  Return        Start\n",
+                             "  T             Y\n", "  C             Z\n", "  Return        Start\n", "  Esc           Start\n",
                              "  Up            D-pad up\n", "  Q             L trigger pressed fully",
                              "  E             R trigger pressed fully", "  F5            the reset button"})
         EXPECT_NE(h.find(line), std::string::npos) << line;

@@ -21,8 +21,8 @@ bool Parse(std::vector<std::string> args, HostOptions& o, std::string& err) {
 TEST(HostOptions, ParsesEveryOption) {
     HostOptions o;
     std::string err;
-    ASSERT_TRUE(Parse({"--disc", "d", "--frames", "120", "--fast", "--input", "in.txt", "--window",
-                       "--screenshot-dir", "shots", "--screenshot-every", "10", "--wav", "out.wav", "--trace", "t.txt", "--card-a",
+    ASSERT_TRUE(Parse({"--disc", "d", "--frames", "120", "--fast", "--input", "in.txt", "--window", "--fullscreen",
+                       "--scale=3", "--screenshot-dir", "shots", "--screenshot-every", "10", "--wav", "out.wav", "--trace", "t.txt", "--card-a",
                        "a.img", "--card-b=b.img", "--data-dir=data"},
                       o, err))
         << err;
@@ -31,6 +31,8 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.fast);
     EXPECT_EQ(o.input, "in.txt");
     EXPECT_TRUE(o.window);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.screenshotDir, "shots");
     EXPECT_EQ(o.screenshotEvery, 10);
     EXPECT_EQ(o.wav, "out.wav");
@@ -46,13 +48,39 @@ TEST(HostOptions, ParsesEveryOption) {
     EXPECT_EQ(HostOptionArgs(back), again);
     EXPECT_EQ(back.dataDir, "data");
     EXPECT_EQ(back.frames, 120);
+    EXPECT_TRUE(back.fullscreen);
+    EXPECT_EQ(back.scale, 3);
+}
+
+TEST(HostOptions, TheWholeScreenAndAScaleAskForAWindow) {
+    const struct {
+        std::vector<std::string> args;
+        bool window, fullscreen;
+        long scale;
+    } cases[] = {
+        {{}, false, false, 0},
+        {{"--window"}, true, false, 0},
+        {{"--fullscreen"}, true, true, 0},
+        {{"--scale", "2"}, true, false, 2},
+        {{"--scale=8", "--fullscreen"}, true, true, 8},
+    };
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string err;
+        ASSERT_TRUE(Parse(c.args, o, err)) << err;
+        const std::string what = c.args.empty() ? "no option" : c.args[0];
+        EXPECT_EQ(o.window, c.window) << what;
+        EXPECT_EQ(o.fullscreen, c.fullscreen) << what;
+        EXPECT_EQ(o.scale, c.scale) << what;
+    }
 }
 
 TEST(HostOptions, RefusesBadInput) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "12x"}, {"--frames", ""}, {"--bogus"},
         {"--disc"},   {"--screenshot-every", "ten"},           {"frames"}, {"--frames=99999999999"},
-        {"--fast=yes"}, {"--data-dir"},
+        {"--fast=yes"}, {"--data-dir"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "2x"}, {"--scale"},
+        {"--fullscreen=1"},
     };
     for (const auto& args : bad) {
         HostOptions o;
@@ -71,8 +99,27 @@ TEST(HostOptions, UsageNamesEveryOption) {
     const std::string u = HostUsage("game");
     for (const char* opt : {"--disc", "--frames", "--fast", "--input", "--window", "--screenshot-dir",
                             "--screenshot-every", "--wav", "--trace", "--card-a", "--card-b", "--data-dir", "--help", "--version",
-                            "main stick", "C-stick", "L trigger", "R trigger", "D-pad", "Start"})
+                            "--fullscreen", "--scale", "main stick", "C-stick", "L trigger", "R trigger", "D-pad",
+                            "Start", "  Esc ", "F11, Alt+Return"})
         EXPECT_NE(u.find(opt), std::string::npos) << opt;
+}
+
+// The launcher lists only its own options: it writes no trace.
+TEST(HostOptions, TheLauncherHasNoTraceOption) {
+    const std::string u = HostUsage("launcher");
+    for (const char* opt : {"--disc", "--frames", "--fast", "--input", "--window", "--fullscreen", "--scale",
+                            "--screenshot-dir", "--screenshot-every", "--wav", "--card-a", "--card-b", "--data-dir",
+                            "--clock-start"})
+        EXPECT_NE(u.find(opt), std::string::npos) << opt;
+    EXPECT_EQ(u.find("--trace"), std::string::npos) << u;
+    EXPECT_EQ(u.find("trace"), std::string::npos) << u;
+    HostOptions o;
+    std::string err;
+    std::vector<std::string> args = {"/usr/bin/launcher", "--trace", "t.txt"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_FALSE(HostParseOptions(int(argv.size()), argv.data(), o, err));
+    EXPECT_EQ(err.substr(0, err.find('\n')), "/usr/bin/launcher: unknown option '--trace'");
 }
 
 TEST(HostClock, FastModeAdvancesOneFramePerRetrace) {

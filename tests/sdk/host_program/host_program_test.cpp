@@ -191,16 +191,21 @@ INSTANTIATE_TEST_SUITE_P(Programs, SignalEnd,
 
 TEST(ProgramStart, WindowWithoutADisplayIsRefused) {
     const fs::path dir = WorkDir();
-    for (const char* program : {"game", "launcher"}) {
-        const Child c = Start(Program(program), {"--window", "--frames", "1"},
-                              {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, dir / "log.txt");
-        EXPECT_EQ(Wait(c, 30), 2) << program;
-        const std::string log = Read(dir / "log.txt");
-        EXPECT_EQ(log.rfind(std::string(program) + ": --window: ", 0), 0u) << log;
+    // The whole screen and a window's scale ask for a window too.
+    const std::vector<std::string> asks[] = {{"--window"}, {"--fullscreen"}, {"--scale", "2"}};
+    for (const char* program : {"game", "launcher"})
+        for (const auto& ask : asks) {
+            std::vector<std::string> args = ask;
+            args.insert(args.end(), {"--frames", "1"});
+            const Child c = Start(Program(program), args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                                  dir / "log.txt");
+            EXPECT_EQ(Wait(c, 30), 2) << program << " " << ask[0];
+            const std::string log = Read(dir / "log.txt");
+            EXPECT_EQ(log.rfind(std::string(program) + ": --window: ", 0), 0u) << log;
 #ifdef HOST_HAVE_SDL
-        EXPECT_NE(log.find("no display"), std::string::npos) << log;
+            EXPECT_NE(log.find("no display"), std::string::npos) << log;
 #endif
-    }
+        }
 }
 
 // The window library (and all it brings with it) is loaded only for a window:
@@ -262,13 +267,18 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
         {{"--input", (dir / "missing.input").string()},
          "--input " + (dir / "missing.input").string() + ": No such file or directory"},
     };
-    for (const char* program : {"game", "launcher"})
+    for (const std::string program : {"game", "launcher"})
         for (const auto& c : cases) {
             std::vector<std::string> args = c.args;
             args.insert(args.end(), {"--frames", "1", "--card-a", "none"});
-            const Child child = Start(Program(program), args, {}, dir / "log.txt");
+            const Child child = Start(Program(program.c_str()), args, {}, dir / "log.txt");
             EXPECT_EQ(Wait(child, 30), 2) << c.message;
-            EXPECT_EQ(Read(dir / "log.txt"), std::string(program) + ": " + c.message + "\n");
+            // The launcher writes no trace: the option is not one of its own.
+            if (program == "launcher" && c.args[0] == "--trace")
+                EXPECT_EQ(Read(dir / "log.txt"), "launcher: unknown option '--trace'\nusage: launcher [options]\n"
+                                                 "Try 'launcher --help' for more.\n");
+            else
+                EXPECT_EQ(Read(dir / "log.txt"), program + ": " + c.message + "\n");
         }
 }
 

@@ -1,4 +1,5 @@
-// A PNG file made into a texture and read back through the middleware.
+// A PNG file made into a texture and read back through the middleware; a
+// generated texture's pixels written as a PNG that makes the same texture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,6 +79,53 @@ TEST(RwTexturePng, PngBecomesATextureThatReadsBack) {
     ASSERT_TRUE(hostWritePng((dir / "wide.png").string(), wide.data(), 2048, 1));
     EXPECT_NE(RunTool((dir / "x.txd").string() + " x:rgba8:" + (dir / "wide.png").string()), 0);
     EXPECT_FALSE(fs::exists(dir / "x.txd"));
+}
+
+// The texels of the named rgba8 texture of a dictionary file.
+std::vector<u32> Rgba8Texels(const fs::path& file, const char* name, int* w, int* h) {
+    RwTexDictionary* dict = ReadDictionary(file);
+    if (!dict) return {};
+    RwTexture* t = RwTexDictionaryFindNamedTexture(dict, name);
+    std::vector<u32> out;
+    if (t) {
+        *w = t->raster->width, *h = t->raster->height;
+        out.resize(size_t(*w) * *h);
+        if (!gxtex::decode(t->raster->texels.data(), *w, *h, GX_TF_RGBA8, nullptr, 0, 0, out.data())) out.clear();
+    }
+    RwTexDictionaryDestroy(dict);
+    return out;
+}
+
+TEST(RwTexturePng, TheFirstTexturesPixelsWrittenAsAPngMakeTheSameTexture) {
+    const fs::path dir = fs::path(TEST_BUILD_DIR) / "test-out" / "rwtexture_png_out";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string png = (dir / "crate.png").string();
+    ASSERT_EQ(RunTool((dir / "a.txd").string() + " crate:rgba8:24x16:checker:C08040FF other:i8:4x4:solid:FFFFFFFF --png " +
+                      png),
+              0);
+    ASSERT_EQ(RunTool((dir / "b.txd").string() + " crate:rgba8:" + png), 0);
+    int aw = 0, ah = 0, bw = 0, bh = 0;
+    const std::vector<u32> a = Rgba8Texels(dir / "a.txd", "crate", &aw, &ah);
+    const std::vector<u32> b = Rgba8Texels(dir / "b.txd", "crate", &bw, &bh);
+    ASSERT_EQ(a.size(), 24u * 16u);
+    EXPECT_EQ(bw, 24);
+    EXPECT_EQ(bh, 16);
+    EXPECT_EQ(a, b);
+    // The checker's dark squares are 96/255 of the colour, its light ones the colour.
+    EXPECT_EQ(a[0], 0xFF183048u);
+    EXPECT_EQ(a[8], 0xFF4080C0u);
+    EXPECT_EQ(a[8 * 24], 0xFF4080C0u);
+    EXPECT_EQ(a[8 * 24 + 8], 0xFF183048u);
+
+    // A PNG given is written back as it was read; a PNG that cannot be
+    // written fails the run.
+    ASSERT_EQ(RunTool((dir / "c.txd").string() + " crate:rgba8:" + png + " --png=" + (dir / "again.png").string()), 0);
+    ASSERT_EQ(RunTool((dir / "d.txd").string() + " crate:rgba8:" + (dir / "again.png").string()), 0);
+    int dw = 0, dh = 0;
+    EXPECT_EQ(Rgba8Texels(dir / "d.txd", "crate", &dw, &dh), a);
+    EXPECT_NE(RunTool((dir / "e.txd").string() + " crate:rgba8:4x4:solid:FFFFFFFF --png " + (dir / "no" / "x.png").string()),
+              0);
 }
 
 }  // namespace
