@@ -21,6 +21,8 @@
 #include "game/fx/zFX.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/shell/zGame.h"
+#include "game/text/ztalkbox.h"
+#include "game/text/ztaskbox.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "game/player/zEntPlayer.h"

@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t kFont = 0x464F4E54;   // "FONT"
 constexpr uint32_t kScene = 0x54585431;  // "TXT1"
+constexpr uint32_t kTalkScene = 0x544C4B31;  // "TLK1"
 
 void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 
@@ -61,6 +62,10 @@ void buildDisc() {
              << "asset pic_box MODL pic_box.dff DEFAULT 16\n";
     std::ofstream(work / "TXT1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TXT1.manifest").string() + " " + (disc / "TXT1.QAV").string());
+    const fs::path talk = disc / "talk";
+    fs::create_directories(talk);
+    run(tools + "/objwrite " + TEST_SOURCE_DIR + "/tests/game/text/talk_scene.txt " + talk.string());
+    run(tools + "/pkgbuild " + (talk / "objects.manifest").string() + " " + (disc / "TLK1.QAV").string());
     DVDSetRootDir(disc.string().c_str());
 }
 
@@ -90,6 +95,18 @@ void UseFonts() {
 void EnterScene() {
     UseFonts();
     zSceneInit(kScene, 0);
+}
+
+void EnterTalkScene() {
+    UseFonts();
+    zSceneInit(kTalkScene, 0);
+}
+
+void LeaveTalkScene() {
+    xSTUnLoadScene(kTalkScene, XST_MAIN);
+    zSceneObjHashtableExit();
+    zSceneSetCurrent(nullptr);
+    xMemPopBase(sMemDepthSceneStart);
 }
 
 void LeaveScene() {
