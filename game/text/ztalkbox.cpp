@@ -146,7 +146,8 @@ void relayout(ztalkbox& b) {
 void endConversation() {
     ztalkbox* b = shared.active;
     if (!b || !shared.state) return;
-    shared.state->stop();
+    // A listener's answer may start the next conversation from the wait's stop.
+    if (shared.state != shared.stopping) shared.state->stop();
     shared.state = nullptr;
     if (b->prompt_box) b->prompt_box->deactivate();
     if (b->quit_box) b->quit_box->deactivate();
@@ -370,8 +371,8 @@ void ztalkbox::reset_all() {
     shared.stop_wait_bits = 0;
     shared.page_begin = shared.jot = shared.page_end = 0;
     shared.wait = shared.auto_wait = ztalkbox_no_wait();
+    shared.stopping = nullptr;
     shared.layout.clear();
-    if (shared.volume <= 0.0f) shared.volume = 2.0f;
 }
 
 ztalkbox* ztalkbox::get_active() { return shared.state ? shared.active : nullptr; }
@@ -390,7 +391,10 @@ void ztalkbox::update_all(xScene& scene, float dt) {
             endConversation();
             break;
         }
+        shared.stopping = current;
         current->stop();
+        shared.stopping = nullptr;
+        if (shared.state != current) break;  // the stop ended or replaced the conversation
         shared.state = shared.states[next];
         shared.state->start();
         shared.in_dispatch = false;

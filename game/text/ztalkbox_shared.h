@@ -42,6 +42,7 @@ struct ztalkbox_shared {
     uint32_t permit_flags;
     ztalkbox* active;
     ztalkbox_state* state;
+    ztalkbox_state* stopping;  // the state whose stop is running
     ztalkbox_state* states[5];  // by number, 0 unused
     xtextbox::layout layout;
     int32_t page_begin, jot, page_end;
@@ -55,7 +56,7 @@ struct ztalkbox_shared {
     bool allow_quit, quitting, in_dispatch;
     ztalkbox::callback* cb;
     fixed_queue<ztalkbox_trigger, 32> triggered;
-    float volume;
+    float volume = 2.0f;  // "talk_box.volume"
     zNPCCommon* speak_npc;
     bool speak_player;
     uint32_t answer;

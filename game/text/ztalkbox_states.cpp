@@ -145,11 +145,14 @@ struct WaitState : ztalkbox_state {
         }
         t.quit_delay = 0.0f;
         t.quit_ready = true;
-        if ((w.type & ztalkbox_wait::PROMPT) && w.answer_type == 1) {
-            if (t.cb) t.cb->on_answer(t.answer);
-            ztalkbox_trigger_event(t.active, t.answer == ztalkbox::ANSWER_YES ? EVENT_ON_ANSWER_YES : EVENT_ON_ANSWER_NO);
-        }
+        const bool question = (w.type & ztalkbox_wait::PROMPT) && w.answer_type == 1;
+        const uint32_t answer = t.answer;
+        ztalkbox* box = t.active;
         t.wait = ztalkbox_no_wait();
+        if (!question) return;
+        // The listener may start another conversation: the answer is still this box's.
+        if (t.cb) t.cb->on_answer(answer);
+        ztalkbox_trigger_event(box, answer == ztalkbox::ANSWER_YES ? EVENT_ON_ANSWER_YES : EVENT_ON_ANSWER_NO);
     }
 };
 

@@ -138,7 +138,12 @@ uint32_t ztaskbox::get_text(uint32_t id) const {
 }
 
 bool ztaskbox::exists(int32_t s) const {
-    return asset && s >= STATE_BEGIN && s < STATE_MAX && get_text(asset->stages[s]) != 0;
+    if (!asset || s < STATE_BEGIN || s >= STATE_MAX) return false;
+    const uint32_t id = asset->stages[s];
+    // A group stands for its texts without using up its turn.
+    if (xBase* b = id ? zSceneFindObject(id) : nullptr; b && b->baseType == kGroupType)
+        return xGroupGetCount(reinterpret_cast<xGroup*>(b)) > 0;
+    return isText(id);
 }
 
 void ztaskbox::set_state(int32_t s) {

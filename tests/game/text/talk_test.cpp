@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/entity/xEnt.h"
+#include "engine/entity/xEntFrame.h"
 #include "engine/objects/xCounter.h"
 #include "engine/pad/xPad.h"
 #include "game/event/zEntEvent.h"
@@ -306,6 +308,54 @@ TEST_F(TalkBoxes, RemovedListenerIsNotCalled) {
     talk->stop_talk();
     EXPECT_EQ(Count("CNT_SIG3"), 1);
     EXPECT_EQ(Count("CNT_END"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A listener that starts the next conversation when it hears the answer:
+// the first conversation stops once, and the next one runs.
+TEST_F(TalkBoxes, AnswerStartsTheNextConversation) {
+    struct Chain : Recorder {
+        void on_answer(uint32_t a) override {
+            Recorder::on_answer(a);
+            Find<ztalkbox>("TALK_T")->start_talk(xStrHash("TX_PAGES"), nullptr, nullptr);
+        }
+    } r;
+    talk->start_talk(xStrHash("TX_QUESTION"), &r, nullptr);
+    Frames(21);
+    Frame(XPAD_A);
+    EXPECT_EQ(r.heard, (std::vector<std::string>{"start 1", "answer 1 yes events 0", "stop 0"}));
+    EXPECT_EQ(ztalkbox::get_active(), Find<ztalkbox>("TALK_T"));
+    EXPECT_EQ(Count("CNT_END"), 1);
+    EXPECT_EQ(Count("CNT_YES"), 1);
+    Frame();
+    EXPECT_EQ(Shown(), "First page.");
+}
+
+// Teleports: the box's own target (a place), a pointer (a place and a
+// heading), and a target that is neither, which moves nothing.
+TEST_F(TalkBoxes, TeleportMovesThePlayer) {
+    xEntFrame frame{};
+    xEntFrame* const before = globals.player.frame;
+    globals.player.frame = &frame;
+    talk->start_talk(xStrHash("TX_TELEPORT"), nullptr, nullptr);
+    Frame();
+    EXPECT_EQ(Shown(), "A");
+    EXPECT_FLOAT_EQ(frame.mat.pos.x, 1.0f);
+    EXPECT_FLOAT_EQ(frame.mat.pos.y, 2.0f);
+    EXPECT_FLOAT_EQ(frame.mat.pos.z, 3.0f);
+    Frames(60);
+    EXPECT_EQ(Shown(), "AB");
+    EXPECT_FLOAT_EQ(frame.mat.pos.x, 4.0f);
+    EXPECT_FLOAT_EQ(frame.oldmat.pos.z, 6.0f);
+    EXPECT_NEAR(frame.rot.angle, 1.5707963f, 1e-5f);
+    Frames(60);
+    EXPECT_EQ(Shown(), "ABC");
+    EXPECT_FLOAT_EQ(frame.mat.pos.x, 4.0f);
+    talk->stop_talk();
+    globals.player.frame = before;
 }
 
 }  // namespace
