@@ -175,7 +175,7 @@ void startConversation(ztalkbox& b, const char* text, uint32_t textId, ztalkbox:
     if (b.asset->trap) controlOff();
     else controlOn();
     b.MasterTellSlaves(1);
-    ztalkbox_refresh_prompts();
+    ztalkbox::refresh_prompts();
     if (text) b.dialog_box->set_text(text);
     else if (textId) b.dialog_box->set_text(textId);
     relayout(b);
@@ -272,7 +272,7 @@ void ztalkbox_stop_speaking() {
     shared.speak_npc = nullptr;
 }
 
-void ztalkbox_refresh_prompts() {
+void ztalkbox::refresh_prompts() {
     ztalkbox* b = shared.active;
     if (!b) return;
     const bool shown = (b->flags & ztalkbox::SHOWN) != 0;
@@ -286,9 +286,9 @@ void ztalkbox_refresh_prompts() {
         if (shown) box->activate();
     };
     if (b->prompt_box) {
-        const ztalkbox_wait& w = shared.wait;
+        const ztalkbox::wait_context& w = shared.wait;
         uint32_t id = b->prompt.noskip;
-        if ((w.type & ztalkbox_wait::PROMPT) && shared.prompt_ready)
+        if ((w.type & ztalkbox::wait_context::PROMPT) && shared.prompt_ready)
             id = w.answer_type == 1 ? b->prompt.yesno : b->prompt.skip;
         put(b->prompt_box, id);
     }
@@ -305,14 +305,14 @@ void ztalkbox_refresh_prompts() {
     }
 }
 
-ztalkbox_wait ztalkbox_no_wait() { return ztalkbox_wait{ztalkbox_wait::TIME, 0, 0.0f, 0, 0}; }
+ztalkbox::wait_context ztalkbox_no_wait() { return ztalkbox::wait_context{ztalkbox::wait_context::TIME, 0, 0.0f, 0, 0}; }
 
-ztalkbox_wait ztalkbox_asset_wait(const ztalkbox::asset_type& a) {
-    ztalkbox_wait w{0, 0, a.auto_wait.delay, 0, 0};
-    if (a.auto_wait.time) w.type |= ztalkbox_wait::TIME;
-    if (a.auto_wait.prompt) w.type |= ztalkbox_wait::PROMPT;
-    if (a.auto_wait.sound) w.type |= ztalkbox_wait::SOUND;
-    if (a.auto_wait.event) w.type |= ztalkbox_wait::EVENT;
+ztalkbox::wait_context ztalkbox_asset_wait(const ztalkbox::asset_type& a) {
+    ztalkbox::wait_context w{0, 0, a.auto_wait.delay, 0, 0};
+    if (a.auto_wait.time) w.type |= ztalkbox::wait_context::TIME;
+    if (a.auto_wait.prompt) w.type |= ztalkbox::wait_context::PROMPT;
+    if (a.auto_wait.sound) w.type |= ztalkbox::wait_context::SOUND;
+    if (a.auto_wait.event) w.type |= ztalkbox::wait_context::EVENT;
     const uint32_t n = a.auto_wait.which_event;
     w.event_mask = n >= 1 && n <= 31 ? 1u << n : 0xFFFFFFFFu;
     return w;

@@ -54,6 +54,9 @@ struct ztalkbox {
         virtual void on_answer(uint32_t) {}
     };
 
+    // What a conversation waits for before it goes on.
+    struct wait_context;
+
     enum answer_enum : uint32_t { ANSWER_CONTINUE = 0, ANSWER_YES = 1, ANSWER_NO = 2 };
     enum : uint8_t { SHOWN = 0x80 };
     enum : uint32_t { PERMIT_RENDER = 0x1, PERMIT_PAD = 0x2 };
@@ -79,6 +82,8 @@ struct ztalkbox {
     // The talk box in conversation, or null.
     static ztalkbox* get_active();
     static void permit(uint32_t add, uint32_t remove);
+    // Puts the prompt and quit texts that fit the conversation's wait in their boxes.
+    static void refresh_prompts();
 
     void start_talk(const char* text, callback* cb, zNPCCommon* npc);
     // Id 0 keeps the dialogue's text; 0 (and nothing started) when the text is missing.

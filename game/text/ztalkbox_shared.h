@@ -11,8 +11,7 @@
 struct xScene;
 class zNPCCommon;
 
-// What a conversation waits for before it goes on.
-struct ztalkbox_wait {
+struct ztalkbox::wait_context {
     enum : uint8_t { TIME = 0x80, PROMPT = 0x40, SOUND = 0x20, EVENT = 0x10 };
     uint8_t type;
     uint8_t need;  // quitting does not skip it
@@ -46,7 +45,7 @@ struct ztalkbox_shared {
     ztalkbox_state* states[5];  // by number, 0 unused
     xtextbox::layout layout;
     int32_t page_begin, jot, page_end;
-    ztalkbox_wait wait, auto_wait;
+    ztalkbox::wait_context wait, auto_wait;
     uint32_t stop_wait_bits;
     float prompt_delay, quit_delay;
     bool prompt_ready, quit_ready;
@@ -70,7 +69,6 @@ constexpr uint32_t ZTALKBOX_STREAM_OWNER[2] = {0x544C4B30u, 0x544C4B31u};
 // Sends the event to the box (queued while the conversation handles an event).
 void ztalkbox_trigger_event(ztalkbox* box, uint32_t event);
 void ztalkbox_flush_triggered();
-void ztalkbox_refresh_prompts();
 void ztalkbox_stop_speaking();
 // The conversation's wait states and the tags' part.
 void ztalkbox_init_states();
@@ -81,6 +79,6 @@ bool ztalkbox_is_wait_jot(const xtextbox::jot& j);
 // The layout holds a streamed sound.
 bool ztalkbox_layout_streams(const xtextbox::layout& l);
 // The timed wait of 0 seconds that is not needed.
-ztalkbox_wait ztalkbox_no_wait();
+ztalkbox::wait_context ztalkbox_no_wait();
 // The asset's automatic wait.
-ztalkbox_wait ztalkbox_asset_wait(const ztalkbox::asset_type& a);
+ztalkbox::wait_context ztalkbox_asset_wait(const ztalkbox::asset_type& a);

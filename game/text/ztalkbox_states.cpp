@@ -32,10 +32,10 @@ struct StartState : ztalkbox_state {
     void start() override {
         ztalkbox_shared& t = s();
         t.page_begin = t.jot = t.page_end = 0;
-        t.wait = ztalkbox_wait{ztalkbox_wait::TIME, 0, 0.0f, 0, 0};
+        t.wait = ztalkbox::wait_context{ztalkbox::wait_context::TIME, 0, 0.0f, 0, 0};
         t.prompt_delay = t.quit_delay = 0.25f;
         t.prompt_ready = t.quit_ready = false;
-        ztalkbox_refresh_prompts();
+        ztalkbox::refresh_prompts();
     }
     int32_t update(xScene&, float) override { return NEXT; }
 };
@@ -76,15 +76,15 @@ struct WaitState : ztalkbox_state {
     WaitState() : ztalkbox_state(WAIT) {}
     void start() override {
         s().answer = ztalkbox::ANSWER_NO;
-        ztalkbox_refresh_prompts();
+        ztalkbox::refresh_prompts();
     }
     int32_t update(xScene&, float dt) override {
         ztalkbox_shared& t = s();
-        ztalkbox_wait& w = t.wait;
+        ztalkbox::wait_context& w = t.wait;
         bool changed = false;
         if (t.prompt_delay > 0.0f) t.prompt_delay -= dt;
         const bool streamReady = !t.streams_locked || xSndStreamReady(ZTALKBOX_STREAM_OWNER[t.next_stream ^ 1]);
-        if (!t.prompt_ready && t.prompt_delay <= 0.0f && (w.type & ztalkbox_wait::PROMPT) && streamReady) {
+        if (!t.prompt_ready && t.prompt_delay <= 0.0f && (w.type & ztalkbox::wait_context::PROMPT) && streamReady) {
             t.prompt_ready = true;
             changed = true;
         }
@@ -96,18 +96,18 @@ struct WaitState : ztalkbox_state {
             t.quit_ready = true;
             changed = true;
         }
-        if (changed) ztalkbox_refresh_prompts();
+        if (changed) ztalkbox::refresh_prompts();
 
         if (t.quitting) {
             if (t.allow_quit && !w.need) return NEXT;
             t.quitting = false;
         }
-        if (w.type & ztalkbox_wait::TIME) {
+        if (w.type & ztalkbox::wait_context::TIME) {
             w.time -= dt;
             if (w.time <= 0.0f) return NEXT;
         }
         const uint32_t buttons = pressed();
-        if ((w.type & ztalkbox_wait::PROMPT) && t.prompt_ready) {
+        if ((w.type & ztalkbox::wait_context::PROMPT) && t.prompt_ready) {
             if (buttons & kButtonYes) {
                 consume(kButtonYes);
                 if (w.answer_type == 1) t.answer = ztalkbox::ANSWER_YES;
@@ -125,8 +125,8 @@ struct WaitState : ztalkbox_state {
             return NEXT;
         }
         // A sound wait ends when a voice line has ended (or none plays).
-        if ((w.type & ztalkbox_wait::SOUND) && !t.sounds.playing()) return NEXT;
-        if (w.type & ztalkbox_wait::EVENT) {
+        if ((w.type & ztalkbox::wait_context::SOUND) && !t.sounds.playing()) return NEXT;
+        if (w.type & ztalkbox::wait_context::EVENT) {
             const uint32_t hit = t.stop_wait_bits & w.event_mask;
             if (hit) {
                 t.stop_wait_bits &= ~hit;
@@ -137,15 +137,15 @@ struct WaitState : ztalkbox_state {
     }
     void stop() override {
         ztalkbox_shared& t = s();
-        const ztalkbox_wait& w = t.wait;
-        const bool timedOnly = (w.type & ztalkbox_wait::TIME) && !(w.type & ztalkbox_wait::PROMPT);
+        const ztalkbox::wait_context& w = t.wait;
+        const bool timedOnly = (w.type & ztalkbox::wait_context::TIME) && !(w.type & ztalkbox::wait_context::PROMPT);
         if (!timedOnly) {
             t.prompt_delay = 0.1f;
             t.prompt_ready = false;
         }
         t.quit_delay = 0.0f;
         t.quit_ready = true;
-        const bool question = (w.type & ztalkbox_wait::PROMPT) && w.answer_type == 1;
+        const bool question = (w.type & ztalkbox::wait_context::PROMPT) && w.answer_type == 1;
         const uint32_t answer = t.answer;
         ztalkbox* box = t.active;
         t.wait = ztalkbox_no_wait();

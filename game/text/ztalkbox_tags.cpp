@@ -59,23 +59,23 @@ T context(const jot& j) {
 // "need": absent or true: not needed; without a value or false: needed.
 bool readNeed(const xtextbox::tag_entry& e) { return e.args_size == 0 || !readTrue(e.args[0]); }
 
-ztalkbox_wait loadWait(const xtextbox::tag_entry_list& list, size_t first) {
-    ztalkbox_wait w{0, 0, 0.0f, 0, 0};
+ztalkbox::wait_context load_wait_context(const xtextbox::tag_entry_list& list, size_t first) {
+    ztalkbox::wait_context w{0, 0, 0.0f, 0, 0};
     for (size_t i = first; i < list.size; ++i) {
         const xtextbox::tag_entry& e = list.entries[i];
         if (equals(e.name, "wait")) {
             float t = 0.0f;
             if (xtextbox::read_list(e, &t, 1) == 1) {
-                w.type |= ztalkbox_wait::TIME;
+                w.type |= ztalkbox::wait_context::TIME;
                 w.time = t;
             }
         } else if (equals(e.name, "prompt")) {
-            w.type |= ztalkbox_wait::PROMPT;
+            w.type |= ztalkbox::wait_context::PROMPT;
             if (e.op == '=' && e.args_size > 0 && equals(e.args[0], "yesno")) w.answer_type = 1;
         } else if (equals(e.name, "sound")) {
-            w.type |= ztalkbox_wait::SOUND;
+            w.type |= ztalkbox::wait_context::SOUND;
         } else if (equals(e.name, "event")) {
-            w.type |= ztalkbox_wait::EVENT;
+            w.type |= ztalkbox::wait_context::EVENT;
             int32_t n[32];
             const size_t count = e.op == '=' ? xtextbox::read_list(e, n, 32) : 0;
             uint32_t mask = 0;
@@ -111,14 +111,14 @@ bool triggerTrap(const jot& j) {
 
 void parseAutoWait(jot& j, const xtextbox&, const xtextbox& ctb, const split_tag& ti) {
     if (!inDialogue(ctb)) return;
-    ztalkbox_wait w{0, 0, 0.0f, 0, 0};
+    ztalkbox::wait_context w{0, 0, 0.0f, 0, 0};
     if (!(ti.action.size == 1 && *ti.action.text == '=' && !readTrue(ti.value)))
-        w = loadWait(xtextbox::read_tag(ti.tag), 1);
+        w = load_wait_context(xtextbox::read_tag(ti.tag), 1);
     s().auto_wait = w;
     setContext(j, &w, sizeof w);
 }
 bool triggerAutoWait(const jot& j) {
-    s().auto_wait = context<ztalkbox_wait>(j);
+    s().auto_wait = context<ztalkbox::wait_context>(j);
     return true;
 }
 
@@ -126,12 +126,12 @@ void parseWait(jot& j, const xtextbox&, const xtextbox& ctb, const split_tag& ti
     if (!inDialogue(ctb)) return;
     const xtextbox::tag_entry_list list = xtextbox::read_tag(ti.tag);
     const bool alone = list.size <= 1 && (list.size == 0 || list.entries[0].args_size == 0);
-    const ztalkbox_wait w = alone ? s().auto_wait : loadWait(list, 0);
+    const ztalkbox::wait_context w = alone ? s().auto_wait : load_wait_context(list, 0);
     setContext(j, &w, sizeof w);
 }
 bool triggerWait(const jot& j) {
     ztalkbox_shared& t = s();
-    const ztalkbox_wait w = context<ztalkbox_wait>(j);
+    const ztalkbox::wait_context w = context<ztalkbox::wait_context>(j);
     if (t.quitting && t.allow_quit && !w.need) return true;
     t.wait = w;
     return false;

@@ -34,26 +34,7 @@ enum : uint32_t {
     EVENT_ON_COMPLETE = 368,
 };
 
-// Passes a conversation's start and end on to the task box that started it.
-struct TalkCallback : ztalkbox::callback {
-    ztaskbox* task = nullptr;
-    uint32_t answer = 0;
-    void on_start() override {
-        if (task && task->cb) task->cb->on_talk_start();
-    }
-    void on_stop() override;
-    void on_answer(uint32_t a) override { answer = a; }
-};
-
-TalkCallback sTalkCallback;
 ztaskbox* sTalking = nullptr;
-
-void TalkCallback::on_stop() {
-    ztaskbox* t = task;
-    if (!t) return;
-    if (sTalking == t) sTalking = nullptr;
-    t->on_talk_stop();
-}
 
 int32_t assetLayout(uint8_t* data, uint32_t size) {
     static const xSwapField fields[] = {{2, 2}, {1, 4}, {4, 8}};
@@ -97,9 +78,29 @@ int32_t eventCB(xBase*, xBase* to, uint32_t event, const float*, xBase*) {
 
 }  // namespace
 
+// Passes a conversation's start and end on to the task box that started it.
+struct ztaskbox::talk_callback : ztalkbox::callback {
+    ztaskbox* task = nullptr;
+    uint32_t answer = 0;
+    void on_start() override {
+        if (task && task->cb) task->cb->on_talk_start();
+    }
+    void on_stop() override {
+        ztaskbox* t = task;
+        if (!t) return;
+        if (sTalking == t) sTalking = nullptr;
+        t->on_talk_stop();
+    }
+    void on_answer(uint32_t a) override { answer = a; }
+};
+
+namespace {
+ztaskbox::talk_callback sTalkCallback;
+}  // namespace
+
 void ztaskbox::init() {
     xObjAssetSetDynaLayout(xStrHash("game_object:task_box"), assetLayout);
-    sTalkCallback = TalkCallback{};
+    sTalkCallback = ztaskbox::talk_callback{};
     sTalking = nullptr;
 }
 
@@ -173,10 +174,23 @@ void ztaskbox::complete() {
     current = nextBox(*this);
 }
 
+namespace {
+// Completed boxes hand their talks on; a chain that comes back to itself
+// (level data naming a box after its own successor) ends here.
+constexpr int kMaxHandOver = 16;
+int sHandOver = 0;
+}  // namespace
+
 void ztaskbox::start_talk(zNPCCommon* npc) {
     if (current && current != this) {
+        if (sHandOver >= kMaxHandOver) {
+            OSReport("task box 0x%08X: its next task boxes lead back to it\n", base.id);
+            return;
+        }
         current->set_callback(cb);
+        ++sHandOver;
         current->start_talk(nullptr);
+        --sHandOver;
         return;
     }
     if (current != this || !enabled || state < STATE_BEGIN || !asset) return;
@@ -194,7 +208,10 @@ void ztaskbox::start_talk(zNPCCommon* npc) {
 
 void ztaskbox::stop_talk() {
     if (current && current != this) {
+        if (sHandOver >= kMaxHandOver) return;
+        ++sHandOver;
         current->stop_talk();
+        --sHandOver;
         return;
     }
     if (!enabled || state < STATE_BEGIN || sTalking != this) return;

@@ -44,6 +44,9 @@ struct ztaskbox {
         virtual void on_talk_stop() {}
     };
 
+    // The one listener of the task boxes' conversations.
+    struct talk_callback;
+
     xBase base;
     uint8_t enabled;
     const asset_type* asset;

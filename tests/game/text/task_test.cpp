@@ -174,3 +174,21 @@ TEST_F(TaskBoxes, SavedStages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boxes without texts complete as soon as a stage is set; a chain that leads
+// back to itself hands a talk round a few times and then gives up.
+TEST_F(TaskBoxes, ChainsThatComeBackEnd) {
+    ztaskbox* x = Find<ztaskbox>("TASK_X");
+    ztaskbox* y = Find<ztaskbox>("TASK_Y");
+    x->set_state(ztaskbox::STATE_BEGIN);
+    y->set_state(ztaskbox::STATE_BEGIN);
+    ASSERT_EQ(x->current, y);
+    ASSERT_EQ(y->current, x);
+    zEntEvent(&x->base, 335);
+    zEntEvent(&x->base, 336);
+    EXPECT_EQ(ztalkbox::get_active(), nullptr);
+}
+
+}  // namespace
