@@ -10,6 +10,7 @@
 #include "engine/pad/xPad.h"
 #include "game/event/zEntEvent.h"
 #include "game/scene/zScene.h"
+#include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 #include "game/text/ztalkbox.h"
 #include "game/text/ztalkbox_shared.h"
@@ -252,6 +253,11 @@ TEST_F(TalkBoxes, SoundTagsWithoutSounds) {
 
 TEST_F(TalkBoxes, NothingMovesWhilePausedOrUnpermitted) {
     talk->start_talk(xStrHash("TX_QUESTION"), nullptr, nullptr);
+    const int mode = gGameMode;
+    gGameMode = eGameMode_Pause;
+    Frames(25);
+    EXPECT_EQ(Shown(), "") << "paused: not even the first page";
+    gGameMode = mode;
     Frames(25);
     ztalkbox::permit(0, ztalkbox::PERMIT_PAD);
     Frame(XPAD_A);
