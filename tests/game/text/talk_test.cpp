@@ -365,3 +365,75 @@ TEST_F(TalkBoxes, TeleportMovesThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each wait tag waits for, read from the conversation once it stops
+// there (a timed wait has lost one frame's time by then).
+TEST_F(TalkBoxes, WaitTagsAndTheirKeys) {
+    using W = ztalkbox::wait_context;
+    struct Case {
+        const char* text;
+        uint8_t type;
+        uint8_t need;
+        float time;
+        uint32_t mask;
+        uint32_t answer;
+    } cases[] = {
+        {"A{wait:2}B", W::TIME, 0, 2.0f - 1.0f / 60, 0, 0},
+        {"A{wait;prompt}B", W::PROMPT, 0, 0, 0, 0},
+        {"A{wait;prompt=yesno}B", W::PROMPT, 0, 0, 0, 1},
+        {"A{wait;event=3,7}B", W::EVENT, 0, 0, (1u << 3) | (1u << 7), 0},
+        {"A{wait;event=0,3}B", W::EVENT, 0, 0, 0xFFFFFFFFu, 0},
+        {"A{wait;event}B", W::EVENT, 0, 0, 0xFFFFFFFFu, 0},
+        {"A{wait;event=40}B", W::EVENT, 0, 0, 0xFFFFFFFFu, 0},
+        {"A{wait;prompt;need}B", W::PROMPT, 1, 0, 0, 0},
+        {"A{wait;prompt;need=yes}B", W::PROMPT, 0, 0, 0, 0},
+        {"A{wait;prompt;need=off}B", W::PROMPT, 1, 0, 0, 0},
+        {"A{wait}B", W::PROMPT, 0, 0, 0xFFFFFFFFu, 0},  // the box's own page-end wait (any signal)
+        {"{auto_wait;wait:3;event=5}A{wait}B", W::TIME | W::EVENT, 0, 3.0f - 1.0f / 60, 1u << 5, 0},
+        {"{auto_wait=off}A{wait}B", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        talk->start_talk(c.text, nullptr, nullptr);
+        Frame();
+        const W& w = ztalkbox_shared_state().wait;
+        EXPECT_EQ(Shown(), "A") << c.text;
+        EXPECT_EQ(w.type, c.type) << c.text;
+        EXPECT_EQ(w.need, c.need) << c.text;
+        EXPECT_NEAR(w.time, c.time, 1e-5f) << c.text;
+        EXPECT_EQ(w.event_mask, c.mask) << c.text;
+        EXPECT_EQ(w.answer_type, c.answer) << c.text;
+        talk->stop_talk();
+    }
+}
+
+// The trap tag takes and gives back the player's control; the page-end wait
+// changed by a tag holds for the pages after it.
+TEST_F(TalkBoxes, TrapAndAutoWaitTags) {
+    talk->start_talk("{trap}A{wait:0.5}{trap=no}{auto_wait;wait:0.5}B{pb}C", nullptr, nullptr);
+    Frame();
+    EXPECT_EQ(Shown(), "A");
+    EXPECT_NE(globals.controlOffMask & 0x10, 0u);
+    Frames(30);
+    EXPECT_EQ(Shown(), "AB");
+    EXPECT_EQ(globals.controlOffMask & 0x10, 0u);
+    Frames(30);
+    EXPECT_EQ(Shown(), "C");
+    Frames(30);
+    EXPECT_EQ(ztalkbox::get_active(), nullptr);
+}
+
+// Text added while the box talks is laid out after what it holds and shown
+// once the page it was added to has been shown.
+TEST_F(TalkBoxes, AddedTextFollows) {
+    talk->start_talk("A{wait:0.5}", nullptr, nullptr);
+    Frame();
+    talk->add_text("B");
+    EXPECT_EQ(Shown(), "A");
+    Frames(30);
+    EXPECT_EQ(Shown(), "B");
+    EXPECT_EQ(ztalkbox::get_active(), talk);
+}
+
+}  // namespace
