@@ -15,8 +15,9 @@ public:
     bool empty() const { return handles_.empty(); }
 
     // Starts the sound and keeps its handle; 0 when nothing played.
-    uint32_t play(uint32_t id, float vol, float pitch, uint32_t priority, uint32_t flags, uint32_t parentID,
-                  sound_category category) {
+    uint32_t play(uint32_t id, float vol, float pitch, uint32_t priority, uint32_t flags, uint32_t parentID = 0,
+                  sound_category category = SND_CAT_GAME) {
+        if (!id) return 0;
         const uint32_t handle = xSndPlay(id, vol, pitch, priority, flags, parentID, category, 0.0f);
         if (handle) push(handle);
         return handle;

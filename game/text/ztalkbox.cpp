@@ -72,15 +72,10 @@ int32_t assetLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kAssetSize);
 }
 
-bool isTextAsset(uint32_t id) {
-    st_PKR_ASSET_TOCINFO info{};
-    return id && xSTGetAssetInfo(id, &info) && info.typeref && info.typeref->typetag == xPkrCode("TEXT") &&
-           xSTFindAsset(id, nullptr);
-}
 
 // A text id of the asset: kept when the scene holds that text, else 0 with a message.
 uint32_t checkedText(uint32_t boxId, uint32_t id, const char* what) {
-    if (id == 0 || isTextAsset(id)) return id;
+    if (id == 0 || ztext_is_text_asset(id)) return id;
     OSReport("talk box 0x%08X: its %s text 0x%08X is missing; the box goes without it\n", boxId, what, id);
     return 0;
 }
@@ -432,7 +427,7 @@ void ztalkbox::start_talk(const char* text, callback* cb, zNPCCommon* who) {
 
 uint32_t ztalkbox::start_talk(uint32_t textId, callback* cb, zNPCCommon* who) {
     if (!resolve(*this)) return 0;
-    if (textId && !isTextAsset(textId)) {
+    if (textId && !ztext_is_text_asset(textId)) {
         OSReport("talk box 0x%08X: no text 0x%08X to talk\n", base.id, textId);
         return 0;
     }
@@ -456,7 +451,7 @@ void ztalkbox::set_text(const char* text) {
 
 void ztalkbox::set_text(uint32_t textId) {
     if (!resolve(*this)) return;
-    if (textId && !isTextAsset(textId)) {
+    if (textId && !ztext_is_text_asset(textId)) {
         OSReport("talk box 0x%08X: no text 0x%08X to show\n", base.id, textId);
         return;
     }

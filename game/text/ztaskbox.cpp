@@ -15,6 +15,7 @@
 #include "game/event/zEntEvent.h"
 #include "game/scene/zScene.h"
 #include "game/text/ztalkbox.h"
+#include "game/text/ztextbox.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -44,11 +45,6 @@ int32_t assetLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kAssetSize);
 }
 
-bool isText(uint32_t id) {
-    st_PKR_ASSET_TOCINFO info{};
-    return id && xSTGetAssetInfo(id, &info) && info.typeref && info.typeref->typetag == xPkrCode("TEXT") &&
-           xSTFindAsset(id, nullptr);
-}
 
 ztalkbox* talkBox(const ztaskbox& t) {
     xBase* b = t.asset ? zSceneFindObject(t.asset->talk_box) : nullptr;
@@ -134,7 +130,7 @@ void ztaskbox::load(xBase& data, xDynAsset& asset, size_t assetSize) {
 uint32_t ztaskbox::get_text(uint32_t id) const {
     if (id == 0) return 0;
     if (xBase* b = zSceneFindObject(id); b && b->baseType == kGroupType) id = reinterpret_cast<xGroup*>(b)->get_any();
-    if (isText(id)) return id;
+    if (ztext_is_text_asset(id)) return id;
     return 0;
 }
 
@@ -144,7 +140,7 @@ bool ztaskbox::exists(int32_t s) const {
     // A group stands for its texts without using up its turn.
     if (xBase* b = id ? zSceneFindObject(id) : nullptr; b && b->baseType == kGroupType)
         return xGroupGetCount(reinterpret_cast<xGroup*>(b)) > 0;
-    return isText(id);
+    return ztext_is_text_asset(id);
 }
 
 void ztaskbox::set_state(int32_t s) {

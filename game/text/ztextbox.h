@@ -83,3 +83,9 @@ private:
     void add_segment(const char* text, size_t size);
     void rebuild();
 };
+
+// A text asset's characters (after its big-endian length) and their count, no
+// more than the asset holds; false when there is no such asset.
+bool ztext_asset_text(uint32_t id, const char*& text, size_t& size);
+// The id names a loaded text asset ("TEXT").
+bool ztext_is_text_asset(uint32_t id);
