@@ -437,3 +437,26 @@ TEST_F(TalkBoxes, AddedTextFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialogue with a streamed voice line holds both stream slots while it
+// talks and gives them back at its end; a sample needs none.
+TEST_F(TalkBoxes, StreamedVoiceLinesLockTheStreams) {
+    ztalkbox_shared& s = ztalkbox_shared_state();
+    talk->start_talk("{sound:VOICE_SAMPLE}A", nullptr, nullptr);
+    EXPECT_FALSE(s.streams_locked);
+    talk->start_talk(xStrHash("TX_VOICES"), nullptr, nullptr);
+    EXPECT_TRUE(s.streams_locked);
+    Frame();
+    EXPECT_EQ(Shown(), "A");
+    EXPECT_EQ(s.next_stream, 1u) << "the sample took the first slot";
+    Frames(30);
+    EXPECT_EQ(Shown(), "AB");
+    EXPECT_EQ(s.next_stream, 0u);
+    talk->stop_talk();
+    EXPECT_FALSE(s.streams_locked);
+    for (uint32_t owner : ZTALKBOX_STREAM_OWNER) EXPECT_FALSE(xSndStreamReady(owner)) << "unlocked";
+}
+
+}  // namespace

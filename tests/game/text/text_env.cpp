@@ -65,7 +65,15 @@ void buildDisc() {
     const fs::path talk = disc / "talk";
     fs::create_directories(talk);
     run(tools + "/objwrite " + TEST_SOURCE_DIR + "/tests/game/text/talk_scene.txt " + talk.string());
-    run(tools + "/pkgbuild " + (talk / "objects.manifest").string() + " " + (disc / "TLK1.QAV").string());
+    // Voice lines the sound system cannot play (it is not started here): a
+    // stream and a sample by their asset types alone.
+    std::ofstream(talk / "voice.bin", std::ios::binary) << std::string(64, '\0');
+    std::ifstream talkObjects(talk / "objects.manifest");
+    std::stringstream talkManifest;
+    talkManifest << talkObjects.rdbuf() << "asset VOICE_STREAM SNDS voice.bin DEFAULT 16\n"
+                 << "asset VOICE_SAMPLE SND  voice.bin DEFAULT 16\n";
+    std::ofstream(talk / "TLK1.manifest") << talkManifest.str();
+    run(tools + "/pkgbuild " + (talk / "TLK1.manifest").string() + " " + (disc / "TLK1.QAV").string());
     DVDSetRootDir(disc.string().c_str());
 }
 
