@@ -350,6 +350,8 @@ void ztalkbox::load(xBase& data, xDynAsset& asset, size_t assetSize) {
 void ztalkbox::load_settings(xIniFile& ini) { shared.volume = xIniGetFloat(&ini, "talk_box.volume", 2.0f); }
 
 void ztalkbox::reset_all() {
+    // A conversation the reset cuts off gives the player its control back.
+    if (shared.state) controlOn();
     shared.permit_flags = 0xFFFFFFFFu;
     shared.active = nullptr;
     shared.state = nullptr;

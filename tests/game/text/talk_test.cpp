@@ -460,3 +460,17 @@ TEST_F(TalkBoxes, StreamedVoiceLinesLockTheStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resetting every talk box (a scene reset) cuts a trapping conversation off
+// and gives the player its control back.
+TEST_F(TalkBoxes, ResetAllEndsTheConversation) {
+    Find<ztalkbox>("TALK_T")->start_talk(xStrHash("TX_PAGES"), nullptr, nullptr);
+    ASSERT_NE(globals.controlOffMask & 0x10, 0u);
+    ztalkbox::reset_all();
+    EXPECT_EQ(ztalkbox::get_active(), nullptr);
+    EXPECT_EQ(globals.controlOffMask & 0x10, 0u);
+}
+
+}  // namespace
