@@ -39,6 +39,8 @@ public:
         scene_.adopt(&base);
         message = static_cast<xhud::text_widget*>(xhud::widget::of(&base));
     }
+    // The scene's heap state takes the motives' blocks with it.
+    ~ComboScene() { xhud::destroy(); }
     xhud::text_widget* message;
 
 private:
