@@ -12,7 +12,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=820
+GAME_FRAMES=1420
 LAUNCHER_FRAMES=900
 scripts/build.sh
 

@@ -88,21 +88,6 @@ void register_asset_layouts() {
     xObjAssetSetDynaLayout(xStrHash("hud:meter:unit"), unitMeterLayout);
 }
 
-// ---- the sound queue ----
-
-template <size_t N>
-void sound_queue<N>::play(uint32_t id, float vol, float pitch, uint32_t priority, uint32_t flags) {
-    if (!id) return;
-    if (size() == N) {
-        xSndStop(handles[head]);
-        head = (head + 1) % (N + 1);
-    }
-    handles[tail] = xSndPlay(id, vol, pitch, priority, flags, 0, SND_CAT_GAME, 0.0f);
-    tail = (tail + 1) % (N + 1);
-}
-
-template struct sound_queue<4>;
-
 // ---- meters ----
 
 meter_widget::meter_widget(const meter_asset& a)

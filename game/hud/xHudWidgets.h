@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/font/xFont.h"
+#include "game/hud/sound_queue.h"
 #include "game/hud/xhud.h"
 #include "game/text/xTextBox.h"
 
@@ -61,16 +62,6 @@ struct text_asset {
     asset hud;
     uint32_t text_box;
     uint32_t text;  // 0: the text box's own
-};
-
-// Handles of the last N sounds started through it; a further one stops the
-// oldest.
-template <size_t N>
-struct sound_queue {
-    uint32_t handles[N + 1] = {};
-    size_t head = 0, tail = 0;
-    void play(uint32_t id, float vol, float pitch, uint32_t priority, uint32_t flags);
-    size_t size() const { return (tail + N + 1 - head) % (N + 1); }
 };
 
 class meter_widget : public widget {

@@ -18,6 +18,10 @@ void zNPCCommon::LassoNotify(int32_t) {}
 const zNPCLassoInfo* zNPCCommon::GimmeLassInfo() { return nullptr; }
 uint32_t zNPCCommon::GIDOfActive() { return 0; }
 float zNPCCommon::ActiveGoalTime() { return 0.0f; }
+// The NPC types' conversations and lip sync come with the NPC types.
+void zNPCCommon::TalkNotify(ztalkbox*, int32_t) {}
+void zNPCCommon::SpeakStart(uint32_t, uint32_t, int32_t) {}
+void zNPCCommon::SpeakStop() {}
 int32_t NPCC_NPCIsConversing() { return 0; }
 // No NPC is built from its entity yet, so no entity has an NPC type.
 uint32_t zNPCCommon_EntSelfType(const xEnt*) { return 0; }

@@ -39,6 +39,11 @@ public:
     // The active goal of the NPC's psyche and how long it has run.
     virtual uint32_t GIDOfActive();
     virtual float ActiveGoalTime();
+    // Conversations: the box that owns the NPC starts (1) or stops (0) one,
+    // and the NPC's mouth moves with a voice line (animation -1: any).
+    virtual void TalkNotify(struct ztalkbox* box, int32_t start);
+    virtual void SpeakStart(uint32_t soundId, uint32_t flags, int32_t anim);
+    virtual void SpeakStop();
 
     uint32_t shadowFlags = 0;
 };

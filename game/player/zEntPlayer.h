@@ -294,6 +294,8 @@ void zEntPlayer_LassoClearTargets();
 
 // Talk animations, carrying and the attack bound.
 void zEntPlayerSpeakUpdate(float dt);
+// The player's mouth moves with the voice line (animation -1: any).
+void zEntPlayerSpeakStart(uint32_t soundId, uint32_t flags, int32_t anim);
 void zEntPlayerSpeakStop();
 // The talk animation playing (0 to 3), -1 when not talking.
 int32_t zEntPlayerSpeakAnim();

@@ -4,6 +4,7 @@
 
 // Not built yet: no lip sync, no throw target, no attack hits.
 void zEntPlayerSpeakUpdate(float) {}
+void zEntPlayerSpeakStart(uint32_t, uint32_t, int32_t) {}
 void zEntPlayerSpeakStop() {}
 int32_t zEntPlayerSpeakAnim() { return -1; }
 xEnt* GetOrlupTarget(xEnt*) { return nullptr; }

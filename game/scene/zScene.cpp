@@ -22,6 +22,8 @@
 #include "game/npc/zNPCMgr.h"
 #include "game/shell/zGame.h"
 #include "game/hud/xhud.h"
+#include "game/text/ztalkbox.h"
+#include "game/text/ztaskbox.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "game/player/zEntPlayer.h"

@@ -33,6 +33,7 @@
 #include "game/scene/zScene.h"
 #include "game/shell/zGame.h"
 #include "game/shell/zGlobals.h"
+#include "game/text/ztalkbox.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "engine/fx/xDecal.h"

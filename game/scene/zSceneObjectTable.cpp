@@ -19,6 +19,8 @@
 #include "game/portal/zPortal.h"
 #include "game/player/zEntPlayerBungeeState.h"
 #include "game/scene/zScene.h"
+#include "game/text/ztalkbox.h"
+#include "game/text/ztaskbox.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "game/worldobj/xBoulderGenerator.h"

@@ -12,6 +12,8 @@
 #include "game/camera/zCameraTweak.h"
 #include "game/player/zEntPlayer.h"
 #include "game/portal/zPortal.h"
+#include "game/text/ztalkbox.h"
+#include "game/text/ztaskbox.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "game/worldobj/xTimer.h"

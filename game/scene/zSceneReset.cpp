@@ -26,6 +26,7 @@
 #include "game/shell/zGameExtras.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zMusic.h"
+#include "game/text/ztalkbox.h"
 #include "game/text/ztextbox.h"
 #include "game/worldobj/zEGenerator.h"
 #include "game/worldobj/zEntHangable.h"

@@ -14,7 +14,7 @@
 #include "game/shell/zGame.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zMain.h"
-#include "game/text/ztextbox.h"
+#include "game/text/ztalkbox.h"
 #include "game/ui/zUI.h"
 #include "platform/file/iFile.h"
 #include "sdk/os/os.h"

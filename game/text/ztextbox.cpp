@@ -268,3 +268,9 @@ void ztextbox::render() {
 void ztextbox::update(xScene&, float) {}
 
 bool ztext_asset_text(uint32_t id, const char*& text, size_t& size) { return textAsset(id, text, size); }
+
+bool ztext_is_text_asset(uint32_t id) {
+    st_PKR_ASSET_TOCINFO info{};
+    return id && xSTGetAssetInfo(id, &info) && info.typeref && info.typeref->typetag == xPkrCode("TEXT") &&
+           xSTFindAsset(id, nullptr);
+}

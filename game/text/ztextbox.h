@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct xIniFile;
-
 #include "engine/objects/xBase.h"
 #include "engine/objects/xDynAsset.h"
 #include "game/text/xTextBox.h"
@@ -86,28 +84,8 @@ private:
     void rebuild();
 };
 
-struct ztalkbox {
-    xBase base;
-    static void init();
-    static void load(xBase& data, xDynAsset& asset, size_t assetSize);
-    static void update_all(xScene& scene, float dt);
-    static void render_all();
-    static void reset_all();
-    // The talk box on screen, or null.
-    static ztalkbox* get_active();
-    // The conversations' voice volume from the settings file.
-    static void load_settings(xIniFile& ini);
-};
-
-struct ztaskbox {
-    xBase base;
-    uint8_t state;
-    static void init();
-    static void load(xBase& data, xDynAsset& asset, size_t assetSize);
-    void read(xSerial& s);
-    void write(xSerial& s);
-};
-
 // A text asset's characters (after its big-endian length) and their count, no
 // more than the asset holds; false when there is no such asset.
 bool ztext_asset_text(uint32_t id, const char*& text, size_t& size);
+// The id names a loaded text asset ("TEXT").
+bool ztext_is_text_asset(uint32_t id);

@@ -5,7 +5,7 @@
 #include "engine/objects/xLinkAsset.h"
 #include "engine/serial/xserializer.h"
 #include "game/event/zEntEvent.h"
-#include "game/text/ztextbox.h"
+#include "game/text/ztalkbox.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // character along its route (walk across the landing onto the slide and
 // slide down it, past the checkpoint, run, jump for the gem onto the lift
 // and ride it up, walk off the deck onto the hot coals, into the portal) and
-// on into the second scene. Checked: the player's scene, position, health,
+// on into the second scene, where it walks into the gardener's talk, answers
+// its yes/no question, and walks on to the bell, which completes the task.
+// Checked: the player's scene, position, health,
 // shiny objects, checkpoint and animation state at chosen frames (from the
 // run's trace), chosen frames against their recorded checksums, and the
 // second scene's frames against being blank or all alike.
@@ -31,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 820;
+constexpr int kFrames = 1420;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -55,9 +57,14 @@ constexpr Chosen kChosen[] = {
     {{"DM01", 365}, "first scene: hurt on the hot coals"},
     {{"DM01", 379}, "loading screen of the portal switch"},
     {{"DM02", 18}, "second scene"},
-    {{nullptr, kFrames}, "second scene at the end"},
     {{nullptr, 250}, "menu: the title before the game starts"},
     {{"DM01", 260}, "first scene: its title has left the screen"},
+    {{"DM02", 140}, "second scene: the gardener's talk, its first page"},
+    {{"DM02", 200}, "second scene: the talk's yes/no question"},
+    {{"DM02", 330}, "second scene: the bell's talk, the success text"},
+    {{"DM02", 419}, "second scene: the task complete"},
+    {{"DM02", 560}, "second scene: the credits roll"},
+    {{nullptr, kFrames}, "second scene at the end, the credits over"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -83,7 +90,11 @@ constexpr Place kRoute[] = {
     {{"DM01", 343}, 0, 0.613f, 15.446f, 3, 2, 3, "Walk01", "walked off the deck, falling"},
     {{"DM01", 365}, 0, 1.446f, 16.518f, 2, 2, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
     {{"DM02", 18}, 0, 0.060f, 5.000f, 3, 2, 5, "Idle01", "through the portal, landed at the garden's start"},
-    {{nullptr, kFrames}, 0, 0, 3.100f, 3, 2, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM02", 100}, 0, 0, 3.100f, 3, 2, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM02", 200}, 0, 0, 2.467f, 3, 2, 5, "Idle01", "held still by the gardener's talk, A pressed through it"},
+    {{"DM02", 330}, 0, 0, -0.505f, 3, 2, 5, "Idle01", "walked on to the bell and held by its talk"},
+    {{"DM02", 419}, 0, 0, -0.505f, 3, 2, 5, "Idle01", "the task complete, standing by the bell"},
+    {{nullptr, kFrames}, 0, 0, -0.505f, 3, 2, 5, "Idle02", "the credits over, still by the bell, fidgeting"},
 };
 
 struct TraceLine {

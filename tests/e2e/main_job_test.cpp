@@ -76,8 +76,13 @@ TEST(MainJob, ASecondRunBuildsNothingAndSummarisesTheScenesOfItsRoute) {
     const std::vector<std::string> lines = linesOf(said);
     EXPECT_NE(std::find(lines.begin(), lines.end(), visited), lines.end()) << "no line \"" << visited << "\" in\n"
                                                                            << said;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "  frames: 820 of the game, 900 of the launcher"), lines.end())
-        << said;
+    // The run's length is the one the script sets.
+    std::string gameFrames;
+    for (const std::string& line : linesOf(readFile(fs::path(TEST_SOURCE_DIR) / "scripts" / "demo.sh")))
+        if (line.rfind("GAME_FRAMES=", 0) == 0) gameFrames = line.substr(12);
+    ASSERT_FALSE(gameFrames.empty()) << "scripts/demo.sh sets no GAME_FRAMES";
+    const std::string framesLine = "  frames: " + gameFrames + " of the game, 900 of the launcher";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), framesLine), lines.end()) << said;
     EXPECT_NE(said.find("s of sound in " + (out / "game.wav").string()), std::string::npos) << said;
 
     // The demo disc carries the saves' art; a missing movie is no fault.

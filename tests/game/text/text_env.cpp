@@ -29,6 +29,7 @@ namespace {
 
 constexpr uint32_t kFont = 0x464F4E54;   // "FONT"
 constexpr uint32_t kScene = 0x54585431;  // "TXT1"
+constexpr uint32_t kTalkScene = 0x544C4B31;  // "TLK1"
 
 void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
 
@@ -61,6 +62,18 @@ void buildDisc() {
              << "asset pic_box MODL pic_box.dff DEFAULT 16\n";
     std::ofstream(work / "TXT1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TXT1.manifest").string() + " " + (disc / "TXT1.QAV").string());
+    const fs::path talk = disc / "talk";
+    fs::create_directories(talk);
+    run(tools + "/objwrite " + TEST_SOURCE_DIR + "/tests/game/text/talk_scene.txt " + talk.string());
+    // Voice lines the sound system cannot play (it is not started here): a
+    // stream and a sample by their asset types alone.
+    std::ofstream(talk / "voice.bin", std::ios::binary) << std::string(64, '\0');
+    std::ifstream talkObjects(talk / "objects.manifest");
+    std::stringstream talkManifest;
+    talkManifest << talkObjects.rdbuf() << "asset VOICE_STREAM SNDS voice.bin DEFAULT 16\n"
+                 << "asset VOICE_SAMPLE SND  voice.bin DEFAULT 16\n";
+    std::ofstream(talk / "TLK1.manifest") << talkManifest.str();
+    run(tools + "/pkgbuild " + (talk / "TLK1.manifest").string() + " " + (disc / "TLK1.QAV").string());
     DVDSetRootDir(disc.string().c_str());
 }
 
@@ -90,6 +103,18 @@ void UseFonts() {
 void EnterScene() {
     UseFonts();
     zSceneInit(kScene, 0);
+}
+
+void EnterTalkScene() {
+    UseFonts();
+    zSceneInit(kTalkScene, 0);
+}
+
+void LeaveTalkScene() {
+    xSTUnLoadScene(kTalkScene, XST_MAIN);
+    zSceneObjHashtableExit();
+    zSceneSetCurrent(nullptr);
+    xMemPopBase(sMemDepthSceneStart);
 }
 
 void LeaveScene() {

@@ -14,6 +14,9 @@ void UseFonts();
 // Enters and leaves the scene "TXT1" (fonts first).
 void EnterScene();
 void LeaveScene();
+// Enters and leaves the scene "TLK1" of talk_scene.txt: talk and task boxes.
+void EnterTalkScene();
+void LeaveTalkScene();
 
 // A box of font 1 over the given width with the text.
 xtextbox Box(const char* text, float width, uint32_t flags = 0, float charWidth = 0.02f);
