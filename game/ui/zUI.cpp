@@ -28,6 +28,8 @@ void zUIFont_PreUpdate(zUIFont*, xScene*, float) {}
 void zUIFont_Save(zUIFont* font, xSerial* s) { xBaseSave(&font->base, s); }
 void zUIFont_Load(zUIFont* font, xSerial* s) { xBaseLoad(&font->base, s); }
 
+zUIMgr gUIMgr;
+
 void zUIMgr::Setup(zScene*) {}
 void zUIMgr::PreUpdate(zScene*, float) {}
 void zUIMgr::Update(zScene*, float) {}

@@ -42,5 +42,8 @@ struct zUIMgr {
     void PreUpdate(zScene* scene, float dt);
     void Update(zScene* scene, float dt);
 };
+// The scene's one interface manager: set up with the scene, its lists last
+// through the scene's frames.
+extern zUIMgr gUIMgr;
 
 void zUIRenderAll();
