@@ -4,15 +4,46 @@
 // arguments.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/asset/xstransvc.h"
+#include "engine/memory/xMemMgr.h"
+#include "game/asset/zAssetTypes.h"
+#include "game/font/xFont.h"
 #include "game/text/xTextBox.h"
 #include "game/text/zVar.h"
+#include "platform/memory/iHeapHooks.h"
+#include "sdk/dvd/dvd.h"
+
+namespace {
+
+// The fonts started from the build's font package: without them every glyph
+// is zero wide and no line ever wraps.
+void startFonts() {
+    constexpr uint32_t kFont = 0x464F4E54;  // "FONT"
+    xMemInit();
+    ConsoleInitMemorySystem(psGetMemoryFunctions());
+    zAssetStartup();
+    DVDSetRootDir(FUZZ_BUILD_DIR "/data");
+    if (xSTPreLoadScene(kFont, nullptr, XST_MAIN) == 0) {
+        std::fprintf(stderr, "text_markup: no font package in %s/data\n", FUZZ_BUILD_DIR);
+        std::abort();
+    }
+    xSTQueueSceneAssets(kFont, XST_MAIN);
+    for (int i = 0; i < 100000 && xSTLoadStep(kFont) < 1.0f; ++i) {
+    }
+    xSTDisconnect(kFont, XST_MAIN);
+    xfont::init();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    startFonts();
     var_init();
     const char* dir = std::getenv("FUZZ_WRITE_SEEDS");
     if (!dir) return 0;

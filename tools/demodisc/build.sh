@@ -49,7 +49,7 @@ cp "$font" "$work/FONT.QAV"
 # after the scene's letter (A_HERO ..., B_HERO ...).
 hero() {
     "$tools/rwmodel" character "$work/$1/hero.dff" --color E04030FF
-    for a in idle walk run jumpstart jumplift apex fall land hit defeat slide spin; do
+    for a in idle walk run jumpstart jumplift apex fall land hit defeat slide spin bashstart bash; do
         "$tools/animbuild" skb "$here/hero_$a.anim" "$work/$1/hero_$a.skb"
     done
     sed "s/HERO/$2_HERO/g" "$here/hero.atbl" > "$work/$1/hero.atbl.txt"

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr float kPi = 3.14159265f;
+
 // A camera at the origin's south looking north at the player, the boss
 // further north; position follows at once so the heading can be read back.
 struct BinaryRig {
@@ -43,10 +45,26 @@ struct BinaryRig {
 };
 
 TEST(BinaryCamera, ABossThatFitsLeavesTheHeading) {
+    // In line behind the player, and off to the side but inside the view's
+    // half-width of 37.5 degrees: the heading stays.
+    for (const xVec3 boss : {xVec3{0, 0, 20}, xVec3{5, 0, 20}, xVec3{-8, 0, 15}}) {
+        BinaryRig r;
+        r.boss = boss;
+        const float before = r.heading();
+        r.bc.update(1.0f / 60);
+        EXPECT_NEAR(xDangleClamp(r.heading() - before), 0.0f, 1e-4f) << boss.x << " " << boss.z;
+    }
+}
+
+TEST(BinaryCamera, ABossPastTheViewsEdgeTurnsItJustEnough) {
+    // Seen from the camera, the boss's circle reaches 36.87 + asin(2 / 25)
+    // = 41.46 degrees: the heading turns the 3.96 degrees beyond 37.5.
     BinaryRig r;
-    const float before = r.heading();
+    r.boss = {15, 0, 10};
     r.bc.update(1.0f / 60);
-    EXPECT_NEAR(xDangleClamp(r.heading() - before), 0.0f, 1e-4f);
+    const float expected = (std::atan2(15.0f, 20.0f) + std::asin(2.0f / 25.0f)) - 37.5f * kPi / 180.0f;
+    EXPECT_NEAR(xDangleClamp(r.heading()), expected, 1e-3f);
+    EXPECT_NEAR(expected, 0.0691f, 1e-3f);
 }
 
 TEST(BinaryCamera, InsideTheBossCircleItLooksFromThePlayerAtTheBoss) {

@@ -57,6 +57,28 @@ TEST_F(XCamera, SubStepsByTimeStep) {
     for (const Case& c : cases) EXPECT_EQ(xCameraSubSteps(c.dt), c.steps) << c.dt;
 }
 
+// A frame's update runs its sub-steps: one update of 1/60 s (three steps)
+// moves the camera as three of 1/180 s (one step each) do.
+TEST_F(XCamera, AnUpdateTakesItsSubSteps) {
+    target.pos = {2.0f, 0.0f, 1.0f};
+    follow();
+    xCameraMove(&cam, XCAM_WORLD_YAW | XCAM_HOLD_DIST, 4.0f, 2.0f, 0.25f * kPi, 0.0f, 0.0f, 0.0f);
+    xCameraMove(&cam, XCAM_WORLD_YAW | XCAM_HOLD_DIST, 6.0f, 3.0f, 0.75f * kPi, 0.5f, 0.1f, 0.1f);
+    xCameraLookYPR(&cam, 0, 1.5f, 0.4f, 0.0f, 0.5f, 0.1f, 0.1f);
+    const xCamera start = cam;
+    for (int i = 0; i < 4; ++i) xCameraUpdate(&cam, 1.0f / 60);
+    const xCamera whole = cam;
+    cam = start;
+    for (int i = 0; i < 12; ++i) xCameraUpdate(&cam, 1.0f / 180);
+    EXPECT_GT(std::fabs(whole.yaw_cur - start.yaw_cur), 0.01f);  // it did turn
+    EXPECT_GT(std::fabs(whole.dcur - start.dcur), 0.01f);         // and move
+    EXPECT_NEAR(cam.yaw_cur, whole.yaw_cur, 1e-5f);
+    EXPECT_NEAR(cam.pitch_cur, whole.pitch_cur, 1e-5f);
+    EXPECT_NEAR(cam.dcur, whole.dcur, 1e-5f);
+    EXPECT_NEAR(cam.mat.pos.x, whole.mat.pos.x, 1e-4f);
+    EXPECT_NEAR(cam.mat.pos.z, whole.mat.pos.z, 1e-4f);
+}
+
 TEST_F(XCamera, WithoutATargetNothingMovesAndGoalsAreOnlyStored) {
     xCameraReset(&cam, 3.0f, 1.0f, 0.2f);
     const xMat4x3 before = cam.mat;

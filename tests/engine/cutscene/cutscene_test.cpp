@@ -251,6 +251,19 @@ TEST_F(Scene, TablesThatDoNotFitAreRefused) {
     EXPECT_EQ(xCutscene_Create(kCsId), nullptr);
 }
 
+// A header claiming more bytes than the table holds, fewer than its own
+// fields, or a size that is no whole number of words, is refused though its
+// counts fit.
+uint32_t sHeaderSize;
+
+TEST_F(Scene, HeaderSizesTheTableCannotHoldAreRefused) {
+    for (const uint32_t size : {0x100000u, 0x7FFFFFFCu, 76u, 0xFFFFFFFCu}) {
+        sHeaderSize = size;
+        Build(cameraCutscene(2), [](std::vector<uint8_t>& t) { testpkg::PutU32(t, 4 + 28, sHeaderSize); });
+        EXPECT_EQ(xCutscene_Create(kCsId), nullptr) << size;
+    }
+}
+
 TEST_F(Scene, ChunkOffsetsThatShrinkAreRefused) {
     Build(cameraCutscene(3), [](std::vector<uint8_t>& t) {
         testpkg::PutU32(t, 4 + 80 + 8, 10);  // chunk 1 ends before it starts

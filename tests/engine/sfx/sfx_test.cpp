@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <deque>
 #include <memory>
 
@@ -166,22 +168,26 @@ TEST_F(SfxTest, PlayUsesVolumePitchPriorityAndLoop) {
 // PlayMaybe plays when a draw of 0..99 is at least its parameter.
 TEST_F(SfxTest, PlayMaybePlaysByTheDrawAgainstItsParameter) {
     xSFX* t = add(0x200, sound(0x999));  // no such sound: only the wish is seen
-    for (float p : {0.0f, 1.0f, 37.5f, 99.0f, 100.0f, 150.0f}) {
-        xsrand(1234);
-        std::vector<bool> expected;
-        for (int i = 0; i < 300; ++i) expected.push_back(float(xrand() % 100) >= p);
+    // 300 draws from seed 1234: how many of them (0 to 99) reach the parameter.
+    const struct {
+        float parameter;
+        int plays;
+    } cases[] = {{0.0f, 300}, {1.0f, 298}, {37.5f, 184}, {99.0f, 1}, {100.0f, 0}, {150.0f, 0}};
+    // And the first 40 outcomes at 37.5, draw by draw.
+    const std::string first40 = "1011111101111011111101110111111100101110";
+    for (const auto& c : cases) {
         xsrand(1234);
         int plays = 0;
+        std::string outcomes;
         for (int i = 0; i < 300; ++i) {
             t->asset->sfxFlags &= uint16_t(~XSFX_WANTED);
-            zEntEvent(&t->base, eEventPlayMaybe, p, 0, 0, 0);
-            ASSERT_EQ(wanted(t), expected[size_t(i)]) << "parameter " << p << " draw " << i;
+            zEntEvent(&t->base, eEventPlayMaybe, c.parameter, 0, 0, 0);
             plays += wanted(t);
+            if (i < 40) outcomes += wanted(t) ? '1' : '0';
         }
-        if (p == 0.0f) {
-            EXPECT_EQ(plays, 300);
-        } else if (p >= 100.0f) {
-            EXPECT_EQ(plays, 0);
+        EXPECT_EQ(plays, c.plays) << "parameter " << c.parameter;
+        if (c.parameter == 37.5f) {
+            EXPECT_EQ(outcomes, first40);
         }
     }
     t->asset->sfxFlags &= uint16_t(~XSFX_WANTED);

@@ -1,6 +1,8 @@
 // The sound effects of animation tables, footsteps included.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/anim/xAnim.h"
 #include "engine/util/xString.h"
 #include "game/asset/zAssetAnimTable.h"
@@ -49,6 +51,21 @@ TEST_F(AnimSound, FootstepsAlternateFeet) {
     xSndVoiceInfo* second = Start(kWexleyStep);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->sndID, foot == a ? b : a);
+}
+
+// The count of sound effects lasts the whole run: in a program started
+// afresh (the death-test style) the first footstep is the left foot's.
+TEST_F(AnimSound, TheFirstFootstepOfARunIsTheLeft) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            xSndVoiceInfo* first = Start(kWexleyStep);
+            if (!first || first->sndID != xStrHash("WX_run1L")) std::exit(1);
+            xSndVoiceInfo* second = Start(kWexleyStep);
+            if (!second || second->sndID != xStrHash("WX_run1R")) std::exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AnimSound, EveryStartCountsTowardTheFeet) {

@@ -105,6 +105,49 @@ TEST(FlyThrough, AJumpCutIsNotSlidAcross) {
     EXPECT_NEAR(cam.mat.pos.z, 1.5f, 1e-4f);
 }
 
+// A turn far quicker than the turns beside it is a cut too: keys 0 and 1 look
+// along +z, keys 2 to 4 along +x, each a unit further along z.
+TEST(FlyThrough, ASuddenTurnIsNotSlidAcross) {
+    std::vector<viewwrite::FlyKey> keys;
+    for (int k = 0; k < 5; ++k) {
+        viewwrite::FlyKey key;
+        key.pos[2] = float(k);
+        if (k >= 2) {
+            key.right[0] = 0, key.right[2] = -1;
+            key.at[0] = 1, key.at[2] = 0;
+        }
+        keys.push_back(key);
+    }
+    const std::vector<uint8_t> bytes = viewwrite::flyAsset(keys);
+    zcam_flydata = bytes.data();
+    zcam_flysize = uint32_t(bytes.size());
+    zcam_flytime = 1.5f / 30;  // halfway from key 1 to key 2
+    globals.activePad = nullptr;
+    xCamera cam = {};
+    ASSERT_TRUE(zCameraFlyUpdate(&cam, 0.0f));
+    EXPECT_FLOAT_EQ(cam.mat.pos.z, 1.0f);  // snapped to key 1, facing as it does
+    EXPECT_NEAR(cam.mat.at.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(cam.mat.at.x, 0.0f, 1e-5f);
+    zcam_flydata = nullptr;
+    zcam_flysize = 0;
+}
+
+// Data too short for a single key is no path: nothing is read or shown.
+TEST(FlyThrough, DataShorterThanAKeyShowsNothing) {
+    const std::vector<uint8_t> bytes(kFlyKeyBytes - 1, 0x40);
+    zcam_flydata = bytes.data();
+    zcam_flysize = uint32_t(bytes.size());
+    zcam_flytime = 1.0f / 30;
+    globals.activePad = nullptr;
+    xCamera cam = {};
+    cam.mat.pos = {7, 8, 9};
+    EXPECT_FALSE(zCameraFlyUpdate(&cam, 1.0f / 30));
+    EXPECT_EQ(cam.mat.pos.x, 7.0f);
+    EXPECT_EQ(cam.mat.pos.z, 9.0f);
+    zcam_flydata = nullptr;
+    zcam_flysize = 0;
+}
+
 TEST(FlyThrough, SkippingEndsThePathAfterTheSkipTime) {
     xCamera cam = {};
     Path p({0, 1, 2, 3, 4, 5, 6, 7});

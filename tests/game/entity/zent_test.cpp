@@ -1,9 +1,13 @@
 // Game entities: collision and bound by asset type, models from model
 // information, the shared animation events and the checkpoint's box.
 #include "engine/entity/xEntFrame.h"
+#include "sdk/os/os.h"
 #include "tests/game/entity/entity_scene.h"
 
 namespace {
+
+std::string sReports;
+void keepReport(const char* text) { sReports += text; }
 
 using enttest::Data;
 using enttest::id;
@@ -238,6 +242,8 @@ TEST_F(GameEntity, UntrustedModelInformationIsBounded) {
                Data(id("ahead"), "MINF",
                     enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("box"), 0, 2, 0}, {id("box"), 0, 1, 0}})),
                Data(id("self"), "MINF", enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("self"), 0, 0, 0}})),
+               // A parent far past every entry (the table of instances holds far fewer).
+               Data(id("far"), "MINF", enttest::ModelInfo({{id("box"), 0, 0, 0}, {id("box"), 0, 250, 0}})),
                Data(id("ping"), "MINF", enttest::ModelInfo({{id("pong"), 0, 0, 0}})),
                Data(id("pong"), "MINF", enttest::ModelInfo({{id("ping"), 0, 0, 0}}))});
     auto chain = [](xModelInstance* m) {
@@ -254,6 +260,14 @@ TEST_F(GameEntity, UntrustedModelInformationIsBounded) {
     zEnt* ahead = Make(Asset(2, 11, id("ahead")), "SIMP");
     ASSERT_EQ(chain(ahead->model), 3);
     EXPECT_EQ(ahead->model->next->parent, ahead->model);  // hangs from the root instead
+
+    sReports.clear();
+    OSHostSetReportHook(keepReport);
+    zEnt* far = Make(Asset(6, 11, id("far")), "SIMP");
+    OSHostSetReportHook(nullptr);
+    EXPECT_EQ(sReports, "model info entry 1 names parent 250, not an earlier entry; attached to the first\n");
+    ASSERT_EQ(chain(far->model), 2);
+    EXPECT_EQ(far->model->next->parent, far->model);
 
     zEnt* self = Make(Asset(3, 11, id("self")), "SIMP");
     EXPECT_EQ(chain(self->model), int(kModelInfoMaxDepth));  // one box per level

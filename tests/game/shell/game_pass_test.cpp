@@ -110,8 +110,19 @@ TEST_F(GamePass, ThePlayerIsSetUpFromThePlayerAsset) {
 }
 
 TEST_F(GamePass, WithoutAUsablePlayerAssetThePlayerSetUpIsSkipped) {
-    for (const char* scene : {"DM03", "DM04"}) {
+    const struct {
+        const char* scene;
+        const char* report;
+    } cases[] = {{"DM03", "zGameSetupPlayer: the scene has no player asset, no player set-up\n"},
+                 // 16 bytes: the set-up would write the yaw and more past them.
+                 {"DM04", "zGameSetupPlayer: the player asset is too short, no player set-up\n"}};
+    for (const auto& c : cases) {
+        const char* scene = c.scene;
+        sReports.clear();
+        OSHostSetReportHook(keepReport);
         enter(scene);
+        OSHostSetReportHook(nullptr);
+        EXPECT_NE(sReports.find(c.report), std::string::npos) << scene << ":\n" << sReports;
         EXPECT_EQ(globals.health, 0u) << scene;
         EXPECT_EQ(current(), code(*reinterpret_cast<const char(*)[5]>(scene)));
         zGameExit();

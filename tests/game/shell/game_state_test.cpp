@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pad/xPad.h"
+#include "engine/serial/xserializer.h"
 #include "engine/util/xString.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
@@ -13,6 +14,15 @@
 namespace {
 
 constexpr uint8_t kDispatcher = 30;
+
+constexpr uint32_t kPlayerClient = 0x504C5952;  // "PLYR"
+
+// The first word of a client's block in the serializer's main buffer.
+uint32_t savedWord(uint32_t client) {
+    for (int32_t i = 0; i < xSerialClientsInUse(); ++i)
+        if (xSerialClientAt(i)->id == client) return xSerialClientAt(i)->data[0];
+    return 0xDEADDEAD;
+}
 
 class GameStates : public ::testing::Test {
 protected:
@@ -100,8 +110,14 @@ TEST_F(GameStates, ARequestForTheCurrentModeAndStateChangesNothing) {
 TEST_F(GameStates, ExitPlaysTheConfirmSoundAndForgetsTheSavedStates) {
     zGameModeSwitch(12);
     zGameStateSwitch(1);
+    // A state saved since the game began.
+    xSerial saved;
+    saved.setClient(kPlayerClient);
+    saved.Write(uint32_t(0xFFFFFFFF));
+    ASSERT_EQ(savedWord(kPlayerClient), 0xFFFFFFFFu);
     receivedLog().clear();
     zGameStateSwitchEvent(166);
+    EXPECT_EQ(savedWord(kPlayerClient), 0u);
     EXPECT_EQ(eventsTo(confirm), (std::vector<uint32_t>{24}));
     EXPECT_TRUE(eventsTo(dispatcher).empty());  // state 7 announces nothing
     EXPECT_EQ(zGameStateGet(), 7);

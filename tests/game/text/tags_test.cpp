@@ -340,8 +340,9 @@ TEST_F(Tags, InsertedTexts) {
         {"[{insert:txt_inserted}]", "[inserted]"},
         {"[{i=TXT_INSERTED}]", "[]"},
         {"[{i:NO_SUCH_TEXT}]", "[]"},
-        // The asset claims 1000 characters and holds 9: only those are read.
-        {"[{i:TXT_LIAR}]", "[LIAR TEXT]"},
+        // The asset claims 1000 characters and holds 12: only those are read,
+        // not the asset whose bytes follow them.
+        {"[{i:TXT_LIAR}]", "[LIAR TEXT!!!]"},
     };
     for (const Case& c : cases) {
         xtextbox tb = Box(c.text, 10.0f);
@@ -358,10 +359,12 @@ TEST_F(Tags, InsertedTexts) {
 
 TEST_F(Tags, InsertsNestAtMostSixteenDeep) {
     textenv::EnterScene();
-    // A text that inserts itself.
+    // A text that inserts itself: sixteen levels of it, each adding its y.
     xtextbox tb = Box("x{i:TXT_SELF}", 100.0f);
     const xtextbox::layout& l = tb.temp_layout(false);
     EXPECT_LE(l.jots_size(), XTL_MAX_JOTS);
+    ASSERT_EQ(l.lines_size(), 1u);
+    EXPECT_EQ(LineText(l, 0), "x" + std::string(XTL_MAX_INSERT_DEPTH, 'y'));
     textenv::LeaveScene();
 }
 

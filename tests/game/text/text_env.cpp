@@ -53,12 +53,15 @@ void buildDisc() {
     run(tools + "/objwrite " + scene + " " + work.string());
     run(tools + "/rwtexture " + (work / "pic.rwtx").string() + " pic_checker:rgba8:16x16:checker:FF8000FF");
     run(tools + "/rwmodel box " + (work / "pic_box.dff").string());
-    // A text asset that claims 1000 characters but holds 9.
-    std::ofstream(work / "liar.bin", std::ios::binary) << std::string("\0\0\x03\xE8LIAR TEXT", 13);
+    // A text asset that claims 1000 characters but holds 12, filling its 16
+    // bytes, and right after it an asset of letters with no zero byte.
+    std::ofstream(work / "liar.bin", std::ios::binary) << std::string("\0\0\x03\xE8LIAR TEXT!!!", 16);
+    std::ofstream(work / "tail.bin", std::ios::binary) << std::string("TAILTAILTAILTAIL");
     std::ifstream objects(work / "objects.manifest");
     std::stringstream manifest;
     manifest << objects.rdbuf() << "asset pic_checker RWTX pic.rwtx TEXTURE 16\n"
              << "asset TXT_LIAR TEXT liar.bin DEFAULT 16\n"
+             << "asset TXT_TAIL TEXT tail.bin DEFAULT 16\n"
              << "asset pic_box MODL pic_box.dff DEFAULT 16\n";
     std::ofstream(work / "TXT1.manifest") << manifest.str();
     run(tools + "/pkgbuild " + (work / "TXT1.manifest").string() + " " + (disc / "TXT1.QAV").string());

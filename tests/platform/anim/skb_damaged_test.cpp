@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"NoTimes", [](std::vector<uint8_t>& b) { PutBE16(b, 10, 0); }},
         Damage{"KeyIndexPastTheKeys", [](std::vector<uint8_t>& b) { PutBE16(b, kIndex + 2 * 1, 5); }},
+        // The last time's row is checked for its keys too (its bone 1).
+        Damage{"KeyIndexPastTheKeysInTheLastRow", [](std::vector<uint8_t>& b) { PutBE16(b, kIndex + 2 * 5, 5); }},
         Damage{"LastKeyOfADataSegment", [](std::vector<uint8_t>& b) { PutBE16(b, kIndex + 2 * 3, 4); }},
         Damage{"TimeIndexPastTheTimes", [](std::vector<uint8_t>& b) { PutBE16(b, kKeys + 16 * 3, 3); }},
         Damage{"EqualKeyTimes", [](std::vector<uint8_t>& b) { PutBEFloat(b, kTimes + 4, 0.0f); }},
@@ -80,6 +82,29 @@ TEST(SkbDamaged, SixtyFiveBonesArePlayable) {
     a.bones.assign(65, {Key(0, 0, 0), Key(1, 1, 1)});
     skbtest::Prepared p(skbtest::Bytes(a));
     EXPECT_EQ(iAnimBoneCount(p.raw()), 65u);
+}
+
+// Sound in every other way, one bone more than the poses hold is refused:
+// 65 bones as written, and a 66th that shares the last one's keys.
+TEST(SkbDamaged, SixtySixBonesAreRefused) {
+    animwrite::SkbAnim a;
+    a.bones.assign(65, {Key(0, 0, 0), Key(1, 1, 1)});
+    const std::vector<uint8_t> w = skbtest::Bytes(a);
+    const size_t T = size_t(w[10]) << 8 | w[11];
+    const size_t K = size_t(w[12]) << 24 | size_t(w[13]) << 16 | size_t(w[14]) << 8 | w[15];
+    const size_t index = kKeys + 16 * K + 4 * T;
+    ASSERT_EQ(w.size(), index + 2 * T * 65);
+    std::vector<uint8_t> b(w.begin(), w.begin() + std::ptrdiff_t(index));
+    PutBE16(b, 8, 66);
+    for (size_t t = 0; t < T; ++t) {
+        const auto row = w.begin() + std::ptrdiff_t(index + 2 * 65 * t);
+        b.insert(b.end(), row, row + 2 * 65);
+        b.insert(b.end(), row + 2 * 64, row + 2 * 65);
+    }
+    std::vector<uint8_t> ok(w);
+    ASSERT_TRUE(iAnimSKBPrepare(ok.data(), uint32_t(ok.size())));
+    EXPECT_FALSE(iAnimSKBPrepare(b.data(), uint32_t(b.size())));
+    EXPECT_EQ(iAnimBoneCount(b.data()), 0u);
 }
 
 TEST(SkbDamaged, HostOrderDataThatIsNotSoundLosesItsTag) {

@@ -159,16 +159,21 @@ TEST(ModelSkin, NormalsTurnWithoutMoving)
     c.mat[0] = modeltest::at(5, 5, 5);
     RpGeometry* g = c.geometry();
     const RpSkin* skin = RpSkinGeometryGetSkin(g);
+    // Every vertex bound to the turned bone alone (its first index, in the
+    // lowest byte, with all but a rounding of the weight): its normal turns a
+    // quarter about z, and the model's place does not move it.
+    int checked = 0;
     for (RwInt32 i = 0; i < g->numVertices; ++i)
     {
-        if (skin->boneIndices[size_t(i)] != 6 || skin->weights[size_t(i)].w0 != 1.0f)
+        if ((skin->boneIndices[size_t(i)] & 0xFF) != 5 || skin->weights[size_t(i)].w0 < 0.9999f)
             continue;
         const RwV3d n = g->morphTargets[0].normals[i];
         xVec3 out;
         iModelNormalEval(&out, *c.model.atomic, c.mat.data(), unsigned(i), 1, nullptr);
         expectNear(out, {-n.y, n.x, n.z});
-        break;
+        ++checked;
     }
+    EXPECT_GT(checked, 0);
 }
 
 TEST(ModelTag, BindsToTheNearestVertexAndFollowsItsBones)

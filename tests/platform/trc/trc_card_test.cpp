@@ -18,11 +18,16 @@ struct Seen {
     static inline int restarts = 0;
     static inline int enabledAtRestart = -1;
     static inline int screens = 0;
+    // The file being written, and its size on the card when the restart came.
+    static inline st_ISGSESSION* session = nullptr;
+    static inline const char* file = nullptr;
+    static inline int32_t sizeAtRestart = -1;
 };
 
 void onRestart(const OSHostRestart&) {
     ++Seen::restarts;
     Seen::enabledAtRestart = ResetButton::mResetEnabled;
+    if (Seen::session) Seen::sizeAtRestart = iSGFileSize(Seen::session, Seen::file);
 }
 
 // The player lets go of the reset button while the disc screen is up in the
@@ -54,11 +59,15 @@ TEST(TrcCard, AResetDuringACardWriteWaitsForTheWriteToEnd) {
     DVDHostDriveAction("open", "");
     std::vector<uint8_t> data(3000, 0x42);
     const char* name = iSGMakeName(ISG_NAME_GAMEFILE, nullptr, 1);
+    Seen::session = s;
+    Seen::file = name;
     EXPECT_EQ(iSGSaveFile(s, name, data.data(), int32_t(data.size()), 0, "x"), 1);
+    Seen::session = nullptr;
     EXPECT_EQ(Seen::screens, 1);
     // The restart came once the write had ended and reset was enabled again.
     EXPECT_EQ(Seen::restarts, 1);
     EXPECT_EQ(Seen::enabledAtRestart, 1);
+    EXPECT_GE(Seen::sizeAtRestart, 3000);  // the whole file was on the card by then
     EXPECT_GE(iSGFileSize(s, name), 3000);
 
     iSGSessionEnd(s);
