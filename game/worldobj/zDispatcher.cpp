@@ -7,12 +7,14 @@
 #include "engine/asset/xMarker.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
+#include "game/hud/zHud.h"
 #include "game/player/zEntPlayer.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 
 namespace {
 constexpr uint32_t kSetCheckPoint = 194;
+constexpr uint32_t kShowHud = 286, kHideHud = 287;
 constexpr uint32_t kCheckPointSound = 33;
 constexpr float kDegrees = 0.0174533f;
 
@@ -49,6 +51,10 @@ void zDispatcher_Startup() {}
 int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float* toParam, xBase* toParamWidget) {
     if (toEvent == kSetCheckPoint) {
         setCheckPoint(toParam, toParamWidget);
+        return 1;
+    }
+    if (toEvent == kShowHud || toEvent == kHideHud) {
+        toEvent == kShowHud ? zhud::show() : zhud::hide();
         return 1;
     }
     // The state requests "SetIntroState_Platform" (137) to "SetGameState_Dead"

@@ -19,6 +19,11 @@ cp "$font" "$work/FONT.QAV"
 # pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+# The HUD's models, shared by every scene: the shiny beside its count and the
+# health units, full and empty.
+"$tools/rwmodel" sphere "$work/BOOT/hud_jewel.dff" --size 0.8 --segments 12 --color FFC820FF --prelit 0.45,-1,0.55
+"$tools/rwmodel" sphere "$work/BOOT/hud_heart.dff" --size 0.8 --segments 12 --color F03050FF --prelit 0.45,-1,0.55
+"$tools/rwmodel" sphere "$work/BOOT/hud_heart_empty.dff" --size 0.8 --segments 12 --color 50505880 --prelit 0.45,-1,0.55
 
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
