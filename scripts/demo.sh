@@ -3,8 +3,9 @@
 # writes the two-disc demo set with our tools, runs the game headless on the
 # first disc from boot through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
-# the second scene, keeping PNG frames, the sound and the trace; then runs
-# the launcher through its screens with scripted input (it boots the game
+# the second scene and on through its portal into the third, where it
+# bounces onto the sentry NPC, keeping PNG frames, the sound and the trace;
+# then runs the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on).
 set -e
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ build/tools/discset out/discs
 for disc in disc1 disc2; do
     build/tools/discbuild build/data/demodisc/work/disc.manifest out/discs/$disc
 done
-build/game/game --disc out/discs/disc1 --fast --frames 700 --input tools/demodisc/demo.input \
+build/game/game --disc out/discs/disc1 --fast --frames 1160 --input tools/demodisc/demo.input \
     --screenshot-dir out/game-frames --screenshot-every 10 --wav out/game.wav --trace out/game-trace.txt
 build/launcher/launcher --disc out/discs/disc1 --fast --frames 900 \
     --input tools/discset/launcher_demo.input --screenshot-dir out/launcher-frames --screenshot-every 10

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kPatrolReach = 3.0f;   // either side of home along x
+constexpr float kPatrolReach = 3.0f;   // either side of home along z
 constexpr float kNoticeLeave = 1.5f;   // beyond the detect radius by this much, the patrol resumes
 constexpr float kHitSeconds = 1.0f;
 constexpr float kHitHop = 4.0f;
@@ -53,10 +53,10 @@ public:
             *trantype = GOAL_TRAN_SET;
             return kGoalSentryNotice;
         }
-        const float x = npc->frame->mat.pos.x;
-        if (npc->patrolSide > 0.0f && x >= npc->home.x + kPatrolReach) npc->patrolSide = -1.0f;
-        if (npc->patrolSide < 0.0f && x <= npc->home.x - kPatrolReach) npc->patrolSide = 1.0f;
-        const float heading = npc->patrolSide > 0.0f ? 0.5f * kPi : -0.5f * kPi;
+        const float z = npc->frame->mat.pos.z;
+        if (npc->patrolSide > 0.0f && z >= npc->home.z + kPatrolReach) npc->patrolSide = -1.0f;
+        if (npc->patrolSide < 0.0f && z <= npc->home.z - kPatrolReach) npc->patrolSide = 1.0f;
+        const float heading = npc->patrolSide > 0.0f ? 0.0f : kPi;
         npc->Walk(heading, npc->settings.allowPatrol && npc->config ? npc->config->moveSpeed : 0.0f, dt);
         return 0;
     }
@@ -183,9 +183,10 @@ void zNPCSentry::Process(xScene* scene, float dt) {
     if (brain) brain->Timestep(dt, nullptr);
     if (frame) {
         const float s = std::sin(yaw), c = std::cos(yaw);
-        frame->mat.right = {c, 0.0f, -s};
-        frame->mat.up = {0.0f, 1.0f, 0.0f};
-        frame->mat.at = {s, 0.0f, c};
+        const xVec3 k = entityAsset ? entityAsset->scale : xVec3{1.0f, 1.0f, 1.0f};
+        frame->mat.right = {c * k.x, 0.0f, -s * k.x};
+        frame->mat.up = {0.0f, k.y, 0.0f};
+        frame->mat.at = {s * k.z, 0.0f, c * k.z};
     }
     zNPCCommon::Process(scene, dt);
 }
@@ -232,9 +233,9 @@ xFactoryInst* ZNPC_Create_Sentry(int32_t typeId, ZyvMemGrow* grow, void*) {
 void ZNPC_Destroy_Sentry(xFactoryInst* product) { product->~xFactoryInst(); }
 
 void ZNPC_Sentry_Startup() {
-    sWalk = xStrHash("Walk01");
-    sIdle = xStrHash("Idle01");
-    sHit = xStrHash("Hit01");
+    sWalk = xStrHash("Test02");
+    sIdle = xStrHash("Test01");
+    sHit = xStrHash("Test03");
 }
 
 void ZNPC_Sentry_Shutdown() {}

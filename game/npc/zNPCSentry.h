@@ -33,7 +33,7 @@ public:
 
     xVec3 home{};
     float yaw = 0.0f;
-    float patrolSide = 1.0f;  // +1 walks toward +x, -1 back
+    float patrolSide = 1.0f;  // +1 walks toward +z, -1 back
     int32_t hits = 0;
 };
 

@@ -3,7 +3,9 @@
 // character along its route (walk across the landing onto the slide and
 // slide down it, past the checkpoint, run, jump for the gem onto the lift
 // and ride it up, walk off the deck onto the hot coals, into the portal) and
-// on into the second scene. Checked: the player's scene, position, health,
+// on into the second scene, through its portal into the third, where the
+// player walks up to the sentry on its patrol, which stops to face it, and
+// bounces down onto it, which hurts it. Checked: the player's scene, position, health,
 // shiny objects, checkpoint and animation state at chosen frames (from the
 // run's trace), chosen frames against their recorded checksums, and the
 // second scene's frames against being blank or all alike.
@@ -28,8 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 700;
+// The run: the player enters the first portal some 375 frames into the first
+// scene, the second some 230 frames into the second; the third scene plays
+// some 330 frames.
+constexpr int kFrames = 1160;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -53,7 +57,12 @@ constexpr Chosen kChosen[] = {
     {{"DM01", 365}, "first scene: hurt on the hot coals"},
     {{"DM01", 379}, "loading screen of the portal switch"},
     {{"DM02", 18}, "second scene"},
-    {{nullptr, kFrames}, "second scene at the end"},
+    {{"DM02", 118}, "second scene after the short walk"},
+    {{"DM02", 200}, "second scene: running on to the portal"},
+    {{"DM03", 18}, "third scene: the yard and the sentry on its patrol"},
+    {{"DM03", 199}, "third scene: bounced down onto the sentry"},
+    {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
+    {{nullptr, kFrames}, "third scene at the end"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -79,7 +88,12 @@ constexpr Place kRoute[] = {
     {{"DM01", 343}, 0, 0.613f, 15.446f, 3, 5, 3, "Walk01", "walked off the deck, falling"},
     {{"DM01", 365}, 0, 1.446f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
     {{"DM02", 18}, 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the garden's start"},
-    {{nullptr, kFrames}, 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM02", 100}, 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM02", 224}, 0, 0, -8.917f, 3, 5, 5, "Run01", "running on past the terrace to the portal"},
+    {{"DM03", 18}, 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the yard's start"},
+    {{"DM03", 120}, 0, 0, 2.126f, 3, 5, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
+    {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 5, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
+    {{nullptr, kFrames}, -0.673f, 0, 1.842f, 3, 5, 5, "Idle01", "stepped back off the sentry"},
 };
 
 struct TraceLine {
@@ -187,7 +201,7 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_GT(fs::file_size(shots / "run.wav"), 44u);
 }
 
-TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) {
+TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardAndTheGardenToTheSentry) {
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     ASSERT_FALSE(trace.empty());
     for (const Place& p : kRoute) {
@@ -240,9 +254,12 @@ TEST_F(DemoRun, TheSecondScenesFramesAreNeitherBlankNorAllAlike) {
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     const int from = frameOf(trace, kSecondSceneFrom);
     ASSERT_GE(from, 0) << "the second scene is not in the trace";
+    // Up to the run into the portal to the third scene (the switch fades out).
+    const int to = frameOf(trace, {"DM02", 224});
+    ASSERT_GE(to, from);
     std::set<uint32_t> distinct;
     int blanks = 0, frames = 0;
-    for (int f = from; f <= kFrames; ++f) {
+    for (int f = from; f <= to; ++f) {
         bool blank = false;
         distinct.insert(checksum(framePath(shots, f), &blank));
         blanks += blank ? 1 : 0;
