@@ -324,7 +324,7 @@ void zNPCCommon::Setup() {
     xNPCBasic::Setup();
     settingsAsset = zNPCSettings_Find(npcAsset ? npcAsset->settingsId : 0);
     ParseLinks();
-    if (PRIV_GetLassoData()) LassoSetup();
+    if (LassoInit()) LassoSetup();
     SelfSetup();
     debrisAsset = nullptr;
     for (const DebrisRow& row : kDebris)
@@ -460,6 +460,11 @@ float zNPCCommon::ActiveGoalTime() { return brain ? brain->TimerGet(0) : 0.0f; }
 
 void zNPCCommon::LassoNotify(int32_t) {}
 void zNPCCommon::LassoSetup() {}
+int32_t zNPCCommon::LassoInit() {
+    lassoRecord = PRIV_GetLassoData();
+    return lassoRecord != nullptr;
+}
+uint32_t zNPCCommon::SomethingWonderful() { return 0; }
 
 // No NPC sound tables exist yet: nothing may play.
 int32_t zNPCCommon::SndPlayFromAFX(const zAnimFxSound*, uint32_t*) { return -1; }

@@ -132,6 +132,13 @@ public:
     virtual const struct zNPCLassoInfo* PRIV_GetLassoData() { return nullptr; }
     virtual void LassoSetup();
 
+    // Whether the NPC takes part in the lasso (it has a lasso record).
+    int32_t LassoInit();
+    // A reason the NPC should not speak to the player now (a cutscene, a
+    // conversation), 0 for none; none is known until the attention services
+    // are built.
+    uint32_t SomethingWonderful();
+
     // The typed forms of GetParm.
     void GetParm(en_npcparm parm, int32_t* out) { GetParm(parm, static_cast<void*>(out)); }
     void GetParm(en_npcparm parm, float* out) { GetParm(parm, static_cast<void*>(out)); }

@@ -355,7 +355,7 @@ void zNPCCommon::GiveReward() {
 void zNPCCommon::PlayerKiltMe() {
     const uint32_t family = SelfType() & kFamilyMask;
     if (family != kRobots && family != kTotems) return;
-    if (!mayTalk()) return;
+    if (SomethingWonderful() || !mayTalk()) return;
     if (xEnt* player = zEntPlayer_Entity())
         zEntEvent(&base, &player->base, family == kRobots ? kEvDestroyedRobot : kEvDestroyedTiki);
 }
@@ -363,7 +363,7 @@ void zNPCCommon::PlayerKiltMe() {
 void zNPCCommon::ISeePlayer() {
     const uint32_t event = seeEventOf(SelfType());
     if (!event) return;
-    if (!mayTalk()) return;
+    if (SomethingWonderful() || !mayTalk()) return;
     if (xEnt* player = zEntPlayer_Entity()) zEntEvent(&base, &player->base, event);
 }
 

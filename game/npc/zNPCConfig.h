@@ -53,13 +53,38 @@ enum en_npcparm : int32_t {
     NPC_PARM_COUNT = 67,
 };
 
+// The tagged model vertices, in the order of their parameters.
+enum en_mdlvert : int32_t {
+    NPC_MDLVERT_ATTACKBASE = 0,
+    NPC_MDLVERT_ATTACK,
+    NPC_MDLVERT_ATTACK1,
+    NPC_MDLVERT_ATTACK2,
+    NPC_MDLVERT_ATTACK3,
+    NPC_MDLVERT_ATTACK4,
+    NPC_MDLVERT_LOSEYEBALL,
+    NPC_MDLVERT_DMGSMOKE_A,
+    NPC_MDLVERT_DMGSMOKE_B,
+    NPC_MDLVERT_DMGSMOKE_C,
+    NPC_MDLVERT_DMGFLAME_A,
+    NPC_MDLVERT_DMGFLAME_B,
+    NPC_MDLVERT_DMGFLAME_C,
+    NPC_MDLVERT_PROPEL,
+    NPC_MDLVERT_EXHAUST,
+    NPC_MDLVERT_GEN01,
+    NPC_MDLVERT_GEN02,
+    NPC_MDLVERT_GEN03,
+    NPC_MDLVERT_GEN04,
+    NPC_MDLVERT_GEN05,
+    NPC_MDLVERT_NOMORE,
+};
+
 // How a parameter's value is read.
 enum class NPCParmType : uint8_t { None, Float, Int, Vector, Vertex, MovePoint };
 
 extern const char* const g_strz_params[NPC_PARM_COUNT];
 NPCParmType NPCParm_Type(int32_t parm);
 
-inline constexpr int32_t kNPCTagCount = 20;
+inline constexpr int32_t kNPCTagCount = NPC_MDLVERT_NOMORE;
 inline constexpr int32_t kNPCAttackFrames = 9;
 inline constexpr int32_t kNPCRewardSlots = 5;
 

@@ -95,7 +95,7 @@ void zNPCMgr_Startup() {
     xBehaveMgr_Startup();
     sMgr = new (kTag, nullptr) zNPCMgr();
     if (!sMgr) return;
-    zNPCTypes_Prep();
+    PrepTypeTable();
     sMgr->npcFactory = new (kTag, nullptr) xFactory(kNPCTypeRows);
     zNPCMsg_Startup();
     zNPCSpawner_Startup();
@@ -178,10 +178,10 @@ void zNPCMgr_sceneReset() {
     zNPCVillager_SceneReset();
     zNPCMsg_SceneReset();
     xBehaveMgr_SceneReset();
-    zNPCMgr_BackdoorUpdateAllNPCsOnce(globals.sceneCur, kBackdoorStep);
+    BackdoorUpdateAllNPCsOnce(globals.sceneCur, kBackdoorStep);
 }
 
-void zNPCMgr_BackdoorUpdateAllNPCsOnce(xScene* scene, float) {
+void BackdoorUpdateAllNPCsOnce(xScene* scene, float) {
     if (!scene) return;
     forEachNPC([&](zNPCCommon* npc) {
         if ((npc->base.flags & XBASE_CULLED) && npc->update) npc->update(npc, scene, kBackdoorStep);
@@ -190,7 +190,7 @@ void zNPCMgr_BackdoorUpdateAllNPCsOnce(xScene* scene, float) {
 
 void zNPCMgr_sceneTimestep(xScene* scene, float dt) {
     if (sFirstFrame) {
-        zNPCMgr_BackdoorUpdateAllNPCsOnce(scene, dt);
+        BackdoorUpdateAllNPCsOnce(scene, dt);
         sFirstFrame = false;
     }
     zNPCMsg_Timestep(scene, dt);

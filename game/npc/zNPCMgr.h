@@ -40,7 +40,7 @@ void zNPCMgr_sceneFinish();
 st_XORDEREDARRAY* zNPCMgr_GetNPCList();
 zNPCMgr* zNPCMgrSelf();
 // Every update-culled NPC gets one 0.02-second update.
-void zNPCMgr_BackdoorUpdateAllNPCsOnce(xScene* scene, float dt);
+void BackdoorUpdateAllNPCsOnce(xScene* scene, float dt);
 
 void zNPCCommon_EjectPhlemOnPawz();
 // Opaque (0) or translucent (1) pass.

@@ -47,6 +47,13 @@ void resetPools() {
     po.freeList = &po.pool[0];
 }
 
+PostOffice* NPCPS_postOffice() { return &g_postoffice; }
+
+void NPCPS_queMessage(NPCMsg* m) {
+    PostOffice& po = *NPCPS_postOffice();
+    if (po.queued < kNPCMsgPool) po.queue[po.queued++] = m;
+}
+
 NPCMsg* NPCPS_grabMsg() {
     NPCMsg* m = g_postoffice.freeList;
     if (!m) return nullptr;
@@ -111,7 +118,7 @@ void zNPCMsg_SendMsg(NPCMsg* msg, float delay, zNPCCommon* target) {
     if (delay > 0.0f) {
         if (NPCMsg* held = NPCPS_grabMsg()) {
             NPCPS_copyMsgInfo(held, msg, delay);
-            g_postoffice.queue[g_postoffice.queued++] = held;
+            NPCPS_queMessage(held);
             return;
         }
         // The pool is spent: the message goes at once.

@@ -160,11 +160,11 @@ std::vector<XGOFTypeInfo>& typeTable() {
     static std::vector<XGOFTypeInfo> rows = buildTypeTable();
     return rows;
 }
-std::vector<NameRow>& brainTable() {
+std::vector<NameRow>& g_brainTable() {
     static std::vector<NameRow> rows = buildBrainTable();
     return rows;
 }
-std::vector<NameRow>& modelTable() {
+std::vector<NameRow>& g_tbltype() {
     static std::vector<NameRow> rows = buildModelTable();
     return rows;
 }
@@ -173,20 +173,20 @@ std::vector<NameRow>& modelTable() {
 
 const XGOFTypeInfo* zNPCTypes_TypeTable() { return typeTable().data(); }
 
-void zNPCTypes_Prep() {
-    for (NameRow& r : brainTable()) r.hash = xStrHash(r.name.c_str());
-    for (NameRow& r : modelTable()) r.hash = xStrHash(r.name.c_str());
+void PrepTypeTable() {
+    for (NameRow& r : g_brainTable()) r.hash = xStrHash(r.name.c_str());
+    for (NameRow& r : g_tbltype()) r.hash = xStrHash(r.name.c_str());
 }
 
 int32_t NPCTypeForModel(uint32_t brainHash, uint32_t modelHash) {
     if (brainHash)
-        for (const NameRow& r : brainTable())
+        for (const NameRow& r : g_brainTable())
             if (r.hash == brainHash) return r.type;
     if (modelHash)
-        for (const NameRow& r : modelTable())
+        for (const NameRow& r : g_tbltype())
             if (r.hash == modelHash) return r.type;
     return kNPCTypeCommon;
 }
 
-int32_t zNPCTypes_ModelRowCount() { return int32_t(modelTable().size()); }
-int32_t zNPCTypes_BrainRowCount() { return int32_t(brainTable().size()); }
+int32_t zNPCTypes_ModelRowCount() { return int32_t(g_tbltype().size()); }
+int32_t zNPCTypes_BrainRowCount() { return int32_t(g_brainTable().size()); }

@@ -8,7 +8,7 @@
 // The type rows registered into the NPC factory, ended by a zero row.
 const XGOFTypeInfo* zNPCTypes_TypeTable();
 // Hashes the names of the brain and model tables (once).
-void zNPCTypes_Prep();
+void PrepTypeTable();
 // The type a model makes: its brain's row, else its model name's row, else
 // the common NPC (NT01).
 int32_t NPCTypeForModel(uint32_t brainHash, uint32_t modelHash);
