@@ -59,7 +59,12 @@ void xBehaveMgr::UnSubscribe(xPsyche* psyche) {
     XOrdRemove(&psyList, psyche, -1);
 }
 
-void xBehaveMgr::SceneFinish() { XOrdReset(&psyList); }
+void xBehaveMgr::SceneFinish() {
+    // Brains their owners did not release die with the scene too, so that
+    // the goal factory keeps no product of the scene's memory.
+    for (int32_t i = 0; i < psyList.cnt; ++i) static_cast<xPsyche*>(psyList.list[i])->KillBrain(goalFactory);
+    XOrdReset(&psyList);
+}
 
 void xBehaveMgr::SceneReset() {
     for (int32_t i = 0; i < psyList.cnt; ++i) static_cast<xPsyche*>(psyList.list[i])->Amnesia(0);

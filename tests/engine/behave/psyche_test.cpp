@@ -254,6 +254,26 @@ TEST_F(Psyche, SceneFinishLocksTransitionsWhileEveryGoalExits) {
     EXPECT_TRUE(gLog.empty());
 }
 
+TEST(BehaveMgr, SceneFinishEndsTheBrainsNotReleased) {
+    xBehaveMgr_Startup();
+    const int32_t mark = xMemPushBase();
+    xFactory* goals = xBehaveMgr_GoalFactory();
+    xFactoryInst* before = goals->Newest();
+    xBase owner{};
+    xPsyche* psy = xBehaveMgr_GetSelf()->Subscribe(&owner, 0);
+    ASSERT_NE(psy, nullptr);
+    psy->BrainBegin();
+    ASSERT_NE(psy->AddGoal(kGoalEmptyId, nullptr), nullptr);
+    ASSERT_NE(psy->AddGoal(kGoalGenericId, nullptr), nullptr);
+    psy->BrainEnd();
+    EXPECT_NE(goals->Newest(), before);
+    xBehaveMgr_SceneFinish();
+    EXPECT_EQ(goals->Newest(), before);
+    EXPECT_EQ(psy->GoalList(), nullptr);
+    xMemPopBase(mark);
+    xBehaveMgr_Shutdown();
+}
+
 TEST(BehaveMgr, The251stSubscribeGetsNoPsyche) {
     xBehaveMgr_Startup();
     const int32_t mark = xMemPushBase();
