@@ -290,10 +290,12 @@ void zNPCCommon::ConvertHitEvent(xBase* from, xBase*, uint32_t, const float* par
         case kBasePlayer: {
             const uint32_t move = zEntPlayer_MoveInfo();
             kind = (move & 0x8) ? DMGTYP_BELOW : ((move & 0x10) ? DMGTYP_ABOVE : DMGTYP_SIDE);
-            const xVec3& p = *xEntGetPos(reinterpret_cast<xEnt*>(from));
-            const xVec3& me = *xEntGetPos(this);
-            dir = {p.x - me.x, p.y - me.y, p.z - me.z};
-            direction = &dir;
+            if (from->flags & XBASE_ENTITY) {
+                const xVec3& p = *xEntGetPos(reinterpret_cast<xEnt*>(from));
+                const xVec3& me = *xEntGetPos(this);
+                dir = {p.x - me.x, p.y - me.y, p.z - me.z};
+                direction = &dir;
+            }
             break;
         }
         case kBaseProjectile: kind = DMGTYP_PROJECTILE; break;

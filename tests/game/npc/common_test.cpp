@@ -16,20 +16,22 @@ namespace {
 
 using npctest::Npc;
 
-xBase playerBase() {
-    xBase b{};
-    b.id = 0x504C4159;
-    b.baseType = 3;
-    return b;
+// The player: an entity (a hit's direction is taken from its position).
+xEnt playerEnt() {
+    xEnt e{};
+    e.base.id = 0x504C4159;
+    e.base.baseType = 3;
+    e.base.flags = XBASE_ENTITY;
+    return e;
 }
 
 TEST(NPCDamage, TwoPlayerHitsInOneFrameGiveOneMessageAndAKillStillLands) {
     Npc npc(npctest::type("NTR0"), 0x10, {0, 0, 0});
     npc.vulnerability = 0xFFFFFFFFu;
-    xBase player = playerBase();
+    xEnt player = playerEnt();
     int32_t handled = 0;
-    npc.SysEvent(&player, &npc.base, 58, nullptr, nullptr, &handled);
-    npc.SysEvent(&player, &npc.base, 58, nullptr, nullptr, &handled);
+    npc.SysEvent(&player.base, &npc.base, 58, nullptr, nullptr, &handled);
+    npc.SysEvent(&player.base, &npc.base, 58, nullptr, nullptr, &handled);
     EXPECT_EQ(npc.damageMessages(), 1);
     npc.SysEvent(nullptr, &npc.base, 37, nullptr, nullptr, &handled);  // "Kill"
     ASSERT_EQ(npc.damageMessages(), 2);
@@ -54,7 +56,7 @@ TEST(NPCDamage, OnlyTheDamageableBitRefusesThePlayerAndTakesKindsWithoutBits) {
         {DMGTYP_UNDECIDED, false, true}, {DMGTYP_INSTAKILL, false, true}, {DMGTYP_KILLEVENT, false, true},
         {17, false, true}, {DMGTYP_BOULDER, false, false}, {DMGTYP_HITBYTOSS, false, false},
     };
-    xBase player = playerBase();
+    xEnt player = playerEnt();
     xBase other{};
     other.id = 0x0BCD;
     other.baseType = 47;
@@ -62,7 +64,7 @@ TEST(NPCDamage, OnlyTheDamageableBitRefusesThePlayerAndTakesKindsWithoutBits) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.fromPlayer ? " from the player" : " from another"));
         Npc npc(npctest::type("NTR0"), 0x10, {0, 0, 0});
         npc.vulnerability = NPC_VULN_DAMAGEABLE;
-        npc.Damage(c.kind, c.fromPlayer ? &player : &other, nullptr);
+        npc.Damage(c.kind, c.fromPlayer ? &player.base : &other, nullptr);
         EXPECT_EQ(npc.damageMessages(), c.taken ? 1 : 0);
     }
 }
