@@ -336,14 +336,13 @@ void text_widget::setup() {
     } else {
         tb = xtextbox::create();
     }
-    uint32_t size = 0;
-    if (ta.text)
-        if (const char* t = static_cast<const char*>(xSTFindAsset(ta.text, &size)); t && size >= 4) {
-            // The text asset's characters follow its 4-byte length; at most 127 kept.
-            const size_t n = std::min<size_t>(size - 4, sizeof text - 1);
-            std::memcpy(text, t + 4, n);
-            text[n] = '\0';
-        }
+    const char* t = nullptr;
+    size_t n = 0;
+    if (ta.text && ztext_asset_text(ta.text, t, n)) {
+        n = std::min(n, sizeof text - 1);  // at most 127 characters kept
+        std::memcpy(text, t, n);
+        text[n] = '\0';
+    }
     text[sizeof text - 1] = '\0';
 }
 

@@ -69,6 +69,7 @@ cp "$here/DM01.sounds" "$work/DM01/"
 "$tools/rwmodel" sky "$work/DM02/sky.dff" --size 300 --segments 16 --color F8D8B0FF --zenith 5060B0FF
 "$tools/renderwrite" "$here/DM02.render" "$work/DM02" > /dev/null
 "$tools/rawasset" "$work/DM02/start.mrkr" f32:0 f32:1 f32:5
+"$tools/creditswrite" "$here/DM02.credits" "$work/DM02/credits.crdt"
 hero DM02 B
 "$tools/tonegen" "$work/DM02/song.wav" --tempo 100 --wave sine --volume 0.35 \
     A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2
