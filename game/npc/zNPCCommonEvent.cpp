@@ -11,7 +11,9 @@
 #include "game/npc/zNPCCommon.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"
+#include "game/shell/zCombo.h"
 #include "game/shell/zGlobals.h"
+#include "game/worldobj/zEntPickup.h"
 
 namespace {
 
@@ -335,22 +337,20 @@ void zNPCCommon::Respawn(const xVec3* pos, zMovePoint* first, zMovePoint* next) 
 
 void zNPCCommon::GiveReward() {
     const uint32_t family = SelfType() & kFamilyMask;
-    if (npcTypeId != kTypeArfDog) {
-        // The combo counter comes with the game shell's combo display.
-        const int32_t combo = family == kTotems ? 1 : 3;
-        (void)combo;
-    }
-    int32_t rewards[kNPCRewardSlots];
-    int32_t count = 0;
-    for (int32_t k = 0; config && k < kNPCRewardSlots && count < kNPCRewardSlots; ++k) {
-        const int32_t slot = config->rewardSlots[k];
-        if (slot < 1) continue;
-        // The reward ids of the global record come with the reward queue;
-        // until then every slot takes the last index and ends the scan.
+    if (npcTypeId != kTypeArfDog) zCombo_Add(family == kTotems ? 1 : 3);
+    uint32_t rewards[kNPCRewardSlots];
+    uint32_t count = 0;
+    for (int32_t k = 0; config && k < kNPCRewardSlots; ++k) {
+        if (config->rewardSlots[k] < 1) continue;
+        // No reward ids are kept in the global record yet, so a slot matches
+        // none: the last index, and the scan ends.
         rewards[count++] = 4;
         break;
     }
-    (void)rewards;
+    if (count) {
+        xVec3 at = *xEntGetPos(this);
+        zEntPickup_SpawnNRewards(rewards, count, &at);
+    }
     PlayerKiltMe();
 }
 
