@@ -86,3 +86,7 @@ void zEntGetShadowParams(xEnt* ent, xVec3* center, float* radius, int32_t which)
 // game/npc/zNPCCommon: an NPC entity's shadow-receiver flags (0x8 the
 // receiver a downward ray picks, 0x10 all receivers), 0 for other entities.
 uint32_t zNPCCommon_EntShadowFlags(const xEnt* ent);
+
+// game/entity/zEnt: builds an entity's model from a model-information asset
+// (a model chain) or a single model asset.
+void zEntParseModelInfo(xEnt* ent, uint32_t assetID);

@@ -3,7 +3,9 @@
 # writes the two-disc demo set with our tools, runs the game headless on the
 # first disc from boot through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
-# the second scene, keeping PNG frames, the sound and the trace; then runs
+# the second scene, its talks and credits, and on through its portal into
+# the third, where it bounces onto the sentry NPC, keeping PNG frames, the
+# sound and the trace; then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
 # summary; the programs' own messages go to log files in the output folder.
@@ -12,7 +14,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=1420
+GAME_FRAMES=2059
 LAUNCHER_FRAMES=900
 scripts/build.sh
 

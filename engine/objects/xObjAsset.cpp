@@ -122,6 +122,21 @@ int32_t surfaceLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kLinksAt);
 }
 
+// NPC: the entity header, the 24-byte NPC part (six words), then the links;
+// an asset shorter than all of them makes no NPC.
+int32_t npcLayout(uint8_t* data, uint32_t size) {
+    constexpr uint32_t kNPCPartAt = 84, kLinksAt = 108;
+    if (xEntAssetLayout(data, size) < 0 || size < kLinksAt) return -1;
+    const xBaseAsset* header = reinterpret_cast<const xBaseAsset*>(data);
+    if (uint64_t(kLinksAt) + uint64_t(header->linkCount) * sizeof(xLinkAsset) > size) {
+        OSReport("NPC asset 0x%08X: %u links run past its %u bytes\n", header->id, header->linkCount, size);
+        return -1;
+    }
+    static const xSwapField part[] = {{4, 6}};
+    xSwapRecord(data + kNPCPartAt, kLinksAt - kNPCPartAt, part, 1);
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -139,7 +154,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), xEntAssetLayout},
     {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
-    {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
+    {fourcc("VIL "), npcLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},

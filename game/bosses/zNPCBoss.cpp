@@ -17,3 +17,17 @@ xAnimTable* ZNPC_AnimTable_BossFVubbyArm() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_BossGrubbet() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_BossKessraHead() { return nullptr; }
 xAnimTable* ZNPC_AnimTable_BossKessraScoreboard() { return nullptr; }
+
+// The boss and sub-boss families: none is made until the fights are built.
+xFactoryInst* ZNPC_Create_Boss(int32_t, ZyvMemGrow*, void*) { return nullptr; }
+void ZNPC_Destroy_Boss(xFactoryInst* product) { product->~xFactoryInst(); }
+void ZNPC_Boss_Startup() {}
+void ZNPC_Boss_Shutdown() {}
+void ZNPC_SubBoss_Startup() {}
+void ZNPC_SubBoss_Shutdown() {}
+void zNPCBoss_ScenePrepare() {}
+void zNPCBoss_SceneFinish() {}
+void zNPCSubBoss_ScenePrepare() {}
+void zNPCSubBoss_SceneFinish() {}
+xFactoryInst* ZNPC_Create_SubBoss(int32_t, ZyvMemGrow*, void*) { return nullptr; }
+void ZNPC_Destroy_SubBoss(xFactoryInst* product) { product->~xFactoryInst(); }

@@ -1,5 +1,10 @@
 #pragma once
 // What the scene calls in the boss fights.
+#include <cstdint>
+
+#include "engine/behave/xFactory.h"
+
+struct xScene;
 
 struct zScene;
 
@@ -24,3 +29,17 @@ xAnimTable* ZNPC_AnimTable_BossFVubbyArm();
 xAnimTable* ZNPC_AnimTable_BossGrubbet();
 xAnimTable* ZNPC_AnimTable_BossKessraHead();
 xAnimTable* ZNPC_AnimTable_BossKessraScoreboard();
+
+// The boss and sub-boss families: none is made until the fights are built.
+xFactoryInst* ZNPC_Create_Boss(int32_t typeId, ZyvMemGrow* grow, void* user);
+void ZNPC_Destroy_Boss(xFactoryInst* product);
+void ZNPC_Boss_Startup();
+void ZNPC_Boss_Shutdown();
+void ZNPC_SubBoss_Startup();
+void ZNPC_SubBoss_Shutdown();
+void zNPCBoss_ScenePrepare();
+void zNPCBoss_SceneFinish();
+void zNPCSubBoss_ScenePrepare();
+void zNPCSubBoss_SceneFinish();
+xFactoryInst* ZNPC_Create_SubBoss(int32_t typeId, ZyvMemGrow* grow, void* user);
+void ZNPC_Destroy_SubBoss(xFactoryInst* product);

@@ -1,5 +1,10 @@
 #pragma once
 // What the scene set-up calls in the totem enemies.
+#include <cstdint>
+
+#include "engine/behave/xFactory.h"
+
+struct xScene;
 
 // At scene set-up and reset: the totems' effects, and their stacking.
 void zNPCTiki_InitFX();
@@ -8,3 +13,10 @@ void zNPCTiki_InitStacking();
 struct xAnimTable;
 // The totems' animation table; null until the totems are built.
 xAnimTable* ZNPC_AnimTable_Tiki();
+
+// The totem family: no totem is made until the totems are built.
+xFactoryInst* ZNPC_Create_Tiki(int32_t typeId, ZyvMemGrow* grow, void* user);
+void ZNPC_Destroy_Tiki(xFactoryInst* product);
+void ZNPC_Tiki_Startup();
+void ZNPC_Tiki_Shutdown();
+void zNPCTiki_Timestep(xScene* scene, float dt);

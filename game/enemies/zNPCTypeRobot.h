@@ -1,6 +1,11 @@
 #pragma once
 // What the animation-table reader calls in the robot enemies: their table
 // builders, null until the robots are built.
+#include <cstdint>
+
+#include "engine/behave/xFactory.h"
+
+struct xScene;
 
 struct xAnimTable;
 
@@ -21,3 +26,14 @@ xAnimTable* ZNPC_AnimTable_ThunderCloud();
 xAnimTable* ZNPC_AnimTable_NightLight();
 xAnimTable* ZNPC_AnimTable_FloatDevice();
 xAnimTable* ZNPC_AnimTable_Vroonex();
+
+// The robot family: no robot is made until the robots are built.
+xFactoryInst* ZNPC_Create_Robot(int32_t typeId, ZyvMemGrow* grow, void* user);
+void ZNPC_Destroy_Robot(xFactoryInst* product);
+void ZNPC_Robot_Startup();
+void ZNPC_Robot_Shutdown();
+void zNPCRobot_ScenePrepare();
+void zNPCRobot_ScenePostInit();
+void zNPCRobot_SceneReset();
+void zNPCRobot_Timestep(xScene* scene, float dt);
+void zNPCRobot_SceneFinish();

@@ -149,8 +149,7 @@ bool zSceneSaveObject(xBase* b, xSerial* s) {
     case 37: zLightSave(as<_zLight>(b), s); break;
     case 41: zEGenerator_Save(as<zEGenerator>(b), s); break;
     case 42: zScriptSave(as<_zScript>(b), s); break;
-    // NPCs (43) save through their own virtual Save, which writes nothing;
-    // the scene's NPC records are not entities of the NPC classes yet.
+    // NPCs (43) are not saved: their virtual Save writes nothing.
     case 49: zEntTeleportBox_Save(as<_zEntTeleportBox>(b), s); break;
     case 53: as<ztaskbox>(b)->write(*s); break;
     case 57: zTaxi_Save(as<zTaxi>(b), s); break;

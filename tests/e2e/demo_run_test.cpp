@@ -4,8 +4,10 @@
 // slide down it, past the checkpoint, run, jump for the gem onto the lift
 // and ride it up, walk off the deck onto the hot coals, into the portal) and
 // on into the second scene, where it walks into the gardener's talk, answers
-// its yes/no question, and walks on to the bell, which completes the task.
-// Checked: the player's scene, position, health,
+// its yes/no question, and walks on to the bell, which completes the task;
+// after the credits it runs on through the garden's portal into the third
+// scene, where it walks up to the sentry on its patrol, which stops to face
+// it, and bounces down onto it, which hurts it. Checked: the player's scene, position, health,
 // shiny objects, checkpoint and animation state at chosen frames (from the
 // run's trace), chosen frames against their recorded checksums, and the
 // second scene's frames against being blank or all alike.
@@ -32,8 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 1420;
+// The run: the player enters the first portal some 375 frames into the first
+// scene, the second some 1010 frames into the second (after the talks and
+// the credits); the third scene plays some 330 frames.
+constexpr int kFrames = 2059;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -64,7 +68,11 @@ constexpr Chosen kChosen[] = {
     {{"DM02", 330}, "second scene: the bell's talk, the success text"},
     {{"DM02", 419}, "second scene: the task complete"},
     {{"DM02", 560}, "second scene: the credits roll"},
-    {{nullptr, kFrames}, "second scene at the end, the credits over"},
+    {{"DM02", 1000}, "second scene: running on to the portal"},
+    {{"DM03", 18}, "third scene: the yard and the sentry on its patrol"},
+    {{"DM03", 199}, "third scene: bounced down onto the sentry"},
+    {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
+    {{nullptr, kFrames}, "third scene at the end"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -94,7 +102,11 @@ constexpr Place kRoute[] = {
     {{"DM02", 200}, 0, 0, 2.467f, 3, 2, 5, "Idle01", "held still by the gardener's talk, A pressed through it"},
     {{"DM02", 330}, 0, 0, -0.505f, 3, 2, 5, "Idle01", "walked on to the bell and held by its talk"},
     {{"DM02", 419}, 0, 0, -0.505f, 3, 2, 5, "Idle01", "the task complete, standing by the bell"},
-    {{nullptr, kFrames}, 0, 0, -0.505f, 3, 2, 5, "Idle02", "the credits over, still by the bell, fidgeting"},
+    {{"DM02", 1000}, 0, 0, -8.555f, 3, 2, 5, "Run01", "running on past the terrace to the portal"},
+    {{"DM03", 18}, 0, 0.060f, 5.000f, 3, 2, 5, "Idle01", "through the portal, landed at the yard's start"},
+    {{"DM03", 120}, 0, 0, 2.126f, 3, 2, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
+    {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 2, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
+    {{nullptr, kFrames}, -0.673f, 0, 1.842f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
 };
 
 struct TraceLine {
@@ -240,7 +252,7 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_EQ(fs::file_size(shots / "run.wav"), 44u + uint64_t(kFrames) * 200 / 60 * 160 * 4);
 }
 
-TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) {
+TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardAndTheGardenToTheSentry) {
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     ASSERT_FALSE(trace.empty());
     for (const Place& p : kRoute) {
@@ -293,9 +305,12 @@ TEST_F(DemoRun, TheSecondScenesFramesAreNeitherBlankNorAllAlike) {
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     const int from = frameOf(trace, kSecondSceneFrom);
     ASSERT_GE(from, 0) << "the second scene is not in the trace";
+    // Up to the run into the portal to the third scene (the switch fades out).
+    const int to = frameOf(trace, {"DM02", 224});
+    ASSERT_GE(to, from);
     std::set<uint32_t> distinct;
     int blanks = 0, frames = 0;
-    for (int f = from; f <= kFrames; ++f) {
+    for (int f = from; f <= to; ++f) {
         bool blank = false;
         distinct.insert(checksum(framePath(shots, f), &blank));
         blanks += blank ? 1 : 0;

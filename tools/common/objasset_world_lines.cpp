@@ -1,6 +1,7 @@
 #include "tools/common/objasset_world_lines.h"
 
 #include "tools/common/objasset_values.h"
+#include "engine/util/xString.h"
 
 #include <cstring>
 
@@ -224,6 +225,8 @@ bool ParseModelInfoWords(const std::vector<std::string>& tok, size_t first, Mode
         if (keyValue(tok[i], &key, &value)) {
             if (key == "atbl")
                 info->animTableId = modelIdOf(value);
+            else if (key == "brain" && !value.empty())
+                info->brainHash = xStrHash(value.c_str());
             else if (key == "count" && number(value, &v))
                 info->countOverride = v;
             else

@@ -9,7 +9,7 @@ std::vector<uint8_t> modelInfoAsset(const ModelInfo& info) {
     Bytes out;
     out.u8('F').u8('N').u8('I').u8('M');
     out.u32(info.countOverride >= 0 ? uint32_t(info.countOverride) : uint32_t(info.entries.size()));
-    out.u32(info.animTableId).u32(0).u32(0);
+    out.u32(info.animTableId).u32(0).u32(info.brainHash);
     for (const ModelInfoEntry& e : info.entries) {
         out.u32(e.modelId).u16(e.flags).u8(e.parent).u8(e.bone);
         for (int i = 0; i < 12; ++i) out.u32(0);

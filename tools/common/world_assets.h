@@ -23,6 +23,7 @@ struct ModelParam {
 };
 struct ModelInfo {
     uint32_t animTableId = 0;
+    uint32_t brainHash = 0;  // the hash of the brain's name (the NPC type it makes), 0 none
     std::vector<ModelInfoEntry> entries;
     std::vector<ModelParam> params;
     int64_t countOverride = -1;  // a count other than the entries' (bad input on purpose)

@@ -104,4 +104,24 @@ for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do
     if [ -f "$work/$p/render.manifest" ]; then cat "$work/$p/render.manifest" >> "$work/$p/$p.manifest"; fi
 done
 
+# The third scene: a yard walled in stone, a sky, its light kit, the title
+# character, and the sentry: a figure of its own in pale blue with our idle, walk
+# and hurt animations, bound by its table to the test NPC's states.
+mkdir -p "$work/DM03"
+"$tools/rwtexture" "$work/DM03/paving.rwtx" C_PAVING:rgb565:16x16:checker:B0A898FF
+"$tools/rwtexture" "$work/DM03/wall.rwtx" C_WALL:rgb565:16x16:checker:706860FF
+"$tools/rwmodel" level "$work/DM03/world.bsp" --from "$here/DM03.level"
+"$tools/rwmodel" sky "$work/DM03/sky.dff" --size 300 --segments 16 --color D0E0F0FF --zenith 4070C0FF
+"$tools/renderwrite" "$here/DM03.render" "$work/DM03" > /dev/null
+"$tools/rawasset" "$work/DM03/start.mrkr" f32:0 f32:1 f32:5
+hero DM03 C
+"$tools/rwmodel" character "$work/DM03/sentry.dff" --color A0B8E0FF
+"$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM03/sentry_idle.skb"
+"$tools/animbuild" skb "$here/hero_walk.anim" "$work/DM03/sentry_walk.skb"
+"$tools/animbuild" skb "$here/hero_hit.anim" "$work/DM03/sentry_hit.skb"
+"$tools/animbuild" atbl "$here/sentry.atbl" "$work/DM03/sentry.atbl"
+"$tools/objwrite" "$here/DM03.txt" "$work/DM03"
+cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
+    > "$work/DM03/DM03.manifest"
+
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

@@ -1,0 +1,7 @@
+#include "game/npc/zNPCSpawner.h"
+
+// No spawner exists until the spawners are built.
+void zNPCSpawner_Startup() {}
+void zNPCSpawner_Shutdown() {}
+void zNPCSpawner_ScenePrepare() {}
+void zNPCSpawner_SceneFinish() {}
