@@ -77,6 +77,8 @@ int32_t zParPTankEnabled() { return 1; }
 xParEmitter* zParEmitterFind(const char*) { return nullptr; }
 void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
 void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
+int32_t zParPTankConvertEmitRate(xParEmitter*, float) { return 0; }
+void zParPTankSpawnSparkles(const xVec3*, int32_t) {}
 
 // Debris is not built yet: no asset gets an init callback.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }

@@ -106,6 +106,11 @@ typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3*
 // The callback the scene start installed for a debris asset; null for an
 // asset it did not install one for.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
+// The emitter's rate as a whole count of particles for dt, the fraction
+// carried to the next call (no emitter carries a rate yet: 0).
+int32_t zParPTankConvertEmitRate(xParEmitter* emitter, float dt);
+// Sparkles at the positions into the sparkle tank (not built yet).
+void zParPTankSpawnSparkles(const xVec3* positions, int32_t count);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
 

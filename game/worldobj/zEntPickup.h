@@ -121,5 +121,22 @@ void zEntPickup_Reset(zEntPickup* pickup);
 void zEntPickup_Setup();
 // The reward pickups find what they are given by.
 void zEntPickup_RewardPostSetup();
+// Pickups in every kind's reward slots ("boot_reward_pickup00" to 49).
+bool isRewardPickup(const zEntPickup* pickup);
+// Forgets the reward slots, before a scene's objects are made.
+void zEntPickup_ClearRewardSlots();
+// Queues up to 20 currency kinds (0 purple to 4 red) to burst out at a
+// position followed by pointer, or at a copied one; one kind is launched
+// every 0.2 s as a reward pickup that flies to the player, or credited at
+// once when none is free (and the kinds past 20 at once too).
+void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3* position);
+void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3 position);
+// Hidden until "Drop pickup" tosses it from the start to where it stood.
+void zEntPickup_MakeDroppable(zEntPickup* pickup, const xVec3* start, xBase* dropper);
+void zEntPickup_Drop(zEntPickup* pickup);
+// The aura and sparkles of an idle pickup.
+void zEntPickup_UpdateFX(zEntPickup* pickup, xScene* sc, float dt);
+// The see-through health pickups' alpha.
+float zEntPickup_UnderwearFade();
 // The shared spin orientation of the pickups.
 const xMat4x3* zEntPickup_SpinOrientation();
