@@ -93,6 +93,17 @@ int32_t fixedEntLayout(uint8_t* data, uint32_t size, uint32_t linksAt, const xSw
     return static_cast<int32_t>(linksAt);
 }
 
+// Simple object: two words not read, its collision flags byte and three
+// more; a track object 60 bytes more.
+int32_t simpleLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 2}, {1, 4}};
+    return fixedEntLayout(data, size, 96, own, 2);
+}
+int32_t trackLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 2}, {1, 4}, {1, 60}};
+    return fixedEntLayout(data, size, 156, own, 3);
+}
+
 // Destructible: two words not read, hit points, a word, the hit mask, the
 // collision and effect bytes and ten more, then six asset ids.
 int32_t destructLayout(uint8_t* data, uint32_t size) {
@@ -191,8 +202,8 @@ const LayoutRow kLayouts[] = {
     {fourcc("DYNA"), dynaLayout},
     // Entity assets: the entity header; the own part of the types without a
     // motion is their owner's.
-    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), xEntAssetLayout},
-    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
+    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), simpleLayout},
+    {fourcc("TRCK"), trackLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), hangableLayout}, {fourcc("DSTR"), destructLayout}, {fourcc("BOUL"), xEntAssetLayout},
     {fourcc("VIL "), xEntAssetLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), generatorLayout},

@@ -86,7 +86,10 @@ void boundUpdate(xEnt* ent)
 }
 
 void updateHook(xEnt* ent, xScene* sc, float dt) { zEGenerator_Update(reinterpret_cast<zEGenerator*>(ent), sc, dt); }
-void moveHook(xEnt*, xScene*, float, xEntFrame*) {}
+void moveHook(xEnt* ent, xScene* sc, float dt, xEntFrame* f)
+{
+    zEGenerator_Move(reinterpret_cast<zEGenerator*>(ent), sc, dt, f);
+}
 void renderHook(xEnt* ent) { zEGenerator_Render(reinterpret_cast<zEGenerator*>(ent)); }
 
 }  // namespace
@@ -246,6 +249,9 @@ void zEGenerator_Update(zEGenerator* g, xScene* sc, float dt)
         }
     }
 }
+
+// Generators do not move by themselves.
+void zEGenerator_Move(zEGenerator*, xScene*, float, xEntFrame*) {}
 
 void zEGenerator_Render(zEGenerator* g) { xEntRender(&g->ent); }
 

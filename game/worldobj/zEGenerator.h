@@ -48,6 +48,8 @@ struct xScene;
 void zEGenerator_Setup(zEGenerator* gen, xScene* sc);
 void zEGenerator_Reset(zEGenerator* gen, xScene* sc);
 void zEGenerator_Update(zEGenerator* gen, xScene* sc, float dt);
+struct xEntFrame;
+void zEGenerator_Move(zEGenerator* gen, xScene* sc, float dt, xEntFrame* frame);
 void zEGenerator_Render(zEGenerator* gen);
 void zEGenerator_TurnOn(zEGenerator* gen);
 void zEGenerator_TurnOff(zEGenerator* gen);

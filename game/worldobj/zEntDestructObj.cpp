@@ -184,7 +184,6 @@ void updateHook(xEnt* ent, xScene* sc, float dt)
 {
     zEntDestructObj_Update(static_cast<zEntDestructObj*>(ent), sc, dt);
 }
-void moveHook(xEnt*, xScene*, float, xEntFrame*) {}
 
 }  // namespace
 
@@ -211,7 +210,9 @@ void zEntDestructObj_Init(zEntDestructObj* d, xEntAsset* asset)
     d->state = ZDESTRUCT_ALIVE;
     d->chkby = (a->collFlags & 0x2) ? kSolidMask : 0;
     d->chkby |= XENT_COLLTYPE_DYN;
-    d->move = moveHook;
+    d->move = [](xEnt* e, xScene* sc, float dt, xEntFrame* f) {
+        zEntDestructObj_Move(static_cast<zEntDestructObj*>(e), sc, dt, f);
+    };
     d->update = updateHook;
     d->base.eventHandler = zEntDestructObjEventCB;
     d->base.links = asset->base.linkCount ? reinterpret_cast<const xLinkAsset*>(bytes + kDestructLinksAt) : nullptr;
@@ -232,6 +233,9 @@ void zEntDestructObj_Init(zEntDestructObj* d, xEntAsset* asset)
     d->destroy_notify = nullptr;
     d->notify_context = nullptr;
 }
+
+// Destructibles do not move by themselves.
+void zEntDestructObj_Move(zEntDestructObj*, xScene*, float, xEntFrame*) {}
 
 void zEntDestructObj_FindFX()
 {

@@ -73,6 +73,7 @@ void zEntDestructObj_FindFX();
 void zEntDestructObj_Setup(zEntDestructObj* obj);
 void zEntDestructObj_Reset(zEntDestructObj* obj, xScene* sc);
 void zEntDestructObj_Update(zEntDestructObj* obj, xScene* sc, float dt);
+void zEntDestructObj_Move(zEntDestructObj* obj, xScene* sc, float dt, xEntFrame* frame);
 // An attacker hits the object with a kind (one bit).
 void zEntDestructObj_Hit(zEntDestructObj* obj, uint32_t kind);
 // The object takes a hit of one of those kinds (bits of its hit mask).

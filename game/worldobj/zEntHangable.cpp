@@ -74,7 +74,7 @@ xVec3 cross(const xVec3& a, const xVec3& b)
 
 bool playerHangs(const zEntHangable* h) { return h->shaggy && h->shaggy == zEntPlayer_Entity(); }
 
-void hangableSetup(zEntHangable* h)
+void HangableSetup(zEntHangable* h)
 {
     const xEntAsset* a = h->asset;
     h->pflags = 0;
@@ -132,7 +132,7 @@ void zEntHangable_Init(zEntHangable* h, xEntAsset* asset)
     uint8_t* bytes = reinterpret_cast<uint8_t*>(asset);
     h->hangInfo = reinterpret_cast<zEntHangableAsset*>(bytes + kHangablePartAt);
     h->base.links = asset->base.linkCount ? reinterpret_cast<const xLinkAsset*>(bytes + kHangableLinksAt) : nullptr;
-    hangableSetup(h);
+    HangableSetup(h);
 }
 
 void zEntHangable_SetupFX()
@@ -266,7 +266,7 @@ void zEntHangable_Reset(zEntHangable* h)
     h->shaggy = nullptr;
     h->follow = nullptr;
     zEntReset(h);
-    hangableSetup(h);
+    HangableSetup(h);
 }
 
 int32_t zEntHangableEventCB(xBase* from, xBase* to, uint32_t event, const float* p, xBase*)

@@ -1,6 +1,8 @@
 #include "game/worldobj/zLight.h"
 
 
+#include <cmath>
+
 #include "engine/collision/xQuickCull.h"
 #include "engine/entity/xEnt.h"
 #include "engine/env/xEnv.h"
@@ -53,7 +55,7 @@ void setColor(_zLight* l, const float* rgb)
     iLightSetColor(&l->light, c);
 }
 
-void flicker(_zLight* l, float dt, float base, float range)
+void EffectFlicker(_zLight* l, float dt, float base, float range)
 {
     zLightEffectData& d = *l->reg;
     d.timer -= dt;
@@ -64,13 +66,32 @@ void flicker(_zLight* l, float dt, float base, float range)
     setColor(l, c);
 }
 
-void effectFlickerSlow(_zLight* l, float dt) { flicker(l, dt, 0.2f, 0.3f); }
-void effectFlicker(_zLight* l, float dt) { flicker(l, dt, 0.05f, 0.2f); }
-void effectFlickerErratic(_zLight* l, float dt) { flicker(l, dt, 0.0f, 0.1f); }
-// The strobe, dim, half-dim and random-colour effects change nothing.
-void effectNone(_zLight*, float) {}
+// Moves the colour toward the target by at most the step a channel, never
+// past it.
+void leBlendToCol(float* out, const float* from, const float* to, float step)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = from[i] < to[i] ? std::fmin(from[i] + step, to[i]) : std::fmax(from[i] - step, to[i]);
+}
 
-void effectCauldron(_zLight* l, float dt)
+void zLightEffectFlickerSlow(_zLight* l, float dt) { EffectFlicker(l, dt, 0.2f, 0.3f); }
+void zLightEffectFlicker(_zLight* l, float dt) { EffectFlicker(l, dt, 0.05f, 0.2f); }
+void zLightEffectFlickerErratic(_zLight* l, float dt) { EffectFlicker(l, dt, 0.0f, 0.1f); }
+// The strobe, dim, half-dim and random-colour effects change nothing.
+void zLightEffectStrobeSlow(_zLight*, float) {}
+void zLightEffectStrobe(_zLight*, float) {}
+void zLightEffectStrobeFast(_zLight*, float) {}
+void zLightEffectDimSlow(_zLight*, float) {}
+void zLightEffectDim(_zLight*, float) {}
+void zLightEffectDimFast(_zLight*, float) {}
+void zLightEffectHalfDimSlow(_zLight*, float) {}
+void zLightEffectHalfDim(_zLight*, float) {}
+void zLightEffectHalfDimFast(_zLight*, float) {}
+void zLightEffectRandomColSlow(_zLight*, float) {}
+void zLightEffectRandomCol(_zLight*, float) {}
+void zLightEffectRandomColFast(_zLight*, float) {}
+
+void zLightEffectCauldron(_zLight* l, float dt)
 {
     zLightEffectData& d = *l->reg;
     d.timer -= dt;
@@ -80,33 +101,67 @@ void effectCauldron(_zLight* l, float dt)
         d.target[1] = 0.6f + 0.4f * leGetRandom();
         d.target[2] = 0.5f * leGetRandom();
     }
-    // Each channel moves toward its target without overshooting.
     float c[3];
-    const float step = 3.0f * dt;
-    for (int i = 0; i < 3; ++i) {
-        const float cur = l->light.color[i], to = d.target[i];
-        c[i] = cur < to ? (cur + step > to ? to : cur + step) : (cur - step < to ? to : cur - step);
-    }
+    leBlendToCol(c, l->light.color, d.target, 3.0f * dt);
     setColor(l, c);
 }
 
-void initFlicker(_zLight* l)
+void zLightEffectInitFlicker(_zLight* l)
 {
     l->reg->timer = 0.0f;
     l->flags |= 1;
 }
-void initNone(_zLight*) {}
+void zLightEffectInitCauldron(_zLight* l)
+{
+    l->reg->timer = 0.0f;
+    l->flags |= 1;
+}
+void zLightEffectInitStrobe(_zLight*) {}
+void zLightEffectInitDim(_zLight*) {}
+void zLightEffectInitHalfDim(_zLight*) {}
+void zLightEffectInitRandomCol(_zLight*) {}
 
 using EffectFn = void (*)(_zLight*, float);
 using EffectInitFn = void (*)(_zLight*);
 const EffectFn sEffectFuncs[kLightEffectCount] = {
-    nullptr,          nullptr,       effectFlickerSlow, effectFlicker, effectFlickerErratic, effectNone,
-    effectNone,       effectNone,    effectNone,        effectNone,    effectNone,           effectNone,
-    effectNone,       effectNone,    effectNone,        effectNone,    effectNone,           effectCauldron,
+    nullptr,
+    nullptr,
+    zLightEffectFlickerSlow,
+    zLightEffectFlicker,
+    zLightEffectFlickerErratic,
+    zLightEffectStrobeSlow,
+    zLightEffectStrobe,
+    zLightEffectStrobeFast,
+    zLightEffectDimSlow,
+    zLightEffectDim,
+    zLightEffectDimFast,
+    zLightEffectHalfDimSlow,
+    zLightEffectHalfDim,
+    zLightEffectHalfDimFast,
+    zLightEffectRandomColSlow,
+    zLightEffectRandomCol,
+    zLightEffectRandomColFast,
+    zLightEffectCauldron,
 };
 const EffectInitFn sEffectInitFuncs[kLightEffectCount] = {
-    nullptr,  nullptr,  initFlicker, initFlicker, initFlicker, initNone, initNone, initNone, initNone,
-    initNone, initNone, initNone,    initNone,    initNone,    initNone, initNone, initNone, initFlicker,
+    nullptr,
+    nullptr,
+    zLightEffectInitFlicker,
+    zLightEffectInitFlicker,
+    zLightEffectInitFlicker,
+    zLightEffectInitStrobe,
+    zLightEffectInitStrobe,
+    zLightEffectInitStrobe,
+    zLightEffectInitDim,
+    zLightEffectInitDim,
+    zLightEffectInitDim,
+    zLightEffectInitHalfDim,
+    zLightEffectInitHalfDim,
+    zLightEffectInitHalfDim,
+    zLightEffectInitRandomCol,
+    zLightEffectInitRandomCol,
+    zLightEffectInitRandomCol,
+    zLightEffectInitCauldron,
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/worldobj/zEntButton.h"
 #include "game/worldobj/zEntDestructObj.h"
 #include "game/worldobj/zEntHangable.h"
+#include "game/worldobj/zEntSimpleObj.h"
 #include "game/worldobj/zLight.h"
 #include "game/worldobj/zScript.h"
 #include "scene_disc.h"
@@ -90,6 +91,8 @@ const std::string kScene =
     "link 226 11 STARTS\n"
     "link 227 11 STOPS\n"
     "object SHORT SCRP 42 1 f32:0 u32:3 f32:0 id:ORDER u32:11 f32:0 f32:0 f32:0 f32:0 u32:0\n"
+    "entity PROP SIMP 11 1 model=BOX pos=40,0,0 u32:0 u32:0 u32:0x02000000\n"
+    "entity HITCH SIMP 11 1 model=trailer_hitch pos=42,0,0 u32:0 u32:0 u32:0\n"
     "counter PRESSES 1 0\ncounter RELEASES 1 0\ncounter TIMED_UP 1 0\ncounter BROKEN 1 0\n"
     "counter ORDER 1 0\ncounter LATE 1 0\ncounter EXPIRED 1 0\ncounter GEN_OFF 1 0\n"
     "counter STARTS 1 0\ncounter STOPS 1 0\n";
@@ -97,7 +100,7 @@ const std::string kScene =
 class SceneWorldObjects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        scenedisc::BuildSceneDisc("worldobj", "WO01", kScene, {model("BOX"), model("DENTED")});
+        scenedisc::BuildSceneDisc("worldobj", "WO01", kScene, {model("BOX"), model("DENTED"), model("trailer_hitch")});
     }
     static void TearDownTestSuite() { scenedisc::RemoveFixtureDisc("worldobj"); }
     void SetUp() override {
@@ -306,6 +309,19 @@ TEST_F(SceneWorldObjects, AHangableSaysWhenItStartsAndStopsMoving) {
     // speed: within about 11 degrees of straight down.
     EXPECT_NEAR(h->endpos.x, 30.0f, 0.6f);
     EXPECT_EQ(h->moving, 0u);
+}
+
+// A plain prop is batched; the trailer hitch keeps its own hooks. Destroy
+// hides a prop and leaves its collision.
+TEST_F(SceneWorldObjects, PlainPropsAreBatchedAndDestroyLeavesCollision) {
+    EXPECT_EQ(zEntSimpleObj_MgrBatchedCount(), 1u);
+    EXPECT_EQ(zEntSimpleObj_MgrCustomCount(), 1u);
+    xEnt* prop = reinterpret_cast<xEnt*>(obj("PROP"));
+    EXPECT_TRUE(prop->base.flags & XBASE_NEVERCULL);
+    ASSERT_EQ(prop->chkby, 0x18);
+    send(prop, 22);
+    EXPECT_FALSE(xEntIsVisible(prop));
+    EXPECT_EQ(prop->chkby, 0x18);
 }
 
 // A script whose entries run past its bytes is refused: nothing finds it.
