@@ -21,6 +21,7 @@
 #include "game/player/zEntPlayer.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGlobals.h"
+#include "game/worldobj/zEntBoneAnim.h"
 #include "game/worldobj/zEntEventCommon.h"
 #include "engine/particles/xPar.h"
 #include "sdk/rw/rw.h"
@@ -474,9 +475,8 @@ void zEntPickupInit(zEntPickup* p, xEntAsset* asset)
     }
     p->hasRow = r != nullptr;
     p->p = r ? readRow(r) : zPickupRow{};
-    // The bone animations of pickups come with their effects.
-    p->anim = nullptr;
     ent.model = model ? xModelInstanceAlloc(model, &ent, 0, 0, nullptr) : nullptr;
+    p->anim = r && ent.model ? zEntBoneAnimFind(be32(r + 16), ent.model) : nullptr;
     if (ent.model) {
         ent.model->flags &= uint16_t(~0x2);
         ent.model->modelID = p->p.modelID;
@@ -552,6 +552,7 @@ void zEntPickup_Update(zEntPickup* p, xScene* sc, float dt)
         boundAtModel(p);
     }
     if (!xEntIsVisible(&ent) || (ent.model->flags & 0x400)) return;
+    if (p->anim) zEntBoneAnimStep(ent.model, p->anim, &p->animTime, dt);
     switch (code(p)) {
     case ZPICKUP_IDLE:
         if (p->followTarget && (p->followTarget->flags & XBASE_ENTITY)) {

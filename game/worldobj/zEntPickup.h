@@ -62,7 +62,7 @@ struct zEntPickup {
     uint32_t state;
     zPickupRow p;          // its row of the pickup table, in host order
     bool hasRow;           // false when the table had no row for it
-    xAnimFile* anim;       // the row's animation, or null
+    void* anim;            // the row's bone animation, or null
     float animTime;
     float timer;           // no touch collection while above 0; times the respawn
     xVec3 grab_pos;        // where it was grabbed

@@ -21,7 +21,10 @@
 #include "game/collision/zCollGeom.h"
 #include "game/fx/zFX.h"
 #include "game/scene/zScene.h"
+#include "game/worldobj/zEntBoneAnim.h"
 #include "game/worldobj/zEntEventCommon.h"
+#include "game/scene/zSceneFrame.h"
+#include "game/shell/zGameState.h"
 #include "game/worldobj/zGoo.h"
 
 namespace {
@@ -93,7 +96,10 @@ void zEntSimpleObj_Init(zEntSimpleObj* obj, xEntAsset* asset, bool track) {
     obj->ent.base.eventHandler = zEntSimpleObjEventCB;
     obj->ent.base.links =
         obj->ent.base.linkCount ? reinterpret_cast<const xLinkAsset*>(bytes + (track ? 156 : kSimpleAssetLinks)) : nullptr;
-    // The props' own bone animations come with the batched draw.
+    // A bone animation of its own, without an animation table.
+    obj->anim = nullptr;
+    if (!(obj->ent.miscFlags & 0x1) && asset->animListID && !obj->ent.atbl)
+        obj->anim = zEntBoneAnimFind(asset->animListID, obj->ent.model);
     obj->animTime = 0.0f;
     zEntReset(&obj->ent);
 }
@@ -106,7 +112,11 @@ void zEntSimpleObj_Reset(zEntSimpleObj* obj, xScene*) {
     updateBound(&obj->ent);
 }
 
-void zEntSimpleObj_Update(zEntSimpleObj* obj, xScene* sc, float dt) { zEntUpdate(&obj->ent, sc, dt); }
+void zEntSimpleObj_Update(zEntSimpleObj* obj, xScene* sc, float dt) {
+    zEntUpdate(&obj->ent, sc, dt);
+    if (obj->anim && obj->ent.model && !(obj->ent.model->flags & kModelHidden))
+        zEntBoneAnimStep(obj->ent.model, obj->anim, &obj->animTime, dt);
+}
 
 // Simple objects do not move by themselves.
 void zEntSimpleObj_Move(xEnt*, xScene*, float, xEntFrame*) {}
@@ -303,6 +313,7 @@ void zEntSimpleObj_MgrUpdateRender(RpWorld* world, float) {
                 sub->flags |= kModelHidden;
         }
         b.curLOD = lod;
+        if (b.ent->anim && !zGameIsPaused()) zEntBoneAnimStep(m, b.ent->anim, &b.ent->animTime, gSceneUpdateTime);
         xLightKit_Enable(e.lightKit, world);
         xModelRender(m);
         if (lod == 0 && (xrand() & 0xFFFF) < 85) {

@@ -10,6 +10,7 @@ struct zEntSimpleObj {
     zEnt ent;
     const uint8_t* sasset;  // the asset past its entity part
     uint32_t sflags;
+    void* anim;  // a bone animation of its own, or null
     float animTime;
 };
 
