@@ -11,6 +11,9 @@
 #include "engine/fx/xFX.h"
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
+#include "engine/model/xModelBucket.h"
+#include "engine/shadow/xShadowSimple.h"
+#include "platform/model/iModel.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/serial/xserializer.h"
 #include "engine/util/xString.h"
@@ -482,6 +485,8 @@ void zEntPickupInit(zEntPickup* p, xEntAsset* asset)
         ent.model->modelID = p->p.modelID;
     }
 
+    xShadowSimple_CacheInit(&p->shadowCache, &ent, 80);
+    p->shadowCache.flags |= 0x8;
     p->state = ZPICKUP_LIVE | ZPICKUP_IDLE;
     uint16_t flags = 0;
     std::memcpy(&flags, bytes + kPickupPartAt + 4, 2);
@@ -811,30 +816,85 @@ void zEntPickup_SceneReset()
 void zEntPickup_UpdateFlyToInterface(zEntPickup*, uint32_t, float) {}
 void zEntPickup_FlyToInterface(zEntPickup*, float) {}
 
+namespace {
+
+bool fullHealthItem(const zEntPickup* p)
+{
+    return p->p.type == 1 && p->p.index == 1 && globals.health >= globals.maxHealth;
+}
+
+void spinUnlessOwnTurn(zEntPickup* p, xMat4x3* m)
+{
+    // Every pickup turns with the shared spin but animated and grabbed items.
+    if (p->anim || (code(p) == ZPICKUP_GRABBED && p->p.type == 1)) return;
+    const xVec3 keep = m->pos;
+    static_cast<xMat3x3&>(*m) = *zEntPickup_SpinOrientation();
+    m->pos = keep;
+}
+
+// Culls and draws one pickup; the cull's shadow flag out.
+bool cullAndDraw(zEntPickup* p, int* shadowOutside)
+{
+    xEnt* ent = &p->ent;
+    xMat4x3* m = xModelGetFrame(ent->model);
+    xVec3 below = m->pos;
+    below.y -= 10.0f;
+    *shadowOutside = 0;
+    if (iModelCullPlusShadow(ent->model->data, reinterpret_cast<RwMatrixTag*>(m), &below, shadowOutside)) return false;
+    spinUnlessOwnTurn(p, m);
+    xModelRender(ent->model);
+    return true;
+}
+
+}  // namespace
+
 void zEntPickup_RenderOne(xEnt* ent)
 {
     if (!ent || ent->base.baseType != kBasePickup || !ent->model || !xEntIsVisible(ent)) return;
     zEntPickup* p = reinterpret_cast<zEntPickup*>(ent);
-    if (ent->model->flags & 0x400) return;
-    if (p->p.type == 1 && p->p.index == 1 && globals.health >= globals.maxHealth) return;
-    xMat4x3* m = xModelGetFrame(ent->model);
-    // Every pickup turns with the shared spin but animated and grabbed items.
-    if (!p->anim && !(code(p) == ZPICKUP_GRABBED && p->p.type == 1)) {
-        const xVec3 keep = m->pos;
-        static_cast<xMat3x3&>(*m) = *zEntPickup_SpinOrientation();
-        m->pos = keep;
-    }
-    xModelRender(ent->model);
+    if ((ent->model->flags & 0x400) || fullHealthItem(p)) return;
+    int shadowOutside = 0;
+    cullAndDraw(p, &shadowOutside);
 }
 
+// Each visible pickup drawn where in view, with a blob shadow near the
+// camera while idle or falling (a grabbed item always), fading out from 10
+// to 12 units away.
 void zEntPickup_RenderList(zEntPickup* pickups, uint32_t count)
 {
-    for (uint32_t i = 0; pickups && i < count; ++i) zEntPickup_RenderOne(&pickups[i].ent);
+    const xVec3 eye = globals.camera.mat.pos;
+    for (uint32_t i = 0; pickups && i < count; ++i) {
+        zEntPickup* p = &pickups[i];
+        xEnt* ent = &p->ent;
+        if (!ent->asset || !ent->model || !xEntIsVisible(ent) || (ent->model->flags & 0x400) || fullHealthItem(p))
+            continue;
+        int shadowOutside = 0;
+        cullAndDraw(p, &shadowOutside);
+        const uint32_t c = code(p);
+        const bool grabbedItem = c == ZPICKUP_GRABBED && p->p.type == 1;
+        if (!grabbedItem && (shadowOutside || (c != ZPICKUP_IDLE && c != ZPICKUP_FALLING))) continue;
+        const float d2 = (*modelPos(p) - eye).length2();
+        if (d2 >= 144.0f) continue;
+        const float d = std::sqrt(d2);
+        p->shadowCache.alpha = uint8_t(d <= 10.0f ? 80 : std::min(80, int32_t(40.0f * (12.0f - d))));
+        xShadowSimple_Add(&p->shadowCache, ent, 0.667f, 1.0f);
+    }
 }
 
-// Health pickups at full health are drawn see-through by the model bucket,
-// which is not built for them yet: they are left out.
-void zEntPickup_Render(zEntPickup*, uint32_t) {}
+// Health pickups at full health are drawn see-through, fading, through the
+// model buckets.
+void zEntPickup_Render(zEntPickup* pickups, uint32_t count)
+{
+    for (uint32_t i = 0; pickups && i < count; ++i) {
+        zEntPickup* p = &pickups[i];
+        xEnt* ent = &p->ent;
+        if (!ent->asset || !ent->model || !xEntIsVisible(ent) || !fullHealthItem(p)) continue;
+        ent->model->pipeFlags = (ent->model->pipeFlags & 0xFFFF00F3u) | 0x6508u;
+        ent->model->alpha = sUnderwearFade;
+        spinUnlessOwnTurn(p, xModelGetFrame(ent->model));
+        xModelBucket_Add(ent->model);
+    }
+}
 
 bool isRewardPickup(const zEntPickup* p)
 {

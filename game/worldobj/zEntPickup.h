@@ -9,6 +9,7 @@
 
 #include "engine/entity/xEntDrive.h"
 #include "engine/math/xMath3.h"
+#include "engine/shadow/xShadowSimple.h"
 #include "game/entity/zEnt.h"
 
 class xSerial;
@@ -59,6 +60,7 @@ inline constexpr uint32_t kPickupLinksAt = 92;
 
 struct zEntPickup {
     zEnt ent;
+    xShadowSimpleCache shadowCache;  // its blob shadow
     uint32_t state;
     zPickupRow p;          // its row of the pickup table, in host order
     bool hasRow;           // false when the table had no row for it

@@ -208,4 +208,28 @@ TEST_F(SceneReward, ADroppedPickupFallsOntoItsTarget) {
     EXPECT_FLOAT_EQ(p->timer, 0.0f);
 }
 
+// The golden item raises the maximum health by one up to 6 and fills the
+// health; health pickups fade to 0.35 at full health and back up below it.
+TEST_F(SceneReward, TheGoldenItemRaisesTheMaximumAndHealthFades) {
+    zEntPickup* p = pickup("TOSSED");
+    p->p.type = 1;
+    p->p.index = 2;
+    const struct {
+        uint32_t health, maxHealth, after;
+    } cases[] = {{1, 3, 4}, {5, 5, 6}, {2, 6, 6}};
+    for (const auto& c : cases) {
+        globals.health = c.health;
+        globals.maxHealth = c.maxHealth;
+        zEntPickup_GivePickup(p);
+        EXPECT_EQ(globals.maxHealth, c.after) << c.maxHealth;
+        EXPECT_EQ(globals.health, c.after) << c.maxHealth;
+    }
+    globals.health = globals.maxHealth = 3;
+    for (int f = 0; f < 120; ++f) zEntPickup_SceneUpdate(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(zEntPickup_UnderwearFade(), 0.35f);
+    globals.health = 2;
+    for (int f = 0; f < 60; ++f) zEntPickup_SceneUpdate(1.0f / 60.0f);
+    EXPECT_NEAR(zEntPickup_UnderwearFade(), 0.85f, 1e-4f);
+}
+
 }  // namespace
