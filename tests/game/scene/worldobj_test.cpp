@@ -19,6 +19,8 @@
 #include "game/worldobj/zEntDestructObj.h"
 #include "game/worldobj/zEntHangable.h"
 #include "game/worldobj/zEntSimpleObj.h"
+#include "game/worldobj/zEnv.h"
+#include "engine/fx/xClimate.h"
 #include "game/worldobj/zLight.h"
 #include "game/worldobj/zScript.h"
 #include "scene_disc.h"
@@ -93,6 +95,8 @@ const std::string kScene =
     "object SHORT SCRP 42 1 f32:0 u32:3 f32:0 id:ORDER u32:11 f32:0 f32:0 f32:0 f32:0 u32:0\n"
     "entity PROP SIMP 11 1 model=BOX pos=40,0,0 u32:0 u32:0 u32:0x02000000\n"
     "entity HITCH SIMP 11 1 model=trailer_hitch pos=42,0,0 u32:0 u32:0 u32:0\n"
+    "object ENVIRONMENT ENV 5 1 u32:0 id:CAMERA_MARK u32:0 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 "
+    "u32:0 u32:0 u32:0 f32:-7.5\n"
     "counter PRESSES 1 0\ncounter RELEASES 1 0\ncounter TIMED_UP 1 0\ncounter BROKEN 1 0\n"
     "counter ORDER 1 0\ncounter LATE 1 0\ncounter EXPIRED 1 0\ncounter GEN_OFF 1 0\n"
     "counter STARTS 1 0\ncounter STOPS 1 0\n";
@@ -322,6 +326,24 @@ TEST_F(SceneWorldObjects, PlainPropsAreBatchedAndDestroyLeavesCollision) {
     send(prop, 22);
     EXPECT_FALSE(xEntIsVisible(prop));
     EXPECT_EQ(prop->chkby, 0x18);
+}
+
+// The environment passes the rain and snow strengths through and gives the
+// out-of-bounds margin of its asset.
+TEST_F(SceneWorldObjects, TheEnvironmentsWeatherEventsAndMargin) {
+    _zEnv* env = as<_zEnv>("ENVIRONMENT");
+    ASSERT_NE(env, nullptr);
+    EXPECT_FLOAT_EQ(zEnvOutOfBoundsHeight(env), -7.5f);
+    const struct {
+        uint32_t event;
+        float strength;
+        int type;
+    } cases[] = {{289, 0.75f, 1}, {290, 0.0f, 2}, {289, 0.0f, 1}};
+    for (const auto& c : cases) {
+        zEntEvent(&env->base, c.event, c.strength, 0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(gClimate.type, c.type) << c.event;
+        EXPECT_FLOAT_EQ(gClimate.strength, c.strength) << c.event;
+    }
 }
 
 // A script whose entries run past its bytes is refused: nothing finds it.
