@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,38 @@ TEST_F(WorkshopRun, TheWorkshopsFramesChangeAsTheCrateBreaks) {
     const uint32_t b = checksum(dir, (workshop + 300) / 10 * 10, &blankB);
     EXPECT_FALSE(blankA || blankB);
     EXPECT_NE(a, b);
+}
+
+// Chosen frames of the workshop against their recorded checksums
+// (workshop_frames.txt: "DM05+N CHECKSUM", N counted from the scene's first
+// frame of play and rounded down to a kept frame). WORKSHOP_FRAMES_REFRESH=1
+// prints the lines to paste once the frames were checked by eye.
+TEST_F(WorkshopRun, ChosenFramesMatchTheirRecordedChecksums) {
+    ASSERT_EQ(status, 0);
+    const auto trace = readTrace(dir / "trace.txt");
+    const int workshop = firstFrameOf(trace, "DM05");
+    ASSERT_GT(workshop, 0);
+    std::map<std::string, uint32_t> recorded;
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/workshop_frames.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string label, sum;
+        if (words >> label >> sum) recorded[label] = uint32_t(std::stoul(sum, nullptr, 16));
+    }
+    const bool refresh = std::getenv("WORKSHOP_FRAMES_REFRESH") != nullptr;
+    for (int offset : {60, 130, 300}) {
+        const std::string label = "DM05+" + std::to_string(offset);
+        bool blank = true;
+        const uint32_t sum = checksum(dir, (workshop + offset) / 10 * 10, &blank);
+        if (refresh) {
+            std::printf("%s %08X\n", label.c_str(), sum);
+            continue;
+        }
+        ASSERT_TRUE(recorded.count(label)) << label;
+        EXPECT_EQ(sum, recorded[label]) << label;
+    }
 }
 
 }  // namespace
