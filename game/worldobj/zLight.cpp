@@ -191,13 +191,15 @@ void zLightInit(_zLight* l, zLightAsset* a)
     l->reg = nullptr;
     l->effect_idx = 0;
     l->flags = 0;
+    // A light past the table is left out: it gets no platform light (the
+    // table's walk destroys them at scene exit), but still answers events.
+    l->light = {};
+    if (sLightTotal >= kLightMax) return;
     if (!iLightCreate(&l->light, a->lightType == 1 ? iLight_TYPE_SPOT : iLight_TYPE_POINT)) {
         l->light = {};
         return;
     }
-    // A light past the table is left out of it (and so never updated by
-    // the table's walks), but still answers its events.
-    if (sLightTotal < kLightMax) sLight[sLightTotal++] = l;
+    sLight[sLightTotal++] = l;
     l->light.sph.center = a->lightPos;
     l->light.sph.r = a->lightRadius;
     for (int i = 0; i < 4; ++i) l->light.color[i] = a->lightColor[i];

@@ -112,7 +112,10 @@ protected:
         ASSERT_NE(zSceneGetCurrent(), nullptr);
         zSceneSetup();
     }
-    void TearDown() override { scenedisc::LeaveScene(); }
+    void TearDown() override {
+        zLightDestroyAll();  // the scene's exit would
+        scenedisc::LeaveScene();
+    }
     static xScene* sc() { return zSceneGetCurrent(); }
 };
 
