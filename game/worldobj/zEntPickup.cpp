@@ -674,7 +674,13 @@ void zEntPickup_GivePickup(zEntPickup* p)
             if (int32_t(globals.maxHealth) < kMaxHealthCap) ++globals.maxHealth;
             globals.health = globals.maxHealth;
             break;
+        case 5:
+            // The power-up: its time and speed from the settings.
+            globals.powerUpTimer = globals.SundaeTime;
+            globals.speedMultiplier = globals.SundaeMult;
+            break;
         case 6: zEntPlayer_GiveOrlsSocksCurrentLevel(1); break;
+        case 7: gFloskBall = 1; break;
         case 8: case 9: case 10: case 11: case 12: case 14: levelItem(); break;
         default: break;
         }
@@ -812,8 +818,16 @@ void zEntPickup_SceneReset()
     sUnderwearFade = 1.0f;
 }
 
-// The effects of pickups in flight come with the sparkles and auras.
-void zEntPickup_UpdateFlyToInterface(zEntPickup*, uint32_t, float) {}
+// Pickups in flight keep their aura and sparkle at their kind's tank rate.
+void zEntPickup_UpdateFlyToInterface(zEntPickup* pickups, uint32_t count, float)
+{
+    for (uint32_t i = 0; pickups && i < count; ++i) {
+        zEntPickup* p = &pickups[i];
+        if (!p->ent.model || code(p) != ZPICKUP_GRABBED || !(p->flyflags & ZPICKUP_IN_FLIGHT)) continue;
+        aura(p);
+        if (const Sparkle* sp = sparkleOf(p)) sparkle(p, sp->tankRate, 1.0f / 60.0f);
+    }
+}
 void zEntPickup_FlyToInterface(zEntPickup*, float) {}
 
 namespace {
