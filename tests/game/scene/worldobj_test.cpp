@@ -20,6 +20,8 @@
 #include "game/worldobj/zEntHangable.h"
 #include "game/worldobj/zEntSimpleObj.h"
 #include "game/worldobj/zEnv.h"
+#include "game/worldobj/zEntPickup.h"
+#include "engine/asset/xstransvc.h"
 #include "engine/fx/xClimate.h"
 #include "game/worldobj/zLight.h"
 #include "game/worldobj/zScript.h"
@@ -97,6 +99,8 @@ const std::string kScene =
     "entity HITCH SIMP 11 1 model=trailer_hitch pos=42,0,0 u32:0 u32:0 u32:0\n"
     "object ENVIRONMENT ENV 5 1 u32:0 id:CAMERA_MARK u32:0 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 "
     "u32:0 u32:0 u32:0 f32:-7.5\n"
+    "pickups PICKS RedShiny:NO_MODEL BlueShiny:NO_MODEL_EITHER\n"
+    "entity LOST PKUP 4 1 pos=50,0,0 id:BlueShiny u16:2\n"
     "counter PRESSES 1 0\ncounter RELEASES 1 0\ncounter TIMED_UP 1 0\ncounter BROKEN 1 0\n"
     "counter ORDER 1 0\ncounter LATE 1 0\ncounter EXPIRED 1 0\ncounter GEN_OFF 1 0\n"
     "counter STARTS 1 0\ncounter STOPS 1 0\n";
@@ -115,6 +119,8 @@ protected:
     void TearDown() override {
         zLightDestroyAll();  // the scene's exit would
         scenedisc::LeaveScene();
+        zPickupTableInit();  // a table bound from the scene went with it
+
     }
     static xScene* sc() { return zSceneGetCurrent(); }
 };
@@ -347,6 +353,17 @@ TEST_F(SceneWorldObjects, TheEnvironmentsWeatherEventsAndMargin) {
         EXPECT_EQ(gClimate.type, c.type) << c.event;
         EXPECT_FLOAT_EQ(gClimate.strength, c.strength) << c.event;
     }
+}
+
+// A table whose rows all lack their model builds no pickup: it is neither
+// drawn nor collected.
+TEST_F(SceneWorldObjects, NoPickupIsBuiltWithoutAUsableRow) {
+    zPickupTableInit();
+    zEntPickup* p = as<zEntPickup>("LOST");
+    zEntPickupInit(p, static_cast<xEntAsset*>(xSTFindAsset(xStrHash("LOST"), nullptr)));
+    EXPECT_EQ(p->ent.model, nullptr);
+    EXPECT_EQ(p->state & ZPICKUP_STATE_MASK, ZPICKUP_COLLECTED);
+    EXPECT_FALSE(xEntIsVisible(&p->ent));
 }
 
 // A script whose entries run past its bytes is refused: nothing finds it.
