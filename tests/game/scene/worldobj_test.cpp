@@ -70,7 +70,7 @@ const std::string kScene =
     "motion mech kind=slide mechflags=1 slide_axis=y slide=-0.2,0.1,0,0 delays=0,0\n"
     "link 55 11 PRESSES\n"
     "link 56 11 RELEASES\n"
-    "entity TIMED BUTN 24 1 model=BOX pos=5,0,0 u32:0 u32:0 u32:0 u32:1 f32:1 u32:0x1\n"
+    "entity TIMED BUTN 24 3 model=BOX pos=5,0,0 u32:0 u32:0 u32:0 u32:1 f32:1 u32:0x1\n"
     "motion mech kind=slide mechflags=1 slide_axis=y slide=-0.2,0.1,0,0 delays=0,0\n"
     "link 56 11 TIMED_UP\n"
     "entity CRATE DSTR 27 3 model=BOX pos=10,0,0 u32:0 u32:0 u32:3 u32:0 u32:0x1000 u8:2 u8:0 "
@@ -182,6 +182,24 @@ TEST_F(SceneWorldObjects, PressersMasksAndTheResetTimer) {
     EXPECT_GE(upAt, 60);
     EXPECT_LE(upAt, 60 + 10);
     EXPECT_EQ(count("TIMED_UP"), 1);
+}
+
+// A button saved down, or on its way down, loads on its way down.
+TEST_F(SceneWorldObjects, AButtonSavedDownLoadsTravellingDown) {
+    static bool started = false;
+    if (!started) xSerialStartup(kSerialGameClients, g_xser_sizeinfo);
+    started = true;
+    _zEntButton* timed = as<_zEntButton>("TIMED");
+    const uint32_t saved[] = {ZBUTTON_DOWN, ZBUTTON_PRESSED, ZBUTTON_UP};
+    const uint32_t loaded[] = {ZBUTTON_PRESSED, ZBUTTON_PRESSED, ZBUTTON_UP};
+    for (int i = 0; i < 3; ++i) {
+        xSerialWipeMainBuffer();
+        timed->state = saved[i];
+        zSceneSave(zSceneGetCurrent(), nullptr);
+        timed->state = ZBUTTON_UP;
+        zSceneLoad(zSceneGetCurrent(), nullptr);
+        EXPECT_EQ(timed->state, loaded[i]) << saved[i];
+    }
 }
 
 // Three hit points: dented after the first and second hit, broken on the
