@@ -180,11 +180,18 @@ void backToAsset(zEntPickup* p)
     if (p->ent.model && p->ent.asset) *modelPos(p) = p->ent.asset->pos;
 }
 
+// A sphere of radius 1 about the model's geometry centre.
 void boundAtModel(zEntPickup* p)
 {
     p->ent.bound.type = k_XBOUNDTYPE_SPHERE;
     p->ent.bound.sph.r = 1.0f;
-    if (p->ent.model) p->ent.bound.sph.center = *modelPos(p);
+    if (!p->ent.model) return;
+    p->ent.bound.sph.center = *modelPos(p);
+    RpGeometry* g = p->ent.model->data ? RpAtomicGetGeometry(p->ent.model->data) : nullptr;
+    if (g && !g->morphTargets.empty()) {
+        const RwV3d& c = g->morphTargets[0].boundingSphere.center;
+        p->ent.bound.sph.center += xVec3{c.x, c.y, c.z};
+    }
 }
 
 void updateHook(xEnt* ent, xScene* sc, float dt) { zEntPickup_Update(reinterpret_cast<zEntPickup*>(ent), sc, dt); }
