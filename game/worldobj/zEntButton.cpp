@@ -280,7 +280,7 @@ void zEntButton_Hold(xEnt* ent, uint32_t presser)
     }
     if (b->state == ZBUTTON_UP) {
         zEntEvent(&b->base, &b->base, kButtonPress);
-        presserRemark(ZBUTTON_PRESS_MELEE);
+        presserRemark(0);
         // The pressing hold counts for its period too.
         b->hold = 1;
     } else {

@@ -142,9 +142,8 @@ void showDestroyed(zEntDestructObj* d, bool effects)
     }
 }
 
-void destroy(zEntDestructObj* d, xBase* widget)
+void destroy(zEntDestructObj* d)
 {
-    (void)widget;
     showDestroyed(d, true);
     zEntDestructObj_DestroyFX(d);
     d->state = ZDESTRUCT_DESTROYED;
@@ -340,7 +339,7 @@ int32_t zEntDestructObjEventCB(xBase*, xBase* to, uint32_t event, const float* p
     case kReset: zEntDestructObj_Reset(d, zSceneGetCurrent()); break;
     case kDestroy:
         // Once destroyed, its effects and callback do not replay.
-        if (d->state != ZDESTRUCT_DESTROYED) destroy(d, widget);
+        if (d->state != ZDESTRUCT_DESTROYED) destroy(d);
         break;
     case kHit: hit(d); break;
     case kCollisionOn: setSolid(d, true); break;
