@@ -39,6 +39,7 @@ void xParSysRender(xBase*) {}
 void xParSysUpdate(xBase*, xScene*, float) {}
 
 void xParMgrRender() {}
+void xParMgrUpdate(float) {}
 
 void xPTankPoolSceneEnter() {}
 void xPTankPoolSceneExit() {}

@@ -78,6 +78,8 @@ void xParSysRender(xBase* system);
 void xParSysUpdate(xBase* system, xScene* scene, float dt);
 
 void xParMgrRender();
+// A frame of the particle manager outside the scene update (the menus' own frames).
+void xParMgrUpdate(float dt);
 
 void xPTankPoolSceneEnter();
 void xPTankPoolSceneExit();

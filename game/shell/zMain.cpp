@@ -1,4 +1,5 @@
 #include "game/shell/zMain.h"
+#include "game/shell/zSaveLoad.h"
 
 #include <cstdio>
 #include <cstring>
@@ -196,6 +197,7 @@ void zMainStartUp() {
     // There is no debug pad to clear: the game reads the active one only.
     xPadRumbleEnable(globals.activePadIndex, int32_t(globals.rumbleOn));
     xSGStartup();
+    zSaveLoadInit();
     xDebugTimestampScreen();
     zShrapnel_GameInit();
     zMainShowProgressBar();

@@ -28,6 +28,8 @@ void zUIFont_PreUpdate(zUIFont*, xScene*, float) {}
 void zUIFont_Save(zUIFont* font, xSerial* s) { xBaseSave(&font->base, s); }
 void zUIFont_Load(zUIFont* font, xSerial* s) { xBaseLoad(&font->base, s); }
 
+zUIMgr gUIMgr;
+
 void zUIMgr::Setup(zScene*) {}
 void zUIMgr::PreUpdate(zScene*, float) {}
 void zUIMgr::Update(zScene*, float) {}
@@ -35,3 +37,6 @@ void zUIMgr::Update(zScene*, float) {}
 void zUIRenderAll() {}
 
 void zUI_ParseINI(xIniFile*) {}
+
+// No interface object takes the focus yet.
+bool zUI_IsFocused(const xBase*) { return false; }

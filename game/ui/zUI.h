@@ -42,5 +42,11 @@ struct zUIMgr {
     void PreUpdate(zScene* scene, float dt);
     void Update(zScene* scene, float dt);
 };
+// The scene's one interface manager: set up with the scene, its lists last
+// through the scene's frames.
+extern zUIMgr gUIMgr;
 
 void zUIRenderAll();
+
+// True when the interface object has the focus (its focus flag).
+bool zUI_IsFocused(const xBase* ui);
