@@ -1121,4 +1121,3 @@ void zEntPickup_Load(zEntPickup* o, xSerial* s)
     if (before == ZPICKUP_DROPPABLE && (c == ZPICKUP_IDLE || c == ZPICKUP_FALLING)) *modelPos(o) = o->droppos;
 }
 
-void zEntPickup_SpawnNRewards(const uint32_t*, uint32_t, xVec3*) {}

@@ -3,7 +3,7 @@
 // runs to the garden's far portal into the workshop (DM05) over its five
 // shinies, its pressure plate and its floor button. Checked from the trace:
 // the scenes and positions at chosen frames of each scene and the shinies'
-// total (5 from the courtyard plus the five colours' settings values), and
+// total (the courtyard's gem plus the five colours' values), and
 // that the workshop's frames show the crate breaking (frames before and
 // after differ) and are not blank.
 #include <gtest/gtest.h>
@@ -109,10 +109,10 @@ TEST_F(WorkshopRun, TheRouteReachesTheWorkshopAndCrossesItsObjects) {
         const char* what;
     };
     const Place places[] = {
-        {"DM02", 200, 8.422f, -2.41f, 0.05f, 5, "running to the garden's far portal"},
-        {"DM05", 0, 0.0f, 0.0f, 0.01f, 5, "arrived at the workshop's start"},
-        {"DM05", 60, 0.0f, -6.9f, 0.3f, 146, "past the five shinies, each credited its colour's value"},
-        {"DM05", 150, 0.0f, -11.68f, 0.2f, 146, "stopped on the floor button"},
+        {"DM02", 200, 8.422f, -2.41f, 0.05f, 2, "running to the garden's far portal"},
+        {"DM05", 0, 0.0f, 0.0f, 0.01f, 2, "arrived at the workshop's start"},
+        {"DM05", 60, 0.0f, -6.9f, 0.3f, 70, "past the five shinies, each credited its colour's value"},
+        {"DM05", 150, 0.0f, -11.68f, 0.2f, 70, "stopped on the floor button"},
     };
     for (const Place& p : places) {
         const int frame = (std::string(p.scene) == "DM02" ? garden : workshop) + p.offset;
