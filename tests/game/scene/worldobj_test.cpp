@@ -20,6 +20,10 @@
 #include "game/worldobj/zEntHangable.h"
 #include "game/worldobj/zEntSimpleObj.h"
 #include "game/worldobj/zEnv.h"
+#include "engine/pad/xPad.h"
+#include "game/player/zEntPlayer.h"
+#include "game/shell/zGlobals.h"
+#include "sdk/host/host_input.h"
 #include "game/worldobj/zEntPickup.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/fx/xClimate.h"
@@ -73,7 +77,7 @@ const std::string kScene =
     "entity TIMED BUTN 24 3 model=BOX pos=5,0,0 u32:0 u32:0 u32:0 u32:1 f32:1 u32:0x1\n"
     "motion mech kind=slide mechflags=1 slide_axis=y slide=-0.2,0.1,0,0 delays=0,0\n"
     "link 56 11 TIMED_UP\n"
-    "entity CRATE DSTR 27 3 model=BOX pos=10,0,0 u32:0 u32:0 u32:3 u32:0 u32:0x1000 u8:2 u8:0 "
+    "entity CRATE DSTR 27 3 model=BOX pos=10,0,0 u32:0 u32:0 u32:3 u32:0 u32:0x1000 u8:2 u8:1 "
     "u8:0 u8:0 u8:0 u8:0 u8:0 u8:0 u8:0 u8:0 u8:0 u8:0 u32:0 u32:0 u32:0 u32:0 id:DENTED u32:0\n"
     "link 22 11 BROKEN\n"
     "object SCRIPT SCRP 42 1 f32:0.5 u32:4 "
@@ -235,6 +239,37 @@ TEST_F(SceneWorldObjects, ADestructibleBreaksOnItsLastHitPointOnce) {
     EXPECT_EQ(crate->model, intact);
     EXPECT_EQ(crate->healthCnt, 3u);
     EXPECT_EQ(crate->state, ZDESTRUCT_INTACT);
+}
+
+// Breaking rumbles the pad only with the player within 5 units.
+TEST_F(SceneWorldObjects, BreakingRumblesOnlyNearThePlayer) {
+    HostInputReset();
+    ASSERT_EQ(xPadInit(), 1);
+    globals.activePadIndex = 0;
+    globals.activePad = xPadEnable(0);
+    globals.rumbleOn = 1;
+    xPadRumbleEnable(0, 1);
+    xEnt* player = zEntPlayer_Entity();
+    xModelInstance* keep = player->model;
+    xMat4x3 mat = {};
+    mat.right = {1, 0, 0}, mat.up = {0, 1, 0}, mat.at = {0, 0, 1};
+    xModelInstance model = {};
+    model.mat = &mat;
+    player->model = &model;
+    zEntDestructObj* crate = as<zEntDestructObj>("CRATE");  // at 10, 0, 0
+    const struct {
+        float x;
+        bool rumbles;
+    } cases[] = {{14.9f, true}, {15.1f, false}, {4.9f, false}, {5.5f, true}};
+    for (const auto& c : cases) {
+        xPadDestroyRumbleChain(0);
+        send(crate, 10);
+        mat.pos = {c.x, 0.0f, 0.0f};
+        send(crate, 22);
+        EXPECT_EQ(mPad[0].rumble_head != nullptr, c.rumbles) << c.x;
+    }
+    xPadDestroyRumbleChain(0);
+    player->model = keep;
 }
 
 // Loaded destroyed, it is hidden and not solid again, with no effects.
