@@ -11,3 +11,15 @@ void xClimateInitAsset(xClimate* climate, const xEnvAsset*) {
 }
 
 void xClimateUpdate(xClimate*, float) {}
+
+void xClimateSetRain(float strength)
+{
+    gClimate.type = 1;
+    gClimate.strength = strength;
+}
+
+void xClimateSetSnow(float strength)
+{
+    gClimate.type = 2;
+    gClimate.strength = strength;
+}

@@ -16,3 +16,6 @@ extern xClimate gClimate;
 void xClimateInit(xClimate* climate);
 void xClimateInitAsset(xClimate* climate, const xEnvAsset* asset);
 void xClimateUpdate(xClimate* climate, float dt);
+// The current climate becomes rain, or snow, of that strength.
+void xClimateSetRain(float strength);
+void xClimateSetSnow(float strength);

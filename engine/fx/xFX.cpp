@@ -42,6 +42,9 @@ void xFXSceneSetup() {}
 void xFXSceneFinish() {}
 
 void xFXAuraRender() {}
+void xFXAuraAdd(xBase*, const xVec3*, const uint8_t*, float) {}
+void xFXFireworksLaunch(float, const xVec3*, float) {}
+void xFXAtomicEnvMapSetup(RpAtomic*, uint32_t, float) {}
 void xFXFireworksInit(const char*, const char*, const char*, const char*, const char*) {}
 void xFXFireworksUpdate(float) {}
 void xFXRibbonRender() {}

@@ -19,6 +19,14 @@ void xFXSceneSetup();
 void xFXSceneFinish();
 
 void xFXAuraRender();
+struct xBase;
+struct xVec3;
+// One aura this frame for the owner at the position (not drawn yet).
+void xFXAuraAdd(xBase* owner, const xVec3* pos, const uint8_t* colour, float size);
+// Launches one firework at the position (not built yet).
+void xFXFireworksLaunch(float delay, const xVec3* pos, float power);
+// An environment map on a model (not built yet).
+void xFXAtomicEnvMapSetup(RpAtomic* atomic, uint32_t textureID, float strength);
 // Finds the trail and the two burst emitters by name and hashes the burst
 // and launch sound names; clears the rocket slots.
 void xFXFireworksInit(const char* trailEmitter, const char* burstEmitter1, const char* burstEmitter2,

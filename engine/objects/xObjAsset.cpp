@@ -85,6 +85,72 @@ int32_t buttonLayout(uint8_t* data, uint32_t size) {
     static const xSwapField own[] = {{4, 6}};
     return moverLayout(data, size, 108, own, 1);
 }
+// Entities whose own part is words and bytes of fixed size, then the links:
+// an asset too short for its own part is refused.
+int32_t fixedEntLayout(uint8_t* data, uint32_t size, uint32_t linksAt, const xSwapField* own, size_t nown) {
+    if (xEntAssetLayout(data, size) < 0 || size < linksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xEntAsset), linksAt - sizeof(xEntAsset), own, nown)) return -1;
+    return static_cast<int32_t>(linksAt);
+}
+
+// Simple object: two words not read, its collision flags byte and three
+// more; a track object 60 bytes more.
+int32_t simpleLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 2}, {1, 4}};
+    return fixedEntLayout(data, size, 96, own, 2);
+}
+int32_t trackLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 2}, {1, 4}, {1, 60}};
+    return fixedEntLayout(data, size, 156, own, 3);
+}
+
+// Destructible: two words not read, hit points, a word, the hit mask, the
+// collision and effect bytes and ten more, then six asset ids.
+int32_t destructLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 5}, {1, 12}, {4, 6}};
+    return fixedEntLayout(data, size, 140, own, 3);
+}
+
+// Hangable: flags, pivot height, length, gravity, two words, the grab delay
+// and a word.
+int32_t hangableLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 8}};
+    return fixedEntLayout(data, size, 116, own, 1);
+}
+
+// Electric generator: the source offset, four bytes (the flags second), the
+// on time and the animation id.
+int32_t generatorLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 3}, {1, 4}, {4, 2}};
+    return fixedEntLayout(data, size, 108, own, 3);
+}
+
+// Light: kind and effect bytes, a half-word, the flags, colour, three words,
+// the cone angle, position, radius and the followed entity's id.
+int32_t lightLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{1, 2}, {2, 1}, {4, 14}};
+    constexpr uint32_t kLinksAt = 68;
+    if (size < kLinksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 3)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
+// Script: the start time and the entry count, then the entries of 32 bytes
+// (time, target, event, four parameters, parameter object) and the links. A
+// count that runs past the asset refuses it.
+int32_t scriptLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField head[] = {{4, 2}};
+    static const xSwapField entry[] = {{4, 8}};
+    constexpr uint32_t kEntriesAt = 16, kEntrySize = 32;
+    if (size < kEntriesAt) return -1;
+    xSwapRecord(data + sizeof(xBaseAsset), kEntriesAt - sizeof(xBaseAsset), head, 1);
+    uint32_t count;
+    std::memcpy(&count, data + 12, sizeof count);
+    if (count > (size - kEntriesAt) / kEntrySize) return -1;
+    for (uint32_t i = 0; i < count; ++i) xSwapRecord(data + kEntriesAt + i * kEntrySize, kEntrySize, entry, 1);
+    return static_cast<int32_t>(kEntriesAt + count * kEntrySize);
+}
+
 // Portal: camera marker id, arrival marker id and angle; the scene id's four
 // characters stay as they are.
 int32_t portalLayout(uint8_t* data, uint32_t size) {
@@ -151,11 +217,13 @@ const LayoutRow kLayouts[] = {
     {fourcc("DYNA"), dynaLayout},
     // Entity assets: the entity header; the own part of the types without a
     // motion is their owner's.
-    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), xEntAssetLayout},
-    {fourcc("TRCK"), xEntAssetLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
-    {fourcc("HANG"), xEntAssetLayout}, {fourcc("DSTR"), xEntAssetLayout}, {fourcc("BOUL"), xEntAssetLayout},
+    {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), simpleLayout},
+    {fourcc("TRCK"), trackLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
+    {fourcc("HANG"), hangableLayout}, {fourcc("DSTR"), destructLayout}, {fourcc("BOUL"), xEntAssetLayout},
     {fourcc("VIL "), npcLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
-    {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), xEntAssetLayout},
+    {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), generatorLayout},
+    {fourcc("LITE"), lightLayout},
+    {fourcc("SCRP"), scriptLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},
     {fourcc("CAM "), xCamAssetLayout},

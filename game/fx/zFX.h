@@ -18,6 +18,44 @@ void zLightningInit();
 void zLightningUpdate(float dt);
 void zLightningRender();
 
+struct xVec3;
+// What a new lightning bolt is: its kind (0 line, 1 rotating, 2 zig-zag, 3
+// smooth curve), its endpoints (held by pointer), points, life, look and
+// flags.
+struct _tagLightningAdd {
+    uint32_t type;
+    float setup_degrees;
+    float move_degrees;
+    float rot_radius;
+    xVec3* start;
+    xVec3* end;
+    int16_t total_points;
+    int16_t end_points;
+    float time;
+    float arc_height;
+    float thickness;
+    uint8_t color[4];  // red, green, blue, alpha
+    float rand_radius;
+    uint32_t flags;
+    float zeus_normal_offset;
+    float zeus_back_offset;
+    float zeus_side_offset;
+};
+// One live bolt of the pool.
+struct zLightning {
+    uint32_t type;
+    uint32_t flags;  // 0x1 live, 0x40 shown
+    xVec3* start;
+    xVec3* end;
+    float time_left;
+};
+// A bolt from the pool of 48, or null when all are live.
+zLightning* zLightningAdd(const _tagLightningAdd* add);
+// The bolt's slot is free again.
+void zLightningKill(zLightning* bolt);
+// The bolt now runs between these points.
+void zLightningModifyEndpoints(zLightning* bolt, xVec3* start, xVec3* end);
+
 void zParCmdFindClipVolumes();
 
 void zParPTankInit();
@@ -68,6 +106,11 @@ typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3*
 // The callback the scene start installed for a debris asset; null for an
 // asset it did not install one for.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
+// The emitter's rate as a whole count of particles for dt, the fraction
+// carried to the next call (no emitter carries a rate yet: 0).
+int32_t zParPTankConvertEmitRate(xParEmitter* emitter, float dt);
+// Sparkles at the positions into the sparkle tank (not built yet).
+void zParPTankSpawnSparkles(const xVec3* positions, int32_t count);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
 

@@ -185,6 +185,8 @@ void zSceneInitObjects(zScene* s) {
     std::memset(s->typeCount, 0, sizeof(s->typeCount));
     std::memset(s->typeObjects, 0, sizeof(s->typeObjects));
     s->objectCount = 0;
+    // The reward pickups of the scene gone must not be launched.
+    zEntPickup_ClearRewardSlots();
 
     // Scene-wide owners the rows below read: surfaces first, as the surface
     // row stores the surfaces this makes.

@@ -9,6 +9,7 @@
 
 #include "engine/entity/xEntDrive.h"
 #include "engine/math/xMath3.h"
+#include "engine/shadow/xShadowSimple.h"
 #include "game/entity/zEnt.h"
 
 class xSerial;
@@ -59,10 +60,11 @@ inline constexpr uint32_t kPickupLinksAt = 92;
 
 struct zEntPickup {
     zEnt ent;
+    xShadowSimpleCache shadowCache;  // its blob shadow
     uint32_t state;
     zPickupRow p;          // its row of the pickup table, in host order
     bool hasRow;           // false when the table had no row for it
-    xAnimFile* anim;       // the row's animation, or null
+    void* anim;            // the row's bone animation, or null
     float animTime;
     float timer;           // no touch collection while above 0; times the respawn
     xVec3 grab_pos;        // where it was grabbed
@@ -121,9 +123,23 @@ void zEntPickup_Reset(zEntPickup* pickup);
 void zEntPickup_Setup();
 // The reward pickups find what they are given by.
 void zEntPickup_RewardPostSetup();
+// Pickups in every kind's reward slots ("boot_reward_pickup00" to 49).
+bool isRewardPickup(const zEntPickup* pickup);
+// Forgets the reward slots, before a scene's objects are made.
+void zEntPickup_ClearRewardSlots();
+// Queues up to 20 currency kinds (0 purple to 4 red) to burst out at a
+// position followed by pointer, or at a copied one; one kind is launched
+// every 0.2 s as a reward pickup that flies to the player, or credited at
+// once when none is free (and the kinds past 20 at once too).
+void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3* position);
+void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3 position);
+// Hidden until "Drop pickup" tosses it from the start to where it stood.
+void zEntPickup_MakeDroppable(zEntPickup* pickup, const xVec3* start, xBase* dropper);
+void zEntPickup_Drop(zEntPickup* pickup);
+// The aura and sparkles of an idle pickup.
+void zEntPickup_UpdateFX(zEntPickup* pickup, xScene* sc, float dt);
+// The see-through health pickups' alpha.
+float zEntPickup_UnderwearFade();
 // The shared spin orientation of the pickups.
 const xMat4x3* zEntPickup_SpinOrientation();
 
-// Queues reward pickups of the given kinds (0 purple to 4 red) at a place
-// they follow; nothing until rewards can be spawned.
-void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3* position);

@@ -10,6 +10,7 @@ struct zEntSimpleObj {
     zEnt ent;
     const uint8_t* sasset;  // the asset past its entity part
     uint32_t sflags;
+    void* anim;  // a bone animation of its own, or null
     float animTime;
 };
 
@@ -22,6 +23,9 @@ void zEntSimpleObj_Init(zEntSimpleObj* obj, xEntAsset* asset, bool track);
 void zEntSimpleObj_Reset(zEntSimpleObj* obj, xScene* sc);
 void zEntSimpleObj_Update(zEntSimpleObj* obj, xScene* sc, float dt);
 void zEntSimpleObj_Render(xEnt* ent);
+struct xEntFrame;
+// The do-nothing move hook of driven props.
+void zEntSimpleObj_Move(xEnt* ent, xScene* sc, float dt, xEntFrame* frame);
 int32_t zEntSimpleObjEventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 
 struct RpWorld;
@@ -36,3 +40,6 @@ void zEntSimpleObj_Setup(zEntSimpleObj* obj);
 // The simple objects' manager over the scene's simple objects (a slice of
 // the all-entity list).
 void zEntSimpleObj_MgrInit(xEnt** entList, uint32_t entCount);
+// How many props the manager batched and how many keep their own hooks.
+uint32_t zEntSimpleObj_MgrBatchedCount();
+uint32_t zEntSimpleObj_MgrCustomCount();

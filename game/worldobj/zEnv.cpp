@@ -1,7 +1,13 @@
 #include "game/worldobj/zEnv.h"
 #include "engine/serial/xserializer.h"
 
+#include "engine/entity/xEnt.h"
+#include "engine/entity/xEntFrame.h"
 #include "engine/env/xEnv.h"
+#include "engine/fx/xClimate.h"
+#include "game/player/zEntPlayer.h"
+#include "game/shell/zGlobals.h"
+#include <cstring>
 #include "engine/objects/xBase.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/objects/xGroup.h"
@@ -33,6 +39,7 @@ void zEnvInit(void* object, void* asset) {
     const xEnvAsset* a = static_cast<const xEnvAsset*>(asset);
     xBaseInit(&env->base, &a->base);
     env->easset = a;
+    env->base.eventHandler = zEnvEventCB;
     env->base.links = a->base.linkCount ? reinterpret_cast<const xLinkAsset*>(a + 1) : nullptr;
     // The scene renders the last environment object made.
     zScene* s = zSceneGetCurrent();
@@ -73,12 +80,38 @@ void zEnvRender(_zEnv*) {
     xEnvRender(s->env);
 }
 
-void zEnvStartingCamera(_zEnv*) {}
+// With a starting camera in the scene, the player's checkpoint is where the
+// player starts.
+void zEnvStartingCamera(_zEnv* env) {
+    if (!env || !env->easset || !zSceneFindObject(env->easset->startCameraAssetID)) return;
+    xEnt* player = &globals.player;
+    const xVec3* pos = xEntGetPos(player);
+    const float yaw = player->frame ? player->frame->rot.angle : 0.0f;
+    uint32_t first = 0;
+    std::memcpy(&first, &globals, sizeof first);
+    zEntPlayer_StoreCheckPoint(pos, yaw, first);
+}
 
-// The environment asset's fields are not read yet.
-float zEnvOutOfBoundsHeight(const _zEnv*) { return 0.0f; }
+float zEnvOutOfBoundsHeight(const _zEnv* env) { return env && env->easset ? env->easset->loldHeight : 0.0f; }
 // The base bit: enabled.
 void zEnvSave(_zEnv* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zEnvLoad(_zEnv* o, xSerial* s) { xBaseLoad(&o->base, s); }
 // The platform's basic-lighting step does nothing here.
 void zEnvSetup(_zEnv* env) { xBaseSetup(&env->base); }
+
+void zEnvReset(_zEnv* env) {
+    if (env->easset) xBaseReset(&env->base, &env->easset->base);
+}
+
+int32_t zEnvEventCB(xBase*, xBase* to, uint32_t event, const float* p, xBase*) {
+    constexpr uint32_t kReset = 10, kSetRain = 289, kSetSnow = 290;
+    _zEnv* env = reinterpret_cast<_zEnv*>(to);
+    const float strength = p ? p[0] : 0.0f;
+    switch (event) {
+    case kReset: zEnvReset(env); break;
+    case kSetRain: xClimateSetRain(strength); break;
+    case kSetSnow: xClimateSetSnow(strength); break;
+    default: break;
+    }
+    return 1;
+}

@@ -15,6 +15,10 @@ extern _zEnv* gCurEnv;
 
 void zEnvInit(void* object, void* asset);
 
+void zEnvReset(_zEnv* env);
+// Reset, and the rain and snow events (their first parameter the strength).
+int32_t zEnvEventCB(xBase* from, xBase* to, uint32_t event, const float* params, xBase* widget);
+
 // Base set-up once every object exists.
 void zEnvSetup(_zEnv* env);
 

@@ -18,6 +18,7 @@
 #include "game/scene/zSceneFrame.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zRumble.h"
+#include "game/worldobj/zEntEventCommon.h"
 #include "game/worldobj/zGoo.h"
 #include "game/worldobj/zPlatformInternal.h"
 
@@ -64,21 +65,6 @@ enum : uint32_t {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr uint32_t kScenePG12 = 0x50473132;  // 'PG12'
-
-// The pop effect is asked for with 77 as the first parameter.
-bool wantsPop(const float* p) { return p && int32_t(p[0] + 0.5f) == 77; }
-
-void show(xEnt* ent, const float* p)
-{
-    xEntShow(ent);
-    if (wantsPop(p)) zFXPopOn(*ent, p[1], p[2]);
-}
-
-void hide(xEnt* ent, const float* p)
-{
-    xEntHide(ent);
-    if (wantsPop(p)) zFXPopOff(*ent, p[1], p[2]);
-}
 
 void setCollision(xEnt* ent, bool on)
 {
@@ -132,28 +118,6 @@ void run(zPlatform* plat, const float* p)
     xEntMotionRun(&plat->motion);
 }
 
-void setUpdateDistance(xEnt* ent, const float* p)
-{
-    xUpdateCullMgr* mgr = globals.updateCullMgr;
-    if (!mgr) return;
-    const float d = p ? p[0] : 0.0f;
-    if (d <= 0.0f)
-        xUpdateCull_SetCB(mgr, ent, xUpdateCull_AlwaysTrueCB, nullptr);
-    else
-        xUpdateCull_SetCB(mgr, ent, xUpdateCull_DistanceSquaredCB, xUpdateCull_FloatData(d * d));
-}
-
-void launchShrapnel(xEnt* ent, xBase* debris)
-{
-    if (!ent->model || !ent->frame) return;
-    const float dt = gSceneUpdateTime;
-    xVec3 vel = {0.0f, 0.0f, 0.0f};
-    if (dt > 0.0f) vel = (ent->frame->mat.pos - ent->frame->oldmat.pos) / dt;
-    // Only a debris asset whose launch the scene installed is launched.
-    if (zShrapnelInitCallback launch = debris ? zShrapnel_AssetInitCB(debris) : nullptr)
-        launch(debris, ent->model, &vel, nullptr);
-}
-
 void pause(zPlatform* plat, const float* p, bool resume)
 {
     if (plat->ent.subtype == ZPLATFORM_BREAKAWAY) return;
@@ -181,16 +145,16 @@ int32_t zPlatformEventCB(xBase*, xBase* to, uint32_t toEvent, const float* p, xB
     const float* params = p ? p : zero;
     switch (toEvent) {
     case kVisible:
-    case kFastVisible: show(ent, p); break;
+    case kFastVisible: zEntEventShow(ent, p); break;
     case kInvisible:
-    case kFastInvisible: hide(ent, p); break;
+    case kFastInvisible: zEntEventHide(ent, p); break;
     case kCollisionVisibleOn:
-        show(ent, p);
+        zEntEventShow(ent, p);
         setCollision(ent, true);
         break;
     case kCollisionOn: setCollision(ent, true); break;
     case kCollisionVisibleOff:
-        hide(ent, p);
+        zEntEventHide(ent, p);
         setCollision(ent, false);
         break;
     case kCollisionOff: setCollision(ent, false); break;
@@ -227,11 +191,11 @@ int32_t zPlatformEventCB(xBase*, xBase* to, uint32_t toEvent, const float* p, xB
         break;
     case kSetAsSkydome: xSkyDome_AddEntity(ent, int32_t(params[0]), int32_t(params[1])); break;
     case kSetAsGoo: zGooAdd(ent, params[0], int32_t(params[1])); break;
-    case kSetUpdateDistance: setUpdateDistance(ent, p); break;
+    case kSetUpdateDistance: zEntEventSetUpdateDistance(ent, p); break;
     case kGooSetWarb: zFXGooEventSetWarb(ent, params); break;
     case kGooSetFreeze: zFXGooEventSetFreezeDuration(ent, params[0]); break;
     case kGooMelt: zFXGooEventMelt(ent); break;
-    case kLaunchShrapnel: launchShrapnel(ent, widget); break;
+    case kLaunchShrapnel: zEntEventLaunchShrapnel(ent, widget); break;
     case kCameraCollideOff: zCollGeom_CamDisable(ent); break;
     case kCameraCollideOn: zCollGeom_CamEnable(ent); break;
     case kPlatformPause: pause(plat, p, false); break;

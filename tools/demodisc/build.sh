@@ -123,5 +123,26 @@ hero DM03 C
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
     > "$work/DM03/DM03.manifest"
+# The workshop (DM05), reached through the garden's portal: its world, sky
+# and light kit, props, the five shinies' gems, the hero; then its objects
+# and package manifest as above.
+mkdir -p "$work/DM05"
+"$tools/rwtexture" "$work/DM05/floor.rwtx" E_FLOOR:rgb565:16x16:checker:A0A0A8FF
+"$tools/rwtexture" "$work/DM05/wall.rwtx" E_WALL:rgb565:16x16:checker:806850FF
+"$tools/rwmodel" level "$work/DM05/world.bsp" --from "$here/DM05.level"
+"$tools/rwmodel" sky "$work/DM05/sky.dff" --size 300 --segments 16 --color C8D0E0FF --zenith 405080FF
+"$tools/renderwrite" "$here/DM05.render" "$work/DM05" > /dev/null
+"$tools/rawasset" "$work/DM05/start.mrkr" f32:0 f32:1 f32:0
+"$tools/rwmodel" box "$work/DM05/slab.dff" --color 9090A0FF
+"$tools/rwmodel" box "$work/DM05/crate.dff" --color B07830FF
+"$tools/rwmodel" box "$work/DM05/dented.dff" --color 704818FF
+"$tools/rwmodel" sphere "$work/DM05/lamp.dff" --size 0.8 --segments 10 --color F0E090FF
+"$tools/rwmodel" box "$work/DM05/coil.dff" --color 4060F0FF
+for gem in purple:A040E0FF blue:3070F0FF green:30C040FF yellow:FFC820FF red:E03020FF; do
+    "$tools/rwmodel" sphere "$work/DM05/gem_${gem%%:*}.dff" --size 0.5 --segments 10 --color "${gem#*:}" --prelit 0.45,-1,0.55
+done
+hero DM05 E
+"$tools/objwrite" "$here/DM05.txt" "$work/DM05"
+cat "$here/DM05.manifest" "$work/DM05/objects.manifest" "$work/DM05/hero.manifest" "$work/DM05/render.manifest" > "$work/DM05/DM05.manifest"
 
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

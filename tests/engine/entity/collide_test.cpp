@@ -189,7 +189,7 @@ TEST(Collide, StackedPropRidesAndFallsWhenItsCrateGoes)
         w.scene.physicsFlags = 1;
         // The support's record is a destructible object's when it is one.
         zEntDestructObj crate = {};
-        w.make(2, baseType, XENT_COLLTYPE_DYN, {0, 0.5f, 0}, 0.0f, 1.0f, baseType == 27 ? &crate.ent : nullptr);
+        w.make(2, baseType, XENT_COLLTYPE_DYN, {0, 0.5f, 0}, 0.0f, 1.0f, baseType == 27 ? static_cast<xEnt*>(&crate) : nullptr);
         xEnt& support = w.ents.back()->ent;
         TestEnt& prop = w.make(1, 11, XENT_COLLTYPE_NONE, {0, 1.6f, 0}, 0.5f);
         prop.ent.bupdate = centreOnPos;
