@@ -1,5 +1,9 @@
 #include "game/fx/zFX.h"
 
+#include <cstring>
+
+#include "engine/particles/xPar.h"
+
 void zFXUpdate(float) {}
 void zFX_SceneReset() {}
 void zFX_SceneExit(zScene*) {}
@@ -11,21 +15,12 @@ void zLightningInit() {}
 void zLightningUpdate(float) {}
 void zLightningRender() {}
 
-void zParCmdFindClipVolumes() {}
-
-void zParPTankInit() {}
-void zParPTankExit() {}
-void zParPTankSceneEnter() {}
-void zParPTankSceneExit() {}
-void zParPTankUpdate(float) {}
-void zParPTankRender() {}
 
 void zShrapnel_SceneInit(zScene*) {}
 void zShrapnel_Reset() {}
 void zShrapnel_Update(float) {}
 void zShrapnel_Render() {}
 
-void zParCmdInit() {}
 void zShrapnel_GameInit() {}
 void zFX_SceneEnter(RpWorld*) {}
 void zFX_SpawnBubbleWall() {}
@@ -35,11 +30,6 @@ void zFX_SpawnBubbleTrail(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
 void zFXOrlupStun(const xVec3*) {}
-void zParPTankSpawnBubbles(const xVec3*, const xVec3*, uint32_t, float) {}
-int32_t zParPTankEnabled() { return 1; }
-xParEmitter* zParEmitterFind(const char*) { return nullptr; }
-void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
-void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
 
 // Debris is not built yet: no asset gets an init callback.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }
@@ -50,3 +40,29 @@ void zFXPopOff(xEnt&, float, float) {}
 void zFXGooEventSetWarb(xEnt*, const float*) {}
 void zFXGooEventSetFreezeDuration(xEnt*, float) {}
 void zFXGooEventMelt(xEnt*) {}
+
+void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
+                         float rate, float life, float angleVariation, float dt) {
+    if (!emitter) return;
+    static xParEmitterCustomSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.custom_flags = XPAREMIT_CUSTOM_SAVE | XPAREMIT_CUSTOM_POS | XPAREMIT_CUSTOM_VEL | XPAREMIT_CUSTOM_SIZE_BIRTH |
+                     XPAREMIT_CUSTOM_SIZE_DEATH | XPAREMIT_CUSTOM_RATE | XPAREMIT_CUSTOM_LIFE | XPAREMIT_CUSTOM_ANGLE;
+    s.pos = pos;
+    s.vel = vel;
+    s.size_birth.val[0] = s.size_birth.val[1] = birthSize;
+    s.size_death.val[0] = s.size_death.val[1] = deathSize;
+    s.rate.val[0] = s.rate.val[1] = rate;
+    s.life.val[0] = s.life.val[1] = life;
+    s.vel_angle_variation = angleVariation;
+    xParEmitterEmitCustom(emitter, dt, &s);
+}
+
+void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt) {
+    if (!emitter) return;
+    static xParEmitterCustomSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.custom_flags = XPAREMIT_CUSTOM_SAVE | XPAREMIT_CUSTOM_POS;
+    s.pos = pos;
+    xParEmitterEmitCustom(emitter, dt, &s);
+}

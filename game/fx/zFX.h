@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "game/fx/zParCmd.h"
+#include "game/fx/zParPTank.h"
+
 struct zScene;
 
 void zFXUpdate(float dt);
@@ -18,14 +21,6 @@ void zLightningInit();
 void zLightningUpdate(float dt);
 void zLightningRender();
 
-void zParCmdFindClipVolumes();
-
-void zParPTankInit();
-void zParPTankExit();
-void zParPTankSceneEnter();
-void zParPTankSceneExit();
-void zParPTankUpdate(float dt);
-void zParPTankRender();
 
 void zShrapnel_SceneInit(zScene* scene);
 void zShrapnel_Reset();
@@ -33,8 +28,6 @@ void zShrapnel_Update(float dt);
 void zShrapnel_Render();
 
 struct RpWorld;
-// The game's particle commands.
-void zParCmdInit();
 // Debris start-up, once for the whole run.
 void zShrapnel_GameInit();
 // The game effects enter a scene whose world is given.
@@ -50,12 +43,6 @@ void zFX_SpawnBubbleHit(const xVec3* pos, uint32_t count);
 void zFX_SpawnBubbleSlam(const xVec3* pos, uint32_t count, float angleJitter, float speed, float velJitter);
 // The second character's three stun rings.
 void zFXOrlupStun(const xVec3* pos);
-// Bubbles at the positions with the velocities; nothing while paused.
-void zParPTankSpawnBubbles(const xVec3* pos, const xVec3* vel, uint32_t count, float scale);
-// The sprite tanks are enabled (the bubbles are drawn through them).
-int32_t zParPTankEnabled();
-// The scene's particle emitter of that name, or null.
-xParEmitter* zParEmitterFind(const char* name);
 // One custom emission of the spin-bubble emitter at a position: velocity,
 // birth and death size, rate, life and angle variation.
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
