@@ -82,3 +82,12 @@ void zEntGetShadowParams(xEnt* ent, xVec3* center, float* radius, int32_t which)
 // game/npc/zNPCCommon: an NPC entity's shadow-receiver flags (0x8 the
 // receiver a downward ray picks, 0x10 all receivers), 0 for other entities.
 uint32_t zNPCCommon_EntShadowFlags(const xEnt* ent);
+
+struct xParEmitter;
+// game/fx/zParCmd: the current scene's particle emitter of that name, or null.
+xParEmitter* zParEmitterFind(const char* name);
+// game/fx/zParPTank: flakes into the snow tank; whether the sprite tanks are
+// on (the player switches them off during some moves); a flake's life.
+void zParPTankSpawnSnow(const xVec3* pos, const xVec3* vel, uint32_t count);
+int32_t zParPTankEnabled();
+inline constexpr float kSnowLife = 3.0f;

@@ -22,7 +22,7 @@ struct zParPTank {
 
 inline constexpr uint32_t kSparkleMax = 128, kMenuBubbleMax = 16, kBubbleMax = 768, kSteamMax = 128,
                           kSnowMax = 1024;
-inline constexpr float snow_life = 3.0f;
+inline constexpr float snow_life = 3.0f;  // the same as the weather's kSnowLife
 
 void zParPTankInit();
 void zParPTankSceneEnter();
