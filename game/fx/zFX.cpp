@@ -14,14 +14,13 @@ void zLasso_scenePrepare() {}
 void zLightningInit() {}
 void zLightningUpdate(float) {}
 void zLightningRender() {}
+// Lightning bolts are not built yet: a bolt asked for is none.
+void* zLightningAdd(const xVec3*, const xVec3*) { return nullptr; }
+void zLightningKill(void*) {}
+void zLightningModifyEndpoints(void*, const xVec3*, const xVec3*) {}
 
 
-void zShrapnel_SceneInit(zScene*) {}
-void zShrapnel_Reset() {}
-void zShrapnel_Update(float) {}
-void zShrapnel_Render() {}
 
-void zShrapnel_GameInit() {}
 void zFX_SceneEnter(RpWorld*) {}
 void zFX_SpawnBubbleWall() {}
 
@@ -31,8 +30,6 @@ void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
 void zFXOrlupStun(const xVec3*) {}
 
-// Debris is not built yet: no asset gets an init callback.
-zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }
 
 // Pop effects and goo effects are not built yet.
 void zFXPopOn(xEnt&, float, float) {}

@@ -6,6 +6,7 @@
 
 #include "game/fx/zParCmd.h"
 #include "game/fx/zParPTank.h"
+#include "game/fx/zShrapnel.h"
 
 struct zScene;
 
@@ -20,16 +21,14 @@ void zLasso_scenePrepare();
 void zLightningInit();
 void zLightningUpdate(float dt);
 void zLightningRender();
+// A bolt between two points, which it can follow; not drawn yet (null).
+void* zLightningAdd(const xVec3* from, const xVec3* to);
+void zLightningKill(void* bolt);
+void zLightningModifyEndpoints(void* bolt, const xVec3* from, const xVec3* to);
 
 
-void zShrapnel_SceneInit(zScene* scene);
-void zShrapnel_Reset();
-void zShrapnel_Update(float dt);
-void zShrapnel_Render();
 
 struct RpWorld;
-// Debris start-up, once for the whole run.
-void zShrapnel_GameInit();
 // The game effects enter a scene whose world is given.
 void zFX_SceneEnter(RpWorld* world);
 // The loading screen's wall of rising bubbles.
@@ -48,13 +47,6 @@ void zFXOrlupStun(const xVec3* pos);
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt);
 struct xModelInstance;
-// The init callback of a debris ('SHRP') asset: bursts the breaking model
-// into the asset's fragments, with an extra velocity and a per-fragment
-// callback (either may be null).
-typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
-// The callback the scene start installed for a debris asset; null for an
-// asset it did not install one for.
-zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
 
