@@ -91,3 +91,10 @@ xParEmitter* zParEmitterFind(const char* name);
 void zParPTankSpawnSnow(const xVec3* pos, const xVec3* vel, uint32_t count);
 int32_t zParPTankEnabled();
 inline constexpr float kSnowLife = 3.0f;
+
+struct xEnt;
+// game/player/zEntPlayer: the player entity, null without a scene.
+xEnt* zEntPlayer_Entity();
+// game/fx/zFX: a laser bolt's hit on an object: an NPC takes damage along
+// the bolt, anything else the "Hit" event with the damage.
+void zFX_LaserBoltHit(xBase* target, const xVec3& dir, float damage);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/particles/xPar.h"
+#include "game/event/zEntEvent.h"
+#include "game/npc/zNPCCommon.h"
 
 void zFXUpdate(float) {}
 void zFX_SceneReset() {}
@@ -62,4 +64,16 @@ void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt) {
     s.custom_flags = XPAREMIT_CUSTOM_SAVE | XPAREMIT_CUSTOM_POS;
     s.pos = pos;
     xParEmitterEmitCustom(emitter, dt, &s);
+}
+
+void zFX_LaserBoltHit(xBase* target, const xVec3& dir, float damage) {
+    if (!target) return;
+    if (target->baseType == 43 && (target->flags & XBASE_ENTITY))
+        if (zNPCCommon* npc = zNPCCommon_FromEnt(reinterpret_cast<xEnt*>(target))) {
+            npc->Damage(10, nullptr, &dir);
+            return;
+        }
+    // Destructible objects take the same event until they have a hit of their own.
+    const float param[4] = {damage, 0, 0, 0};
+    zEntEvent(target, 58, param, nullptr);
 }

@@ -16,8 +16,6 @@ namespace {
 struct Decals : ::testing::Test {
     xDecalEmitter e;
     void SetUp() override {
-        static bool heap = false;
-        if (!heap) xMemInit(), heap = true;
         xPTankPoolSceneEnter();
         xDecalInit();
         e = xDecalEmitter{};
