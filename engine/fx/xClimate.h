@@ -10,7 +10,7 @@ struct xParEmitter;
 
 enum : uint32_t { XCLIMATE_SNOW = 0, XCLIMATE_RAIN = 1 };
 
-struct xClimate {
+struct _tagClimate {
     uint32_t type;   // XCLIMATE_SNOW or XCLIMATE_RAIN
     float strength;  // 0: no weather; trunc(25 x strength) a frame
     xParEmitter* rain;
@@ -19,6 +19,7 @@ struct xClimate {
     float windAngle;
     xVec3 windDir;
 };
+typedef _tagClimate xClimate;
 
 // The game's one climate record, and the one last set from an environment.
 extern xClimate gClimate;

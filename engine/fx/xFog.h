@@ -20,10 +20,11 @@ struct xFogAsset {
 };
 static_assert(sizeof(xFogAsset) == 36);
 
-struct xFog {
+struct _xFog {
     xBase base;
     const xFogAsset* tasset;
 };
+typedef _xFog xFog;
 
 // Turns fog off.
 void xFogClearFog();

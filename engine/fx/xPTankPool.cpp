@@ -52,7 +52,7 @@ void pushBucket(ptank_context*& head, ptank_context* c) {
     head = c;
 }
 
-void sortBuckets(ptank_group& g) {
+void sort_buckets(ptank_group& g) {
     for (uint32_t i = 0; i < g.max + 2; ++i) g.buckets[i] = nullptr;
     g.buckets_used = 2;
     // In array order, each bucket keeps that order.
@@ -96,7 +96,7 @@ void xPTankPoolSceneEnter() {
     sGroups[0] = ptank_group{kMaxTanks[0], kFormat[0], sContexts0, sBuckets0, 0, 0, 2};
     sGroups[1] = ptank_group{kMaxTanks[1], kFormat[1], sContexts1, sBuckets1, 0, 0, 2};
     for (ptank_group& g : sGroups) {
-        sortBuckets(g);
+        sort_buckets(g);
         const uint32_t n = static_cast<uint32_t>(0.25f * float(g.max) + 0.5f);
         for (uint32_t i = 0; i < n; ++i) addTank(g);
     }
@@ -107,7 +107,7 @@ void xPTankPoolSceneExit() {
     for (ptank_group& g : sGroups) {
         for (uint32_t i = 0; i < g.size; ++i) destroyTank(g.ptanks[i].ptank);
         g.size = g.used = 0;
-        if (g.buckets) sortBuckets(g);
+        if (g.buckets) sort_buckets(g);
     }
 }
 
@@ -272,7 +272,7 @@ void xPTankPoolRender() {
             }
         }
         g.used = 0;
-        sortBuckets(g);
+        sort_buckets(g);
     }
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(uintptr_t(1)));
 }

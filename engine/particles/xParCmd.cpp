@@ -26,13 +26,15 @@ const float* fields(const xParCmd* c) { return reinterpret_cast<const float*>(re
 
 void kill(xPar* p) { p->m_life = -1.0f; }
 
-void Move(xParCmd* c, xParGroup* g, float dt) {
+}  // namespace
+
+void xParCmdMove_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const xVec3 d = {f[0] * dt, f[1] * dt, f[2] * dt};
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_pos += d;
 }
 
-void MoveRandom(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdMoveRandom_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     xVec3 d;
     d.x = f[0] * (2.0f * xurand() - 1.0f) * dt;
@@ -41,17 +43,17 @@ void MoveRandom(xParCmd* c, xParGroup* g, float dt) {
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_pos += d;
 }
 
-void Accelerate(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdAccelerate_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const xVec3 a = {f[0] * dt, f[1] * dt, f[2] * dt};
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_vel += a;
 }
 
-void VelocityApply(xParCmd*, xParGroup* g, float) {
+void xParCmdVelocityApply_Update(xParCmd*, xParGroup* g, float) {
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_pos += p->m_vel;
 }
 
-void KillSlow(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdKillSlow_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     uint32_t mode;
     std::memcpy(&mode, f + 1, 4);
@@ -62,7 +64,7 @@ void KillSlow(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void Follow(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdFollow_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const float k = f[0] * dt;
     for (xPar* p = g->m_root; p && p->m_next; p = p->m_next) {
@@ -74,7 +76,7 @@ void Follow(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void orbitToward(xPar* p, const xVec3& d, float k, float soft, float range) {
+static void orbitToward(xPar* p, const xVec3& d, float k, float soft, float range) {
     const float l2 = xVec3Length2(&d);
     if (l2 >= range) return;
     const float l = std::sqrt(l2);
@@ -82,13 +84,13 @@ void orbitToward(xPar* p, const xVec3& d, float k, float soft, float range) {
     if (den != 0.0f) p->m_vel += d * (k / den);
 }
 
-void OrbitPoint(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdOrbitPoint_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const xVec3 centre = {f[0], f[1], f[2]};
     for (xPar* p = g->m_root; p; p = p->m_next) orbitToward(p, centre - p->m_pos, f[3] * dt, f[4], f[5]);
 }
 
-void OrbitLine(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdOrbitLine_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const xVec3 point = {f[0], f[1], f[2]};
     const xVec3 dir = {f[3], f[4], f[5]};
@@ -99,7 +101,7 @@ void OrbitLine(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void MoveRandomPar(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdMoveRandomPar_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next) {
         const float r = xurand(), r2 = xurand();
@@ -108,6 +110,7 @@ void MoveRandomPar(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
+namespace {
 struct TexAnimRec : xParCmdAsset {
     uint8_t mode;
     uint8_t wrap;
@@ -116,10 +119,11 @@ struct TexAnimRec : xParCmdAsset {
     float countdown;
 };
 static_assert(sizeof(TexAnimRec) == 20);
+}  // namespace
 
 // One step of a wrapping counter: up (+1) or down (-1) over n values; true
 // when it wrapped.
-bool stepWrap(uint8_t& v, int dir, int n) {
+static bool stepWrap(uint8_t& v, int dir, int n) {
     int x = v + dir;
     bool wrapped = false;
     if (x >= n) x = 0, wrapped = true;
@@ -128,7 +132,7 @@ bool stepWrap(uint8_t& v, int dir, int n) {
     return wrapped;
 }
 
-void TexAnim(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdTexAnim_Update(xParCmd* c, xParGroup* g, float dt) {
     const xParCmdTex* tex = g->m_cmdTex;
     if (!tex) return;
     TexAnimRec* a = rec<TexAnimRec>(c);
@@ -184,7 +188,7 @@ void TexAnim(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void RandomVelocityPar(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdRandomVelocityPar_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next) {
         const float a0 = f[0] * dt * (2.0f * xurand() - 1.0f);
@@ -197,12 +201,12 @@ void RandomVelocityPar(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void Age(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdAge_Update(xParCmd* c, xParGroup* g, float dt) {
     const float d = fields(c)[0] * dt;
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_life -= d;
 }
 
-void ApplyWind(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdApplyWind_Update(xParCmd* c, xParGroup* g, float dt) {
     const float d = fields(c)[0] * dt;
     for (xPar* p = g->m_root; p; p = p->m_next) {
         p->m_vel.x += d;
@@ -210,7 +214,7 @@ void ApplyWind(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void RotPar(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdRotPar_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     constexpr float k = 255.0f / 360.0f;
     for (xPar* p = g->m_root; p; p = p->m_next)
@@ -220,7 +224,7 @@ void RotPar(xParCmd* c, xParGroup* g, float dt) {
         }
 }
 
-void RotateAround(xParCmd* c, xParGroup* g, float dt) {
+void xParCmdRotateAround_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     const xVec3 centre = {f[0], f[1], f[2]};
     for (xPar* p = g->m_root; p; p = p->m_next) {
@@ -235,18 +239,18 @@ void RotateAround(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void collideFall(xPar* p, float floor, float bounce) {
+static void collideFall(xPar* p, float floor, float bounce) {
     p->m_pos.y = floor + (floor - p->m_pos.y) * bounce;
     if (p->m_vel.y < 0.0f) p->m_vel.y = -p->m_vel.y * bounce;
 }
 
-void CollideFall(xParCmd* c, xParGroup* g, float) {
+void xParCmdCollideFall_Update(xParCmd* c, xParGroup* g, float) {
     const float* f = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next)
         if (p->m_pos.y <= f[0]) collideFall(p, f[0], f[1]);
 }
 
-void CollideFallSticky(xParCmd* c, xParGroup* g, float) {
+void xParCmdCollideFallSticky_Update(xParCmd* c, xParGroup* g, float) {
     const float* f = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next)
         if (p->m_pos.y <= f[0]) {
@@ -256,37 +260,37 @@ void CollideFallSticky(xParCmd* c, xParGroup* g, float) {
         }
 }
 
-void DampenSpeed(xParCmd* c, xParGroup* g, float dt) {
+void xParCmd_DampenSpeed_Update(xParCmd* c, xParGroup* g, float dt) {
     if (!c->tasset->enabled) return;
     const float k = fields(c)[0] * dt;
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_vel += p->m_vel * k;
 }
 
 // The line through four keys at ages 0, 1/3, 2/3, 1.
-float curve4(const float* k, float t) {
+static float curve4(const float* k, float t) {
     const int j = t < 1.0f / 3.0f ? 0 : (t < 2.0f / 3.0f ? 1 : 2);
     return k[j] + (t - j / 3.0f) * 3.0f * (k[j + 1] - k[j]);
 }
 
-void setAlpha(xPar* p, float a) {
+static void setAlpha(xPar* p, float a) {
     a = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
     p->m_colorValue[3] = a;
     p->m_c[3] = static_cast<uint8_t>(a);
 }
 
-void SizeInOut(xParCmd* c, xParGroup* g, float) {
+void xParCmd_SizeInOut_Update(xParCmd* c, xParGroup* g, float) {
     if (!c->tasset->enabled) return;
     const float* k = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next) p->m_size = curve4(k, xParCmdAgeFraction(p));
 }
 
-void AlphaInOut(xParCmd* c, xParGroup* g, float) {
+void xParCmd_AlphaInOut_Update(xParCmd* c, xParGroup* g, float) {
     if (!c->tasset->enabled) return;
     const float* k = fields(c);
     for (xPar* p = g->m_root; p; p = p->m_next) setAlpha(p, curve4(k, xParCmdAgeFraction(p)));
 }
 
-void Shaper(xParCmd* c, xParGroup* g, float dt) {
+void xParCmd_Shaper_Update(xParCmd* c, xParGroup* g, float dt) {
     if (!c->tasset->enabled) return;
     const float* f = fields(c);
     const float* alpha = f;
@@ -302,9 +306,13 @@ void Shaper(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
-void Nothing(xParCmd*, xParGroup*, float) {}
 
-}  // namespace
+// Commands whose records only carry data for others.
+void xParCmdScale3rdPolyReg_Update(xParCmd*, xParGroup*, float) {}
+void xParCmdTex_Update(xParCmd*, xParGroup*, float) {}
+void xParCmdAlpha3rdPolyReg_Update(xParCmd*, xParGroup*, float) {}
+void xParCmdSmokeAlpha_Update(xParCmd*, xParGroup*, float) {}
+void xParCmdScale_Update(xParCmd*, xParGroup*, float) {}
 
 uint32_t xParCmdRecordSize(uint32_t type) { return type < kParCmdTypes ? kRecordSize[type] : 0; }
 
@@ -356,12 +364,12 @@ void xParCmdInit() {
         xParCmdUpdateFunc fn;
     };
     static const Row kRows[] = {
-        {0, Move},        {1, MoveRandom},         {2, Accelerate}, {3, VelocityApply}, {5, nullptr},
-        {6, KillSlow},    {7, Follow},             {8, OrbitPoint}, {9, OrbitLine},     {10, MoveRandomPar},
-        {11, Nothing},    {12, Nothing},           {13, TexAnim},   {15, RandomVelocityPar}, {18, Age},
-        {19, Nothing},    {20, ApplyWind},         {21, RotPar},    {23, RotateAround}, {24, Nothing},
-        {25, Nothing},    {29, CollideFall},       {34, CollideFallSticky}, {30, Shaper}, {31, AlphaInOut},
-        {32, SizeInOut},  {33, DampenSpeed},
+        {0, xParCmdMove_Update},        {1, xParCmdMoveRandom_Update},         {2, xParCmdAccelerate_Update}, {3, xParCmdVelocityApply_Update}, {5, nullptr},
+        {6, xParCmdKillSlow_Update},    {7, xParCmdFollow_Update},             {8, xParCmdOrbitPoint_Update}, {9, xParCmdOrbitLine_Update},     {10, xParCmdMoveRandomPar_Update},
+        {11, xParCmdScale3rdPolyReg_Update},    {12, xParCmdTex_Update},           {13, xParCmdTexAnim_Update},   {15, xParCmdRandomVelocityPar_Update}, {18, xParCmdAge_Update},
+        {19, xParCmdAlpha3rdPolyReg_Update},    {20, xParCmdApplyWind_Update},         {21, xParCmdRotPar_Update},    {23, xParCmdRotateAround_Update}, {24, xParCmdSmokeAlpha_Update},
+        {25, xParCmdScale_Update},    {29, xParCmdCollideFall_Update},       {34, xParCmdCollideFallSticky_Update}, {30, xParCmd_Shaper_Update}, {31, xParCmd_AlphaInOut_Update},
+        {32, xParCmd_SizeInOut_Update},  {33, xParCmd_DampenSpeed_Update},
     };
     for (const Row& r : kRows) xParCmdRegister(r.type, kRecordSize[r.type], r.fn);
 }

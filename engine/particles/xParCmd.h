@@ -57,3 +57,31 @@ void xParCmdTexInit(xParCmdTex* tex);
 
 // The age fraction 1 - life / life total, in 0..1.
 float xParCmdAgeFraction(const xPar* p);
+
+// The engine's command updates, one a type.
+void xParCmdMove_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdMoveRandom_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdAccelerate_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdVelocityApply_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdKillSlow_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdFollow_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdOrbitPoint_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdOrbitLine_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdMoveRandomPar_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdScale3rdPolyReg_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdTex_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdTexAnim_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdRandomVelocityPar_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdAge_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdAlpha3rdPolyReg_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdApplyWind_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdRotPar_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdRotateAround_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdSmokeAlpha_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdScale_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdCollideFall_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmd_Shaper_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmd_AlphaInOut_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmd_SizeInOut_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmd_DampenSpeed_Update(xParCmd* cmd, xParGroup* group, float dt);
+void xParCmdCollideFallSticky_Update(xParCmd* cmd, xParGroup* group, float dt);

@@ -74,8 +74,8 @@ union xParEmitterShape {
         float radius, deflection;
         xVec3 normal;
     } ocircle;
-    struct {
-        uint8_t flags, type, bone, pad;
+    struct xPEEntBone {
+        uint8_t flags, type, bone, pad;  // flags 0x1 turn the velocity, 0x2 offset in the bone's space, 0x4 keep its height
         xVec3 offset;
         float radius, deflection;
     } entbone;
@@ -173,6 +173,23 @@ int32_t xParEmitterAdvanceRate(xParEmitter* emitter, float dt);
 void xParEmitterAngleVariation(xPar* p, const xParEmitterAsset* a);
 void xParEmitterEmitShape(xPar* p, xParEmitter* e, float vt, struct xEnt* ent, const xMat4x3* boneMat,
                           const xVec3* boneDir);
+// One function a shape.
+void xParEmitterEmitPoint(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitCircleEdge(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitCircle(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitRectEdge(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitRect(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitLine(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitVolume(xPar* p, const xParEmitterAsset* a, float vt, xBase* volume);
+void xParEmitterEmitEntity(xPar* p, const xParEmitterAsset* a, float vt, struct xEnt* ent);
+void xParEmitterEmitSphereEdge(xPar* p, const xParEmitterAsset* a, float vt, int variant);
+void xParEmitterEmitSphere(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitOffsetPoint(xPar* p, const xParEmitterAsset* a, float vt, xParEmitter* e);
+void xParEmitterEmitVCylEdge(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitOCircleEdge(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitOCircle(xPar* p, const xParEmitterAsset* a, float vt);
+void xParEmitterEmitEntBone(xPar* p, const xParEmitterAsset* a, float vt, const xMat4x3& bone, const xVec3& dir);
+void xParEmitterEmitEntBound(xPar* p, const xParEmitterAsset* a, float vt, struct xEnt* ent);
 // The bone matrix of shape 15 and the emitting point and direction it gives.
 const xMat4x3* xParEmitterTransformEntBone(xMat4x3* out, xVec3* pos, xVec3* dir, const xParEmitterAsset* a,
                                            struct xEnt* ent, float vt);

@@ -127,162 +127,202 @@ const xMat4x3* xParEmitterTransformEntBone(xMat4x3* M, xVec3* pos, xVec3* dir, c
     return M;
 }
 
+namespace {
+
+const xVec3 kZero = {0, 0, 0};
+
+void circleShape(xPar* p, const xParEmitterAsset* a, float vt, bool filled) {
+    const xParEmitterShape& s = a->shape;
+    p->m_vel = a->vel * vt;
+    const float theta = kTwoPi * xurand();
+    float rho = s.circle.radius;
+    if (filled) {
+        const float u = xurand();
+        rho = (1.0f - u * u) * s.circle.radius;
+    }
+    const xVec3 off = {rho * std::sin(theta), 0, rho * std::cos(theta)};
+    p->m_pos += off;
+    xParEmitterAngleVariation(p, a);
+    if (s.circle.deflection != 0.0f) {
+        const float k = s.circle.deflection * s.circle.radius * vt;
+        p->m_vel.x += off.x * k;
+        p->m_vel.z += off.z * k;
+    }
+}
+
+void orientedCircleShape(xPar* p, const xParEmitterAsset* a, float vt, bool filled) {
+    const xParEmitterShape& s = a->shape;
+    const float theta = kTwoPi * xurand();
+    float rho = s.ocircle.radius;
+    if (filled) {
+        const float u = xurand();
+        rho = (1.0f - u * u) * s.ocircle.radius;
+    }
+    xMat3x3 m;
+    xMat3x3LookVec(&m, &s.ocircle.normal);
+    const xVec3 w = rotated(m, xVec3{rho * std::cos(theta), rho * std::sin(theta), 0});
+    p->m_pos += w;
+    p->m_vel = s.ocircle.normal * a->vel.y;
+    xParEmitterAngleVariation(p, a);
+    if (s.ocircle.deflection != 0.0f) p->m_vel += w * (rho * s.ocircle.deflection);
+    p->m_vel *= vt;
+}
+
+}  // namespace
+
+void xParEmitterEmitPoint(xPar* p, const xParEmitterAsset* a, float vt) {
+    p->m_vel = a->vel * vt;
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitCircleEdge(xPar* p, const xParEmitterAsset* a, float vt) { circleShape(p, a, vt, false); }
+void xParEmitterEmitCircle(xPar* p, const xParEmitterAsset* a, float vt) { circleShape(p, a, vt, true); }
+
+void xParEmitterEmitRectEdge(xPar* p, const xParEmitterAsset* a, float vt) {
+    p->m_vel = a->vel * vt;
+    const float hw = a->shape.rect.x_len, hd = a->shape.rect.z_len;
+    p->m_pos.x += (2.0f * xurand() * hw > hw) ? hw : -hw;
+    p->m_pos.z += (2.0f * xurand() * hd >= hd) ? hd : -hd;
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitRect(xPar* p, const xParEmitterAsset* a, float vt) {
+    p->m_vel = a->vel * vt;
+    p->m_pos.x += a->shape.rect.x_len * (2.0f * xurand() - 1.0f);
+    p->m_pos.z += a->shape.rect.z_len * (2.0f * xurand() - 1.0f);
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitLine(xPar* p, const xParEmitterAsset* a, float vt) {
+    const xParEmitterShape& s = a->shape;
+    p->m_vel = a->vel * vt;
+    p->m_pos = s.line.pos1 + (s.line.pos2 - s.line.pos1) * xurand();
+    if (s.line.radius > 0.0f) {
+        const float aa = kTwoPi * xurand(), b = kTwoPi * xurand(), u = xurand();
+        const xVec3 d = {-std::sin(aa), std::cos(aa) * std::sin(b), std::cos(aa) * std::cos(b)};
+        p->m_pos += d * (s.line.radius * (1.0f - u * u * u));
+    }
+    xParEmitterAngleVariation(p, a);
+}
+
+// Volumes carry no bound of their own yet: their particles stay at the point.
+void xParEmitterEmitVolume(xPar* p, const xParEmitterAsset* a, float vt, xBase*) {
+    p->m_vel = a->vel * vt;
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitEntity(xPar* p, const xParEmitterAsset* a, float vt, xEnt* ent) {
+    p->m_vel = a->vel * vt;
+    emitEntityVertex(p, ent);
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitSphereEdge(xPar* p, const xParEmitterAsset* a, float vt, int variant) {
+    xMat3x3 m;
+    const float r0 = xurand(), r1 = xurand(), r2 = xurand();
+    if (variant == 7)
+        xMat3x3Euler(&m, kTwoPi * r0, kTwoPi * r1, kTwoPi * r2);
+    else if (variant == 10)
+        xMat3x3Euler(&m, kTwoPi * r0, kPi + kPi * r1, 0.0f);
+    else
+        xMat3x3Euler(&m, kTwoPi * r0, kPi * r1, 0.0f);
+    const xVec3 V = a->vel * vt;
+    p->m_vel = m.at * xVec3Length(&V);
+    p->m_pos += m.at * a->shape.sphere.radius;
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitSphere(xPar* p, const xParEmitterAsset* a, float vt) {
+    p->m_vel = a->vel * vt;
+    const float aa = kTwoPi * xurand(), b = kTwoPi * xurand(), u = xurand();
+    const xVec3 d = {-std::sin(aa), std::cos(aa) * std::sin(b), std::cos(aa) * std::cos(b)};
+    p->m_pos += d * (a->shape.sphere.radius * u);
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitOffsetPoint(xPar* p, const xParEmitterAsset* a, float, xParEmitter* e) {
+    xEnt* src = e->source && (e->source->flags & XBASE_ENTITY) ? reinterpret_cast<xEnt*>(e->source) : nullptr;
+    if (src && src->model && src->model->data) {
+        if (iModelVertCount(src->model->data) > 0)
+            iModelTagEval(src->model->data, &e->tag, reinterpret_cast<RwMatrixTag*>(src->model->mat), &p->m_pos);
+    } else if (!src) {
+        p->m_pos += a->shape.offsetp.offset;
+    }
+}
+
+void xParEmitterEmitVCylEdge(xPar* p, const xParEmitterAsset* a, float vt) {
+    const xParEmitterShape& s = a->shape;
+    p->m_vel = kZero;
+    const float theta = kTwoPi * xurand();
+    const xVec3 off = {s.vcyl.radius * std::sin(theta), s.vcyl.height * xurand(), s.vcyl.radius * std::cos(theta)};
+    p->m_pos += off;
+    p->m_vel.x += off.x * s.vcyl.deflection * vt;
+    p->m_vel.z += off.z * s.vcyl.deflection * vt;
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitOCircleEdge(xPar* p, const xParEmitterAsset* a, float vt) { orientedCircleShape(p, a, vt, false); }
+void xParEmitterEmitOCircle(xPar* p, const xParEmitterAsset* a, float vt) { orientedCircleShape(p, a, vt, true); }
+
+void xParEmitterEmitEntBone(xPar* p, const xParEmitterAsset* a, float vt, const xMat4x3& M, const xVec3& dir) {
+    const auto& s = a->shape.entbone;
+    p->m_vel = dir;
+    const xVec3 off = boneOffset(s.type, s.radius, M);
+    p->m_pos += off;
+    if (s.deflection != 0.0f) p->m_vel += off * (s.deflection * vt);
+    xParEmitterAngleVariation(p, a);
+}
+
+void xParEmitterEmitEntBound(xPar* p, const xParEmitterAsset* a, float vt, xEnt* ent) {
+    const auto& s = a->shape.entbound;
+    const xMat4x3& root = ent->model->mat[0];
+    p->m_vel = (s.flags & 0x01) ? rotated(root, a->vel) : a->vel;
+    const xVec3 off = boundOffset(ent, s.type, s.expand);
+    p->m_pos = root.pos + off;
+    if (s.deflection != 0.0f) p->m_vel += off * s.deflection;
+    p->m_vel *= vt;
+    xParEmitterAngleVariation(p, a);
+}
+
 void xParEmitterEmitShape(xPar* p, xParEmitter* e, float vt, xEnt* ent, const xMat4x3* boneMat,
                           const xVec3* boneDir) {
     const xParEmitterAsset* a = e->tasset;
-    const xParEmitterShape& s = a->shape;
-    const xVec3 V = a->vel * vt;
+    const bool hasModel = ent && ent->model && ent->model->mat;
     switch (a->emit_type) {
-    case 0:
-        p->m_vel = V;
-        xParEmitterAngleVariation(p, a);
+    case 0: xParEmitterEmitPoint(p, a, vt); break;
+    case 1: xParEmitterEmitCircleEdge(p, a, vt); break;
+    case 2: xParEmitterEmitCircle(p, a, vt); break;
+    case 3: xParEmitterEmitRectEdge(p, a, vt); break;
+    case 4: xParEmitterEmitRect(p, a, vt); break;
+    case 5: xParEmitterEmitLine(p, a, vt); break;
+    case 6:
+        if (!e->shape_obj)
+            p->m_vel = kZero;
+        else if (e->shape_obj->flags & XBASE_ENTITY)
+            xParEmitterEmitEntity(p, a, vt, reinterpret_cast<xEnt*>(e->shape_obj));
+        else
+            xParEmitterEmitVolume(p, a, vt, e->shape_obj);
         break;
-    case 1:
-    case 2: {
-        p->m_vel = V;
-        const float theta = kTwoPi * xurand();
-        float rho = s.circle.radius;
-        if (a->emit_type == 2) {
-            const float u = xurand();
-            rho = (1.0f - u * u) * s.circle.radius;
-        }
-        const xVec3 off = {rho * std::sin(theta), 0, rho * std::cos(theta)};
-        p->m_pos += off;
-        xParEmitterAngleVariation(p, a);
-        if (s.circle.deflection != 0.0f) {
-            const float k = s.circle.deflection * s.circle.radius * vt;
-            p->m_vel.x += off.x * k;
-            p->m_vel.z += off.z * k;
-        }
-        break;
-    }
-    case 3: {
-        p->m_vel = V;
-        const float hw = s.rect.x_len, hd = s.rect.z_len;
-        p->m_pos.x += (2.0f * xurand() * hw > hw) ? hw : -hw;
-        p->m_pos.z += (2.0f * xurand() * hd >= hd) ? hd : -hd;
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
-    case 4:
-        p->m_vel = V;
-        p->m_pos.x += s.rect.x_len * (2.0f * xurand() - 1.0f);
-        p->m_pos.z += s.rect.z_len * (2.0f * xurand() - 1.0f);
-        xParEmitterAngleVariation(p, a);
-        break;
-    case 5: {
-        p->m_vel = V;
-        p->m_pos = s.line.pos1 + (s.line.pos2 - s.line.pos1) * xurand();
-        if (s.line.radius > 0.0f) {
-            const float aa = kTwoPi * xurand(), b = kTwoPi * xurand(), u = xurand();
-            const xVec3 d = {-std::sin(aa), std::cos(aa) * std::sin(b), std::cos(aa) * std::cos(b)};
-            p->m_pos += d * (s.line.radius * (1.0f - u * u * u));
-        }
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
-    case 6: {
-        xBase* obj = e->shape_obj;
-        if (!obj) {
-            p->m_vel = {0, 0, 0};
-            break;
-        }
-        p->m_vel = V;
-        if (obj->flags & XBASE_ENTITY) emitEntityVertex(p, reinterpret_cast<xEnt*>(obj));
-        // Volumes carry no bound here: their particles stay at the point.
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
     case 7:
     case 10:
-    case 11: {
-        xMat3x3 m;
-        const float r0 = xurand(), r1 = xurand(), r2 = xurand();
-        if (a->emit_type == 7)
-            xMat3x3Euler(&m, kTwoPi * r0, kTwoPi * r1, kTwoPi * r2);
-        else if (a->emit_type == 10)
-            xMat3x3Euler(&m, kTwoPi * r0, kPi + kPi * r1, 0.0f);
+    case 11: xParEmitterEmitSphereEdge(p, a, vt, a->emit_type); break;
+    case 8: xParEmitterEmitSphere(p, a, vt); break;
+    case 9: xParEmitterEmitOffsetPoint(p, a, vt, e); break;
+    case 12: xParEmitterEmitVCylEdge(p, a, vt); break;
+    case 13: xParEmitterEmitOCircleEdge(p, a, vt); break;
+    case 14: xParEmitterEmitOCircle(p, a, vt); break;
+    case 15:
+        if (hasModel && boneMat)
+            xParEmitterEmitEntBone(p, a, vt, *boneMat, *boneDir);
         else
-            xMat3x3Euler(&m, kTwoPi * r0, kPi * r1, 0.0f);
-        p->m_vel = m.at * xVec3Length(&V);
-        p->m_pos += m.at * s.sphere.radius;
-        xParEmitterAngleVariation(p, a);
+            p->m_vel = kZero;
         break;
-    }
-    case 8: {
-        p->m_vel = V;
-        const float aa = kTwoPi * xurand(), b = kTwoPi * xurand(), u = xurand();
-        const xVec3 d = {-std::sin(aa), std::cos(aa) * std::sin(b), std::cos(aa) * std::cos(b)};
-        p->m_pos += d * (s.sphere.radius * u);
-        xParEmitterAngleVariation(p, a);
+    case 16:
+        if (hasModel)
+            xParEmitterEmitEntBound(p, a, vt, ent);
+        else
+            p->m_vel = kZero;
         break;
-    }
-    case 9: {
-        xEnt* src = e->source && (e->source->flags & XBASE_ENTITY) ? reinterpret_cast<xEnt*>(e->source) : nullptr;
-        if (src && src->model && src->model->data) {
-            if (iModelVertCount(src->model->data) > 0)
-                iModelTagEval(src->model->data, &e->tag, reinterpret_cast<RwMatrixTag*>(src->model->mat), &p->m_pos);
-        } else if (!src) {
-            p->m_pos += s.offsetp.offset;
-        }
-        break;
-    }
-    case 12: {
-        p->m_vel = {0, 0, 0};
-        const float theta = kTwoPi * xurand();
-        const xVec3 off = {s.vcyl.radius * std::sin(theta), s.vcyl.height * xurand(), s.vcyl.radius * std::cos(theta)};
-        p->m_pos += off;
-        p->m_vel.x += off.x * s.vcyl.deflection * vt;
-        p->m_vel.z += off.z * s.vcyl.deflection * vt;
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
-    case 13:
-    case 14: {
-        const float theta = kTwoPi * xurand();
-        float rho = s.ocircle.radius;
-        if (a->emit_type == 14) {
-            const float u = xurand();
-            rho = (1.0f - u * u) * s.ocircle.radius;
-        }
-        xMat3x3 m;
-        xMat3x3LookVec(&m, &s.ocircle.normal);
-        const xVec3 w = rotated(m, xVec3{rho * std::cos(theta), rho * std::sin(theta), 0});
-        p->m_pos += w;
-        p->m_vel = s.ocircle.normal * a->vel.y;
-        xParEmitterAngleVariation(p, a);
-        if (s.ocircle.deflection != 0.0f) p->m_vel += w * (rho * s.ocircle.deflection);
-        p->m_vel *= vt;
-        break;
-    }
-    case 15: {
-        if (!ent || !boneMat) {
-            p->m_vel = {0, 0, 0};
-            break;
-        }
-        p->m_vel = *boneDir;
-        const xVec3 off = boneOffset(s.entbone.type, s.entbone.radius, *boneMat);
-        p->m_pos += off;
-        if (s.entbone.deflection != 0.0f) p->m_vel += off * (s.entbone.deflection * vt);
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
-    case 16: {
-        if (!ent || !ent->model || !ent->model->mat) {
-            p->m_vel = {0, 0, 0};
-            break;
-        }
-        const xMat4x3& root = ent->model->mat[0];
-        p->m_vel = (s.entbound.flags & 0x01) ? rotated(root, a->vel) : a->vel;
-        const xVec3 off = boundOffset(ent, s.entbound.type, s.entbound.expand);
-        p->m_pos = root.pos + off;
-        if (s.entbound.deflection != 0.0f) p->m_vel += off * s.entbound.deflection;
-        p->m_vel *= vt;
-        xParEmitterAngleVariation(p, a);
-        break;
-    }
-    default:
-        p->m_vel = {0, 0, 0};
-        break;
+    default: p->m_vel = kZero; break;
     }
 }

@@ -106,7 +106,9 @@ const xParSysInfo sParSysInfo[7] = {
 
 xParSysRenderFunc xParSysRenderFuncOf(uint32_t index) { return index < 7 ? sParSysInfo[index].func : nullptr; }
 
-uint32_t xParSysBlendOf(uint32_t index) { return index <= 10 ? index + 1 : uint32_t(rwBLENDONE); }
+const uint32_t sBlendTable[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+uint32_t xParSysBlendOf(uint32_t index) { return index <= 10 ? sBlendTable[index] : uint32_t(rwBLENDONE); }
 
 int32_t xParSysAssetLayout(uint8_t* data, uint32_t size) {
     constexpr uint32_t kHead = sizeof(xParSysAsset);

@@ -52,6 +52,8 @@ struct xParSysInfo {
 extern const xParSysInfo sParSysInfo[7];
 // The render function of a renderer index; null (nothing drawn) above 6.
 xParSysRenderFunc xParSysRenderFuncOf(uint32_t index);
+// The platform blend functions of the engine's blend indices 0..10.
+extern const uint32_t sBlendTable[11];
 // The platform blend function of an engine blend index 0..10.
 uint32_t xParSysBlendOf(uint32_t index);
 

@@ -47,7 +47,7 @@ ptank_pool__pos_color_size_uv2 sSnowPool;
 float sSparkleClock = 0.0f;
 float sSteamClock = 0.0f;
 
-zParPTank* addTank(uint32_t flags, zParPTankUpdateCallback fn, uint32_t max) {
+zParPTank* zParPTankAdd(uint32_t flags, zParPTankUpdateCallback fn, uint32_t max) {
     if (sNumPTanks >= kTanks) return nullptr;
     zParPTank* t = &sPTank[sNumPTanks++];
     *t = zParPTank{flags, fn, nullptr, 0, max};
@@ -250,7 +250,7 @@ void spawnBubblesInto(zParPTank* t, BubbleData* data, const xVec3* pos, const xV
 void zParPTankInit() {
     sNumPTanks = 0;
     sSparkleClock = sSteamClock = 0.0f;
-    sSparklePTank = addTank(0, sparkleUpdate, kSparkleMax);
+    sSparklePTank = zParPTankAdd(0, sparkleUpdate, kSparkleMax);
     sSparklePTank->ptank = createTank(kSparkleMax, rpPTANKDFLAGPOSITION | rpPTANKDFLAGVTX2TEXCOORDS, "partex0");
     if (sSparklePTank->ptank) {
         const RwRGBA white = {255, 255, 255, 255};
@@ -259,11 +259,11 @@ void zParPTankInit() {
         RpPTankAtomicSetConstantSize(sSparklePTank->ptank, &size);
     }
     const uint32_t bubbleFormat = rpPTANKDFLAGPOSITION | rpPTANKDFLAGCOLOR | rpPTANKDFLAGSIZE | rpPTANKDFLAGVTX2TEXCOORDS;
-    sMenuBubblePTank = addTank(ZPARPTANK_RUNS_PAUSED, menuBubbleUpdate, kMenuBubbleMax);
+    sMenuBubblePTank = zParPTankAdd(ZPARPTANK_RUNS_PAUSED, menuBubbleUpdate, kMenuBubbleMax);
     sMenuBubblePTank->ptank = createTank(kMenuBubbleMax, bubbleFormat, "partex0");
-    sBubblePTank = addTank(0, bubbleUpdate, kBubbleMax);
+    sBubblePTank = zParPTankAdd(0, bubbleUpdate, kBubbleMax);
     sBubblePTank->ptank = createTank(kBubbleMax, bubbleFormat, "partex0");
-    sSteamPTank = addTank(0, steamUpdate, kSteamMax);
+    sSteamPTank = zParPTankAdd(0, steamUpdate, kSteamMax);
     sSteamPTank->ptank = createTank(kSteamMax, rpPTANKDFLAGPOSITION | rpPTANKDFLAGVTX2TEXCOORDS, "particle_cloud");
     if (sSteamPTank->ptank) {
         const RwRGBA white = {255, 255, 255, 255};
@@ -275,7 +275,7 @@ void zParPTankInit() {
 }
 
 void zParPTankSceneEnter() {
-    sSnowPTank = addTank(0, snowUpdate, kSnowMax);
+    sSnowPTank = zParPTankAdd(0, snowUpdate, kSnowMax);
     sSnowPool = ptank_pool__pos_color_size_uv2{};
     sSnowPool.rs.texture = textureNamed("partex0");
     sSnowPool.rs.src_blend = rwBLENDSRCALPHA;

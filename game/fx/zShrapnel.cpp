@@ -375,7 +375,7 @@ void soundUpdate(zFrag* f, float dt) {
 }
 
 // Set-up of one fragment from its description; false when it was freed.
-bool fragInit(zFrag* f, zFragAsset* d, xModelInstance* p0, xModelInstance* p1) {
+bool zFrag_DefaultInit(zFrag* f, zFragAsset* d, xModelInstance* p0, xModelInstance* p1) {
     f->desc = d;
     f->age = 0.0f;
     f->life = d->lifetime;
@@ -435,7 +435,7 @@ void spawn(void* asset, xModelInstance* model, xVec3* extra, zShrapnelFragCallba
         if (!f) break;
         xModelInstance* p0 = parentOf(d.parentID[0]);
         xModelInstance* p1 = parentOf(d.parentID[1]);
-        const bool kept = fragInit(f, &d, p0, p1);
+        const bool kept = zFrag_DefaultInit(f, &d, p0, p1);
         made.push_back({d.id, kept && f->model ? f->model : p0 ? p0 : model});
         if (!kept) continue;
         if (f->type == eFragProjectile && extra) f->path.initVel += *extra;
@@ -645,7 +645,7 @@ void zShrapnel_DestructObjInit(void* asset, xModelInstance* model, xVec3*, void*
         zFragAsset* d = &info->descs[xrand() % info->descs.size()];
         zFrag* f = zFrag_Alloc(eFragProjectile);
         if (!f) break;
-        if (!fragInit(f, d, model, nullptr)) continue;
+        if (!zFrag_DefaultInit(f, d, model, nullptr)) continue;
         const float x = R * (2.0f * xurand() - 1.0f);
         const float y = std::sqrt(std::fmax(0.0f, R * R - x * x)) * (2.0f * xurand() - 1.0f);
         const float z = std::sqrt(std::fmax(0.0f, R * R - x * x - y * y)) * (2.0f * xurand() - 1.0f);
@@ -676,7 +676,7 @@ void zShrapnel_QD03FloorInit(void* asset, xModelInstance* model, xVec3*, void*) 
     if (ds[0].type != eFragProjectile || ds[1].type != eFragProjectile || ds[2].type != eFragProjectile ||
         ds[3].type != eFragSound)
         return;
-    if (zFrag* s = zFrag_Alloc(eFragSound)) fragInit(s, &info->descs[3], model, nullptr);
+    if (zFrag* s = zFrag_Alloc(eFragSound)) zFrag_DefaultInit(s, &info->descs[3], model, nullptr);
     const xVec3 O = evalPosition(info->descs[0].launch, model);
     const xVec3 A = evalPosition(info->descs[1].launch, model) - O;
     const xVec3 B = evalPosition(info->descs[2].launch, model) - O;
@@ -685,7 +685,7 @@ void zShrapnel_QD03FloorInit(void* asset, xModelInstance* model, xVec3*, void*) 
             zFragAsset* d = &info->descs[xrand() % 3];
             zFrag* f = zFrag_Alloc(eFragProjectile);
             if (!f) return;
-            if (!fragInit(f, d, model, nullptr)) continue;
+            if (!zFrag_DefaultInit(f, d, model, nullptr)) continue;
             const xVec3 at = O + A * float(i) + B * float(j);
             const float life = d->lifetime > 0.0f ? d->lifetime : 1.0f;
             f->model->mat[0].pos = at;
