@@ -245,7 +245,7 @@ void xLaserBoltEmitter::render() {
         side *= 0.5f * cfg.radius;
         float alpha = 255.0f;
         if (b.dist > cfg.fade_dist) alpha = std::trunc(255.5f - ialpha * (b.dist - cfg.fade_dist));
-        const uint8_t a = static_cast<uint8_t>(alpha < 0.0f ? 0.0f : (alpha > 255.0f ? 255.0f : alpha));
+        const uint8_t a = static_cast<uint8_t>(!(alpha > 0.0f) ? 0.0f : (alpha > 255.0f ? 255.0f : alpha));
         const struct {
             xVec3 p;
             float u, v;

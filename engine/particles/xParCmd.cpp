@@ -14,8 +14,6 @@ constexpr uint32_t kRecordSize[kParCmdTypes] = {
     48, 24, 24, 12, 20,                      // 30-34
 };
 
-constexpr float kTwoPi = 6.28318530718f;
-
 template <typename T>
 T* rec(xParCmd* c) {
     return reinterpret_cast<T*>(c->tasset);
@@ -220,7 +218,9 @@ void xParCmdRotPar_Update(xParCmd* c, xParGroup* g, float dt) {
     for (xPar* p = g->m_root; p; p = p->m_next)
         for (int i = 0; i < 3; ++i) {
             const float add = dt * (f[i] * k + xurand() * (f[3 + i] - f[i]) * k);
-            p->m_rot[i] = static_cast<uint8_t>(p->m_rot[i] + static_cast<int32_t>(add));
+            // Whole steps of the byte, modulo its 256; rates of no sense turn nothing.
+            const int32_t step = std::isfinite(add) ? static_cast<int32_t>(std::fmod(add, 256.0f)) : 0;
+            p->m_rot[i] = static_cast<uint8_t>(p->m_rot[i] + step);
         }
 }
 
@@ -273,7 +273,7 @@ static float curve4(const float* k, float t) {
 }
 
 static void setAlpha(xPar* p, float a) {
-    a = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
+    a = !(a > 0.0f) ? 0.0f : (a > 255.0f ? 255.0f : a);  // not a number: 0
     p->m_colorValue[3] = a;
     p->m_c[3] = static_cast<uint8_t>(a);
 }

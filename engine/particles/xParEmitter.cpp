@@ -191,9 +191,12 @@ int32_t xParEmitterAdvanceRate(xParEmitter* e, float dt) {
     bool wrapped = false;
     if (rate.freq == 0.0f) {
         e->rate_time = 0.0f;
-    } else if (rate.freq > 0.0f) {
-        wrapped = e->rate_time > rate.freq;
-        while (e->rate_time > rate.freq) e->rate_time -= rate.freq;
+    } else if (rate.freq > 0.0f && e->rate_time > rate.freq) {
+        // Whole periods off at once: a tiny period from the data would take
+        // for ever one at a time. A clock on a period's end stays there.
+        wrapped = true;
+        const float r = std::fmod(e->rate_time, rate.freq);
+        e->rate_time = r > 0.0f ? r : rate.freq;
     }
     e->rate = xParInterpCompute(e->rate_mode, &rate, e->rate_time, wrapped, e->rate);
     e->rate_fraction += e->rate * dt;
@@ -286,7 +289,7 @@ bool emitItem(xParEmitter* e, const Item& it, int32_t n, float vt, xPar** last) 
         for (int c = 0; c < 4; ++c) {
             const float cb = interp(p->color_birth[c], t), cd = interp(p->color_death[c], t);
             par->m_colorValue[c] = cb;
-            const float clamped = cb < 0.0f ? 0.0f : (cb > 255.0f ? 255.0f : cb);
+            const float clamped = !(cb > 0.0f) ? 0.0f : (cb > 255.0f ? 255.0f : cb);
             par->m_c[c] = static_cast<uint8_t>(clamped);
             par->m_colorRate[c] = life == 0.0f ? 0.0f : (cd - cb) / life;
         }

@@ -175,7 +175,7 @@ void xParGroupAnimate(xParGroup* g, float dt) {
         }
         for (int i = 0; i < 4; ++i) {
             float v = p->m_colorValue[i] + p->m_colorRate[i] * dt;
-            v = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+            v = !(v > 0.0f) ? 0.0f : (v > 255.0f ? 255.0f : v);  // not a number: 0
             p->m_colorValue[i] = v;
             p->m_c[i] = static_cast<uint8_t>(v);
         }

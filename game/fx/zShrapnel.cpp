@@ -639,8 +639,8 @@ void zShrapnel_DestructObjInit(void* asset, xModelInstance* model, xVec3*, void*
                                                             a->boundingSphere.center.z} * L)
                            : root.pos;
     const float R = 0.75f * (a ? a->boundingSphere.radius : 1.0f) * L;
-    int32_t n = static_cast<int32_t>(R * R * R);
-    n = n < 3 ? 3 : (n > 10 ? 10 : n);
+    const float cube = R * R * R;
+    const int32_t n = !(cube >= 3.0f) ? 3 : (cube > 10.0f ? 10 : static_cast<int32_t>(cube));
     for (int32_t i = 0; i < n; ++i) {
         zFragAsset* d = &info->descs[xrand() % info->descs.size()];
         zFrag* f = zFrag_Alloc(eFragProjectile);

@@ -70,6 +70,24 @@ TEST_F(Emitters, RateCarriesItsFractionFromFrameToFrame) {
     }
 }
 
+TEST_F(Emitters, ARandomRateIsDrawnAgainEachPeriodAndATinyPeriodEndsAtOnce) {
+    Rig r(0.0f);
+    r.props.rate = {{10.0f, 1000.0f}, XPARINTERP_RANDOM, 2.0f, 0.5f};
+    r.e.rate_mode = XPARINTERP_RANDOM;
+    r.e.rate = 500.0f;
+    std::vector<float> rates;
+    for (int frame = 0; frame < 300; ++frame) {  // 5 s at 1/60
+        xParEmitterEmit(&r.e, 1.0f / 60);
+        if (rates.empty() || rates.back() != r.e.rate) rates.push_back(r.e.rate);
+    }
+    EXPECT_EQ(rates.size(), 3u);  // the first, then a draw at 2 s and at 4 s
+    r.props.rate = {{60.0f, 120.0f}, XPARINTERP_LINEAR, 1e-30f, 1e30f};
+    r.e.rate_mode = XPARINTERP_LINEAR;
+    r.e.rate_time = 0.0f;
+    xParEmitterEmit(&r.e, 1.0f / 60);  // the clock wraps in one step, not 1e28
+    EXPECT_LE(r.e.rate_time, 1e-30f);
+}
+
 TEST_F(Emitters, NewParticlesTakeThePropertiesAndTheMaximum) {
     Rig r(600.0f, 10);
     for (int i = 0; i < 8; ++i) ASSERT_NE(xParGroupAddPar(r.sys.group), nullptr);
