@@ -446,6 +446,19 @@ void spawn(void* asset, xModelInstance* model, xVec3* extra, zShrapnelFragCallba
 
 void nothing(zFrag*) {}
 
+// The invisible holder of a cutscene's debris and the caller's callback.
+zFragAsset sCinProj;
+zFrag* sCinHolder = nullptr;
+zShrapnelFragCallback sCinCallback = nullptr;
+
+void cinematicFragment(zFrag* frag, zFragAsset* desc) {
+    if (sCinHolder && sCinHolder->type == eFragProjectile) {
+        const float need = desc->delay + desc->lifetime + 1.0f;
+        if (sCinHolder->life < need) sCinHolder->life = need;
+    }
+    if (sCinCallback) sCinCallback(frag, desc);
+}
+
 }  // namespace
 
 bool zShrapnel_ReadAsset(const void* data, uint32_t size, uint32_t* id, std::vector<zFragAsset>* out) {
@@ -511,6 +524,44 @@ bool zShrapnel_ReadAsset(const void* data, uint32_t size, uint32_t* id, std::vec
 
 void zShrapnel_GameInit() {
     for (Handler* h = sShrapnelTable; h->name; ++h) h->hash = xStrHash(h->name);
+    // The cutscene holder: no model of its own, at rest, never bouncing out,
+    // invisible, of scale 1.
+    std::memset(&sCinProj, 0, sizeof(sCinProj));
+    sCinProj.type = eFragProjectile;
+    sCinProj.velocity.kind = 0;
+    sCinProj.maxBounces = -1;
+    sCinProj.flags = kFragProjInvisible | kFragProjVelFromLocation;
+    sCinProj.scaleStart = sCinProj.scaleEnd = 1.0f;
+}
+
+void zShrapnel_CinematicInit(void* asset, RpAtomic* atomic, const xMat4x3* bones, xVec3* velocity,
+                             zShrapnelFragCallback cb) {
+    AssetInfo* info = infoOf(asset);
+    if (!info || !info->cb || !atomic || !bones) return;
+    zFrag* f = zFrag_Alloc(eFragProjectile);
+    if (!f) return;
+    f->desc = &sCinProj;
+    f->state = 1;
+    f->model = xModelInstanceAlloc(atomic, nullptr, 0, 0, nullptr);
+    if (!f->model || !f->model->mat) {
+        zFrag_Free(f);
+        return;
+    }
+    if (sCinematicModel) f->model->data = sCinematicModel;
+    xMat4x3* m = f->model->mat;
+    m[0] = {};
+    m[0].right = {1, 0, 0}, m[0].up = {0, 1, 0}, m[0].at = {0, 0, 1};
+    m[0].pos = bones[0].pos;
+    for (uint32_t i = 1; i <= f->model->boneCount; ++i) m[i] = bones[i];
+    f->alpha = 1.0f;
+    f->scale = f->baseScale = 1.0f;
+    f->path.initPos = m[0].pos;
+    f->lastPos = m[0].pos;
+    sCinHolder = f;
+    sCinCallback = cb;
+    info->cb(asset, f->model, velocity, reinterpret_cast<void*>(cinematicFragment));
+    sCinHolder = nullptr;
+    sCinCallback = nullptr;
 }
 
 void zShrapnel_SceneInit(zScene*) {

@@ -128,6 +128,12 @@ void zShrapnel_QD03FloorChildInit(void* asset, xModelInstance* model, xVec3* vel
 void zShrapnel_GlobalRobotInit(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
 void zShrapnel_WexleyInit(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
 
+// Debris of a cutscene's model: an invisible holder on the atomic, posed by
+// the bone matrices (the first the root's place), breaks by the asset's
+// callback and lives as long as what it spawns.
+void zShrapnel_CinematicInit(void* asset, RpAtomic* atomic, const xMat4x3* bones, xVec3* velocity,
+                             zShrapnelFragCallback cb);
+
 zFrag* zFrag_Alloc(uint32_t type);
 void zFrag_Free(zFrag* frag);
 uint32_t zShrapnel_ActiveCount();
