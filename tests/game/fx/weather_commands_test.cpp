@@ -9,6 +9,8 @@
 #include "engine/particles/xPar.h"
 #include "game/fx/zParCmd.h"
 #include "game/fx/zParPTank.h"
+#include "engine/util/xString.h"
+#include "game/scene/zScene.h"
 #include "game/shell/zGlobals.h"
 
 namespace {
@@ -167,6 +169,21 @@ TEST_F(Weather, GameCommandsAreRegisteredAndWork) {
     EXPECT_GT(near->m_vel.y, 0.0f);
     EXPECT_GT(near->m_vel.z, 0.0f);
     xParGroupKillAllParticles(&g);
+}
+
+TEST_F(Weather, ClipObjectsAreFoundInTurnUpToTheFirstMissing) {
+    zSceneObjHashtableInit(64);
+    xBase clips[4] = {};
+    const char* names[] = {"PARTICLE_CLIP_1", "PARTICLE_CLIP_2", "PARTICLE_CLIP_4", "PARTICLE_CLIP_5"};
+    for (int i = 0; i < 4; ++i) {
+        clips[i].id = xStrHash(names[i]);
+        zSceneObjHashtableAdd(clips[i].id, &clips[i]);
+    }
+    zParCmdFindClipVolumes();
+    EXPECT_EQ(zParCmdClipVolumeCount(), 2u);
+    zSceneObjHashtableExit();
+    zParCmdFindClipVolumes();
+    EXPECT_EQ(zParCmdClipVolumeCount(), 0u);
 }
 
 TEST_F(Weather, NoSceneFindsNoEmitter) {
