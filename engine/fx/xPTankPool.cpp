@@ -92,6 +92,7 @@ void setTexture(ptank_context& c, RwTexture* t) {
 }  // namespace
 
 void xPTankPoolSceneEnter() {
+    if (sStarted) xPTankPoolSceneExit();  // a scene entered twice keeps no tanks of the first
     sStarted = true;
     sGroups[0] = ptank_group{kMaxTanks[0], kFormat[0], sContexts0, sBuckets0, 0, 0, 2};
     sGroups[1] = ptank_group{kMaxTanks[1], kFormat[1], sContexts1, sBuckets1, 0, 0, 2};

@@ -248,6 +248,7 @@ void spawnBubblesInto(zParPTank* t, BubbleData* data, const xVec3* pos, const xV
 }  // namespace
 
 void zParPTankInit() {
+    if (sNumPTanks) zParPTankExit();  // the tanks of a scene that did not end
     sNumPTanks = 0;
     sSparkleClock = sSteamClock = 0.0f;
     sSparklePTank = zParPTankAdd(0, sparkleUpdate, kSparkleMax);
