@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/particles/xPar.h"
+#include "platform/particles/iParMgr.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 
@@ -121,6 +123,42 @@ TEST_F(Systems, UpdateRunsAncestorsFirstAndOffGroupsOnlyAge) {
     xParSysExit(&child);
     xParSysExit(&parent);
     for (xParGroup* slot : sParGroupRegTable) EXPECT_EQ(slot, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A system draws its group through the renderer its asset names, with its
+// blend modes; an Off or invisible group draws nothing.
+TEST_F(Systems, RenderDrawsTheGroupThroughItsRenderer) {
+    std::vector<uint8_t> a = systemAsset(0, {}, 0, 0);
+    xParSysAssetLayout(a.data(), uint32_t(a.size()));
+    auto* asset = reinterpret_cast<xParSysAsset*>(a.data());
+    asset->renderSrcBlendMode = 1;  // one
+    asset->renderDstBlendMode = 0;  // zero
+    xParSys sys = {};
+    xParSysInit(&sys.base, asset);
+    xPar* p = xParGroupAddPar(sys.group);
+    p->m_life = 1.0f;
+    p->m_pos = {0, 0, 0};
+    p->m_size = 2.0f;
+    p->m_c[0] = 0, p->m_c[1] = 255, p->m_c[2] = 0, p->m_c[3] = 255;
+    renderfixture::View v;
+    iParMgrInit();
+    const uint32_t before = gRenderBatchCount;
+    v.begin();
+    xParSysRender(&sys.base);
+    v.end();
+    EXPECT_EQ(gRenderBatchCount, before + 1);
+    EXPECT_EQ(renderfixture::chan(v.pixel(32, 32), 1), 255);
+    EXPECT_EQ(renderfixture::chan(v.pixel(32, 32), 0), 0);
+    xParSysEventCB(nullptr, &sys.base, 39, nullptr, nullptr);  // Off
+    v.begin();
+    xParSysRender(&sys.base);
+    v.end();
+    EXPECT_EQ(gRenderBatchCount, before + 1);
+    xParSysExit(&sys);
 }
 
 }  // namespace
