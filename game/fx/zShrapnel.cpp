@@ -175,7 +175,7 @@ void spinFromVelocity(zFrag* f, const xVec3& v) {
     f->spinRate *= 0.5f + xurand();
 }
 
-void predictHit(zFrag* f) {
+void zFrag_ProjectileCollData(zFrag* f) {
     f->hitTime = 1e38f;
     zScene* s = zSceneGetCurrent();
     if (!s || !s->env) return;
@@ -188,7 +188,7 @@ void predictHit(zFrag* f) {
     }
 }
 
-void projectileSetupPath(zFrag* f) {
+void zFrag_ProjectileSetupPath(zFrag* f) {
     zFragAsset* d = f->desc;
     xModelInstance* m = f->model;
     if (!m || !m->mat) return;
@@ -226,11 +226,11 @@ void projectileSetupPath(zFrag* f) {
 }
 
 void projectileStart(zFrag* f) {
-    if (f->desc->flags & kFragProjPathAtStart) projectileSetupPath(f);
+    if (f->desc->flags & kFragProjPathAtStart) zFrag_ProjectileSetupPath(f);
     if (f->desc->flags & kFragProjCollide) {
         f->path.minTime = 0.0f;
         f->path.maxTime = 1.0f;
-        predictHit(f);
+        zFrag_ProjectileCollData(f);
     }
     f->flightTime = 0.0f;
 }
@@ -306,12 +306,12 @@ void projectileUpdate(zFrag* f, float dt) {
                 const float r = radiusOf(f);
                 f->spinRate = r > 0.0f ? xVec3Length(&rolled) / r : 0.0f;
             }
-            predictHit(f);
+            zFrag_ProjectileCollData(f);
             f->flightTime = over;
         } else if (f->flightTime > f->path.maxTime) {
             f->path.minTime += 1.0f;
             f->path.maxTime += 1.0f;
-            predictHit(f);
+            zFrag_ProjectileCollData(f);
         }
     }
     f->scale = d->scaleStart + (d->scaleEnd - d->scaleStart) * f->age / (f->age + f->life);
@@ -397,7 +397,7 @@ bool zFrag_DefaultInit(zFrag* f, zFragAsset* d, xModelInstance* p0, xModelInstan
         f->alpha = 1.0f;
         f->bounces = 0;
         f->scale = d->scaleStart * (d->curve ? xCurveAssetEvaluate(d->curve, 0.0f) : 1.0f);
-        if (!(d->flags & kFragProjPathAtStart)) projectileSetupPath(f);
+        if (!(d->flags & kFragProjPathAtStart)) zFrag_ProjectileSetupPath(f);
         break;
     case eFragLightning:
         if (!p0 || !p1) {
@@ -579,10 +579,8 @@ void zShrapnel_SceneInit(zScene*) {
             continue;
         }
         info.size = size;
-        info.cb = zShrapnel_DefaultInit;
-        for (Handler* h = sShrapnelTable; h->name; ++h)
-            if (h->hash == info.id) info.cb = h->fn;
         assets()[data] = std::move(info);
+        zShrapnel_SetShrapnelAssetInitCB(data);
     }
     // Resolve what the descriptions name, the child debris among them.
     for (auto& [data, info] : assets())
@@ -597,6 +595,14 @@ void zShrapnel_SceneInit(zScene*) {
                 d.emitter = zParEmitterFind(d.emitterID);
             }
         }
+}
+
+void zShrapnel_SetShrapnelAssetInitCB(const void* asset) {
+    AssetInfo* info = infoOf(asset);
+    if (!info) return;
+    info->cb = zShrapnel_DefaultInit;
+    for (Handler* h = sShrapnelTable; h->name; ++h)
+        if (h->hash == info->id) info->cb = h->fn;
 }
 
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset) {

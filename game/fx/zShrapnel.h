@@ -116,6 +116,9 @@ void zShrapnel_Reset();
 // The init callback the scene start gave a debris asset (by its data); null
 // for data that is no debris asset of the scene.
 zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
+// Gives a debris asset of the scene its callback: the named handler whose
+// name's hash is the asset's id, else the default.
+void zShrapnel_SetShrapnelAssetInitCB(const void* asset);
 
 // Reads a debris asset: its descriptions in order, stopping at an unknown
 // type, at the asset's end or at its count; false when shorter than its head.
