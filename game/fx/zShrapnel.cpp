@@ -624,7 +624,13 @@ zFrag* zFrag_Alloc(uint32_t type) {
 
 void zFrag_Free(zFrag* f) {
     if (!f || f->type == 0) return;
-    if (f->model) xModelInstanceFree(f->model);
+    if (f->model) {
+        // Fragments that followed this piece keep no pointer to its freed model.
+        for (zFrag& o : sFragPool)
+            for (xModelInstance*& p : o.parent)
+                if (p == f->model) p = nullptr;
+        xModelInstanceFree(f->model);
+    }
     f->model = nullptr;
     f->type = 0;
     f->state = 0;

@@ -8,7 +8,9 @@
 
 #include "engine/model/xModel.h"
 #include "engine/util/xString.h"
+#include "platform/model/iModel.h"
 #include "tests/support/scene_assets_fixture.h"
+#include "tools/common/rw_shapes.h"
 
 namespace {
 
@@ -156,6 +158,84 @@ TEST_F(Shrapnel, SceneStartGivesEveryAssetItsCallbackAndAFullPoolStopsSpawning) 
     // Nothing is made without a model to break.
     zShrapnel_DefaultInit(a, nullptr, nullptr, nullptr);
     EXPECT_EQ(zShrapnel_ActiveCount(), 4u);
+}
+
+// A projectile description of the box model, living 2 s, flying straight
+// up (velocity from its location), with a child debris asset when given.
+std::vector<uint8_t> projectile(uint32_t modelID, uint32_t childID) {
+    std::vector<uint8_t> b = debris(1, {4});
+    put32(b, 12 + 24, modelID);
+    put32(b, 12 + 68, 0);            // velocity: an offset of the root
+    putF(b, 12 + 68 + 12, 3.0f);     // up 3 a second
+    put32(b, 12 + 112, 0x8);         // the velocity from its location
+    put32(b, 12 + 116, childID);
+    putF(b, 12 + 124, 1.0f);
+    putF(b, 12 + 128, 1.0f);
+    return b;
+}
+
+std::vector<uint8_t> boxStream() {
+    rwshapes::ShapeOptions o;
+    RpClump* c = rwshapes::makeBox(o);
+    std::vector<uint8_t> b = rwshapes::clumpStream(c);
+    RpClumpDestroy(c);
+    return b;
+}
+
+class Projectiles : public Shrapnel {
+protected:
+    void SetUp() override {
+        Shrapnel::SetUp();
+        iModelInit();
+        xModelInit();
+        xModelPoolInit(8, 4);
+    }
+    void TearDown() override {
+        Shrapnel::TearDown();
+        xModelInstStaticAlloc = 0;
+        xModelLookupList = nullptr;
+        xModelLookupCount = 0;
+    }
+};
+
+TEST_F(Projectiles, APieceFliesFadesOverItsLastSecondOrBreaksIntoItsChild) {
+    const uint32_t box = xStrHash("box");
+    load("SH02", {testpkg::DataAsset(box, "MODL", boxStream(), 16),
+                  testpkg::DataAsset(0x21, "SHRP", projectile(box, 0), 16),
+                  testpkg::DataAsset(0x22, "SHRP", projectile(box, 0x23), 16),
+                  testpkg::DataAsset(0x23, "SHRP", debris(3, {6, 6, 6}), 16)});
+    zShrapnel_SceneInit(nullptr);
+    void* plain = xSTFindAsset(0x21, nullptr);
+    void* parent = xSTFindAsset(0x22, nullptr);
+    ASSERT_NE(plain, nullptr);
+    zShrapnel_DefaultInit(plain, &model, nullptr, nullptr);
+    ASSERT_EQ(zShrapnel_ActiveCount(), 1u);
+    const zFrag* f = nullptr;
+    for (uint32_t i = 0; i < kShrapnelPoolSize; ++i)
+        if (zShrapnel_Pool()[i].type == eFragProjectile) f = &zShrapnel_Pool()[i];
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->model, nullptr);
+    for (int i = 0; i < 90; ++i) zShrapnel_Update(1.0f / 60);  // 1.5 s
+    EXPECT_NEAR(f->model->mat[0].pos.y, 4.5f, 0.06f);  // 3 a second, no gravity
+    zShrapnel_Render();
+    EXPECT_NEAR(f->model->alpha, 0.5f, 0.02f);  // the last second fades
+    for (int i = 0; i < 40; ++i) zShrapnel_Update(1.0f / 60);
+    EXPECT_EQ(zShrapnel_ActiveCount(), 0u);
+    // With a child asset the piece stays opaque and breaks into the child's three.
+    zShrapnel_DefaultInit(parent, &model, nullptr, nullptr);
+    for (int i = 0; i < 90; ++i) zShrapnel_Update(1.0f / 60);
+    zShrapnel_Render();
+    for (uint32_t i = 0; i < kShrapnelPoolSize; ++i)
+        if (zShrapnel_Pool()[i].type == eFragProjectile) {
+            EXPECT_FLOAT_EQ(zShrapnel_Pool()[i].model->alpha, 1.0f);
+        }
+    for (int i = 0; i < 40; ++i) zShrapnel_Update(1.0f / 60);
+    EXPECT_EQ(zShrapnel_ActiveCount(), 3u);
+    // The children followed the broken piece, whose model is gone.
+    for (uint32_t i = 0; i < kShrapnelPoolSize; ++i)
+        if (zShrapnel_Pool()[i].type == eFragSound) {
+            EXPECT_EQ(zShrapnel_Pool()[i].parent[0], nullptr);
+        }
 }
 
 }  // namespace
