@@ -1,7 +1,7 @@
 // 4,000 live particles updated and drawn each frame: four systems of 1,000
 // (plain sprites, pooled sprites through the particle tanks, streaks and
 // flat quads) with a falling, bouncing, turning command list, drawn through
-// a 640 x 480 camera. Prints the frame time as a share of the console's
+// a 512 x 512 camera. Prints the frame time as a share of the console's
 // 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
