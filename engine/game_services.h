@@ -90,3 +90,18 @@ uint32_t zNPCCommon_EntShadowFlags(const xEnt* ent);
 // game/entity/zEnt: builds an entity's model from a model-information asset
 // (a model chain) or a single model asset.
 void zEntParseModelInfo(xEnt* ent, uint32_t assetID);
+struct xParEmitter;
+// game/fx/zParCmd: the current scene's particle emitter of that name, or null.
+xParEmitter* zParEmitterFind(const char* name);
+// game/fx/zParPTank: flakes into the snow tank; whether the sprite tanks are
+// on (the player switches them off during some moves); a flake's life.
+void zParPTankSpawnSnow(const xVec3* pos, const xVec3* vel, uint32_t count);
+int32_t zParPTankEnabled();
+inline constexpr float kSnowLife = 3.0f;
+
+struct xEnt;
+// game/player/zEntPlayer: the player entity, null without a scene.
+xEnt* zEntPlayer_Entity();
+// game/fx/zFX: a laser bolt's hit on an object: an NPC takes damage along
+// the bolt, anything else the "Hit" event with the damage.
+void zFX_LaserBoltHit(xBase* target, const xVec3& dir, float damage);

@@ -3,11 +3,13 @@
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntMotion.h"
+#include "engine/fx/xFog.h"
 #include "engine/objects/xBase.h"
 #include "engine/objects/xCounter.h"
 #include "engine/objects/xGroup.h"
 #include "engine/objects/xLinkAsset.h"
 #include "engine/objects/xMovePoint.h"
+#include "engine/particles/xParEmitter.h"
 #include "engine/sfx/xSFX.h"
 #include "sdk/os/os.h"
 
@@ -232,6 +234,10 @@ const LayoutRow kLayouts[] = {
     {fourcc("ENV "), envLayout},
     {fourcc("TIMR"), timerLayout},
     {fourcc("SURF"), surfaceLayout},
+    {fourcc("PARS"), xParSysAssetLayout},
+    {fourcc("PARE"), xParEmitterAssetLayout},
+    {fourcc("PARP"), xParEmitterPropsAssetLayout},
+    {fourcc("FOG "), xFogAssetLayout},
 };
 
 struct Prepared {

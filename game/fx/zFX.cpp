@@ -1,5 +1,11 @@
 #include "game/fx/zFX.h"
 
+#include <cstring>
+
+#include "engine/particles/xPar.h"
+#include "game/event/zEntEvent.h"
+#include "game/npc/zNPCCommon.h"
+
 void zFXUpdate(float) {}
 void zFX_SceneReset() {}
 void zFX_SceneExit(zScene*) {}
@@ -7,6 +13,8 @@ void zFX_SpawnBubbleMenuTrail(const float*, unsigned int, const float*, const fl
 
 void zLasso_scenePrepare() {}
 
+void zLightningUpdate(float) {}
+void zLightningRender() {}
 namespace {
 // The bolts are kept, not drawn yet.
 constexpr uint32_t kLightningSlots = 48;
@@ -45,25 +53,9 @@ void zLightningModifyEndpoints(zLightning* bolt, xVec3* start, xVec3* end)
     bolt->start = start;
     bolt->end = end;
 }
-void zLightningUpdate(float) {}
-void zLightningRender() {}
 
-void zParCmdFindClipVolumes() {}
 
-void zParPTankInit() {}
-void zParPTankExit() {}
-void zParPTankSceneEnter() {}
-void zParPTankSceneExit() {}
-void zParPTankUpdate(float) {}
-void zParPTankRender() {}
 
-void zShrapnel_SceneInit(zScene*) {}
-void zShrapnel_Reset() {}
-void zShrapnel_Update(float) {}
-void zShrapnel_Render() {}
-
-void zParCmdInit() {}
-void zShrapnel_GameInit() {}
 void zFX_SceneEnter(RpWorld*) {}
 void zFX_SpawnBubbleWall() {}
 
@@ -72,16 +64,7 @@ void zFX_SpawnBubbleTrail(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
 void zFXOrlupStun(const xVec3*) {}
-void zParPTankSpawnBubbles(const xVec3*, const xVec3*, uint32_t, float) {}
-int32_t zParPTankEnabled() { return 1; }
-xParEmitter* zParEmitterFind(const char*) { return nullptr; }
-void zFX_EmitSpinBubbles(xParEmitter*, const xVec3&, const xVec3&, float, float, float, float, float, float) {}
-void zParEmitterEmitAt(xParEmitter*, const xVec3&, float) {}
-int32_t zParPTankConvertEmitRate(xParEmitter*, float) { return 0; }
-void zParPTankSpawnSparkles(const xVec3*, int32_t) {}
 
-// Debris is not built yet: no asset gets an init callback.
-zShrapnelInitCallback zShrapnel_AssetInitCB(const void*) { return nullptr; }
 
 // Pop effects and goo effects are not built yet.
 void zFXPopOn(xEnt&, float, float) {}
@@ -89,3 +72,41 @@ void zFXPopOff(xEnt&, float, float) {}
 void zFXGooEventSetWarb(xEnt*, const float*) {}
 void zFXGooEventSetFreezeDuration(xEnt*, float) {}
 void zFXGooEventMelt(xEnt*) {}
+
+void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
+                         float rate, float life, float angleVariation, float dt) {
+    if (!emitter) return;
+    static xParEmitterCustomSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.custom_flags = XPAREMIT_CUSTOM_SAVE | XPAREMIT_CUSTOM_POS | XPAREMIT_CUSTOM_VEL | XPAREMIT_CUSTOM_SIZE_BIRTH |
+                     XPAREMIT_CUSTOM_SIZE_DEATH | XPAREMIT_CUSTOM_RATE | XPAREMIT_CUSTOM_LIFE | XPAREMIT_CUSTOM_ANGLE;
+    s.pos = pos;
+    s.vel = vel;
+    s.size_birth.val[0] = s.size_birth.val[1] = birthSize;
+    s.size_death.val[0] = s.size_death.val[1] = deathSize;
+    s.rate.val[0] = s.rate.val[1] = rate;
+    s.life.val[0] = s.life.val[1] = life;
+    s.vel_angle_variation = angleVariation;
+    xParEmitterEmitCustom(emitter, dt, &s);
+}
+
+void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt) {
+    if (!emitter) return;
+    static xParEmitterCustomSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.custom_flags = XPAREMIT_CUSTOM_SAVE | XPAREMIT_CUSTOM_POS;
+    s.pos = pos;
+    xParEmitterEmitCustom(emitter, dt, &s);
+}
+
+void zFX_LaserBoltHit(xBase* target, const xVec3& dir, float damage) {
+    if (!target) return;
+    if (target->baseType == 43 && (target->flags & XBASE_ENTITY))
+        if (zNPCCommon* npc = zNPCCommon_FromEnt(reinterpret_cast<xEnt*>(target))) {
+            npc->Damage(10, nullptr, &dir);
+            return;
+        }
+    // Destructible objects take the same event until they have a hit of their own.
+    const float param[4] = {damage, 0, 0, 0};
+    zEntEvent(target, 58, param, nullptr);
+}

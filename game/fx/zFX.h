@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#include "game/fx/zParCmd.h"
+#include "game/fx/zParPTank.h"
+#include "game/fx/zShrapnel.h"
+
 struct zScene;
 
 void zFXUpdate(float dt);
@@ -56,25 +60,10 @@ void zLightningKill(zLightning* bolt);
 // The bolt now runs between these points.
 void zLightningModifyEndpoints(zLightning* bolt, xVec3* start, xVec3* end);
 
-void zParCmdFindClipVolumes();
 
-void zParPTankInit();
-void zParPTankExit();
-void zParPTankSceneEnter();
-void zParPTankSceneExit();
-void zParPTankUpdate(float dt);
-void zParPTankRender();
 
-void zShrapnel_SceneInit(zScene* scene);
-void zShrapnel_Reset();
-void zShrapnel_Update(float dt);
-void zShrapnel_Render();
 
 struct RpWorld;
-// The game's particle commands.
-void zParCmdInit();
-// Debris start-up, once for the whole run.
-void zShrapnel_GameInit();
 // The game effects enter a scene whose world is given.
 void zFX_SceneEnter(RpWorld* world);
 // The loading screen's wall of rising bubbles.
@@ -88,29 +77,11 @@ void zFX_SpawnBubbleHit(const xVec3* pos, uint32_t count);
 void zFX_SpawnBubbleSlam(const xVec3* pos, uint32_t count, float angleJitter, float speed, float velJitter);
 // The second character's three stun rings.
 void zFXOrlupStun(const xVec3* pos);
-// Bubbles at the positions with the velocities; nothing while paused.
-void zParPTankSpawnBubbles(const xVec3* pos, const xVec3* vel, uint32_t count, float scale);
-// The sprite tanks are enabled (the bubbles are drawn through them).
-int32_t zParPTankEnabled();
-// The scene's particle emitter of that name, or null.
-xParEmitter* zParEmitterFind(const char* name);
 // One custom emission of the spin-bubble emitter at a position: velocity,
 // birth and death size, rate, life and angle variation.
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt);
 struct xModelInstance;
-// The init callback of a debris ('SHRP') asset: bursts the breaking model
-// into the asset's fragments, with an extra velocity and a per-fragment
-// callback (either may be null).
-typedef void (*zShrapnelInitCallback)(void* asset, xModelInstance* model, xVec3* velocity, void* fragmentCB);
-// The callback the scene start installed for a debris asset; null for an
-// asset it did not install one for.
-zShrapnelInitCallback zShrapnel_AssetInitCB(const void* asset);
-// The emitter's rate as a whole count of particles for dt, the fraction
-// carried to the next call (no emitter carries a rate yet: 0).
-int32_t zParPTankConvertEmitRate(xParEmitter* emitter, float dt);
-// Sparkles at the positions into the sparkle tank (not built yet).
-void zParPTankSpawnSparkles(const xVec3* positions, int32_t count);
 // One custom emission of the emitter's own particles at a position.
 void zParEmitterEmitAt(xParEmitter* emitter, const xVec3& pos, float dt);
 

@@ -26,8 +26,8 @@ struct Cell {
 Cell cellOf(const xPar* p, const xParCmdTex* tex) {
     if (!tex) return {0, 0, 1, 1};
     const float c = p->m_texIdx[0], r = p->m_texIdx[1];
-    return {tex->u + c * tex->cellWidth, tex->v + r * tex->cellHeight, tex->u + (c + 1) * tex->cellWidth,
-            tex->v + (r + 1) * tex->cellHeight};
+    return {tex->x1 + c * tex->unit_width, tex->y1 + r * tex->unit_height, tex->x1 + (c + 1) * tex->unit_width,
+            tex->y1 + (r + 1) * tex->unit_height};
 }
 
 float angleOf(uint8_t b) { return b ? kTwoPi * b / 255.0f : 0.0f; }

@@ -1,4 +1,5 @@
 #include "sdk/rw/rp_clump.h"
+#include "sdk/rw/rp_ptank.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,7 @@ RwBool RpAtomicDestroy(RpAtomic* a) {
     if (a->clump) RpClumpRemoveAtomic(a->clump, a);
     rwFrameDetach(&a->object);
     if (a->geometry) RpGeometryDestroy(a->geometry);
+    rpPTankAtomicForget(a);
     rwHostDelete(a);
     return 1;
 }

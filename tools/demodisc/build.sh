@@ -38,6 +38,9 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rwtexture" "$work/DM01/slide.rwtx" A_SLIDE:rgb565:32x32:gradient:60A0F0FF
 "$tools/rwtexture" "$work/DM01/hot.rwtx" A_HOT:rgb565:16x16:checker:F04818FF
 "$tools/rwmodel" level "$work/DM01/world.bsp" --from "$here/DM01.level"
+# The gem's sparkles and the coals' steam.
+"$tools/rwtexture" "$work/DM01/spark.rwtx" A_SPARK:rgba8:8x8:solid:FFE890FF
+"$tools/rwtexture" "$work/DM01/steam.rwtx" A_STEAM:rgba8:8x8:solid:E8E8F0FF
 "$tools/rwmodel" sky "$work/DM01/sky.dff" --size 300 --segments 16 --color D8E8F8FF --zenith 3070D0FF
 "$tools/renderwrite" "$here/DM01.render" "$work/DM01" > /dev/null
 "$tools/rwmodel" box "$work/DM01/slab.dff" --texture A_STONE

@@ -399,8 +399,8 @@ TEST_F(SceneWorldObjects, TheEnvironmentsWeatherEventsAndMargin) {
     const struct {
         uint32_t event;
         float strength;
-        int type;
-    } cases[] = {{289, 0.75f, 1}, {290, 0.0f, 2}, {289, 0.0f, 1}};
+        uint32_t type;
+    } cases[] = {{289, 0.75f, XCLIMATE_RAIN}, {290, 0.0f, XCLIMATE_SNOW}, {289, 0.0f, XCLIMATE_RAIN}};
     for (const auto& c : cases) {
         zEntEvent(&env->base, c.event, c.strength, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(gClimate.type, c.type) << c.event;

@@ -112,7 +112,8 @@ TEST_F(ParMgr, TextureCellsAndStreakShape) {
     View v;
     Group g(1, 0.5f);
     g.pars[0].m_texIdx[0] = 2, g.pars[0].m_texIdx[1] = 1;
-    xParCmdTex cells = {0.5f, 0.25f, 0.125f, 0.25f};
+    xParCmdTex cells = {};
+    cells.x1 = 0.5f, cells.y1 = 0.25f, cells.unit_width = 0.125f, cells.unit_height = 0.25f;
     g.group.m_cmdTex = &cells;
     v.begin();
     iParMgrRenderParSys_Sprite(nullptr, &g.group);
