@@ -1,7 +1,9 @@
 #include "game/shell/zGameTrace.h"
 #include "game/shell/zGame.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
@@ -38,6 +40,7 @@
 #include "platform/env/iEnv.h"
 #include "platform/file/iFile.h"
 #include "platform/trc/iTRCDisk.h"
+#include "sdk/host/host_input.h"
 #include "sdk/os/os.h"
 
 float sTimeElapsed = 0.0f;
@@ -69,6 +72,8 @@ constexpr uint32_t kPadCheckOwners = 0xB4;
 constexpr uint32_t kPauseAllowedOwners = 0x100 | 0x400 | 0x800 | 0x2000 | 0x4000;
 
 int32_t sPassFrames = 0;
+// Set up a scene since the last frame: the next frame is its first of play.
+bool sScenePlayMarkDue = false;
 
 iTime ticksOf(float seconds) { return iTime(double(seconds) * double(OS_TIMER_CLOCK)); }
 
@@ -90,6 +95,15 @@ void placePlayer(const xVec3& pos) {
         p->frame->oldmat.pos = pos;
     }
     if (p->model && p->model->mat) p->model->mat[0].pos = pos;
+}
+
+std::string sceneMarkName(uint32_t id) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char((id >> (24 - 8 * i)) & 0xFF);
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
 }
 
 void invertCameraStick(int8_t& v, int32_t analogMax) {
@@ -136,6 +150,7 @@ void zGameInit(uint32_t sceneID) {
 
 void zGameSetup() {
     sPassFrames = 0;
+    sScenePlayMarkDue = true;
     zSceneSetup();
     RpWorld* world = zSceneGetWorld();
     xModel_SceneEnter(world);
@@ -246,6 +261,11 @@ void zGameStall() {
 }
 
 void zGameLoopFrame() {
+    // Scripted input can wait for a scene's first frame of play.
+    if (sScenePlayMarkDue) {
+        sScenePlayMarkDue = false;
+        if (const zScene* cur = zSceneGetCurrent()) HostInputMark(sceneMarkName(cur->id));
+    }
     sTimeCurrent = iTimeGet();
     const float step = zGameFrameStep(iTimeDiffSec(sTimeLast, sTimeCurrent));
     sTimeElapsed = step;

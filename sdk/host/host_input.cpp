@@ -1,8 +1,10 @@
 #include "sdk/host/host_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -14,9 +16,20 @@
 namespace {
 
 struct ScriptLine {
-    long frame;
+    long frame;  // absolute, or frames after its block's mark
     std::vector<std::string> words;
     int number;  // line number in the file, for messages
+};
+
+// The lines that follow a mark ("@DM02+40 ..."): they wait for the program to
+// give that mark (HostInputMark) for the occurrence-th time, then run at
+// their offsets from the frame it was given in.
+struct MarkBlock {
+    std::string mark;
+    int occurrence = 1;
+    std::vector<ScriptLine> lines;
+    long base = -1;  // frame the mark was given in; -1 while waiting
+    size_t next = 0;
 };
 
 struct InputState {
@@ -24,6 +37,8 @@ struct InputState {
     bool resetButton = false;
     std::vector<ScriptLine> script;
     size_t next = 0;
+    std::vector<MarkBlock> blocks;
+    std::map<std::string, int> marksGiven;
     long frame = 0;
     bool started = false;
 };
@@ -52,6 +67,29 @@ bool parseInt(const std::string& w, long lo, long hi, long* out) {
 }
 
 // Checks a line's shape so that a bad script is refused when it is loaded.
+// "@NAME+N" or "@NAME:K+N": a mark of 1 to 16 letters, digits or '_', its
+// occurrence K (1 when left out) and the offset N in frames.
+bool parseMarkPrefix(const std::string& w, std::string* mark, int* occurrence, long* offset) {
+    if (w.size() < 4 || w[0] != '@') return false;
+    const size_t plus = w.find('+');
+    if (plus == std::string::npos) return false;
+    std::string name = w.substr(1, plus - 1);
+    long k = 1;
+    if (const size_t colon = name.find(':'); colon != std::string::npos) {
+        if (!parseInt(name.substr(colon + 1), 1, 1000000, &k)) return false;
+        name.resize(colon);
+    }
+    if (name.empty() || name.size() > 16) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    const std::string n = w.substr(plus + 1);
+    if (n.empty() || !std::isdigit(static_cast<unsigned char>(n[0])) || !parseInt(n, 0, 1L << 40, offset))
+        return false;
+    *mark = name;
+    *occurrence = int(k);
+    return true;
+}
+
 bool validLine(const std::vector<std::string>& w) {
     if (w.empty()) return false;
     const std::string& cmd = w[0];
@@ -294,6 +332,8 @@ bool HostInputLoadScript(const std::string& text, std::string* err) {
     InputState& s = state();
     s.script.clear();
     s.next = 0;
+    s.blocks.clear();
+    s.marksGiven.clear();
     std::stringstream lines(text);
     std::string line;
     int number = 0;
@@ -308,20 +348,53 @@ bool HostInputLoadScript(const std::string& text, std::string* err) {
         long frame = 0;
         std::string w;
         while (words >> w) sl.words.push_back(w);
-        if (!parseInt(first, 0, 1L << 40, &frame) || !validLine(sl.words) || frame < lastFrame) {
+        std::string mark;
+        int occurrence = 1;
+        const bool relative = !first.empty() && first[0] == '@';
+        bool ok = validLine(sl.words) &&
+                  (relative ? parseMarkPrefix(first, &mark, &occurrence, &frame) : parseInt(first, 0, 1L << 40, &frame));
+        MarkBlock* block = nullptr;
+        if (ok && relative) {
+            for (MarkBlock& b : s.blocks)
+                if (b.mark == mark && b.occurrence == occurrence) block = &b;
+            if (!block) {
+                s.blocks.push_back(MarkBlock{mark, occurrence, {}, -1, 0});
+                block = &s.blocks.back();
+            }
+            ok = block->lines.empty() || frame >= block->lines.back().frame;
+        } else if (ok) {
+            ok = frame >= lastFrame;
+        }
+        if (!ok) {
             if (err) *err = "bad line " + std::to_string(number) + ": " + line;
             return false;
         }
-        sl.frame = lastFrame = frame;
-        s.script.push_back(std::move(sl));
+        sl.frame = frame;
+        if (block) {
+            block->lines.push_back(std::move(sl));
+        } else {
+            lastFrame = frame;
+            s.script.push_back(std::move(sl));
+        }
     }
     return true;
+}
+
+void HostInputMark(const std::string& mark) {
+    startOnce();
+    InputState& s = state();
+    const int n = ++s.marksGiven[mark];
+    for (MarkBlock& b : s.blocks)
+        if (b.base < 0 && b.mark == mark && b.occurrence == n) b.base = s.frame;
 }
 
 void HostInputFrame() {
     startOnce();
     InputState& s = state();
     while (s.next < s.script.size() && s.script[s.next].frame <= s.frame) apply(s.script[s.next++]);
+    for (MarkBlock& b : s.blocks)
+        while (b.base >= 0 && b.next < b.lines.size() && b.base + b.lines[b.next].frame <= s.frame)
+            apply(b.lines[b.next++]);
     ++s.frame;
 }
 

@@ -6,6 +6,9 @@
 // Script lines: "<frame> <command> ..." ('#' starts a comment). A line takes
 // effect at the retrace whose frame number it names (frames count from 0 and
 // carry across the program's own resets); states hold until changed.
+// "@<mark>+<n> <command> ..." takes effect n frames after the program gives
+// that mark (HostInputMark; the game marks the first frame of play of each
+// scene with its four-character id), "@<mark>:<k>+<n>" after its k-th time.
 //   <f> pad <port> <buttons|-> [sx sy [cx cy [tl tr]]]   buttons: A+B+START...
 //   <f> plug <port> | unplug <port>
 //   <f> reset press | release                             the reset button
@@ -35,6 +38,9 @@ void HostInputSetResetButton(bool down);
 bool HostInputLoadScript(const std::string& text, std::string* err);
 // Called once per retrace: applies the lines due and moves to the next frame.
 void HostInputFrame();
+// The program reached a named point (a scene's first frame of play): the
+// script's lines that wait for it start counting from the current frame.
+void HostInputMark(const std::string& mark);
 // Frame number the next HostInputFrame applies.
 long HostInputCurrentFrame();
 // Back to power-on: port 0 connected, no script, frame 0 (tests).

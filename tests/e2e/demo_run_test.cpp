@@ -28,32 +28,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the portal near frame 563.
+// The run: the player enters the portal some 375 frames into the first scene.
 constexpr int kFrames = 700;
-// What the chosen frames show (the numbers are the host's frame counter).
+// Frames within a scene count from its first line in the trace (its first
+// frame of play, which the input script's "@SCENE+N" lines count from too),
+// so that a longer boot or scene before it moves nothing after it. A null
+// scene is a frame of the whole run (the boot's).
+struct At {
+    const char* scene;
+    int offset;
+};
+// What the chosen frames show.
 struct Chosen {
-    int frame;
+    At at;
     const char* what;
 };
 constexpr Chosen kChosen[] = {
-    {100, "boot: the legal notice"},
-    {160, "boot: the progress text"},
-    {230, "first scene: walking across the landing"},
-    {258, "first scene: sliding down the slide"},
-    {306, "first scene: the jump for the gem"},
-    {420, "first scene: riding the lift"},
-    {552, "first scene: hurt on the hot coals"},
-    {566, "loading screen of the portal switch"},
-    {600, "second scene"},
-    {kFrames, "second scene at the end"},
+    {{nullptr, 100}, "boot: the legal notice"},
+    {{nullptr, 160}, "boot: the progress text"},
+    {{"DM01", 43}, "first scene: walking across the landing"},
+    {{"DM01", 71}, "first scene: sliding down the slide"},
+    {{"DM01", 119}, "first scene: the jump for the gem"},
+    {{"DM01", 233}, "first scene: riding the lift"},
+    {{"DM01", 365}, "first scene: hurt on the hot coals"},
+    {{"DM01", 379}, "loading screen of the portal switch"},
+    {{"DM02", 18}, "second scene"},
+    {{nullptr, kFrames}, "second scene at the end"},
 };
-// The second scene's frames run from its first drawn frame to the end.
-constexpr int kSecondSceneFrom = 583;
+// The second scene's frames are checked from its first drawn frame to the end.
+constexpr At kSecondSceneFrom = {"DM02", 1};
 
 // Where the route has the player at chosen frames (the run's trace).
 struct Place {
-    int frame;
-    const char* scene;
+    At at;
     float x, y, z;
     unsigned health;
     int shinies;
@@ -62,17 +69,17 @@ struct Place {
     const char* what;
 };
 constexpr Place kRoute[] = {
-    {240, "DM01", 0, 1.200f, -3.872f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
-    {258, "DM01", 0, 0.721f, -2.337f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
-    {286, "DM01", 0, 0, 3.088f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
-    {318, "DM01", 0, 0.969f, 11.571f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
-    {366, "DM01", 0, 0.963f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
-    {468, "DM01", 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
-    {486, "DM01", 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
-    {530, "DM01", 0, 0.613f, 15.446f, 3, 5, 3, "Walk01", "walked off the deck, falling"},
-    {552, "DM01", 0, 1.446f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
-    {600, "DM02", 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the garden's start"},
-    {kFrames, "DM02", 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM01", 53}, 0, 1.200f, -3.872f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
+    {{"DM01", 71}, 0, 0.721f, -2.337f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
+    {{"DM01", 99}, 0, 0, 3.088f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
+    {{"DM01", 131}, 0, 0.969f, 11.571f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
+    {{"DM01", 179}, 0, 0.963f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
+    {{"DM01", 281}, 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
+    {{"DM01", 299}, 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
+    {{"DM01", 343}, 0, 0.613f, 15.446f, 3, 5, 3, "Walk01", "walked off the deck, falling"},
+    {{"DM01", 365}, 0, 1.446f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
+    {{"DM02", 18}, 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the garden's start"},
+    {{nullptr, kFrames}, 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
 };
 
 struct TraceLine {
@@ -95,6 +102,19 @@ std::map<int, TraceLine> readTrace(const fs::path& path) {
             out[frame] = t;
     }
     return out;
+}
+
+// The frame of the run an At names: -1 when its scene never shows in the trace.
+int frameOf(const std::map<int, TraceLine>& trace, const At& at) {
+    if (!at.scene) return at.offset;
+    for (const auto& [frame, t] : trace)
+        if (t.scene == at.scene) return frame + at.offset;
+    return -1;
+}
+
+// How demo_frames.txt names a chosen frame: "100" or "DM01+43".
+std::string labelOf(const At& at) {
+    return at.scene ? std::string(at.scene) + "+" + std::to_string(at.offset) : std::to_string(at.offset);
 }
 
 std::string framePath(const fs::path& dir, int frame) {
@@ -122,17 +142,16 @@ uint32_t checksum(const std::string& path, bool* blank) {
     return sum;
 }
 
-// FRAME CHECKSUM lines of demo_frames.txt.
-std::map<int, uint32_t> recorded() {
-    std::map<int, uint32_t> out;
+// LABEL CHECKSUM lines of demo_frames.txt.
+std::map<std::string, uint32_t> recorded() {
+    std::map<std::string, uint32_t> out;
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/demo_frames.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
-        int frame = 0;
-        std::string sum;
-        if (words >> frame >> sum) out[frame] = uint32_t(std::stoul(sum, nullptr, 16));
+        std::string label, sum;
+        if (words >> label >> sum) out[label] = uint32_t(std::stoul(sum, nullptr, 16));
     }
     return out;
 }
@@ -172,11 +191,14 @@ TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) 
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     ASSERT_FALSE(trace.empty());
     for (const Place& p : kRoute) {
-        auto found = trace.find(p.frame);
-        ASSERT_NE(found, trace.end()) << "frame " << p.frame << " has no trace line";
+        const int frame = frameOf(trace, p.at);
+        auto found = trace.find(frame);
+        ASSERT_NE(found, trace.end()) << labelOf(p.at) << " (frame " << frame << ") has no trace line";
         const TraceLine& t = found->second;
-        SCOPED_TRACE(std::to_string(p.frame) + ": " + p.what);
-        EXPECT_EQ(t.scene, p.scene);
+        SCOPED_TRACE(labelOf(p.at) + " (frame " + std::to_string(frame) + "): " + p.what);
+        if (p.at.scene) {
+            EXPECT_EQ(t.scene, p.at.scene);
+        }
         EXPECT_NEAR(t.x, p.x, 0.01f);
         EXPECT_NEAR(t.y, p.y, 0.01f);
         EXPECT_NEAR(t.z, p.z, 0.01f);
@@ -195,25 +217,32 @@ TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) 
 }
 
 TEST_F(DemoRun, ChosenFramesMatchTheirRecordedChecksums) {
-    const std::map<int, uint32_t> expected = recorded();
+    const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
+    const std::map<std::string, uint32_t> expected = recorded();
     std::ostringstream table;
     for (const Chosen& c : kChosen) {
-        const uint32_t sum = checksum(framePath(shots, c.frame), nullptr);
-        char line[128];
-        std::snprintf(line, sizeof line, "%d %08X %s\n", c.frame, sum, c.what);
+        const std::string label = labelOf(c.at);
+        const int frame = frameOf(trace, c.at);
+        ASSERT_GE(frame, 0) << label << ": its scene is not in the trace";
+        const uint32_t sum = checksum(framePath(shots, frame), nullptr);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s %08X %s\n", label.c_str(), sum, c.what);
         table << line;
         if (std::getenv("DEMO_FRAMES_REFRESH")) continue;
-        auto found = expected.find(c.frame);
-        ASSERT_NE(found, expected.end()) << "frame " << c.frame << " has no recorded checksum";
-        EXPECT_EQ(sum, found->second) << "frame " << c.frame << " (" << c.what << ")";
+        auto found = expected.find(label);
+        ASSERT_NE(found, expected.end()) << label << " has no recorded checksum";
+        EXPECT_EQ(sum, found->second) << label << " (frame " << frame << ", " << c.what << ")";
     }
     if (std::getenv("DEMO_FRAMES_REFRESH")) std::printf("%s", table.str().c_str());
 }
 
 TEST_F(DemoRun, TheSecondScenesFramesAreNeitherBlankNorAllAlike) {
+    const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
+    const int from = frameOf(trace, kSecondSceneFrom);
+    ASSERT_GE(from, 0) << "the second scene is not in the trace";
     std::set<uint32_t> distinct;
     int blanks = 0, frames = 0;
-    for (int f = kSecondSceneFrom; f <= kFrames; ++f) {
+    for (int f = from; f <= kFrames; ++f) {
         bool blank = false;
         distinct.insert(checksum(framePath(shots, f), &blank));
         blanks += blank ? 1 : 0;
@@ -222,7 +251,8 @@ TEST_F(DemoRun, TheSecondScenesFramesAreNeitherBlankNorAllAlike) {
     EXPECT_EQ(blanks, 0) << "of " << frames << " frames";
     EXPECT_GT(distinct.size(), 1u);
     // And it is not the first scene's picture.
-    EXPECT_NE(checksum(framePath(shots, 600), nullptr), checksum(framePath(shots, 230), nullptr));
+    EXPECT_NE(checksum(framePath(shots, frameOf(trace, {"DM02", 18})), nullptr),
+              checksum(framePath(shots, frameOf(trace, {"DM01", 43})), nullptr));
 }
 
 }  // namespace
