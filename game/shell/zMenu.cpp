@@ -273,6 +273,3 @@ void zMenuFMVPlay(const char* name, uint32_t skipButtons, float minSeconds, bool
     sAttractMode_timer = kAttractTime;
 }
 
-int zMenuGetBadCard() { return 0; }
-
-int zMenuGetCorruptFiles(char (*)[64], int) { return 0; }

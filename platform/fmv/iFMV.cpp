@@ -12,6 +12,7 @@
 #include "platform/trc/iTRCDisk.h"
 #include "sdk/audio/ar.h"
 #include "sdk/gx/gx.h"
+#include "sdk/host/host_input.h"
 #include "sdk/movie/movie.h"
 #include "sdk/os/os.h"
 #include "sdk/rw/rw_camera.h"
@@ -131,6 +132,8 @@ void PlayFMV(const char* name, uint32_t skipButtons, float minSeconds) {
         OSReport("iFMVPlay: %s cannot be shown\n", path);
         frame_num = -1;
     }
+    // Input scripts can count from a movie's start ("@FMV:2+130", docs/input-script.md).
+    if (frame_num == 0) HostInputMark("FMV");
     const float fps = float(MovieFrameRate(movie)) / float(MovieFrameRateDivisor(movie));
     const int32_t last = MovieFrameCount(movie) - 1;
     while (Image && frame_num >= 0) {

@@ -28,8 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 700;
+// The run: the boot formats the new card and plays the logo movies; the
+// player enters the portal some 375 frames into the first scene.
+constexpr int kFrames = 950;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -46,6 +47,11 @@ struct Chosen {
 constexpr Chosen kChosen[] = {
     {{nullptr, 100}, "boot: the legal notice"},
     {{nullptr, 160}, "boot: the progress text"},
+    {{nullptr, 190}, "boot: the card check finds the new card unformatted"},
+    {{nullptr, 204}, "boot: formatting the card, half way"},
+    {{nullptr, 240}, "boot: the licensor's logo movie"},
+    {{nullptr, 330}, "boot: the publisher's logo movie, skipped with A at 384"},
+    {{nullptr, 400}, "boot: the renderer's logo movie"},
     {{"DM01", 43}, "first scene: walking across the landing"},
     {{"DM01", 71}, "first scene: sliding down the slide"},
     {{"DM01", 119}, "first scene: the jump for the gem"},
@@ -166,7 +172,7 @@ protected:
                                 "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
                                 TEST_SOURCE_DIR + "/tools/demodisc/demo.input --screenshot-dir " + shots.string() +
                                 " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --trace " +
-                                (shots / "trace.txt").string() + " --card-a " +
+                                (shots / "trace.txt").string() + " --card-a unformatted:" +
                                 (shots / "card-a.img").string() + " > " +
                                 (shots / "log.txt").string() + " 2>&1";
         const int raw = std::system(cmd.c_str());

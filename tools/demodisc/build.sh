@@ -20,6 +20,18 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
 
+# The movies: four logos (the menu's first boot plays the licensor's, the
+# publisher's and the renderer's; the fourth only scene data asks for) and
+# the attract demo, drawn and encoded by fmvmake. The publisher's runs past
+# its two seconds so that the demo route skips it.
+mkdir -p "$work/FMV"
+"$tools/fmvmake" "$work/FMV/ZorvLogo.bkp" --frames 20 --pattern rings --color 102A60FF --accent F0C020FF --tone 392
+"$tools/fmvmake" "$work/FMV/KVRLogo.bkp" --frames 90 --pattern stripes --color 601020FF --accent F8F0E0FF --tone 523
+"$tools/fmvmake" "$work/FMV/RWLogo.bkp" --frames 20 --pattern checker --color 204020FF --accent 80E060FF --tone 659
+"$tools/fmvmake" "$work/FMV/BWLogo.bkp" --frames 20 --pattern sweep --color 402060FF --accent F090C0FF --tone 440
+"$tools/fmvmake" "$work/FMV/demo1.bkp" --width 640 --height 480 --fps 15 --frames 45 --pattern sweep \
+    --color 283848FF --accent E0E8F0FF --tone 330
+
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
 # flag, the gem, the skinned character and its idle, the
