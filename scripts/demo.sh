@@ -16,7 +16,7 @@ build/tools/discset out/discs
 for disc in disc1 disc2; do
     build/tools/discbuild build/data/demodisc/work/disc.manifest out/discs/$disc
 done
-build/game/game --disc out/discs/disc1 --fast --frames 950 --input tools/demodisc/demo.input \
+build/game/game --disc out/discs/disc1 --fast --frames 1000 --input tools/demodisc/demo.input \
     --screenshot-dir out/game-frames --screenshot-every 10 --wav out/game.wav --trace out/game-trace.txt \
     --card-a unformatted:out/card-a.img
 build/launcher/launcher --disc out/discs/disc1 --fast --frames 900 \

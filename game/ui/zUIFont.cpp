@@ -94,7 +94,9 @@ void zUIFont_Init(void* object, void* data) {
     applyStyle(asset);
     zUI_InitAs(font, &asset->ui, xPkrCode("UIFT"));
     font->fasset = asset;
-    font->render = zUIFont_Render;
+    // Drawn by zUIRenderAll in the interface's order, never as a scene
+    // entity as well.
+    font->render = nullptr;
     font->update = zUIFont_Update;
     font->base.eventHandler = zUIFontEventCB;
     font->base.links = font->base.linkCount

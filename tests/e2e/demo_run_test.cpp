@@ -28,9 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the boot formats the new card and plays the logo movies; the
-// player enters the portal some 375 frames into the first scene.
-constexpr int kFrames = 950;
+// The run: the boot formats the new card and plays the logo movies, Start
+// on the title screen begins a new game; the player enters the portal some
+// 375 frames into the first scene.
+constexpr int kFrames = 1000;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -52,6 +53,7 @@ constexpr Chosen kChosen[] = {
     {{nullptr, 240}, "boot: the licensor's logo movie"},
     {{nullptr, 330}, "boot: the publisher's logo movie, skipped with A at 384"},
     {{nullptr, 400}, "boot: the renderer's logo movie"},
+    {{nullptr, 470}, "the title screen with its press-start line"},
     {{"DM01", 43}, "first scene: walking across the landing"},
     {{"DM01", 71}, "first scene: sliding down the slide"},
     {{"DM01", 119}, "first scene: the jump for the gem"},

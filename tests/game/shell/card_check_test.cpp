@@ -131,8 +131,11 @@ TEST(CardCheckProgram, TheAnswersOfTheCheck) {
         {"x", "unformatted", "200 pad 0 X\n204 pad 0 -\n", true},        // X formats, then it passes
         {"xnone", "none", "200 pad 0 X\n204 pad 0 -\n", false},          // X does nothing without a card
     };
+    // Once the check has ended, the logo movies play and Start on the title
+    // screen begins the game.
+    const std::string start = "700 pad 0 START\n704 pad 0 -\n";
     for (const auto& c : kCases) {
-        const GameRun r = runGame(c.name, c.state, c.input, 600);
+        const GameRun r = runGame(c.name, c.state, c.input + start, 900);
         EXPECT_EQ(r.played, c.played) << c.name;
         if (std::string(c.state) == "unformatted") {
             ASSERT_TRUE(CARDHostInsertFile(0, r.card.string()));
