@@ -77,6 +77,13 @@ bool AskDrive(const char* path) {
 }
 
 void Finish(GXCullMode cull) {
+    // The movie's last picture does not stay behind a scene that keeps its
+    // colour buffer (one without a sky).
+    if (RwCamera* cam = iCameraCreate(int32_t(kScreenW), int32_t(kScreenH), 0)) {
+        RwRGBA black = {0, 0, 0, 255};
+        RwCameraClear(cam, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        iCameraDestroy(cam);
+    }
     GXSetCullMode(cull);
     VIWaitForRetrace();
     xPadUpdate(0, 0.0f);
