@@ -65,6 +65,10 @@ uint8_t zGlobalsActivePadIndex();
 // game/shell/zGlobals: the main camera.
 xCamera* zGlobalsMainCamera();
 
+// game/shell/zGlobals: lets the controller check run again (the game loop, the
+// menu and the out-of-bounds rescue set the flag when they report a removal).
+void zGlobalsClearPadRemoved();
+
 // game/text/xTRCText: the disc-error layer's screen text, in yellow over the
 // whole screen; without drawText only its black backdrop of that alpha.
 void xTRCDrawScreenText(const char* text, bool drawText, uint8_t backdropAlpha);

@@ -33,6 +33,27 @@ void WriteHeader(uintptr_t at, const xMemBlock_tag& h) { std::memcpy(reinterpret
 
 xMemHeap_tag* Heap(u32 index) { return index < 3 ? &gxHeap[index] : nullptr; }
 
+// The bytes a heap holds in its current state: from its base up to the top,
+// or from the top up to the base of a downward heap.
+void UsedRange(const xMemHeap_tag& heap, uintptr_t* lo, uintptr_t* hi) {
+    const uintptr_t top = heap.state[heap.state_idx].curr;
+    const bool down = (heap.flags & XMEMHEAP_DOWNWARD) != 0;
+    *lo = down ? top : heap.hard_base;
+    *hi = down ? heap.hard_base : top;
+}
+
+// The heaps share one block from its two ends: a block from lo to hi must not
+// reach into what an opposite heap holds.
+bool CrossesOppositeHeap(const xMemHeap_tag* heap, uintptr_t lo, uintptr_t hi) {
+    for (s16 o : heap->opp_heap) {
+        if (o < 0 || o >= 3 || &gxHeap[o] == heap) continue;
+        uintptr_t olo, ohi;
+        UsedRange(gxHeap[o], &olo, &ohi);
+        if (olo < ohi && lo < ohi && olo < hi) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void xMemInitHeap(xMemHeap_tag* heap, uintptr_t base, u32 size, u32 flags) {
@@ -115,6 +136,8 @@ void* xMemAllocUncleared(u32 heapIndex, u32 size, s32 align) {
     const u32 total = xMemGetBlockInfo(heap, size, align, &info);
     xHeapState_tag& st = heap->state[heap->state_idx];
     if (static_cast<u64>(st.used) + total > heap->size) return nullptr;
+    const bool down = (heap->flags & XMEMHEAP_DOWNWARD) != 0;
+    if (CrossesOppositeHeap(heap, down ? info.curr : st.curr, down ? st.curr : info.curr)) return nullptr;
     st.curr = info.curr;
     ++st.blk_ct;
     if (HeaderSize(heap)) {
@@ -145,6 +168,8 @@ void* xMemGrowAlloc(u32 heapIndex, u32 size) {
     const u32 grow = (size + 3) & ~3u;
     xHeapState_tag& st = heap->state[heap->state_idx];
     if (static_cast<u64>(st.used) + grow > heap->size) return nullptr;
+    const bool down = (heap->flags & XMEMHEAP_DOWNWARD) != 0;
+    if (CrossesOppositeHeap(heap, down ? st.curr - grow : st.curr, down ? st.curr : st.curr + grow)) return nullptr;
     uintptr_t tail;
     if (heap->flags & XMEMHEAP_DOWNWARD) {
         last.addr -= grow;

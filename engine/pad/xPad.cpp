@@ -137,8 +137,9 @@ void xPadRumbleEnable(int32_t port, int32_t on) {
 }
 
 void xPadAnalogIsDigital(int32_t port, int32_t active) {
-    if (port != 0) return;
-    _tagxPad& pad = mPad[0];
+    _tagxPad* p = padOf(port);
+    if (!p) return;
+    _tagxPad& pad = *p;
     if (active) pad.flags |= XPAD_ANALOG_DIGITAL;
     else pad.flags &= ~XPAD_ANALOG_DIGITAL;
     pad.repeatStick = std::min(pad.repeatStick, XPAD_REPEAT_TIME);

@@ -34,6 +34,7 @@ void xTRCDisk(int32_t state) {
 
 void xTRCReset() {
     sPadMessage[0] = '\0';
+    zGlobalsClearPadRemoved();
     if (zGameModeGet() == kGameModeStall) {
         zGameModeSwitch(kGameModeGame);
         xSndResume();

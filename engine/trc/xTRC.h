@@ -29,7 +29,8 @@ void xTRCInit();
 void xTRCPad(int32_t port, _tagTRCState state);
 // Records a disc state reported by the file layer.
 void xTRCDisk(int32_t state);
-// Clears the pending controller message; a stalled game goes back to play.
+// Clears the pending controller message and the controller-removed flag, so
+// the controller check runs again; a stalled game goes back to play.
 void xTRCReset();
 // Draws the pending controller message, if any (the game posts none).
 void xTRCRender();

@@ -219,14 +219,16 @@ void zCameraFreeLookSetGoals(xCamera* cam, float& d, float& h, float& pitch, flo
             return;
         }
         const float p = pitch_s;
+        // A lean at or below zero swings toward the view from above, one above
+        // zero toward the view from below, its pitch eased in by the cube.
         if (p <= 0.0f) {
-            d += (zcam_below_d - d) * -p;
-            h += (zcam_below_h - h) * -p;
-            pitch += (zcam_below_pitch - pitch) * -p;
+            d += (zcam_above_d - d) * -p;
+            h += (zcam_above_h - h) * -p;
+            pitch += (zcam_above_pitch - pitch) * -p;
         } else {
-            d += (zcam_above_d - d) * p;
-            h += (zcam_above_h - h) * p;
-            pitch += (zcam_above_pitch - pitch) * (p * p * p);
+            d += (zcam_below_d - d) * p;
+            h += (zcam_below_h - h) * p;
+            pitch += (zcam_below_pitch - pitch) * (p * p * p);
         }
         lktm = std::max(0.1f, lktm - dt);
         return;

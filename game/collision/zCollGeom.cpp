@@ -36,17 +36,23 @@ RpAtomic* modelAtomic(uint32_t id)
 }
 
 // A chain of instances for the model's atomics, sharing the visible model's
-// world matrix array.
+// world matrix array. They come from the heap, owning no matrices, never from
+// a pool: a pooled instance owns its pool's matrices, and one freed with the
+// entity's in their place would hand those out again.
 xModelInstance* shareModel(xEnt* ent, RpAtomic* atomic)
 {
+    const int32_t wasStatic = xModelInstStaticAlloc;
+    xModelInstStaticAlloc = 1;
     xModelInstance* first = xModelInstanceAlloc(atomic, ent, kModelShareParent, 0, nullptr);
-    if (!first) return nullptr;
-    first->mat = ent->model->mat;
-    for (RpAtomic* a = iModelFile_RWMultiAtomic(atomic); a; a = iModelFile_RWMultiAtomic(a)) {
-        xModelInstance* more = xModelInstanceAlloc(a, ent, kModelShareParent, 0, nullptr);
-        if (!more) break;
-        xModelInstanceAttach(more, first);
+    if (first) {
+        first->mat = ent->model->mat;
+        for (RpAtomic* a = iModelFile_RWMultiAtomic(atomic); a; a = iModelFile_RWMultiAtomic(a)) {
+            xModelInstance* more = xModelInstanceAlloc(a, ent, kModelShareParent, 0, nullptr);
+            if (!more) break;
+            xModelInstanceAttach(more, first);
+        }
     }
+    xModelInstStaticAlloc = wasStatic;
     return first;
 }
 }  // namespace

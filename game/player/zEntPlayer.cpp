@@ -27,6 +27,7 @@ bool isTotem(uint32_t type) { return (type & 0xFFFFFF00u) == 0x4E545400u; }
 }  // namespace
 
 xEnt* zEntPlayer_Entity() { return &globals.player; }
+float zEntPlayer_Yaw() { return globals.player.frame ? globals.player.frame->rot.angle : 0.0f; }
 
 bool zEntPlayer_SceneIs(const char (&id)[5])
 {

@@ -109,6 +109,8 @@ void zEntPlayer_Load(xEnt* ent, xSerial* s);
 
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
+// The way the player faces: its frame's turn about the up axis (0 without one).
+float zEntPlayer_Yaw();
 
 // Record and character settings.
 void zEntPlayerControlOff(uint32_t owner);

@@ -21,6 +21,7 @@
 #include "game/fx/zFX.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/shell/zGame.h"
+#include "game/hud/xhud.h"
 #include "game/text/ztextbox.h"
 #include "game/ui/zUI.h"
 #include "game/player/zEntPlayer.h"
@@ -189,6 +190,7 @@ void zSceneInitObjects(zScene* s) {
     zUI_Init();
     zUIFontInit();
     ztextbox::init();
+    xhud::register_asset_layouts();
     ztalkbox::init();
     ztaskbox::init();
     xCounterInit();

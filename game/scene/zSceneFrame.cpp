@@ -210,8 +210,7 @@ void zSceneUpdate(float dt) {
         zSceneScreenAdjustStep(pad.pressed, pad.stickX, pad.stickY);
     }
 
-    zUIMgr ui;
-    ui.PreUpdate(s, dt);
+    gUIMgr.PreUpdate(s, dt);
     if (zUIFont* fonts = static_cast<zUIFont*>(s->typeObjects[33]))
         for (uint32_t i = 0; i < s->typeCount[33]; ++i) zUIFont_PreUpdate(&fonts[i], s, dt);
 
@@ -225,7 +224,7 @@ void zSceneUpdate(float dt) {
 
     ztextbox::update_all(*s, dt);
     ztalkbox::update_all(*s, dt);
-    ui.Update(s, dt);
+    gUIMgr.Update(s, dt);
 
     sSuddenMove = suddenMove();
     if (globals.updateCullMgr) xUpdateCull_Update(globals.updateCullMgr, sSuddenMove ? kShareAll : kShareNormal);

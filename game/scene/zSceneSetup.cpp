@@ -388,8 +388,7 @@ void zSceneSetup() {
 
     globals.activeCutsceneMgr = nullptr;
     xSceneSetup(s);
-    zUIMgr ui;
-    ui.Setup(s);
+    gUIMgr.Setup(s);
     s->gravity = kGravity;
     s->drag = kDrag;
     s->physicsFlags = kPhysicsFlags;

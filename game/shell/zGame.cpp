@@ -19,6 +19,7 @@
 #include "engine/sky/xSkyDome.h"
 #include "engine/sound/xSnd.h"
 #include "engine/trc/xTRC.h"
+#include "engine/util/xString.h"
 #include "game/camera/zCamera.h"
 #include "game/event/zEntEvent.h"
 #include "game/fx/zFX.h"
@@ -209,7 +210,7 @@ void zGameSetupPlayer() {
     zCameraReset(&globals.camera);
     const xMat4x3* mat = playerMatrix();
     const xVec3 origin = {0.0f, 0.0f, 0.0f};
-    zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, 0.0f, globals.camera.base.id);
+    zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, zEntPlayer_Yaw(), globals.camera.base.id);
 }
 
 int zGameLoopContinue() {
@@ -227,6 +228,8 @@ int zGameLoopContinue() {
         return 1;
     }
 }
+
+int32_t sPauseMenuMissingReported = 0;
 
 int zGameOkToPause() {
     if (globals.activeCutsceneMgr || zGameIsPaused()) return 0;
@@ -250,6 +253,11 @@ void zGamePause() {
     xPadDestroyRumbleChain(globals.activePadIndex);
     zGameModeSwitch(eGameMode_Pause);
     zGameStateSwitch(0);
+    if (!sPauseMenuMissingReported && !zSceneFindObject(xStrHash(kPauseManagerName))) {
+        sPauseMenuMissingReported = 1;
+        OSReport("zGamePause: the disc has no pause menu (no \"%s\" object); Start resumes the game\n",
+                 kPauseManagerName);
+    }
 }
 
 void zGameStall() {

@@ -23,8 +23,12 @@ void zGameLoopFrame();
 int zGameLoopContinue();
 // 0 no pause, 1 pause with the pause menu, 2 stall (pause without menu).
 int zGameOkToPause();
+// Pauses the game for the pause menu; a disc without the menu's manager
+// object is reported once a run (sPauseMenuMissingReported), Start resuming.
 void zGamePause();
 void zGameStall();
+constexpr const char* kPauseManagerName = "PAUSE MGR UIF";
+extern int32_t sPauseMenuMissingReported;
 // Carries out what the game state asks for at the end of a frame.
 void zGameUpdateMode();
 // The next scene of the soak test, never the current one.

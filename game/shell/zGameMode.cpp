@@ -37,6 +37,7 @@ namespace {
 
 constexpr uint8_t kBaseTypeCamera = 7;
 constexpr uint32_t kPadStart = 0x1;
+constexpr int kSetGameStatePlay = 159;
 constexpr uint32_t kEventVisible = 3;
 constexpr uint32_t kEventInvisible = 4;
 
@@ -128,7 +129,7 @@ void sceneSwitch() {
     if (camera) {
         const xMat4x3* mat = playerMatrix();
         const xVec3 origin = {0.0f, 0.0f, 0.0f};
-        zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, 0.0f, camera->id);
+        zEntPlayer_StoreCheckPoint(mat ? &mat->pos : &origin, zEntPlayer_Yaw(), camera->id);
     }
     sPlayerMarkerStartCamID = 0;
     if (gPendingPlayer != 3) {
@@ -152,6 +153,12 @@ uint32_t PickNextSoak() {
 }
 
 void zGameUpdateMode() {
+    if (zGameModeGet() == eGameMode_Pause) {
+        // The pause menu's objects may close it themselves; Start always does,
+        // so a disc without them cannot leave the game paused for good.
+        if (globals.activePad && (globals.activePad->pressed & kPadStart)) zGameStateSwitchEvent(kSetGameStatePlay);
+        return;
+    }
     if (zGameModeGet() != eGameMode_Game) return;
     soakStep();
     switch (zGameStateGet()) {

@@ -6,3 +6,4 @@ zGlobals globals;
 
 uint8_t zGlobalsActivePadIndex() { return globals.activePadIndex; }
 xCamera* zGlobalsMainCamera() { return &globals.camera; }
+void zGlobalsClearPadRemoved() { globals.padRemovedFlag = 0; }

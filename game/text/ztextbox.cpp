@@ -266,3 +266,5 @@ void ztextbox::render() {
 }
 
 void ztextbox::update(xScene&, float) {}
+
+bool ztext_asset_text(uint32_t id, const char*& text, size_t& size) { return textAsset(id, text, size); }

@@ -107,3 +107,7 @@ struct ztaskbox {
     void read(xSerial& s);
     void write(xSerial& s);
 };
+
+// A text asset's characters (after its big-endian length) and their count, no
+// more than the asset holds; false when there is no such asset.
+bool ztext_asset_text(uint32_t id, const char*& text, size_t& size);

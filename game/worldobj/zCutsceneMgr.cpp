@@ -28,3 +28,5 @@ void zCutsceneMgrLoad(zCutsceneMgr*, xSerial* s) {
     }
 }
 void zCutsceneMgrUpdate(xBase*, xScene*, float) {}
+
+bool zCutsceneMgrHidesHud(const zCutsceneMgr*) { return false; }

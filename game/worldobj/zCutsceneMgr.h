@@ -31,6 +31,9 @@ class xSerial;
 // manager may be null: the flags are the game's).
 void zCutsceneMgrSave(zCutsceneMgr* mgr, xSerial* s);
 void zCutsceneMgrLoad(zCutsceneMgr* mgr, xSerial* s);
+// Whether the cutscene of the active manager (may be null) asks the HUD to
+// hide while it plays: never until cutscene managers play cutscenes.
+bool zCutsceneMgrHidesHud(const zCutsceneMgr* mgr);
 struct xScene;
 // The active manager's step of a frame, paused or not.
 void zCutsceneMgrUpdate(xBase* to, xScene* sc, float dt);

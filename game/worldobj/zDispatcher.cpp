@@ -7,12 +7,16 @@
 #include "engine/asset/xMarker.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
+#include "game/credits/xCM.h"
+#include "game/hud/zHud.h"
 #include "game/player/zEntPlayer.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 
 namespace {
 constexpr uint32_t kSetCheckPoint = 194;
+constexpr uint32_t kShowHud = 286, kHideHud = 287;
+constexpr uint32_t kCreditsStart = 528, kCreditsStop = 529;
 constexpr uint32_t kCheckPointSound = 33;
 constexpr float kDegrees = 0.0174533f;
 
@@ -46,9 +50,23 @@ void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset) {
 
 void zDispatcher_Startup() {}
 
-int32_t ZDSP_elcb_event(xBase*, xBase*, uint32_t toEvent, const float* toParam, xBase* toParamWidget) {
+int32_t ZDSP_elcb_event(xBase*, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget) {
     if (toEvent == kSetCheckPoint) {
         setCheckPoint(toParam, toParamWidget);
+        return 1;
+    }
+    // The parameter object is the credits asset (links resolve an id that
+    // names no object to an asset).
+    if (toEvent == kCreditsStart) {
+        xCMstart(toParamWidget, toParam ? toParam[0] : 0.0f, to);
+        return 1;
+    }
+    if (toEvent == kCreditsStop) {
+        xCMstop();
+        return 1;
+    }
+    if (toEvent == kShowHud || toEvent == kHideHud) {
+        toEvent == kShowHud ? zhud::show() : zhud::hide();
         return 1;
     }
     // The state requests "SetIntroState_Platform" (137) to "SetGameState_Dead"

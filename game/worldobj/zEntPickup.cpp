@@ -537,3 +537,5 @@ void zEntPickup_Load(zEntPickup* o, xSerial* s)
     const uint32_t c = code(o);
     if (before == ZPICKUP_DROPPABLE && (c == ZPICKUP_IDLE || c == ZPICKUP_FALLING)) *modelPos(o) = o->droppos;
 }
+
+void zEntPickup_SpawnNRewards(const uint32_t*, uint32_t, xVec3*) {}

@@ -123,3 +123,7 @@ void zEntPickup_Setup();
 void zEntPickup_RewardPostSetup();
 // The shared spin orientation of the pickups.
 const xMat4x3* zEntPickup_SpinOrientation();
+
+// Queues reward pickups of the given kinds (0 purple to 4 red) at a place
+// they follow; nothing until rewards can be spawned.
+void zEntPickup_SpawnNRewards(const uint32_t* kinds, uint32_t n, xVec3* position);

@@ -18,6 +18,11 @@ void AXHostStepFrames(uint32_t count);
 // Waits until `count` more audio frames have run: steps them in manual mode,
 // sleeps while threaded.
 void AXHostWaitFrames(uint32_t count);
+// Silent waits (fast runs): the frames a manual-mode wait steps advance the
+// voices but send nothing to the sink, so the output holds only the frames
+// stepped at retraces and lies under the pictures, whatever the game waited
+// for between them.
+void AXHostSetSilentWaits(bool silent);
 uint64_t AXHostFramesRun();
 // The sink is not owned; null detaches it.
 void AXHostSetSink(HostAudioSink* sink);

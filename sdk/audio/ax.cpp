@@ -28,6 +28,8 @@ std::atomic<uint64_t> sFramesRun{0};
 uint64_t sAcquireSerial = 0;
 HostAudioSink* sSink = nullptr;
 AXHostStreamCallback sStream = nullptr;
+// Frames run by a wait reach no sink (AXHostSetSilentWaits).
+bool sSilentWaits = false;
 
 void resetVoice(AXVPB& v, uint32_t index) {
     v = AXVPB{};
@@ -153,14 +155,14 @@ void mixVoice(AXVPB& v, const uint8_t* aram, float* acc) {
     if (v.tail >= 2) v.state = AX_PB_STATE_STOP;
 }
 
-void runFrame() {
+void runFrame(bool output) {
     std::lock_guard<std::recursive_mutex> lock(sAudioMutex);
     ARQHostService();
     if (sCallback) sCallback();
     int16_t out[AX_SAMPLES_PER_FRAME * 2];
     AXHostMixFrame(out);
     sFramesRun.fetch_add(1);
-    if (sSink) sSink->write(out, AX_SAMPLES_PER_FRAME);
+    if (sSink && output) sSink->write(out, AX_SAMPLES_PER_FRAME);
 }
 
 void threadMain() {
@@ -168,7 +170,7 @@ void threadMain() {
     const auto period = std::chrono::microseconds(1000000 * AX_SAMPLES_PER_FRAME / AX_OUTPUT_RATE);
     auto next = clock::now();
     while (sThreadRun.load()) {
-        runFrame();
+        runFrame(true);
         next += period;
         auto now = clock::now();
         // After a long stall, carry on from now instead of catching up.
@@ -199,12 +201,14 @@ bool AXHostIsThreaded() { return sThreadRun.load(); }
 
 void AXHostStepFrames(uint32_t count) {
     if (sThreadRun.load()) return;
-    for (uint32_t i = 0; i < count; ++i) runFrame();
+    for (uint32_t i = 0; i < count; ++i) runFrame(true);
 }
+
+void AXHostSetSilentWaits(bool silent) { sSilentWaits = silent; }
 
 void AXHostWaitFrames(uint32_t count) {
     if (!sThreadRun.load()) {
-        AXHostStepFrames(count);
+        for (uint32_t i = 0; i < count; ++i) runFrame(!sSilentWaits);
         return;
     }
     const uint64_t target = sFramesRun.load() + count;

@@ -204,6 +204,9 @@ bool cardImageLoadFile(const std::string& path, CardImage& out, std::string& why
 }
 
 bool cardImageSaveFile(const std::string& path, const CardImage& image, std::string& why) {
+    // The image takes the name's place: a pipe or a device there is left alone.
+    std::string reason;
+    if (!HostCheckOutputFile(path, &reason)) return fail(why, reason.c_str());
     std::vector<uint8_t> bytes = cardImageSerialize(image);
     std::string aside = path + ".tmp";
     std::error_code ec;

@@ -101,10 +101,13 @@ void SetRootLocked(const std::string& dir) {
     DiscState& d = Disc();
     std::error_code ec;
     const fs::path real = fs::canonical(dir, ec);
-    d.root = ec ? std::string() : real.string();
+    const bool found = !ec;
+    const bool folder = found && fs::is_directory(real, ec);
+    d.root = folder ? real.string() : std::string();
     d.cwd.clear();
     d.initialised = true;
-    if (ec) OSReport("DVD: disc folder '%s' not found\n", dir.c_str());
+    if (!found) OSReport("DVD: disc folder '%s' not found\n", dir.c_str());
+    else if (!folder) OSReport("DVD: '%s' is not a disc folder (a file, a pipe or a device)\n", dir.c_str());
 }
 
 }  // namespace

@@ -115,6 +115,20 @@ inline unsigned depthTilesToCheck(const u32* t, u32 below) {
 #endif
 }
 
+// depthTilesToCheck of the lanes of `lanes` only. whole: all four tiles lie
+// in the tile row; else only those of lanes are read, one by one, for the
+// next row's tiles may be another worker's.
+[[gnu::always_inline]] inline unsigned depthTilesToCheckIn(const u32* t, u32 below, unsigned lanes, bool whole) {
+    if (whole) [[likely]]
+        return depthTilesToCheck(t, below) & lanes;
+    unsigned m = 0;
+    for (unsigned l = lanes; l; l &= l - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(l));
+        m |= unsigned(t[k] - 1u >= below) << k;
+    }
+    return m;
+}
+
 #if defined(__x86_64__)
 // The four tiles at tiles, of one tile row, whose depths start at d, worked
 // out at once and stored, as depthTileAbove each: a bit each for those above
@@ -197,7 +211,7 @@ template <int UnitRows, bool Wide>
         const bool whole = tx0 + 4 <= kDepthTilesX;
         for (; y < static_cast<unsigned>(y1); y += kDepthTile, row += kDepthTilesX, d += kDepthsDown) {
             if (!all && !(units >> (y / UnitRows) & 1)) continue;
-            const unsigned m = depthTilesToCheck(row, below) & last;
+            const unsigned m = depthTilesToCheckIn(row, below, last, whole);
             if (m && depthTilesOpen<Wide>(d, row, m, last, whole, below)) {
                 *open = std::max(y0, static_cast<int>(y));
                 return false;
@@ -209,8 +223,9 @@ template <int UnitRows, bool Wide>
         if (!all && !(units >> (y / UnitRows) & 1)) continue;
         for (unsigned f = 0; f <= fours; ++f) {
             const unsigned lanes = f < fours ? 15u : last;
-            const unsigned m = depthTilesToCheck(row + 4 * f, below) & lanes;
-            if (m && depthTilesOpen<Wide>(d + 16 * f, row + 4 * f, m, lanes, tx0 + 4 * f + 4 <= kDepthTilesX, below)) {
+            const bool whole = tx0 + 4 * f + 4 <= kDepthTilesX;
+            const unsigned m = depthTilesToCheckIn(row + 4 * f, below, lanes, whole);
+            if (m && depthTilesOpen<Wide>(d + 16 * f, row + 4 * f, m, lanes, whole, below)) {
                 *open = std::max(y0, static_cast<int>(y));
                 return false;
             }

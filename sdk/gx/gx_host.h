@@ -14,6 +14,8 @@ void gxHostReset();
 // Worker threads of the rasterizer (0 or 1: draw on the caller's thread).
 // Pictures are the same for any number.
 void gxHostSetRasterThreads(int n);
+// The name each worker thread carries (as the system lists a thread's name).
+constexpr const char* kGxRasterWorkerName = "gx raster";
 // Fills a rectangle of the frame buffer's colour and/or depth.
 void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor, bool clearDepth);
 // Copies a rectangle of the frame buffer's colour and depth out (rows of

@@ -26,6 +26,7 @@
 #endif
 
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_span_vector.h"
 #include "sdk/gx/gx_state.h"
 
@@ -3245,7 +3246,12 @@ private:
                 for (int w = 0; w < kSlices; ++w) owners |= (bandsOf(w, kSlices) & range ? 1 : 0) << w;
                 ownersOf_[b0][b1] = owners;
             }
-        for (int i = 0; i < n; ++i) threads_->emplace_back([this, i, n] { work(i, n); });
+        for (int i = 0; i < n; ++i)
+            threads_->emplace_back([this, i, n] {
+                // Named, so the workers can be told from other threads of the process.
+                pthread_setname_np(pthread_self(), kGxRasterWorkerName);
+                work(i, n);
+            });
     }
 
     // A forked child has no workers: it forgets them and draws on its own thread.

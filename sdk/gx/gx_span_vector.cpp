@@ -912,7 +912,9 @@ GX_AVX2_INLINE void shadeLanes(const TexturedRows& r, const TextureLanes& tex, _
     u32 cbits = bits;
     if constexpr (Blend != RowBlend::kNone) {
         const __m256i live = firstLanes(count), zero = _mm256_setzero_si256();
-        const __m256i old = loadEach(color, _mm256_and_si256(px, live));
+        // The lanes past count read lane 0's pixel: one this worker draws,
+        // where another one's (pixel 0) would race with its owner's stores.
+        const __m256i old = loadEach(color, firstPast(px, live));
         if constexpr (Blend == RowBlend::kAlpha) {
             // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
             const __m256i alpha = _mm256_srli_epi32(c, 24);
@@ -998,6 +1000,10 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         startRows<Affine, Interpolated>(P, rowsUpTo(rows, n), firstLanes(n), low, high, oneW, wAll, a);
     }
     const bool inRange = a.inRange && (!Two || b.inRange);
+    // A lane done with its rows reads lane 0's first pixel in their place: a
+    // pixel of this worker's rows, where another one's would race with its
+    // owner's stores (the result is masked either way).
+    const __m256i park = _mm256_permutevar8x32_epi32(a.at, zero);
     // A lane's pixels run from at to last; a lane past it steps on all the same.
     const __m256i ones = gLaneConstants.ones;
     __m256i at = a.at, last = _mm256_add_epi32(_mm256_add_epi32(a.at, a.count), ones), za = a.za, zb = a.zb;
@@ -1050,12 +1056,12 @@ GX_AVX2_INLINE void walkRows(const TexturedRows& r, const LanePlanes& P, const L
         if (common) {
             zv = interleaved(_mm256_srli_epi64(za, 16), _mm256_srli_epi64(zb, 16));
             // Unsigned: at most the old depth where the larger of the two is the old one.
-            const __m256i old = loadEach(depth, _mm256_andnot_si256(done, at));
+            const __m256i old = loadEach(depth, pickLanes(at, park, done));
             mask = _mm256_andnot_si256(done, _mm256_cmpeq_epi32(_mm256_max_epu32(zv, old), old));
         } else {
             zv = inRange ? interleaved(_mm256_srli_epi64(za, 16), _mm256_srli_epi64(zb, 16))
                          : interleaved(depthOf(za), depthOf(zb));
-            if (zTest) mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, loadEach(depth, _mm256_andnot_si256(done, at))));
+            if (zTest) mask = _mm256_and_si256(mask, depthPassV(zFunc, zv, loadEach(depth, pickLanes(at, park, done))));
         }
         if (!_mm256_testz_si256(mask, mask)) {
             __m256 wv;

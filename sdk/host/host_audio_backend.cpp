@@ -31,6 +31,7 @@ bool audioOpen(const HostOptions& opts) {
         if (auto card = hostOpenSoundCardSink(AX_OUTPUT_RATE)) sOut->sinks.push_back(std::move(card));
     AXHostSetSink(sOut);
     sStepOnRetrace = opts.fast;
+    AXHostSetSilentWaits(opts.fast);
     AXHostSetThreaded(!opts.fast);
     return true;
 }
@@ -47,6 +48,7 @@ void audioRetrace() {
 
 void audioClose() {
     AXHostSetThreaded(false);
+    AXHostSetSilentWaits(false);
     AXHostSetSink(nullptr);
     delete sOut;
     sOut = nullptr;

@@ -62,6 +62,26 @@ bool readWhole(const std::string& path, uint64_t maxBytes, Buffer* out, std::str
 
 }  // namespace
 
+bool HostCheckRegularFile(const std::string& path, uint64_t maxBytes, std::string* why) {
+    uint64_t size = 0;
+    const int fd = openRegular(path, maxBytes, &size, why);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool HostCheckOutputFile(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    *why = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is a pipe or a device, not a file";
+    return false;
+}
+
 bool HostReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* out, std::string* why) {
     return readWhole(path, maxBytes, out, why);
 }

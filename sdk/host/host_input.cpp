@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "sdk/dvd/dvd_drive.h"
+#include "sdk/host/host_file.h"
 #include "sdk/host/host_options.h"
 #include "sdk/os/os.h"
 #include "sdk/pad/pad.h"
@@ -286,15 +286,12 @@ void startOnce() {
     }
     const std::string& path = HostGetOptions().input;
     if (path.empty() || !s.script.empty()) return;
-    std::ifstream in(path);
-    if (!in) {
-        OSReport("input: cannot open script %s\n", path.c_str());
+    std::string text, err;
+    if (!HostReadRegularText(path, kHostInputScriptMaxBytes, &text, &err)) {
+        OSReport("input: cannot read script %s: %s\n", path.c_str(), err.c_str());
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string err;
-    if (!HostInputLoadScript(text.str(), &err)) OSReport("input: %s: %s\n", path.c_str(), err.c_str());
+    if (!HostInputLoadScript(text, &err)) OSReport("input: %s: %s\n", path.c_str(), err.c_str());
     // Lines already behind us (before a reset) are not replayed.
     while (s.next < s.script.size() && s.script[s.next].frame < s.frame) ++s.next;
 }

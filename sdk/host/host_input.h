@@ -33,6 +33,8 @@ void HostInputSetPad(int port, const HostPadInput& pad);
 bool HostInputResetButton();
 void HostInputSetResetButton(bool down);
 
+// The largest input script read (a script of a long run is a few kilobytes).
+constexpr uint64_t kHostInputScriptMaxBytes = 16u << 20;
 // Parses a script (replacing any loaded one); false with a message in err on
 // the first bad line (the good lines before it stay loaded).
 bool HostInputLoadScript(const std::string& text, std::string* err);

@@ -5,6 +5,7 @@
 
 #include "sdk/host/host_audio.h"
 #include "sdk/host/host_clock.h"
+#include "sdk/host/host_file.h"
 #include "sdk/host/host_input.h"
 #include "sdk/host/host_quit.h"
 #include "sdk/host/host_trace.h"
@@ -109,6 +110,10 @@ int HostStartProgram(const char* program, int argc, char** argv) {
     // Outputs that cannot be written stop the run before it starts, rather
     // than a warning on every frame.
     std::string why;
+    if (!opts.input.empty() && !HostCheckRegularFile(opts.input, kHostInputScriptMaxBytes, &why)) {
+        std::fprintf(stderr, "%s: --input %s: %s\n", program, opts.input.c_str(), why.c_str());
+        return 2;
+    }
     if (!opts.screenshotDir.empty() && !hostVideoCheckScreenshotDir(opts.screenshotDir, &why)) {
         std::fprintf(stderr, "%s: --screenshot-dir %s: %s\n", program, opts.screenshotDir.c_str(), why.c_str());
         return 2;

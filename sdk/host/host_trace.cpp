@@ -1,5 +1,7 @@
 #include "sdk/host/host_trace.h"
 
+#include "sdk/host/host_file.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +14,7 @@ std::string sPath;
 }  // namespace
 
 bool hostTraceStart(const std::string& path, std::string* why) {
+    if (!HostCheckOutputFile(path, why)) return false;
     const char* carried = std::getenv(kHostTraceAppendEnv);
     const bool append = carried && path == carried;
     std::FILE* f = std::fopen(path.c_str(), append ? "a" : "w");

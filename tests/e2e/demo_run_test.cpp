@@ -80,14 +80,14 @@ constexpr Place kRoute[] = {
     {{"DM01", 53}, 0, 1.200f, -3.872f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
     {{"DM01", 71}, 0, 0.721f, -2.337f, 3, 0, -4.7f, "SlipRun01", "half way down the slide"},
     {{"DM01", 99}, 0, 0, 3.088f, 3, 0, 3, "Run01", "running on past the checkpoint, which holds"},
-    {{"DM01", 131}, 0, 0.969f, 11.571f, 3, 5, 3, "JumpApex01", "coming down onto the lift, the gem (5 shinies) taken"},
-    {{"DM01", 179}, 0, 0.963f, 12.000f, 3, 5, 3, "Idle01", "landed on the lift, which rises"},
-    {{"DM01", 281}, 0, 1.700f, 12.000f, 3, 5, 3, "Idle01", "on the lift at the top"},
-    {{"DM01", 299}, 0, 1.697f, 12.350f, 3, 5, 3, "Run01", "running onto the deck"},
-    {{"DM01", 343}, 0, 0.613f, 15.446f, 3, 5, 3, "Walk01", "walked off the deck, falling"},
-    {{"DM01", 365}, 0, 1.446f, 16.518f, 2, 5, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
-    {{"DM02", 18}, 0, 0.060f, 5.000f, 3, 5, 5, "Idle01", "through the portal, landed at the garden's start"},
-    {{nullptr, kFrames}, 0, 0, 3.100f, 3, 5, 5, "Idle01", "after a short walk in the garden"},
+    {{"DM01", 131}, 0, 0.969f, 11.571f, 3, 2, 3, "JumpApex01", "coming down onto the lift, the gem (a yellow shiny, worth 2 in a new game) taken"},
+    {{"DM01", 179}, 0, 0.963f, 12.000f, 3, 2, 3, "Idle01", "landed on the lift, which rises"},
+    {{"DM01", 281}, 0, 1.700f, 12.000f, 3, 2, 3, "Idle01", "on the lift at the top"},
+    {{"DM01", 299}, 0, 1.697f, 12.350f, 3, 2, 3, "Run01", "running onto the deck"},
+    {{"DM01", 343}, 0, 0.613f, 15.446f, 3, 2, 3, "Walk01", "walked off the deck, falling"},
+    {{"DM01", 365}, 0, 1.446f, 16.518f, 2, 2, 3, "Hit01", "hurt by the hot coals' surface and thrown up"},
+    {{"DM02", 18}, 0, 0.060f, 5.000f, 3, 2, 5, "Idle01", "through the portal, landed at the garden's start"},
+    {{nullptr, kFrames}, 0, 0, 3.100f, 3, 2, 5, "Idle01", "after a short walk in the garden"},
 };
 
 struct TraceLine {
@@ -192,7 +192,9 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(framePath(shots, kFrames)));
     EXPECT_FALSE(fs::exists(framePath(shots, kFrames + 1)));
-    EXPECT_GT(fs::file_size(shots / "run.wav"), 44u);
+    // The sound lies under the pictures: 10/3 audio frames of 160 stereo
+    // samples a retrace, however long the scene loads waited for sounds.
+    EXPECT_EQ(fs::file_size(shots / "run.wav"), 44u + uint64_t(kFrames) * 200 / 60 * 160 * 4);
 }
 
 TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardIntoTheGarden) {

@@ -103,7 +103,7 @@ TEST_F(ToolInputs, NotAFileIsRefusedAtOnce) {
 
 TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
     Write("scene.txt", "counter C 1 0\n");
-    Write("sounds.txt", "");
+    Write("sounds.txt", "# nothing to build\n");
     Write("track.txt", "curve C clamp 1 0 1\n");
     Write("disc.txt", "file x.bin a-file\n");
     fs::create_directories(dir / "disc" / "x" / "y");
@@ -131,8 +131,47 @@ TEST_F(ToolInputs, AnOutputFolderThatIsAFileIsRefused) {
         {"mkworld world box " + folder, 1, "mkworld: " + folder + ": is a folder, not a file"},
         {"rwtexture " + folder + " t:rgba8:4x4:solid:FFFFFFFF", 1, "rwtexture: " + folder + ": is a folder, not a file"},
         {"rwmorph sequence " + folder + " M B 0/0/1/1", 1, "rwmorph: " + folder + ": is a folder, not a file"},
-        {"cardtool create " + folder + " --force", 1, "cardtool: " + folder + ": cannot write the image file"},
+        {"cardtool create " + folder + " --force", 1, "cardtool: " + folder + ": is a folder, not a file"},
     });
+}
+
+// A description with nothing in it would build an empty output: refused.
+TEST_F(ToolInputs, EmptyDescriptionsAreRefused) {
+    Write("empty.txt", "");
+    Write("blank.txt", " \n\t\n");
+    for (const char* name : {"empty.txt", "blank.txt"}) {
+        const std::string in = P(name), why = in + ": is empty: nothing to build";
+        Expect({
+            {"discbuild " + in + " " + P("disc"), 1, "discbuild: " + why},
+            {"pkgbuild " + in + " " + P("p.qav"), 1, "pkgbuild: " + why},
+            {"objwrite " + in + " " + P("out"), 1, "objwrite: " + why},
+            {"renderwrite " + in + " " + P("out"), 1, "renderwrite: " + why},
+            {"trackwrite " + in + " " + P("out"), 1, "trackwrite: " + why},
+            {"viewwrite " + in + " " + P("out"), 1, "viewwrite: " + why},
+            {"sndbuild " + in + " " + P("out") + " S", 1, "sndbuild: " + why},
+            {"animbuild atbl " + in + " " + P("o.atbl"), 1, "animbuild: " + why},
+        });
+    }
+    for (const char* out : {"disc", "p.qav", "out", "o.atbl"}) EXPECT_FALSE(fs::exists(dir / out)) << out;
+}
+
+// An output name that holds a pipe or a device is left as it is: writing
+// would wait for a reader for ever, or replace the device.
+TEST_F(ToolInputs, OutputsThatAreNoFilesAreLeftAlone) {
+    Write("good.txt", "asset a TEXT fill:4 DEFAULT\n");
+    const std::string pipe = P("a-pipe");
+    Expect({
+        {"pkgbuild " + P("good.txt") + " " + pipe, 1, "pkgbuild: " + pipe + ": is a pipe or a device, not a file"},
+        {"rawasset " + pipe + " u8:1", 1, "rawasset: " + pipe + ": is a pipe or a device, not a file"},
+        {"cardtool create " + pipe + " --force", 1, "cardtool: " + pipe + ": is a pipe or a device, not a file"},
+        {"cardtool create /dev/null --force", 1, "cardtool: /dev/null: is a pipe or a device, not a file"},
+    });
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(fs::exists(pipe + ".tmp"));
 }
 
 TEST_F(ToolInputs, NamesFromInputStayInTheOutputFolder) {

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const char* description = args[1].c_str();
     const char* output = args[2].c_str();
     std::string text, error;
-    if (!toolfiles::ReadInputText(description, toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(description, &text, &error)) {
         std::fprintf(stderr, "animbuild: %s\n", error.c_str());
         return 1;
     }

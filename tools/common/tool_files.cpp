@@ -23,6 +23,13 @@ bool ReadInputText(const std::string& path, uint64_t maxBytes, std::string* out,
     return false;
 }
 
+bool ReadDescription(const std::string& path, std::string* out, std::string* why) {
+    if (!ReadInputText(path, kMaxTextBytes, out, why)) return false;
+    if (out->find_first_not_of(" \t\r\n") != std::string::npos) return true;
+    *why = path + ": is empty: nothing to build";
+    return false;
+}
+
 bool PrepareOutputDir(const std::string& dir, std::string* why) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -41,9 +48,9 @@ bool SafeFileName(const std::string& name, std::string* why) {
 }
 
 bool WriteOutput(const std::string& path, const void* data, size_t size, std::string* why) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *why = path + ": is a folder, not a file";
+    std::string reason;
+    if (!HostCheckOutputFile(path, &reason)) {
+        *why = path + ": " + reason;
         return false;
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");

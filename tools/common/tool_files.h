@@ -16,6 +16,11 @@ bool ReadInputText(const std::string& path, uint64_t maxBytes, std::string* out,
 // A text input (a manifest, a scene description) is never larger than this.
 inline constexpr uint64_t kMaxTextBytes = 64u << 20;
 
+// Reads the description a tool builds from (a manifest, a scene): a text
+// input as above that holds more than white space; an empty one would build
+// an empty output, so it is refused ("PATH: is empty: nothing to build").
+bool ReadDescription(const std::string& path, std::string* out, std::string* why);
+
 // Makes the output folder if need be; false with "DIR: reason" when it is a
 // file or cannot be made.
 bool PrepareOutputDir(const std::string& dir, std::string* why);

@@ -19,6 +19,11 @@ cp "$font" "$work/FONT.QAV"
 # pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+# The HUD's models, shared by every scene: the shiny beside its count and the
+# health units, full and empty.
+"$tools/rwmodel" sphere "$work/BOOT/hud_jewel.dff" --size 0.8 --segments 12 --color FFC820FF --prelit 0.45,-1,0.55
+"$tools/rwmodel" sphere "$work/BOOT/hud_heart.dff" --size 0.8 --segments 12 --color F03050FF --prelit 0.45,-1,0.55
+"$tools/rwmodel" sphere "$work/BOOT/hud_heart_empty.dff" --size 0.8 --segments 12 --color 50505880 --prelit 0.45,-1,0.55
 
 # The movies: four logos (the menu's first boot plays the licensor's, the
 # publisher's and the renderer's; the fourth only scene data asks for) and
@@ -76,6 +81,7 @@ cp "$here/DM01.sounds" "$work/DM01/"
 "$tools/rwmodel" sky "$work/DM02/sky.dff" --size 300 --segments 16 --color F8D8B0FF --zenith 5060B0FF
 "$tools/renderwrite" "$here/DM02.render" "$work/DM02" > /dev/null
 "$tools/rawasset" "$work/DM02/start.mrkr" f32:0 f32:1 f32:5
+"$tools/creditswrite" "$here/DM02.credits" "$work/DM02/credits.crdt"
 hero DM02 B
 "$tools/tonegen" "$work/DM02/song.wav" --tempo 100 --wave sine --volume 0.35 \
     A3+C4+E4:2 G3+B3+D4:2 F3+A3+C4:2 E3+G3+B3:2 A4:1 G4:1 E4:2

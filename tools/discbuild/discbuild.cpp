@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (int status = options.parse(argc, argv, 2, 2); status >= 0) return status;
     const std::string manifest = options.arguments()[0], disc = options.arguments()[1];
     std::string text, error;
-    if (!toolfiles::ReadInputText(manifest, toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(manifest, &text, &error)) {
         std::fprintf(stderr, "discbuild: %s\n", error.c_str());
         return 1;
     }

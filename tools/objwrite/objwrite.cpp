@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const auto& args = options.arguments();
     const std::string scene = args[0], outDir = args[1], layer = args.size() > 2 ? args[2] : "DEFAULT";
     std::string text, error;
-    if (!toolfiles::ReadInputText(scene, toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(scene, &text, &error)) {
         std::fprintf(stderr, "objwrite: %s\n", error.c_str());
         return 1;
     }

@@ -17,7 +17,7 @@ std::string folderOf(const std::string& path) {
 // Reads and parses a manifest; false with the message printed.
 bool readManifest(const std::string& manifest, pkgtool::PackageSpec* spec) {
     std::string text, error;
-    if (!toolfiles::ReadInputText(manifest, toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(manifest, &text, &error)) {
         std::fprintf(stderr, "pkgbuild: %s\n", error.c_str());
         return false;
     }

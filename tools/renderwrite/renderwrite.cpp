@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& args = options.arguments();
     std::string text, why;
     std::vector<renderwrite::RenderAsset> assets;
-    if (!toolfiles::ReadInputText(args[0], toolfiles::kMaxTextBytes, &text, &why) ||
+    if (!toolfiles::ReadDescription(args[0], &text, &why) ||
         !toolfiles::PrepareOutputDir(args[1], &why)) {
         std::fprintf(stderr, "renderwrite: %s\n", why.c_str());
         return 1;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sndbuild: SNDINAME: %s\n", error.c_str());
         return 2;
     }
-    if (!toolfiles::ReadInputText(manifest.string(), toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(manifest.string(), &text, &error)) {
         std::fprintf(stderr, "sndbuild: %s\n", error.c_str());
         return 1;
     }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const std::string& description = args[0];
     const std::string& outDir = args[1];
     std::string text, error;
-    if (!toolfiles::ReadInputText(description, toolfiles::kMaxTextBytes, &text, &error)) {
+    if (!toolfiles::ReadDescription(description, &text, &error)) {
         std::fprintf(stderr, "trackwrite: %s\n", error.c_str());
         return 1;
     }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& args = options.arguments();
     std::string text, why;
     std::vector<viewwrite::ViewAsset> assets;
-    if (!toolfiles::ReadInputText(args[0], toolfiles::kMaxTextBytes, &text, &why) ||
+    if (!toolfiles::ReadDescription(args[0], &text, &why) ||
         !toolfiles::PrepareOutputDir(args[1], &why)) {
         std::fprintf(stderr, "viewwrite: %s\n", why.c_str());
         return 1;

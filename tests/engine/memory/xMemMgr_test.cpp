@@ -254,6 +254,40 @@ TEST_F(XMemTest, DownwardHeapTakesBlocksBelowItsTop) {
     EXPECT_LT(reinterpret_cast<uintptr_t>(q) + 8, a);
 }
 
+// Heap 0 grows up from the block's base, heaps 1 and 2 down from its top: an
+// allocation or a growth that would reach into another heap's bytes fails and
+// leaves the heap as it was, though each heap alone would have room.
+TEST_F(XMemTest, AHeapStopsAtTheOppositeHeapsTop) {
+    ASSERT_NE(xMemAlloc(1, 4000, 0), nullptr);
+    const uintptr_t downTop = gxHeap[1].state[0].curr;
+    const u32 left = static_cast<u32>(downTop - S().curr);
+    u32 fit = left - 64;
+    while (xMemGetBlockInfo(&H(), fit + 1, 0, nullptr) <= left) ++fit;
+    const xHeapState_tag before = S();
+    EXPECT_EQ(xMemAlloc(0, fit + 1, 0), nullptr);
+    EXPECT_EQ(S().curr, before.curr);
+    EXPECT_EQ(S().used, before.used);
+    EXPECT_EQ(S().blk_ct, before.blk_ct);
+    ASSERT_NE(xMemAlloc(0, fit, 0), nullptr);
+    EXPECT_LE(S().curr, downTop);
+    // Nothing is left between the two: neither may take or grow another byte.
+    EXPECT_EQ(xMemGrowAlloc(0, 4), nullptr);
+    EXPECT_EQ(xMemAlloc(0, 1, 0), nullptr);
+    EXPECT_EQ(xMemAlloc(1, 1, 0), nullptr);
+    EXPECT_EQ(xMemGrowAlloc(1, 4), nullptr);
+    EXPECT_EQ(gxHeap[1].state[0].curr, downTop);
+    // Heap 2 starts at the same top as heap 1, which already holds it.
+    EXPECT_EQ(xMemAlloc(2, 16, 0), nullptr);
+    EXPECT_EQ(gxHeap[2].state[0].used, 0u);
+}
+
+TEST_F(XMemTest, TheDownwardHeapsShareTheTopUntilOneIsUsed) {
+    ASSERT_NE(xMemAlloc(2, 64, 0), nullptr);
+    EXPECT_EQ(xMemAlloc(1, 64, 0), nullptr);
+    // Heap 0 is still free to grow up to heap 2's top.
+    EXPECT_NE(xMemAlloc(0, 64, 0), nullptr);
+}
+
 struct Elem {
     u32 value;
     Elem* link;

@@ -59,6 +59,34 @@ TEST_F(Pad, OnlyTheFirstPortIsBoundAndUpdated) {
     EXPECT_EQ(xPadUpdate(0, kFrame), 1);
 }
 
+// The conversion switch acts on the port it names, capping that port's repeat
+// timers only; a port out of range is ignored.
+TEST_F(Pad, TheConversionSwitchActsOnItsOwnPort) {
+    for (_tagxPad& p : mPad) {
+        p.flags &= ~XPAD_ANALOG_DIGITAL;
+        p.repeatStick = p.repeatCStick = p.repeatDPad = 1.0f;
+    }
+    for (int port = 0; port < XPAD_PORTS; ++port) {
+        SCOPED_TRACE(port);
+        xPadAnalogIsDigital(port, 1);
+        for (int other = 0; other < XPAD_PORTS; ++other) {
+            const _tagxPad& p = mPad[other];
+            const bool on = other <= port;
+            EXPECT_EQ((p.flags & XPAD_ANALOG_DIGITAL) != 0, on) << other;
+            EXPECT_FLOAT_EQ(p.repeatStick, on ? XPAD_REPEAT_TIME : 1.0f) << other;
+            EXPECT_FLOAT_EQ(p.repeatCStick, on ? XPAD_REPEAT_TIME : 1.0f) << other;
+            EXPECT_FLOAT_EQ(p.repeatDPad, on ? XPAD_REPEAT_TIME : 1.0f) << other;
+        }
+    }
+    xPadAnalogIsDigital(2, 0);
+    EXPECT_EQ(mPad[2].flags & XPAD_ANALOG_DIGITAL, 0u);
+    EXPECT_NE(mPad[3].flags & XPAD_ANALOG_DIGITAL, 0u);
+    xPadAnalogIsDigital(-1, 0);
+    xPadAnalogIsDigital(XPAD_PORTS, 0);
+    EXPECT_NE(mPad[0].flags & XPAD_ANALOG_DIGITAL, 0u);
+    for (_tagxPad& p : mPad) p.flags &= ~XPAD_ANALOG_DIGITAL;
+}
+
 TEST_F(Pad, ButtonBitsFromTheController) {
     struct Case {
         u16 buttons;

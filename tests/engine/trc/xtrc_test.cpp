@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/shell/zGameState.h"
+#include "game/shell/zGlobals.h"
 
 namespace {
 
@@ -38,6 +39,19 @@ TEST(XTrc, ResetLeavesAStall) {
         gGameMode = c.mode;
         xTRCReset();
         EXPECT_EQ(gGameMode, c.after) << c.mode;
+    }
+    gGameMode = 0;
+}
+
+// The game loop, the menu and the out-of-bounds rescue report a removed
+// controller once and set the flag; the reset must clear it, or the check never
+// runs again.
+TEST(XTrc, ResetLetsTheControllerCheckRunAgain) {
+    for (int mode : {int(eGameMode_Stall), int(eGameMode_Game), 1}) {
+        gGameMode = mode;
+        globals.padRemovedFlag = 1;
+        xTRCReset();
+        EXPECT_EQ(globals.padRemovedFlag, 0) << mode;
     }
     gGameMode = 0;
 }

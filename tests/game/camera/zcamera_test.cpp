@@ -175,6 +175,35 @@ TEST_F(ZCamera, ABounceStartsQuickMovesThatEaseOff) {
     EXPECT_NEAR(cam.ltmr, 0.1f - kFrame, 1e-5f);  // free look lets it fall
 }
 
+TEST_F(ZCamera, TheStickLeansTowardTheViewFromAboveOrBelow) {
+    // Far setting without tweaks: d 5, h 3, pitch 15 degrees before the lean.
+    const float d0 = 5.0f, h0 = 3.0f, pitch0 = 15.0f * kDeg;
+    struct Case {
+        int8_t stick;
+        float steps;        // beyond the dead zone, clamped
+        float d, h, pitch;  // the lean's goals
+    } const cases[] = {
+        {-110, -78.0f, zcam_above_d, zcam_above_h, zcam_above_pitch},
+        {-50, -18.0f, zcam_above_d, zcam_above_h, zcam_above_pitch},
+        {110, 78.0f, zcam_below_d, zcam_below_h, zcam_below_pitch},
+        {127, 78.0f, zcam_below_d, zcam_below_h, zcam_below_pitch},
+        {32, 0.0f, d0, h0, pitch0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.stick));
+        zCameraReset(&cam);
+        frames(5);
+        pad.cstickY = c.stick;
+        frames(1);
+        pad.cstickY = 0;
+        const float p = c.steps / 60.0f * zcam_pad_pitch_scale;
+        const float w = std::fabs(p), wp = p > 0.0f ? p * p * p : w;
+        EXPECT_NEAR(cam.dgoal, d0 + (c.d - d0) * w, 1e-5f);
+        EXPECT_NEAR(cam.hgoal, h0 + (c.h - h0) * w, 1e-5f);
+        EXPECT_NEAR(cam.pitch_goal, pitch0 + (c.pitch - pitch0) * wp, 1e-7f);
+    }
+}
+
 TEST_F(ZCamera, OverRotationWaitsForARunAndForTheStick) {
     auto run = [&](int n, float speed) {
         for (int i = 0; i < n; ++i) {

@@ -153,6 +153,35 @@ TEST_F(CollGeomScene, CollisionModelsShareTheVisibleMatrices)
     xModelInstStaticAlloc = 0;
 }
 
+// Outside the scene's build, instances come from the pools; a shared
+// collision model must not be one of them, or freeing it would put the
+// entity's matrices in the pool for the next instance to reset.
+TEST_F(CollGeomScene, FreeingASharedCollisionModelLeavesThePoolsTheirOwnMatrices)
+{
+    xModelPool* const pools = xModelPoolListGet();
+    xModelPoolListSet(nullptr);
+    xModelPoolInit(4, 8);
+    xMat4x3 mats[2] = {};
+    mats[0].pos = {1.0f, 2.0f, 3.0f};
+    xModelInstance visible = {};
+    visible.mat = mats;
+    visible.data = model("MODEL_A");
+    xEnt e = {};
+    e.model = &visible;
+    ASSERT_EQ(zCollGeom_EntSetup(&e), 1u);
+    EXPECT_EQ(e.collModel->mat, mats);
+    EXPECT_EQ(e.collModel->pool, nullptr);
+    xModelInstanceFree(e.collModel);
+    for (int i = 0; i < 4; ++i) {
+        xModelInstance* m = xModelInstanceAlloc(model("MODEL_A"), nullptr, 0, 0, nullptr);
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_NE(m->mat, mats) << i;
+    }
+    EXPECT_EQ(mats[0].pos.x, 1.0f);
+    EXPECT_EQ(mats[0].pos.z, 3.0f);
+    xModelPoolListSet(pools);
+}
+
 // The stand-on hook asks the surface of the model a contact was made with.
 TEST_F(CollGeomScene, StandOnAsksTheSurface)
 {

@@ -12,6 +12,7 @@
 
 #include "engine/asset/xstransvc.h"
 #include "engine/memory/xMemMgr.h"
+#include "engine/pad/xPad.h"
 #include "engine/serial/xserializer.h"
 #include "engine/util/xString.h"
 #include "game/event/zEntEvent.h"
@@ -230,6 +231,40 @@ TEST_F(GamePass, AStartSceneTheGameCannotEnterLeavesThePassInTheMenu) {
     zMenuFirstBootSet(firstBoot);
     globals.startScene[0] = 0;
     gameSceneID = 0;
+}
+
+// Start pauses and Start again resumes, whatever the disc holds; a disc
+// without the pause menu is reported at the first pause only.
+TEST_F(GamePass, StartPausesAndStartAgainResumes) {
+    enter("DM01");
+    _tagxPad pad{};
+    _tagxPad* const keptPad = globals.activePad;
+    globals.activePad = &pad;
+    sPauseMenuMissingReported = 0;
+    const std::string missing =
+        "zGamePause: the disc has no pause menu (no \"PAUSE MGR UIF\" object); Start resumes the game\n";
+    for (const char* report : {missing.c_str(), ""}) {
+        sReports.clear();
+        OSHostSetReportHook(keepReport);
+        pad.pressed = 0x1;
+        zGameUpdateMode();
+        OSHostSetReportHook(nullptr);
+        EXPECT_EQ(sReports, report);
+        EXPECT_EQ(zGameModeGet(), eGameMode_Pause);
+        EXPECT_EQ(zGameStateGet(), 0);
+        pad.pressed = 0;
+        for (int i = 0; i < 3; ++i) zGameUpdateMode();
+        EXPECT_EQ(zGameModeGet(), eGameMode_Pause);
+        pad.pressed = 0x1;
+        zGameUpdateMode();
+        EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+        EXPECT_EQ(zGameStateGet(), eGameState_Play);
+        // The Start that resumed is used up: it does not pause again.
+        EXPECT_EQ(pad.pressed, 0u);
+        zGameUpdateMode();
+        EXPECT_EQ(zGameModeGet(), eGameMode_Game);
+    }
+    globals.activePad = keptPad;
 }
 
 TEST_F(GamePass, TheNextSoakSceneIsNeverTheCurrentOne) {

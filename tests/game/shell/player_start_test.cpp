@@ -13,6 +13,7 @@
 #include "engine/entity/xEntFrame.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/serial/xserializer.h"
+#include "engine/util/xString.h"
 #include "game/event/zEntEvent.h"
 #include "game/player/zEntPlayer.h"
 #include "game/scene/zScene.h"
@@ -38,9 +39,17 @@ const SceneText kScenes[] = {
      "entity S_PLAYER PLYR 3 1\n"
      // To SM02's marker; and, stored digits first, to this scene's own.
      "object S_AWAY PORT 16 1 u32:0 id:T_MARK f32:0 u8:83 u8:77 u8:48 u8:50\n"
-     "object S_HERE PORT 16 1 u32:0 id:S_MARK f32:0 u8:49 u8:48 u8:77 u8:83\n",
+     "object S_HERE PORT 16 1 u32:0 id:S_MARK f32:0 u8:49 u8:48 u8:77 u8:83\n"
+     // To SM02's marker, turned a quarter.
+     "object S_TURN PORT 16 1 u32:0 id:T_MARK f32:90 u8:83 u8:77 u8:48 u8:50\n"
+     "object S_CAMERA CAM 7 1 f32:0 f32:4 f32:-8 f32:0 f32:0 f32:1 f32:0 f32:1 f32:0 f32:1 f32:0 f32:0 u32:0 u32:0 "
+     "u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 f32:75 f32:0\n",
      {{"S_MARK", "f32:-3.25 f32:0.5 f32:12"}, {nullptr, nullptr}}},
-    {"SM02", "entity T_PLAYER PLYR 3 1\n", {{"T_MARK", "f32:7.5 f32:2 f32:-40"}, {nullptr, nullptr}}},
+    {"SM02",
+     "entity T_PLAYER PLYR 3 1\n"
+     // Back to SM01's marker, framed by its camera marker, turned a quarter the other way.
+     "object T_BACK PORT 16 1 id:S_CAMERA id:S_MARK f32:-90 u8:83 u8:77 u8:48 u8:49\n",
+     {{"T_MARK", "f32:7.5 f32:2 f32:-40"}, {nullptr, nullptr}}},
 };
 
 void run(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
@@ -130,6 +139,28 @@ TEST_F(PlayerStart, WithinTheSceneOnlyThePlayerMovesToTheMarker) {
     // One frame of the player's fall under the scene's gravity at most; the
     // frame's step is measured, so it may be as long as the 0.1 s clamp.
     expectAt(-3.25f, 0.5f, 12.0f, 0.5f * 30.0f * 0.1f * 0.1f + 1e-5f);
+}
+
+// A checkpoint stored on arrival faces the way the portal turned the player:
+// in the scene's set-up and, where the scene has a camera marker, again with
+// that marker.
+TEST_F(PlayerStart, TheArrivalCheckpointFacesTheWayThePlayerDoes) {
+    zEntEvent("S_TURN", 16);
+    zGameLoopFrame();
+    ASSERT_EQ(zSceneGetCurrent()->id, kSM02);
+    EXPECT_FLOAT_EQ(zEntPlayer_Entity()->frame->rot.angle, 1.5707964f);
+    EXPECT_FLOAT_EQ(globals.checkpointYaw, 1.5707964f);
+}
+
+TEST_F(PlayerStart, BackIntoASceneWithACameraTheCheckpointFacesTheArrival) {
+    zEntEvent("S_TURN", 16);
+    zGameLoopFrame();
+    ASSERT_EQ(zSceneGetCurrent()->id, kSM02);
+    zEntEvent("T_BACK", 16);
+    zGameLoopFrame();
+    ASSERT_EQ(zSceneGetCurrent()->id, kSM01);
+    EXPECT_EQ(globals.checkpointCamID, xStrHash("S_CAMERA"));
+    EXPECT_FLOAT_EQ(globals.checkpointYaw, -1.5707964f);
 }
 
 }  // namespace

@@ -106,6 +106,24 @@ TEST_F(DvdTest, MissingDiscFolderOpensNothingAndTheDriveHoldsNoDisc) {
     DVDHostDriveReset();
 }
 
+TEST_F(DvdTest, ADiscThatIsNoFolderIsSaidToBeNone) {
+    const fs::path file = base_ / "disc" / "BOOT.HIP", fifo = base_ / "a-pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {file, fifo, fs::path("/dev/null")}) {
+        testing::internal::CaptureStderr();
+        DVDSetRootDir(p.c_str());
+        DVDHostDriveReset();
+        EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK) << p;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "DVD: '" + p.string() + "' is not a disc folder (a file, a pipe or a device)\n");
+        DVDFileInfo fi{};
+        EXPECT_FALSE(DVDOpen("BOOT.HIP", &fi)) << p;
+    }
+    fs::remove(fifo);
+    DVDSetRootDir((base_ / "disc").c_str());
+    DVDHostDriveReset();
+}
+
 TEST_F(DvdTest, PipesAndFoldersAreRefusedWithoutBlocking) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(::mkfifo((base_ / "disc" / "PIPE.HIP").c_str(), 0600), 0);

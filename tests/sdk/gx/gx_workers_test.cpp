@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_state.h"
 #include "tests/sdk/gx/gx_test_util.h"
 
@@ -15,24 +18,31 @@ namespace {
 
 using namespace gxtest;
 
-int threadCount() {
+// The rasterizer's workers among the process's threads, by their name: a
+// sanitizer's own threads are not counted.
+int workerCount() {
     int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(e.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == kGxRasterWorkerName ? 1 : 0;
+    }
     return n;
 }
 
 // Runs in a program started afresh (the death-test style), so it sees the
 // threads as they are at start: exit status 0 when every step held.
 int startUpSteps() {
-    if (threadCount() != 1) return 1;  // nothing runs before main
+    if (workerCount() != 0) return 1;  // nothing runs before main
     setenv("GX_RASTER_THREADS", "3", 1);
     GXInit(nullptr, 0);
     setup2D();
     GXSetDrawSync(1);
-    if (threadCount() != 1) return 2;  // set-up and flushes start nothing
+    if (workerCount() != 0) return 2;  // set-up and flushes start nothing
     quad(10, 10, 50, 50, rgba(255, 0, 0));
     GXDrawDone();
-    if (threadCount() != 4) return 3;  // the first drawing starts the workers
+    if (workerCount() != 3) return 3;  // the first drawing starts the workers
     if (gxHostEfbPixel(20, 20) != rgba(255, 0, 0)) return 4;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +233,9 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
     const fs::path dir = WorkDir();
     std::ofstream(dir / "a-file") << "x";
     fs::create_directories(dir / "a-folder");
+    ASSERT_EQ(::mkfifo((dir / "a-pipe").c_str(), 0600), 0);
+    std::ofstream(dir / "huge.input").flush();
+    fs::resize_file(dir / "huge.input", (16u << 20) + 1);
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -245,7 +249,18 @@ TEST(ProgramStart, OutputsThatCannotBeWrittenAreRefused) {
         {{"--wav", "/dev/full"}, "--wav /dev/full: No space left on device"},
         {{"--trace", (dir / "missing" / "t.txt").string()},
          "--trace " + (dir / "missing" / "t.txt").string() + ": No such file or directory"},
-        {{"--trace", (dir / "a-folder").string()}, "--trace " + (dir / "a-folder").string() + ": Is a directory"},
+        {{"--trace", (dir / "a-folder").string()}, "--trace " + (dir / "a-folder").string() + ": is a folder, not a file"},
+        // A pipe would hold the open for ever, a device would be written into.
+        {{"--trace", (dir / "a-pipe").string()}, "--trace " + (dir / "a-pipe").string() + ": is a pipe or a device, not a file"},
+        {{"--trace", "/dev/full"}, "--trace /dev/full: is a pipe or a device, not a file"},
+        // An input script that is no file of a script's size is never read.
+        {{"--input", (dir / "a-pipe").string()}, "--input " + (dir / "a-pipe").string() + ": is a pipe or a device, not a file"},
+        {{"--input", "/dev/zero"}, "--input /dev/zero: is a pipe or a device, not a file"},
+        {{"--input", (dir / "a-folder").string()}, "--input " + (dir / "a-folder").string() + ": is a folder, not a file"},
+        {{"--input", (dir / "huge.input").string()},
+         "--input " + (dir / "huge.input").string() + ": is 16777217 bytes, more than the 16777216 it may hold"},
+        {{"--input", (dir / "missing.input").string()},
+         "--input " + (dir / "missing.input").string() + ": No such file or directory"},
     };
     for (const char* program : {"game", "launcher"})
         for (const auto& c : cases) {
