@@ -37,6 +37,12 @@ mkdir -p "$work/FMV"
 "$tools/fmvmake" "$work/FMV/demo1.bkp" --width 640 --height 480 --fps 15 --frames 45 --pattern sweep \
     --color 283848FF --accent E0E8F0FF --tone 330
 
+# The menu's music: the title screen asks for the menu level's number (13).
+"$tools/tonegen" "$work/MNU3/menu.wav" --tempo 110 --wave triangle --volume 0.3 \
+    E4+G4:1 C5:1 B4:1 G4:1 A4+C5:2 G4:2 F4+A4:1 E4:1 D4:1 G4:1 C4+E4+G4:4
+cp "$here/MNU3.sounds" "$work/MNU3/"
+"$tools/sndbuild" "$work/MNU3/MNU3.sounds" "$work/MNU3" M_SOUNDS
+
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
 # flag, the gem, the skinned character and its idle, the
