@@ -143,6 +143,7 @@ TEST(CardCheckProgram, TheAnswersOfTheCheck) {
             EXPECT_TRUE(CARDHostImage(0)->formatted);
             CARDHostReset();
         }
+        fs::remove_all(r.card.parent_path());
     }
 }
 
