@@ -10,6 +10,8 @@
 
 #include "engine/pad/xPad.h"
 #include "game/shell/zFMV.h"
+#include "game/shell/zMenu.h"
+#include "game/worldobj/zDispatcher.h"
 #include "platform/fmv/iFMV.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx_host.h"
@@ -98,6 +100,24 @@ protected:
     std::filesystem::path disc_;
     static inline u32 sPressAt = 0;
 };
+
+TEST_F(MoviePlay, ADispatchersPlayMovieEventPlaysTheNumberedMovie) {
+    pressAt(1u << 30);
+    st_ZDISPATCH_DATA dispatcher{};
+    const struct {
+        float number;
+        bool plays;
+    } kCases[] = {{5.0f, true}, {9.0f, false}, {-3.0f, false}, {1e9f, false}};
+    for (const auto& c : kCases) {
+        menu_fmv_played = 0;
+        const float p[4] = {c.number, 0, 0, 0};
+        const u32 before = VIGetRetraceCount();
+        EXPECT_EQ(ZDSP_elcb_event(nullptr, &dispatcher.base, 294, p, nullptr), 1);
+        EXPECT_EQ(menu_fmv_played, 1) << c.number;
+        EXPECT_EQ(VIGetRetraceCount() - before >= 2 * (kFrames - 1), c.plays) << c.number;
+    }
+    menu_fmv_played = 0;
+}
 
 TEST_F(MoviePlay, PlaysToItsLastFrameDrawnAtTwiceItsSize) {
     pressAt(1u << 30);

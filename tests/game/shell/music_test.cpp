@@ -9,6 +9,7 @@
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 #include "game/shell/zMusic.h"
+#include "game/worldobj/zDispatcher.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -169,6 +170,15 @@ TEST_F(Music, PausedRequestsAndUpdatesAreIgnoredAndUnpauseRestarts) {
     zMusicUnpause(true);
     EXPECT_EQ(zMusicGetTrack(0).handle, 0u);
     EXPECT_EQ(zMusicGetTrack(0).id, 0u);
+}
+
+TEST_F(Music, ADispatchersPlayMusicEventQueuesItsNumber) {
+    st_ZDISPATCH_DATA dispatcher{};
+    const float p[4] = {13.0f, 1.0f, 0, 0};
+    EXPECT_EQ(ZDSP_elcb_event(nullptr, &dispatcher.base, 297, p, nullptr), 1);
+    EXPECT_EQ(zMusicQueued(1), 6);
+    EXPECT_EQ(zMusicGetSituation(6).number, 13);
+    EXPECT_EQ(ZDSP_elcb_event(nullptr, &dispatcher.base, 297, nullptr, nullptr), 1);  // no parameters: nothing
 }
 
 TEST(MusicLevels, EachLevelHasItsNumber) {
