@@ -14,6 +14,7 @@
 #include "game/worldobj/zDispatcher.h"
 #include "platform/fmv/iFMV.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/dvd/dvd_drive.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_clock.h"
 #include "sdk/host/host_input.h"
@@ -99,6 +100,7 @@ protected:
     }
     std::filesystem::path disc_;
     static inline u32 sPressAt = 0;
+    static inline u32 sOpenAt = 0;
 };
 
 TEST_F(MoviePlay, ADispatchersPlayMovieEventPlaysTheNumberedMovie) {
@@ -127,6 +129,23 @@ TEST_F(MoviePlay, PlaysToItsLastFrameDrawnAtTwiceItsSize) {
     EXPECT_LE(took, 2 * (kFrames - 1) + 6);
     EXPECT_EQ(Width_scale, 2.0f);
     EXPECT_EQ(Height_scale, 2.0f);
+}
+
+TEST_F(MoviePlay, ADiscErrorDuringTheMovieResumesItAtTheFrameReached) {
+    // The cover opens 100 retraces in (about frame 48) and closes again after
+    // three polls of the drive.
+    sOpenAt = VIGetRetraceCount() + 100;
+    VISetPostRetraceCallback([](u32 count) {
+        if (count != sOpenAt) return;
+        DVDHostDriveAction("open", "");
+        DVDHostDriveActionAfterPolls(3, "close", "");
+    });
+    const u32 took = play(0, 0.0f);
+    DVDHostDriveReset();
+    // The whole movie once, the message's frames and a second start; played
+    // again from its first frame it would take some 100 retraces more.
+    EXPECT_GE(took, 2 * (kFrames - 1));
+    EXPECT_LE(took, 2 * (kFrames - 1) + 40);
 }
 
 TEST_F(MoviePlay, TheSkipButtonCountsOnlyAfterTheMinimumTime) {
