@@ -1,7 +1,8 @@
 #!/bin/sh
 # The main job: builds the tools, `game` and `launcher` (scripts/build.sh),
 # writes the two-disc demo set with our tools, runs the game headless on the
-# first disc from boot through the menu into the first scene, where scripted
+# first disc from boot (the card check formats its new card, the logo movies
+# play) through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
 # the second scene, its talks and credits, and on through its portal into
 # the third, where it bounces onto the sentry NPC, keeping PNG frames, the
@@ -14,12 +15,12 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=2059
+GAME_FRAMES=2255
 LAUNCHER_FRAMES=900
 scripts/build.sh
 
 rm -rf "$OUT/discs" "$OUT/game-frames" "$OUT/launcher-frames" "$OUT/game.wav" "$OUT/game-trace.txt" \
-    "$OUT/game.log" "$OUT/launcher.log" "$OUT/discs.log"
+    "$OUT/game.log" "$OUT/launcher.log" "$OUT/discs.log" "$OUT/card-a.img"
 mkdir -p "$OUT"
 "$BUILD_DIR/tools/discset" "$OUT/discs" >"$OUT/discs.log"
 for disc in disc1 disc2; do
@@ -82,6 +83,7 @@ failed() {
 echo "game: $GAME_FRAMES frames headless from boot through the menu, played by tools/demodisc/demo.input"
 "$BUILD_DIR/game/game" --disc "$OUT/discs/disc1" --fast --frames "$GAME_FRAMES" --input tools/demodisc/demo.input \
     --screenshot-dir "$OUT/game-frames" --screenshot-every 10 --wav "$OUT/game.wav" --trace "$OUT/game-trace.txt" \
+    --card-a unformatted:"$OUT/card-a.img" \
     >"$OUT/game.log" 2>&1 &
 follow $! "$OUT/game-frames" "$GAME_FRAMES" true || failed game $? "$OUT/game.log"
 

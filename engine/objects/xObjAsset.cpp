@@ -205,6 +205,27 @@ int32_t npcLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kLinksAt);
 }
 
+// Interface object: the entity header, its flags, size, texture and four
+// texture coordinates; the links follow at 128.
+int32_t uiLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 1}, {2, 2}, {4, 1}, {4, 8}};
+    constexpr uint32_t kLinksAt = 128;
+    if (size < kLinksAt || xEntAssetLayout(data, size) < 0) return -1;
+    if (!xSwapRecord(data + sizeof(xEntAsset), kLinksAt - sizeof(xEntAsset), fields, 4)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
+// Interface text object: the interface asset, then its text flags, style and
+// font bytes, text id, two colours, insets, pitch, character size and
+// greatest height; the links follow at 164.
+int32_t uiFontLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{2, 1}, {1, 2}, {4, 1}, {1, 8}, {2, 4}, {2, 4}, {4, 1}};
+    constexpr uint32_t kLinksAt = 164;
+    if (size < kLinksAt || uiLayout(data, size) < 0) return -1;
+    if (!xSwapRecord(data + 128, kLinksAt - 128, fields, 7)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -223,7 +244,7 @@ const LayoutRow kLayouts[] = {
     {fourcc("TRCK"), trackLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
     {fourcc("HANG"), hangableLayout}, {fourcc("DSTR"), destructLayout}, {fourcc("BOUL"), xEntAssetLayout},
     {fourcc("VIL "), npcLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
-    {fourcc("UI  "), xEntAssetLayout}, {fourcc("EGEN"), generatorLayout},
+    {fourcc("UI  "), uiLayout}, {fourcc("UIFT"), uiFontLayout}, {fourcc("EGEN"), generatorLayout},
     {fourcc("LITE"), lightLayout},
     {fourcc("SCRP"), scriptLayout},
     {fourcc("SFX "), xSFXAssetLayout},

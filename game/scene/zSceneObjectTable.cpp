@@ -303,7 +303,7 @@ zSceneObjectInstanceDesc sInitTable[] = {
     {"Env", 5, fourcc("ENV "), baseRecord<_zEnv>(), DEF, zEnvInit},
     {"Dispatcher", 30, fourcc("DPAT"), baseRecord<st_ZDISPATCH_DATA>(), zSceneInitFunc_Dispatcher, nullptr},
     {"UI", 32, fourcc("UI  "), entityRecord<zUI>(), ENT, zUI_Init},
-    {"UI Font", 33, fourcc("UIFT"), baseRecord<zUIFont>(), DEF, zUIFont_Init},
+    {"UI Font", 33, fourcc("UIFT"), entityRecord<zUIFont>(), ENT, zUIFont_Init},
     {"Fog", 36, fourcc("FOG "), baseRecord<xFog>(), DEF, xFogInit},
     {"Light", 37, fourcc("LITE"), baseRecord<_zLight>(), DEF, zLightInit},
     {"CutSceneMgr", 40, fourcc("CSNM"), baseRecord<zCutsceneMgr>(), DEF, zCutsceneMgrInit},

@@ -1,5 +1,7 @@
 #include "game/shell/zGameState.h"
 
+#include "sdk/host/host_input.h"
+
 #include <iterator>
 
 #include "engine/pad/xPad.h"
@@ -107,6 +109,8 @@ void zGameModeSwitch(int mode) {
         clearPadEdges();
     }
     gGameMode = mode;
+    // Scripted input can wait for the title screen ("@TITLE+N", each time it comes).
+    if (mode == eGameMode_Title && old != eGameMode_Title) HostInputMark("TITLE");
     const uint32_t event = (mode >= 0 && mode < int(std::size(kModeEvents))) ? kModeEvents[mode] : 0;
     zEntEventAllOfType(event, kDispatcherType);
 }

@@ -33,8 +33,15 @@ void zMainShowProgressBar();
 int32_t zMainProgressFinished(int32_t steps);
 // One full-screen text frame.
 void zMainMemCardRenderText(const char* text, bool backdrop);
-// The boot memory-card check.
+// The boot memory-card check: runs until the cards are fit for saving or
+// the player chooses to go on without.
 void zMainMemCardSpaceQuery();
+// One frame of the no-room screen in a camera of its own (all zeros: only a
+// cleared screen).
+void zMainMemCardQueryPost(int32_t needed, int32_t available, int32_t files, bool show);
+// The formatting progress: how many of its eight marks `bytes` written of
+// the card work area's 40960 show.
+int32_t zMainMemCardProgressMarks(int32_t bytes);
 
 // Reads "WX.INI": file-level keys, then the gameplay keys.
 void zMainReadINI();

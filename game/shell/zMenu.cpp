@@ -109,7 +109,8 @@ uint32_t zMenuUpdateMode() {
         return result;
     }
     case eGameMode_Save:
-        zSaveLoad_SaveLoop();
+        // Only a save that worked lets the game save itself from now on.
+        if (zSaveLoad_SaveLoop() == 1) globals.autoSaveEnabled = 1;
         return packed("QH00");
     default:
         return 0;
@@ -272,6 +273,3 @@ void zMenuFMVPlay(const char* name, uint32_t skipButtons, float minSeconds, bool
     sAttractMode_timer = kAttractTime;
 }
 
-int zMenuGetBadCard() { return 0; }
-
-int zMenuGetCorruptFiles(char (*)[64], int) { return 0; }

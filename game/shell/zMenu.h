@@ -26,6 +26,13 @@ void zMenuFirstBootSet(int first);
 // 1 while the menu loop runs.
 int zMenuRunning();
 
+// Tests the memory cards once for the boot check: 1 when the room test found
+// no room for a save (the three values then hold bytes needed, bytes free and
+// files needed) or the card targets cannot be counted; otherwise 0, the three
+// values holding an error code each when a card is unusable: -1 not
+// formatted, -2 not a memory card, -3 no card, -4 damaged save files, -5 a
+// damaged card.
+int32_t zMenuCardCheckStartup(int32_t* needed, int32_t* available, int32_t* files);
 // The card the boot card check found bad: slot + 1, 0 for none.
 int zMenuGetBadCard();
 // Copies the damaged save file names the boot check found (64 characters

@@ -10,14 +10,18 @@
 #include "game/credits/xCM.h"
 #include "game/hud/zHud.h"
 #include "game/player/zEntPlayer.h"
+#include "game/shell/zFMV.h"
 #include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
+#include "game/shell/zMenu.h"
+#include "game/shell/zMusic.h"
 #include "game/shell/zSaveLoad.h"
 
 namespace {
 constexpr uint32_t kSetCheckPoint = 194;
 constexpr uint32_t kShowHud = 286, kHideHud = 287;
 constexpr uint32_t kCreditsStart = 528, kCreditsStop = 529;
+constexpr uint32_t kPlayMovie = 294, kPlayMusic = 297;
 constexpr uint32_t kCheckPointSound = 33;
 constexpr float kDegrees = 0.0174533f;
 
@@ -64,6 +68,18 @@ int32_t ZDSP_elcb_event(xBase*, xBase* to, uint32_t toEvent, const float* toPara
     }
     if (toEvent == kCreditsStop) {
         xCMstop();
+        return 1;
+    }
+    // The movie numbered by the first parameter (none for a number the
+    // table lacks), skipped by A or Start after a tenth of a second.
+    if (toEvent == kPlayMovie) {
+        menu_fmv_played = 1;
+        const float n = toParam ? toParam[0] : -1.0f;
+        zFMVPlay(n >= 0.0f && n < 64.0f ? zFMVFileGetName(int32_t(n)) : nullptr, 0x10001, 0.1f, true, false);
+        return 1;
+    }
+    if (toEvent == kPlayMusic) {
+        zMusicNotifyEvent(toParam, toParamWidget);
         return 1;
     }
     if (toEvent == kShowHud || toEvent == kHideHud) {

@@ -27,6 +27,7 @@ std::thread sThread;
 std::atomic<uint64_t> sFramesRun{0};
 uint64_t sAcquireSerial = 0;
 HostAudioSink* sSink = nullptr;
+AXHostStreamCallback sStream = nullptr;
 // Frames run by a wait reach no sink (AXHostSetSilentWaits).
 bool sSilentWaits = false;
 
@@ -221,6 +222,11 @@ void AXHostSetSink(HostAudioSink* sink) {
     sSink = sink;
 }
 
+void AXHostSetStream(AXHostStreamCallback callback) {
+    AudioHostLock lock;
+    sStream = callback;
+}
+
 AXVPB* AXHostVoice(uint32_t index) { return index < AX_MAX_VOICES ? &sVoices[index] : nullptr; }
 
 void AXInit() {
@@ -380,6 +386,7 @@ void AXHostMixFrame(int16_t* out) {
     const uint8_t* aram = ARHostMemory(0, AR_SIZE);
     for (AXVPB& v : sVoices)
         if (aram && v.acquired && v.state == AX_PB_STATE_RUN) mixVoice(v, aram, acc);
+    if (sStream) sStream(acc, AX_SAMPLES_PER_FRAME);
     for (uint32_t i = 0; i < AX_SAMPLES_PER_FRAME; ++i) {
         float l = acc[i * 2], r = acc[i * 2 + 1];
         if (sMode == AX_MODE_MONO) l = r = (l + r) * 0.5f;

@@ -102,3 +102,8 @@ uint32_t AXGetVoiceState(const AXVPB* voice);
 // stereo, AX_SAMPLES_PER_FRAME pairs) without the callback or transfers.
 void AXHostMixFrame(int16_t* out);
 AXVPB* AXHostVoice(uint32_t index);
+// A host stream mixed over the voices (the movie player's sound): called
+// with the audio lock held, it adds `pairs` interleaved stereo samples to
+// `acc`. Null removes it.
+using AXHostStreamCallback = void (*)(float* acc, uint32_t pairs);
+void AXHostSetStream(AXHostStreamCallback callback);

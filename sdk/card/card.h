@@ -72,6 +72,10 @@ int32_t CARDGetEncoding(int32_t chan, uint16_t* encoding);
 int32_t CARDGetSectorSize(int32_t chan, uint32_t* size);
 int32_t CARDFreeBlocks(int32_t chan, int32_t* bytesFree, int32_t* filesFree);
 int32_t CARDFormat(int32_t chan);
+// Starts formatting the mounted card; CARDGetResultCode reports CARD_BUSY
+// (and CARDGetXferredBytes the bytes written) until it ends with the
+// result, which the callback also gets.
+int32_t CARDFormatAsync(int32_t chan, CARDCallback callback);
 
 int32_t CARDOpen(int32_t chan, const char* fileName, CARDFileInfo* info);
 int32_t CARDFastOpen(int32_t chan, int32_t fileNo, CARDFileInfo* info);

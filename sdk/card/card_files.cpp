@@ -214,9 +214,12 @@ int32_t CARDGetResultCode(int32_t chan) {
     if (enter(chan, "CARDGetResultCode")) return CARD_BUSY;
     if (!validChan(chan)) return CARD_BAD_ARGUMENT;
     Slot& s = lib().slots[chan];
+    // A card taken out ends its format.
+    if (s.kind != SlotKind::Card) s.formatting = false;
     if (s.kind == SlotKind::Empty) return CARD_NO_CARD;
     if (s.kind == SlotKind::Device) return CARD_WRONG_DEVICE;
     if (s.xfer.active) step(chan, s);
+    if (s.formatting) stepFormat(chan, s);
     return s.result;
 }
 

@@ -58,7 +58,17 @@ struct Slot {
     int32_t xferred = 0;
     Transfer xfer;
     int busyCalls = 0;
+    // An asynchronous format: the bytes it has written so far, moved on a
+    // sector at each result poll until the work area's worth is done.
+    bool formatting = false;
+    int32_t formatDone = 0;
+    CARDCallback formatCallback = nullptr;
 };
+// Formats the slot's mounted card at once (CARDFormat and the end of an
+// asynchronous format).
+int32_t formatNow(Slot& s);
+// Moves an asynchronous format on by one step.
+void stepFormat(int32_t chan, Slot& s);
 
 struct Library {
     Slot slots[CARD_SLOTS];

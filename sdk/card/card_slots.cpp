@@ -470,6 +470,28 @@ int32_t CARDFormat(int32_t chan) {
     if (!s.mounted) return CARD_NO_CARD;
     if (s.card.image.failing) return CARD_IO_ERROR;
     abortTransfer(s, CARD_READY);
+    return formatNow(s);
+}
+
+int32_t CARDFormatAsync(int32_t chan, CARDCallback callback) {
+    if (enter(chan, "CARDFormatAsync")) return CARD_BUSY;
+    if (!validChan(chan)) return CARD_BAD_ARGUMENT;
+    Slot& s = lib().slots[chan];
+    int32_t r = presence(s);
+    if (r != CARD_READY) return r;
+    if (!s.mounted) return CARD_NO_CARD;
+    if (s.card.image.failing) return CARD_IO_ERROR;
+    abortTransfer(s, CARD_READY);
+    s.formatting = true;
+    s.formatDone = 0;
+    s.formatCallback = callback;
+    s.result = CARD_BUSY;
+    return CARD_READY;
+}
+
+namespace card_detail {
+
+int32_t formatNow(Slot& s) {
     backUpBeforeFormat(s.card);
     CardImage fresh;
     fresh.sectorSize = s.card.image.sectorSize;
@@ -479,3 +501,17 @@ int32_t CARDFormat(int32_t chan) {
     s.card.dirty = true;
     return commit(s) ? CARD_READY : CARD_IO_ERROR;
 }
+
+void stepFormat(int32_t chan, Slot& s) {
+    const int32_t unit = int32_t(s.card.image.sectorSize ? s.card.image.sectorSize : 8192);
+    s.formatDone += unit;
+    s.xferred += unit;
+    if (s.formatDone < int32_t(CARD_WORK_AREA_SIZE)) return;
+    s.formatting = false;
+    s.result = formatNow(s);
+    CARDCallback cb = s.formatCallback;
+    s.formatCallback = nullptr;
+    if (cb) cb(chan, s.result);
+}
+
+}  // namespace card_detail

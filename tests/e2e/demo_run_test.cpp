@@ -34,10 +34,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run: the player enters the first portal some 375 frames into the first
-// scene, the second some 1010 frames into the second (after the talks and
-// the credits); the third scene plays some 330 frames.
-constexpr int kFrames = 2059;
+// The run: the boot formats the new card and plays the logo movies, Start
+// on the title screen begins a new game; the player enters the first portal
+// some 375 frames into the first scene, the second some 1010 frames into the
+// second (after the talks and the credits); the third scene plays some 330
+// frames.
+constexpr int kFrames = 2255;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -54,6 +56,12 @@ struct Chosen {
 constexpr Chosen kChosen[] = {
     {{nullptr, 100}, "boot: the legal notice"},
     {{nullptr, 160}, "boot: the progress text"},
+    {{nullptr, 190}, "boot: the card check finds the new card unformatted"},
+    {{nullptr, 204}, "boot: formatting the card, half way"},
+    {{nullptr, 240}, "boot: the licensor's logo movie"},
+    {{nullptr, 330}, "boot: the publisher's logo movie, skipped with A at 384"},
+    {{nullptr, 400}, "boot: the renderer's logo movie"},
+    {{nullptr, 470}, "the title screen with its press-start line"},
     {{"DM01", 43}, "first scene: walking across the landing"},
     {{"DM01", 71}, "first scene: sliding down the slide"},
     {{"DM01", 119}, "first scene: the jump for the gem"},
@@ -61,7 +69,6 @@ constexpr Chosen kChosen[] = {
     {{"DM01", 365}, "first scene: hurt on the hot coals"},
     {{"DM01", 379}, "loading screen of the portal switch"},
     {{"DM02", 18}, "second scene"},
-    {{nullptr, 250}, "menu: the title before the game starts"},
     {{"DM01", 260}, "first scene: its title has left the screen"},
     {{"DM02", 140}, "second scene: the gardener's talk, its first page"},
     {{"DM02", 200}, "second scene: the talk's yes/no question"},
@@ -225,7 +232,7 @@ protected:
                                     "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
                                     TEST_SOURCE_DIR + "/tools/demodisc/demo.input --screenshot-dir " + shots.string() +
                                     " --screenshot-every 1 --wav " + (shots / "run.wav").string() + " --trace " +
-                                    (shots / "trace.txt").string() + " --card-a " +
+                                    (shots / "trace.txt").string() + " --card-a unformatted:" +
                                     (shots / "card-a.img").string() + " > " +
                                     (shots / "log.txt").string() + " 2>&1";
             const int raw = std::system(cmd.c_str());

@@ -76,7 +76,7 @@ TEST(ModdingGuide, ItsCommandsAsWrittenEndInTheSceneDrawn) {
     int frame = 0;
     std::string scene;
     words >> frame >> scene;
-    EXPECT_EQ(frame, 400) << last;
+    EXPECT_EQ(frame, 800) << last;
     EXPECT_EQ(scene, "MYL1") << last;
 
     // Its last frame is drawn: the sky above, the crate floor below, the
@@ -84,7 +84,7 @@ TEST(ModdingGuide, ItsCommandsAsWrittenEndInTheSceneDrawn) {
     uint32_t w = 0, h = 0;
     std::vector<uint32_t> px;
     std::string why;
-    ASSERT_TRUE(toolpng::ReadRgba((mod / "shots" / "game-000400.png").string(), 4096, &w, &h, &px, &why)) << why;
+    ASSERT_TRUE(toolpng::ReadRgba((mod / "shots" / "game-000800.png").string(), 4096, &w, &h, &px, &why)) << why;
     size_t black = 0;
     std::set<uint32_t> colours;
     for (uint32_t p : px) {

@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSaveFrames = 600;
-constexpr int kLoadFrames = 1000;
+constexpr int kSaveFrames = 900;
+constexpr int kLoadFrames = 1400;
 
 struct TraceLine {
     int frame = 0;

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrames = 1320;
+constexpr int kFrames = 1600;
 
 struct TraceLine {
     std::string scene, state;
@@ -84,7 +84,8 @@ protected:
         const std::string cmd = std::string(TEST_BUILD_DIR) + "/game/game --disc " + TEST_BUILD_DIR +
                                 "/data/demodisc/disc --fast --frames " + std::to_string(kFrames) + " --input " +
                                 TEST_SOURCE_DIR + "/tools/demodisc/workshop.input --screenshot-dir " + dir.string() +
-                                " --screenshot-every 10 --trace " + (dir / "trace.txt").string() + " > " +
+                                " --screenshot-every 10 --trace " + (dir / "trace.txt").string() + " --card-a " +
+                                (dir / "card-a.img").string() + " > " +
                                 (dir / "log.txt").string() + " 2>&1";
         const int raw = std::system(cmd.c_str());
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -28,6 +28,24 @@ cp "$font" "$work/FONT.QAV"
 "$tools/rwmodel" sphere "$work/BOOT/hud_heart.dff" --size 0.8 --segments 12 --color F03050FF --prelit 0.45,-1,0.55
 "$tools/rwmodel" sphere "$work/BOOT/hud_heart_empty.dff" --size 0.8 --segments 12 --color 50505880 --prelit 0.45,-1,0.55
 
+# The movies: four logos (the menu's first boot plays the licensor's, the
+# publisher's and the renderer's; the fourth only scene data asks for) and
+# the attract demo, drawn and encoded by fmvmake. The publisher's runs past
+# its two seconds so that the demo route skips it.
+mkdir -p "$work/FMV"
+"$tools/fmvmake" "$work/FMV/ZorvLogo.bkp" --frames 20 --pattern rings --color 102A60FF --accent F0C020FF --tone 392
+"$tools/fmvmake" "$work/FMV/KVRLogo.bkp" --frames 90 --pattern stripes --color 601020FF --accent F8F0E0FF --tone 523
+"$tools/fmvmake" "$work/FMV/RWLogo.bkp" --frames 20 --pattern checker --color 204020FF --accent 80E060FF --tone 659
+"$tools/fmvmake" "$work/FMV/BWLogo.bkp" --frames 20 --pattern sweep --color 402060FF --accent F090C0FF --tone 440
+"$tools/fmvmake" "$work/FMV/demo1.bkp" --width 640 --height 480 --fps 15 --frames 45 --pattern sweep \
+    --color 283848FF --accent E0E8F0FF --tone 330
+
+# The menu's music: the title screen asks for the menu level's number (13).
+"$tools/tonegen" "$work/MNU3/menu.wav" --tempo 110 --wave triangle --volume 0.3 \
+    E4+G4:1 C5:1 B4:1 G4:1 A4+C5:2 G4:2 F4+A4:1 E4:1 D4:1 G4:1 C4+E4+G4:4
+cp "$here/MNU3.sounds" "$work/MNU3/"
+"$tools/sndbuild" "$work/MNU3/MNU3.sounds" "$work/MNU3" M_SOUNDS
+
 # The first scene: a walled courtyard world with its sunlight baked in, a
 # sky dome, the models' light kit, the lift's slab, the checkpoint's post and
 # flag, the gem, the skinned character and its idle, the

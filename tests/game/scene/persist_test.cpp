@@ -27,6 +27,10 @@
 
 namespace {
 
+// An interface object's own part after the entity header: flags, size,
+// texture and its four texture coordinates (44 bytes).
+const std::string kUIPart = " u32:0 u16:0 u16:0 u32:0 f32:0 f32:0 f32:0 f32:0 f32:0 f32:0 f32:0 f32:0";
+
 std::string hexId(const char* name) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", xStrHash(name));
@@ -78,9 +82,9 @@ protected:
             "counter " + hexId("REMINDER_SOCK_CNTR") + " 1 8\n"
             "entity PICK_A PKUP 4 3\n"
             "object CAM_A CAM 7 1 f32:0 f32:0 f32:0 f32:0 f32:0 f32:1 f32:0 f32:1 f32:0 f32:1 f32:0 f32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 u32:0 f32:75 f32:0\n"  // a whole camera marker
-            "entity " + hexId("P 01 VISITED") + " UI 32 0\n"
-            "entity " + hexId("Q 01 VISITED") + " UI 32 0\n"
-            "entity " + hexId("Q 02 VISITED") + " UI 32 0\n" +
+            "entity " + hexId("P 01 VISITED") + " UI 32 0" + kUIPart + "\n"
+            "entity " + hexId("Q 01 VISITED") + " UI 32 0" + kUIPart + "\n"
+            "entity " + hexId("Q 02 VISITED") + " UI 32 0" + kUIPart + "\n" +
             portal("PORT_TURN", "PS01", 90) + portal("PORT_KEEP", "PS01", 1000) + portal("PORT_REV", "10SP", 45) +
             portal("PORT_AWAY", "QH01", 0) + portal("PORT_NEAR", "PS02", 0) +
             portal("PORT_NOMARK", "PS01", 0, "NO_MARKER");
