@@ -10,6 +10,8 @@ void ztalkbox::render_all() {}
 void ztalkbox::reset_all() {}
 // No conversation plays yet, so none is on screen.
 ztalkbox* ztalkbox::get_active() { return nullptr; }
+// Conversations are not run yet: none starts.
+int32_t ztalkbox::start_talk(uint32_t, callback*, xNPC*) { return 0; }
 
 void ztaskbox::init() {}
 void ztaskbox::load(xBase& data, xDynAsset& asset, size_t) { xDynLoadBase(data, asset); }

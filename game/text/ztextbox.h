@@ -86,8 +86,22 @@ private:
     void rebuild();
 };
 
+struct xNPC;
 struct ztalkbox {
     xBase base;
+    enum answer_enum { ANSWER_NONE = 0, ANSWER_YES = 1, ANSWER_NO = 2 };
+    // What a conversation reports to whoever started it; each does nothing
+    // unless overridden.
+    struct callback {
+        virtual ~callback() = default;
+        virtual void on_signal(uint32_t) {}
+        virtual void on_start() {}
+        virtual void on_stop() {}
+        virtual void on_answer(answer_enum) {}
+    };
+    // Starts a conversation with the text asset's text (0 keeps the current
+    // text); 0 when none started.
+    int32_t start_talk(uint32_t textAssetId, callback* cb, xNPC* npc);
     static void init();
     static void load(xBase& data, xDynAsset& asset, size_t assetSize);
     static void update_all(xScene& scene, float dt);

@@ -76,7 +76,7 @@ void zEnvRender(_zEnv*) {
 void zEnvStartingCamera(_zEnv*) {}
 
 // The environment asset's fields are not read yet.
-float zEnvOutOfBoundsHeight(const _zEnv*) { return 0.0f; }
+float zEnvOutOfBoundsHeight(const _zEnv* env) { return env && env->easset ? env->easset->loldHeight : 0.0f; }
 // The base bit: enabled.
 void zEnvSave(_zEnv* o, xSerial* s) { xBaseSave(&o->base, s); }
 void zEnvLoad(_zEnv* o, xSerial* s) { xBaseLoad(&o->base, s); }
