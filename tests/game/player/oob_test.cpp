@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ini/xIni.h"
+#include "engine/math/xMath.h"
 #include "engine/surface/xSurface.h"
 #include "engine/util/xString.h"
 #include "game/player/zEntPlayerOOBStateInternal.h"
@@ -39,8 +40,10 @@ protected:
     xModelInstance hand = {};
     int lostChances = 0;
 
+    uint32_t seed = 0;
     void SetUp() override
     {
+        seed = rndseed;
         PlayerTest::SetUp();
         default_settings();
         init();
@@ -54,6 +57,8 @@ protected:
         sFloorSurface = nullptr;
         shared.hand_model = nullptr;
         PlayerTest::TearDown();
+        // Later tests draw from the same random sequence as without these.
+        rndseed = seed;
     }
     void withHand() { shared.hand_model = &hand; }
     int state() const { return shared.state->type; }
