@@ -1,6 +1,5 @@
-// The first state of a bungee ride, the flight onto the hook; the ride's
-// models (the cord is the title character's underwear part); and the
-// hanging state's entry point.
+// The first state of a bungee ride, the flight onto the hook, and the ride's
+// models (the cord is the title character's underwear part).
 #include <cmath>
 
 #include "engine/anim/xAnim.h"
@@ -16,7 +15,6 @@
 namespace bungee_state {
 namespace {
 constexpr uint32_t kEventMount = 32;
-constexpr uint32_t kEventDismount = 33;
 constexpr int kSeatPart = 3;
 constexpr int kUnderwearPart = 4;
 constexpr uint32_t kCheatNoPants = 0x10000000;
@@ -90,29 +88,9 @@ struct attaching_state_type : state_type {
     void render() override { render_player(false); }
 };
 
-// The hanging state is not built yet: a ride ends when the player reaches
-// the hook, and he falls from there after the ride's pause.
-struct hanging_state_type : state_type {
-    hanging_state_type() : state_type(STATE_HANGING) {}
-    void start() override
-    {
-        shared.flags |= FLAG_HANGING;
-        show_models();
-    }
-    int32_t update(xScene&, float&) override { return -1; }
-    void stop() override
-    {
-        hide_models();
-        trigger(kEventDismount);
-        shared.post_ride_timer = shared.hook ? shared.hook->asset->drop_off_time : 0.0f;
-        shared.flags &= ~FLAG_HANGING;
-    }
-    void render() override { render_player(true); }
-};
 }  // namespace
 
 state_type* make_attaching_state() { return new attaching_state_type; }
-state_type* make_hanging_state() { return new hanging_state_type; }
 
 void init_models()
 {

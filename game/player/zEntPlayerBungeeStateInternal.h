@@ -149,6 +149,55 @@ void hide_models();
 void render_player(bool with_cord);
 void move_wedgie(const xVec3& hook_loc);
 
+// The hanging state's record and its spring; the state itself lives in its
+// own file.
+struct hanging_state : state_type {
+    using state_type::state_type;
+    xVec3 loc = {0.0f, 0.0f, 0.0f};  // relative to the hook
+    xVec3 vel = {0.0f, 0.0f, 0.0f};
+    xVec3 last_loc = {0.0f, 0.0f, 0.0f};
+    float dive_timer = 0.0f, heading = 0.0f, turn_vel = 0.0f;
+    xVec2 stick = {0.0f, 0.0f};
+    float stick_angle = 0.0f, stick_mag = 0.0f, control_scale = 1.0f;
+    uint8_t detaching = 0;
+    xVec3 drop_vel = {0.0f, 0.0f, 0.0f};
+    float top_speed = 0.0f;
+    uint8_t dead = 0;
+    float damage_time = 0.0f, damage_duration = 1.0f;
+    uint8_t diving = 0, dive_allowed = 0;
+    uint32_t last_health = 0;
+    float detach_time = 0.0f, detach_duration = 0.0f;
+    hook_asset hook = {};
+    // The converted vertical properties: the spring gravity g, the dive push,
+    // the damping ratio, the top and bottom heights below the hook.
+    float g = 0.0f, dive = 0.0f, damp = 0.0f, top = 0.0f, bottom = 0.0f;
+    float pull = 0.0f;
+    float rest = 0.0f, max_energy = 0.0f, k = 0.0f, decay = 0.0f, freq = 0.0f;
+    float camera_vel_scale = 0.0f;
+    float hit_loss = 0.0f, damage_vel = 0.0f, hit_vel = 0.0f;
+
+    float energy(float y, float v) const;
+    float spring_velocity(float y, float v, float e) const;
+    void reset_props_vertical();
+    void recompute_damping();
+    void multiply_dampening(float m);
+    void calc_movement(float& y, float& v, float dt) const;
+    void reset_props_camera();
+    void reset_props_collision();
+    float view_angle() const;
+    void check_damage(bool from_collision);
+    void ouchie(bool from_collision);
+    void short_drop_sudden_stop();
+    void init_camera();
+    void update_camera(float dt);
+    void update_collision(xScene& scene, float dt);
+    void update_animation(float dt);
+};
+
+// The velocity that carries a body from `from` to `to` in t seconds under
+// the gravity.
+xVec3 calc_drop_off_velocity(const xVec3& from, const xVec3& to, float gravity, float t);
+
 state_type* make_attaching_state();
 state_type* make_hanging_state();
 

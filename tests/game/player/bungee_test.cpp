@@ -1,6 +1,8 @@
 // The bungee ride: catching a hook in the air, the flight onto it, the hooks
 // and drop points it considers, the hook's fade and the settings' ranges.
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/ini/xIni.h"
@@ -25,6 +27,9 @@ struct TestHook {
         asset.attach_time = attach;
         asset.drop_off_radius = dropRadius;
         asset.drop_off_time = 0.5f;
+        asset.vertical = {1.0f, 10.0f, 0.5f, 2.0f, 6.0f, 0.2f};
+        asset.horizontal.max_dist = 2.0f;
+        asset.detach_pull = 2.0f;
         hook.base.baseType = 61;
         hook.asset = &asset;
         hook.entity = ent;
@@ -70,19 +75,100 @@ TEST_F(Bungee, AHookThirtyUnitsAwayWithAnAttachTimeOfOneTakesThreeSeconds)
     TestHook h(post(from + xVec3{30, 0, 0}), 40.0f, 1.0f);
     offer(h);
     int frames = 0;
-    while (frames < 400) {
+    while (frames < 400 && !(shared.flags & FLAG_HANGING)) {
         ++frames;
-        const bool owns = update(&scene, 0.01f);
-        if (!owns) break;
-        EXPECT_TRUE(active());
+        EXPECT_TRUE(update(&scene, 0.01f));
     }
     EXPECT_NEAR(frames * 0.01f, 3.0f, 0.011f);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(shared.state->type, STATE_HANGING);
+}
+
+// Rides onto the hook and on until the player hangs.
+class Hanging : public Bungee {
+protected:
+    std::unique_ptr<TestHook> h;
+    hanging_state* hang = nullptr;
+    void SetUp() override
+    {
+        Bungee::SetUp();
+        h = std::make_unique<TestHook>(post(zEntPlayer_ModelMat()->pos + xVec3{0, 1, 0}), 5.0f, 0.05f);
+        offer(*h);
+        for (int i = 0; i < 10 && !(shared.flags & FLAG_HANGING); ++i) update(&scene, 1.0f / 60.0f);
+        ASSERT_TRUE(shared.flags & FLAG_HANGING);
+        hang = static_cast<hanging_state*>(shared.states[STATE_HANGING]);
+    }
+    void press(uint32_t mask) { globals.activePad->pressed = mask; }
+};
+
+TEST_F(Hanging, ADiveNeverRaisesTheEnergyAboveTheMaximum)
+{
+    // Caught at the hook, the player holds more than a bounce from the
+    // bottom; the damping takes it below that first.
+    for (int i = 0; i < 1200 && hang->energy(hang->loc.y, hang->vel.y) >= hang->max_energy; ++i)
+        update(&scene, 1.0f / 60.0f);
+    ASSERT_LT(hang->energy(hang->loc.y, hang->vel.y), hang->max_energy);
+    bool dived = false;
+    for (int i = 0; i < 600; ++i) {
+        press(0x10000);
+        ASSERT_TRUE(update(&scene, 1.0f / 60.0f));
+        if (hang->dive_timer > 0.0f) dived = true;
+        EXPECT_LE(hang->energy(hang->loc.y, hang->vel.y), hang->max_energy + 1e-3f) << "frame " << i;
+        EXPECT_LE(hang->loc.y, 0.0f);
+    }
+    EXPECT_TRUE(dived);
+}
+
+TEST_F(Hanging, TheBButtonPullsThePlayerUpAndThrowsHimAtTheDropPoint)
+{
+    drop_asset d = {};
+    shared.drops[0] = &d;
+    shared.drop_locs[0] = shared.hook_loc + xVec3{3, -1, 0};
+    shared.drops_size = 1;
+    for (int i = 0; i < 60; ++i) update(&scene, 1.0f / 60.0f);
+    ASSERT_LT(hang->loc.y, 0.0f);
+    press(0x80000);
+    update(&scene, 1.0f / 60.0f);
+    press(0);
+    EXPECT_EQ(hang->detaching, 1);
+    int frames = 0;
+    while (active() && frames < 600) {
+        update(&scene, 1.0f / 60.0f);
+        ++frames;
+    }
     EXPECT_FALSE(active());
-    EXPECT_NEAR(playerPos().x, from.x + 30.0f, 1e-4f);
-    EXPECT_NEAR(playerPos().y, from.y, 1e-4f);
-    // The ride's pause: the drop-off flight time.
+    const xVec3 want = calc_drop_off_velocity(shared.hook_loc, shared.drop_locs[0], globals.Gravity, 0.5f);
+    EXPECT_NEAR(frame()->vel.x, want.x, 1e-4f);
+    EXPECT_NEAR(frame()->vel.y, want.y, 1e-4f);
+    EXPECT_NEAR(frame()->mat.pos.y, shared.hook_loc.y, 1e-4f);
     EXPECT_FLOAT_EQ(shared.post_ride_timer, 0.5f);
-    EXPECT_FALSE(landed());
+    EXPECT_TRUE(globals.controlOffMask & CONTROL_OWNER_BUNGEE);
+}
+
+TEST_F(Hanging, WithoutADropPointTheBButtonDoesNothing)
+{
+    press(0x80000);
+    update(&scene, 1.0f / 60.0f);
+    EXPECT_EQ(hang->detaching, 0);
+    EXPECT_TRUE(active());
+}
+
+TEST_F(Hanging, DeathOnTheCordEndsTheRideAtTheHook)
+{
+    globals.health = 1;
+    hang->last_health = 1;
+    globals.hurtTimer = 0.0f;
+    hang->ouchie(false);
+    EXPECT_EQ(globals.health, 0u);
+    EXPECT_EQ(hang->dead, 1);
+    EXPECT_FLOAT_EQ(globals.hurtTimer, 20.0f);
+    int frames = 0;
+    while (active() && frames < 2000) {
+        update(&scene, 0.05f);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 400, 1);  // the 20 s of the death
+    EXPECT_NEAR(frame()->mat.pos.y, shared.hook_loc.y, 1e-4f);
 }
 
 TEST_F(Bungee, TheFlightBlendsFromTheJumpOntoTheHook)
@@ -129,8 +215,9 @@ TEST_F(Bungee, TheFirstAttemptAfterARideOnlyForgetsTheOldHook)
 {
     TestHook h(post({0.5f, 2, 0}), 5.0f, 0.01f);
     offer(h);
-    ASSERT_TRUE(update(&scene, 1.0f / 60.0f) || !active());
-    while (active()) update(&scene, 1.0f / 60.0f);
+    ASSERT_TRUE(update(&scene, 1.0f / 60.0f));
+    stop();
+    EXPECT_FALSE(active());
     shared.post_ride_timer = 0.0f;
     place({0, 2, 0});
     setState("JumpLift01");
@@ -267,6 +354,84 @@ TEST_F(Bungee, SettingsAreClampedIntoTheirRanges)
         load_settings(*f.ini);
         EXPECT_FLOAT_EQ(c.read(), c.want) << c.line;
     }
+}
+
+// The spring of a hook: frequency 1, gravity 10, min distance 2, max 6.
+struct Spring : hanging_state {
+    Spring(float damp, float diveStrength = 0.5f) : hanging_state(STATE_HANGING)
+    {
+        hook.vertical = {1.0f, 10.0f, diveStrength, 2.0f, 6.0f, damp};
+        reset_props_vertical();
+    }
+    int32_t update(xScene&, float&) override { return STATE_HANGING; }
+};
+
+struct TopCase {
+    float damp;
+    float top;
+};
+
+class SpringTop : public ::testing::TestWithParam<TopCase> {};
+
+TEST_P(SpringTop, TheTopFollowsTheDamping)
+{
+    const Spring s(GetParam().damp);
+    EXPECT_NEAR(s.top, GetParam().top, 1e-5f);
+    EXPECT_FLOAT_EQ(s.bottom, -6.0f);
+    EXPECT_FLOAT_EQ(s.rest, (s.top + s.bottom) / 2);
+    EXPECT_FLOAT_EQ(s.max_energy, s.energy(s.bottom, 0.0f));
+}
+
+// e = exp(-pi z sqrt(1 - z^2)); top = (2 t0 + bottom (e - 1)) / (1 + e).
+INSTANTIATE_TEST_SUITE_P(Table, SpringTop,
+                         ::testing::Values(TopCase{0.0f, -2.0f}, TopCase{1.0f, -2.0f}, TopCase{2.0f, -2.0f},
+                                           TopCase{0.5f, (-4.0f + -6.0f * (std::exp(-3.14159265f * 0.5f * std::sqrt(0.75f)) - 1.0f)) /
+                                                             (1.0f + std::exp(-3.14159265f * 0.5f * std::sqrt(0.75f)))}));
+
+TEST(SpringStep, AnUndampedBounceKeepsItsEnergyAndACriticalOneTakesTheLimit)
+{
+    Spring free(0.0f);
+    float y = free.bottom, v = 0.0f;
+    for (int i = 0; i < 100; ++i) free.calc_movement(y, v, 0.05f);
+    EXPECT_NEAR(free.energy(y, v), free.max_energy, 1e-3f * std::fabs(free.max_energy) + 1e-3f);
+    Spring critical(1.0f);
+    ASSERT_EQ(critical.freq, 0.0f);
+    y = critical.bottom;
+    v = 0.0f;
+    for (int i = 0; i < 400; ++i) critical.calc_movement(y, v, 0.05f);
+    EXPECT_TRUE(std::isfinite(y));
+    EXPECT_NEAR(y, critical.rest, 1e-3f);
+}
+
+TEST(SpringStep, DeathDampsFiveTimesAsHardButNoMoreThanCritically)
+{
+    Spring s(0.1f);
+    s.multiply_dampening(5.0f);
+    EXPECT_FLOAT_EQ(s.damp, 0.5f);
+    s.multiply_dampening(5.0f);
+    EXPECT_FLOAT_EQ(s.damp, 1.0f);
+    EXPECT_EQ(s.freq, 0.0f);
+}
+
+TEST(SpringStep, AVelocityNeverCarriesMoreThanTheEnergyAsked)
+{
+    const Spring s(0.2f);
+    const float v = s.spring_velocity(s.rest, -1.0f, s.max_energy);
+    EXPECT_LT(v, 0.0f);
+    EXPECT_NEAR(s.energy(s.rest, v), s.max_energy, 1e-3f);
+    EXPECT_EQ(s.spring_velocity(s.bottom, 1.0f, s.energy(s.bottom, 0.0f) - 1.0f), 0.0f);
+}
+
+TEST(DropOff, TheFlightReachesTheDropPointInItsTime)
+{
+    const xVec3 from = {1, 5, 2}, to = {4, 1, -2};
+    const float g = 30.0f, t = 0.8f;
+    const xVec3 v = calc_drop_off_velocity(from, to, g, t);
+    const xVec3 at = from + v * t + xVec3{0.0f, -0.5f * g * t * t, 0.0f};
+    EXPECT_NEAR(at.x, to.x, 1e-4f);
+    EXPECT_NEAR(at.y, to.y, 1e-4f);
+    EXPECT_NEAR(at.z, to.z, 1e-4f);
+    EXPECT_EQ(calc_drop_off_velocity(from, to, g, 0.0f).length(), 0.0f);
 }
 
 }  // namespace
