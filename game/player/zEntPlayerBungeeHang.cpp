@@ -26,7 +26,6 @@ namespace bungee_state {
 namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
-constexpr float kDegToRad = kPi / 180.0f;
 constexpr uint32_t kPadA = 0x10000;
 constexpr uint32_t kPadB = 0x80000;
 constexpr uint32_t kEventDismount = 33;
@@ -241,6 +240,7 @@ struct hanging_state_type : hanging_state {
     {
         detaching = 1;
         drop_vel = calc_drop_off_velocity(shared.hook_loc, shared.drop_loc, globals.Gravity, hook.drop_off_time);
+        start_detach_camera();
         detach_time = 0.0f;
         const float d = std::sqrt(loc.length() / pull);
         detach_duration = std::fabs(d) < 1e-5f || !std::isfinite(d) ? 0.01f : d;
@@ -258,7 +258,7 @@ struct hanging_state_type : hanging_state {
         loc += vel * dt + acc * (dt * dt);
         detach_time += dt;
         update_animation(dt);
-        update_camera(dt);
+        update_detach_camera(dt);
         place_player();
         update_sound();
         update_blur();
@@ -361,7 +361,6 @@ void hanging_state::calc_movement(float& y, float& v, float dt) const
     v = q * (v * c + (a * C - b * x0) * s);
 }
 
-void hanging_state::reset_props_camera() {}
 void hanging_state::reset_props_collision()
 {
     const hook_asset& a = hook;
@@ -370,7 +369,7 @@ void hanging_state::reset_props_collision()
     hit_vel = a.collision.hit_velocity == 0.0f ? -1e38f : a.collision.hit_velocity * top_speed;
 }
 
-float hanging_state::view_angle() const { return hook.camera.view_angle * kDegToRad; }
+float hanging_state::view_angle() const { return view; }
 
 void hanging_state::check_damage(bool from_collision)
 {
@@ -414,11 +413,9 @@ xVec3 calc_drop_off_velocity(const xVec3& from, const xVec3& to, float gravity, 
     return v;
 }
 
-// The ride's camera, collisions and animation requests are not built yet:
-// the camera keeps following the player, nothing on the way is struck, and
-// the title character's table keeps its airborne state.
-void hanging_state::init_camera() {}
-void hanging_state::update_camera(float) {}
+// The ride's collisions and animation requests are not built yet: nothing
+// on the way is struck, and the title character's table keeps its airborne
+// state.
 void hanging_state::update_collision(xScene&, float) {}
 void hanging_state::update_animation(float) {}
 

@@ -174,6 +174,15 @@ struct hanging_state : state_type {
     float pull = 0.0f;
     float rest = 0.0f, max_energy = 0.0f, k = 0.0f, decay = 0.0f, freq = 0.0f;
     float camera_vel_scale = 0.0f;
+    // The ride's camera: its place relative to the hook, its direction, the
+    // roll left to take out, the hook's camera group (angles in radians) and
+    // the glide back to the follow camera's place on a detach.
+    xVec3 cam_loc = {0.0f, 0.0f, 0.0f};
+    xVec3 cam_dir = {0.0f, 0.0f, 1.0f};
+    float roll = 0.0f, roll_keep = 1.0f;
+    float rest_dist = 0.0f, view = 0.0f, offset = 0.0f, offset_dir = 0.0f, turn_speed = 0.0f, roll_speed = 0.0f;
+    xVec3 detach_cam_from = {0.0f, 0.0f, 0.0f}, detach_cam_to = {0.0f, 0.0f, 0.0f};
+    xQuat detach_rot_from = {}, detach_rot_to = {};
     float hit_loss = 0.0f, damage_vel = 0.0f, hit_vel = 0.0f;
 
     float energy(float y, float v) const;
@@ -190,6 +199,12 @@ struct hanging_state : state_type {
     void short_drop_sudden_stop();
     void init_camera();
     void update_camera(float dt);
+    void update_camera_direction(float dt);
+    void rotate_camera();
+    void interpolate_camera_loc(const xVec3& target, float dt);
+    bool update_free_look(float dt);
+    void start_detach_camera();
+    void update_detach_camera(float dt);
     void update_collision(xScene& scene, float dt);
     void update_animation(float dt);
 };

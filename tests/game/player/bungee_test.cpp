@@ -434,4 +434,84 @@ TEST(DropOff, TheFlightReachesTheDropPointInItsTime)
     EXPECT_EQ(calc_drop_off_velocity(from, to, g, 0.0f).length(), 0.0f);
 }
 
+// The ride's camera over a hook at the origin with a rest distance of 4.
+struct CameraRig : Spring {
+    CameraRig(float speed, float turn, float rollSpeed) : Spring(0.2f)
+    {
+        hook.camera.rest_dist = 4.0f;
+        hook.camera.turn_speed = turn;
+        hook.camera.roll_speed = rollSpeed;
+        fixed.camera.speed = speed;
+        reset_props_camera();
+    }
+};
+
+class HangingCamera : public Bungee {
+protected:
+    void SetUp() override
+    {
+        Bungee::SetUp();
+        shared.hook_loc = {0, 0, 0};
+    }
+};
+
+struct AimCase {
+    xVec3 loc;
+    xVec3 cam;
+    const char* what;
+};
+
+class CameraAim : public HangingCamera, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(CameraAim, TheCameraSitsOnTheHooksSideOfThePlayer)
+{
+    const AimCase& c = GetParam();
+    CameraRig rig(1e9f, 1.0f, 1.0f);
+    rig.loc = c.loc;
+    rig.vel = {0, 0, 0};
+    rig.update_camera(1.0f / 60.0f);
+    EXPECT_NEAR(rig.cam_loc.x, c.cam.x, 1e-4f) << c.what;
+    EXPECT_NEAR(rig.cam_loc.y, c.cam.y, 1e-4f) << c.what;
+    EXPECT_NEAR(rig.cam_loc.z, c.cam.z, 1e-4f) << c.what;
+    EXPECT_NEAR(globals.camera.mat.pos.y, c.cam.y, 1e-4f) << c.what;
+    // A turn speed of 1: the view is on the player at once.
+    const xVec3 want = (c.loc - c.cam) * (1.0f / (c.loc - c.cam).length());
+    EXPECT_NEAR(rig.cam_dir.x, want.x, 1e-4f);
+    EXPECT_NEAR(rig.cam_dir.y, want.y, 1e-4f);
+}
+
+// Within the rest distance the direction blends toward straight down:
+// loc (1.2, -1.6, 0), t = 0.5, d = unit(0.3, -0.9, 0).
+INSTANTIATE_TEST_SUITE_P(
+    Table, CameraAim,
+    ::testing::Values(AimCase{{1, 0, 0}, {1, 4, 0}, "level with the hook: straight above"},
+                      AimCase{{0, -6, 0}, {0, -2, 0}, "far below: above him along the cord"},
+                      AimCase{{3, -4, 0}, {0.6f, -0.8f, 0}, "far out: back along the cord"},
+                      AimCase{{1.2f, -1.6f, 0},
+                              {1.2f - 4 * 0.3f / std::sqrt(0.9f), -1.6f + 4 * 0.9f / std::sqrt(0.9f), 0},
+                              "near the hook: blended toward straight down"}));
+
+TEST_F(HangingCamera, ACameraSpeedOfZeroFreezesItsPlace)
+{
+    CameraRig rig(0.0f, 0.5f, 1.0f);
+    rig.cam_loc = {2, 1, 3};
+    rig.loc = {0, -5, 0};
+    for (int i = 0; i < 10; ++i) rig.update_camera(1.0f / 60.0f);
+    EXPECT_EQ(rig.cam_loc.x, 2.0f);
+    EXPECT_EQ(rig.cam_loc.y, 1.0f);
+    EXPECT_EQ(rig.cam_loc.z, 3.0f);
+}
+
+TEST_F(HangingCamera, TheRollSpeedDecidesHowLongTheRollCorrectionLasts)
+{
+    CameraRig quick(1.0f, 0.5f, 1.0f), never(1.0f, 0.5f, 0.0f);
+    quick.roll = never.roll = 0.7f;
+    quick.cam_dir = never.cam_dir = {0, -0.5f, 0.866f};
+    quick.rotate_camera();
+    never.rotate_camera();
+    EXPECT_EQ(quick.roll, 0.0f);
+    for (int i = 0; i < 50; ++i) never.rotate_camera();
+    EXPECT_FLOAT_EQ(never.roll, 0.7f);
+}
+
 }  // namespace
