@@ -45,12 +45,13 @@ void setPlayerModelPos(const xVec3& pos)
 
 // Runs a track of sub-states until one stays or the track ends (-1); each
 // sub-state gets the time the one before it left.
-template <class S, size_t N>
-void runTrack(S& st, int32_t& sub, float dt, int32_t (S::*const (&table)[N])(xScene&, float&), xScene& scene)
+template <class S>
+void runTrack(S& st, int32_t& sub, float dt, xScene& scene)
 {
     float t = dt;
-    while (sub >= 0 && sub < int32_t(N)) {
-        const int32_t next = (st.*table[sub])(scene, t);
+    while (sub >= 0 && sub < int32_t(S::kSubstates)) {
+        const typename S::op f = S::substates[sub];
+        const int32_t next = (st.*f)(scene, t);
         if (next == sub) break;
         sub = next;
     }
@@ -114,7 +115,8 @@ struct grab_state_type : state_type {
     uint8_t tutorial_done = 0;
 
     using op = int32_t (grab_state_type::*)(xScene&, float&);
-    static const op substates[10];
+    static constexpr int kSubstates = 10;
+    static const op substates[kSubstates];
 
     grab_state_type() : state_type(STATE_GRAB) { callback.owner = this; }
 
@@ -152,8 +154,8 @@ struct grab_state_type : state_type {
     state_enum update(xScene& scene, float& dt) override
     {
         if (!shared.hand_model) return STATE_DROP;
-        runTrack(*this, hand_substate, dt, substates, scene);
-        runTrack(*this, fade_substate, dt, substates, scene);
+        runTrack(*this, hand_substate, dt, scene);
+        runTrack(*this, fade_substate, dt, scene);
         if (hand_substate == -1 && fade_substate == -1) {
             if (lost_chance_sent) return STATE_DROP;
             lost_chance_sent = 1;
@@ -262,7 +264,7 @@ struct grab_state_type : state_type {
     }
 };
 
-const grab_state_type::op grab_state_type::substates[10] = {
+const grab_state_type::op grab_state_type::substates[grab_state_type::kSubstates] = {
     &grab_state_type::update_reorient,       &grab_state_type::update_begin_wait,
     &grab_state_type::update_moving_in,      &grab_state_type::update_stopping,
     &grab_state_type::update_stopped,        &grab_state_type::update_tutorial,
@@ -281,7 +283,8 @@ struct drop_state_type : state_type {
     float fade_timer = 0.0f;
 
     using op = int32_t (drop_state_type::*)(xScene&, float&);
-    static const op substates[7];
+    static constexpr int kSubstates = 7;
+    static const op substates[kSubstates];
 
     drop_state_type() : state_type(STATE_DROP) {}
 
@@ -321,8 +324,8 @@ struct drop_state_type : state_type {
     state_enum update(xScene& scene, float& dt) override
     {
         if (!shared.hand_model) return STATE_IN;
-        runTrack(*this, hand_substate, dt, substates, scene);
-        runTrack(*this, fade_substate, dt, substates, scene);
+        runTrack(*this, hand_substate, dt, scene);
+        runTrack(*this, fade_substate, dt, scene);
         if (hand_substate == -1 && fade_substate == -1) return STATE_IN;
         if (hand_substate == 0 || hand_substate == 1) {
             xVec3 pos = drop_loc;
@@ -407,7 +410,7 @@ struct drop_state_type : state_type {
     }
 };
 
-const drop_state_type::op drop_state_type::substates[7] = {
+const drop_state_type::op drop_state_type::substates[drop_state_type::kSubstates] = {
     &drop_state_type::update_moving_in,     &drop_state_type::update_stopping,
     &drop_state_type::update_stopped,       &drop_state_type::update_starting,
     &drop_state_type::update_moving_out,    &drop_state_type::update_start_fade_in,
