@@ -15,6 +15,7 @@
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntCollide.h"
 #include "engine/entity/xEntFrame.h"
+#include "engine/env/xEnv.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/pad/xPad.h"
@@ -22,6 +23,7 @@
 #include "game/grid/zGrid.h"
 #include "game/player/zEntPlayerInternal.h"
 #include "game/scene/zScene.h"
+#include "game/worldobj/zEnv.h"
 #include "platform/anim/iAnim.h"
 #include "sdk/rw/rp_clump.h"
 #include "tests/engine/collision/world_fixture.h"
@@ -68,6 +70,8 @@ class PlayerTest : public ::testing::Test {
 protected:
     std::unique_ptr<WorldEnv> world;
     zScene scene = {};
+    xEnvAsset envAsset = {};
+    _zEnv envObject = {};
     xEntAsset asset = {};
     xModelInstance model = {};
     xMat4x3 mats[3] = {};
@@ -109,6 +113,11 @@ protected:
         scene.env = &world->env;
         scene.gravity = -30.0f;
         scene.id = 0x54455354;  // 'TEST'
+        // The level box reaches well above the floor, as a level's
+        // environment raises it: jumps stay inside the level.
+        envAsset.loldHeight = 40.0f;
+        envObject.easset = &envAsset;
+        scene.envObject = &envObject;
         globals.sceneCur = &scene;
         zSceneSetCurrent(&scene);
         xBox all = {{60, 40, 60}, {-60, -40, -60}};
