@@ -22,13 +22,13 @@ namespace xhud {
 
 namespace {
 
-constexpr uint8_t kKnownTypes[] = {58, 59, 60, 71};
+constexpr uint8_t known_types[] = {58, 59, 60, 71};
 constexpr uint32_t kBlocksPerReserve = 16;
 
 bool initialized = false;
 
 bool knownType(uint8_t t) {
-    for (uint8_t k : kKnownTypes)
+    for (uint8_t k : known_types)
         if (k == t) return true;
     return false;
 }

@@ -20,13 +20,13 @@ using xhud::widget;
 
 constexpr int kWidgets = 9;
 constexpr int kValues = 5;
-constexpr const char* kWidgetNames[kWidgets] = {
+constexpr const char* widget_resources[kWidgets] = {
     "HUD_INT_METER_SHINY", "HUD_INT_METER_SPATULA", "HUD_MODEL_SHINY",  "HUD_MODEL_SPATULA",
     "HUD_UNIT_METER_HEALTH", "HUD_INT_METER_ORLSSOCK", "HUD_MODEL_ORLSSOCK", "HUD_INT_METER_SPECIAL",
     "HUD_MODEL_SPECIAL",
 };
-constexpr int kMeterWidget[kValues] = {4, 0, 1, 5, 7};
-constexpr int kModelWidget[kValues] = {-1, 2, 3, 6, 8};
+constexpr int meter_widget_index[kValues] = {4, 0, 1, 5, 7};
+constexpr int model_widget_index[kValues] = {-1, 2, 3, 6, 8};
 constexpr int kSpecialMeter = 7, kSpecialModel = 8;
 constexpr uint32_t kHudButton = 1u << 20;
 
@@ -35,7 +35,7 @@ struct level_special {
     int count;
 };
 // By level index; null where a level has no special.
-constexpr level_special kLevelSpecials[15] = {
+constexpr level_special level_specials[15] = {
     {nullptr, 0}, {"HUD_MODEL_VH_ANTITODE", 1}, {"HUD_MODEL_QD_STEERINGWHEEL", 11}, {"HUD_MODEL_ZC_BALLOON", 5},
     {nullptr, 0}, {"HUD_MODEL_YD_ARTPIECES", 6}, {"HUD_MODEL_WV_SECURITYBUTTONS", 4}, {nullptr, 0},
     {nullptr, 0}, {"HUD_MODEL_VG_LIGHTCRYSTALS", 6}, {"HUD_MODEL_WY_CANNONS", 4}, {nullptr, 0},
@@ -51,11 +51,11 @@ bool last_paused = true;
 widget* findWidget(const char* name) { return widget::of(zSceneFindObject(xStrHash(name))); }
 
 meter_widget* meterOf(int v) {
-    widget* w = widgets[kMeterWidget[v]];
+    widget* w = widgets[meter_widget_index[v]];
     return w && w->is(xStrHash("hud:meter")) ? static_cast<meter_widget*>(w) : nullptr;
 }
 
-widget* modelOf(int v) { return kModelWidget[v] < 0 ? nullptr : widgets[kModelWidget[v]]; }
+widget* modelOf(int v) { return model_widget_index[v] < 0 ? nullptr : widgets[model_widget_index[v]]; }
 
 // The current numbers; a maximum only for health.
 void readValues(float* out, float* outMax) {
@@ -95,21 +95,21 @@ void setup() {
     xhud::setup();
     for (widget*& w : widgets) w = nullptr;
     for (int i = 0; i < kSpecialMeter; ++i) {
-        widgets[i] = findWidget(kWidgetNames[i]);
+        widgets[i] = findWidget(widget_resources[i]);
         if (widgets[i]) widgets[i]->enable();
     }
     const int level = zSceneGetLevelIndex();
-    if (level >= 0 && level < 15 && kLevelSpecials[level].model) {
-        if (widget* w = findWidget(kWidgetNames[kSpecialMeter])) {
+    if (level >= 0 && level < 15 && level_specials[level].model) {
+        if (widget* w = findWidget(widget_resources[kSpecialMeter])) {
             if (w->is(xStrHash("hud:meter:font"))) {
                 auto* fm = static_cast<xhud::font_meter_widget*>(w);
-                fm->max_value = float(kLevelSpecials[level].count);
+                fm->max_value = float(level_specials[level].count);
                 fm->counter_mode = 1;
             }
             w->enable();
             widgets[kSpecialMeter] = w;
         }
-        if (widget* w = findWidget(kLevelSpecials[level].model)) {
+        if (widget* w = findWidget(level_specials[level].model)) {
             w->enable();
             widgets[kSpecialModel] = w;
         }

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kRows = 16;
-constexpr float kDisplayTime = 2.0f;
+float comboDisplayTime = 2.0f;
 constexpr const char* kHideTextNames[5] = {"TEXTBOX_BUNGEE_HELP", "DIALOG_TEXTBOX", "MESSAGE_02_TEXTBOX",
                                            "PROMPT_TEXTBOX", "QUIT_TEXTBOX"};
 constexpr uint8_t kTextBoxType = 51, kUIType = 32;
@@ -80,7 +80,7 @@ void copyText(char* out, size_t size, uint32_t textId) {
     out[i] = '\0';
 }
 
-void hideMessage(xhud::widget& w, xhud::motive&) { w.hide(); }
+void zComboHideMessage(xhud::widget& w, xhud::motive&) { w.hide(); }
 
 void comment(int32_t index) {
     switch (index) {
@@ -174,8 +174,8 @@ void zCombo_Update(float dt) {
                 zEntPickup_SpawnNRewards(row.kinds, uint32_t(row.kindCount), &sUnderCamPos);
                 comment(index);
                 if (comboHUD)
-                    comboHUD->add_motive(xhud::motive(nullptr, 0.0f, kDisplayTime, 0.0f, xhud::delay_motive_update,
-                                                      reinterpret_cast<uintptr_t>(&hideMessage)));
+                    comboHUD->add_motive(xhud::motive(nullptr, 0.0f, comboDisplayTime, 0.0f, xhud::delay_motive_update,
+                                                      reinterpret_cast<uintptr_t>(&zComboHideMessage)));
             }
             comboTimer = -1.0f;
             comboCounter = 0;

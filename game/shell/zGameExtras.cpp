@@ -141,6 +141,18 @@ void GEC_cb_RestoreHealth() {
     playSound(choose(kNames, 2));
 }
 void GEC_cb_NoPantsMode() { playSound("WXG01023"); }
+// Cheats whose only effect is their flag: a voice line.
+void GEC_cb_ExpertMode() { GEC_dfltSound(); }
+void GEC_cb_SwapCCLR() { GEC_dfltSound(); }
+void GEC_cb_SwapCCUD() { GEC_dfltSound(); }
+void GEC_cb_ShrapVubMode() { GEC_dfltSound(); }
+void GEC_cb_BigGrutt() { GEC_villSound(); }
+void GEC_cb_Medics() { GEC_villSound(); }
+void GEC_cb_DogTrix() { GEC_villSound(); }
+void GEC_cb_SmallPeep() { GEC_villSound(); }
+void GEC_cb_SmallCostars() { GEC_villSound(); }
+void GEC_cb_RichPeep() { GEC_villSound(); }
+void GEC_cb_PanHandle() { GEC_villSound(); }
 void GEC_cb_CruiseControl() {
     static const char* const kNames[] = {"WXG01060_c", "WXG01058_b", "WXG01054_b"};
     playSound(choose(kNames, 3));
@@ -161,20 +173,20 @@ const CheatRow cheatList[] = {
     {sCheatMonsterGallery.words, GEC_cb_MonsterGallery, 0, 0},
     {sCheatArtTheatre.words, GEC_cb_UnlockArtTheatre, 0, 0},
     {sCheatChaChing.words, GEC_cb_ChaChing, 0x2, 0},
-    {sCheatExpertMode.words, GEC_dfltSound, 0x800, 0},
-    {sCheatSwapCCLR.words, GEC_dfltSound, 0x1000, 1},
-    {sCheatSwapCCUD.words, GEC_dfltSound, 0x2000, 1},
+    {sCheatExpertMode.words, GEC_cb_ExpertMode, 0x800, 0},
+    {sCheatSwapCCLR.words, GEC_cb_SwapCCLR, 0x1000, 1},
+    {sCheatSwapCCUD.words, GEC_cb_SwapCCUD, 0x2000, 1},
     {sCheatRestoreHealth.words, GEC_cb_RestoreHealth, 0x100, 0},
-    {sCheatShrapVub.words, GEC_dfltSound, 0x2000000, 1},
+    {sCheatShrapVub.words, GEC_cb_ShrapVubMode, 0x2000000, 1},
     {sCheatNoPants.words, GEC_cb_NoPantsMode, 0x10000000, 1},
     {sCheatCruiseControl.words, GEC_cb_CruiseControl, 0x20000000, 1},
-    {sCheatBigGrutt.words, GEC_villSound, 0x10000, 1},
-    {sCheatSmallPeep.words, GEC_villSound, 0x40000, 1},
-    {sCheatSmallCoStars.words, GEC_villSound, 0x80000, 1},
-    {sCheatRichPeep.words, GEC_villSound, 0x100000, 0},
-    {sCheatPanHandle.words, GEC_villSound, 0x200000, 0},
-    {sCheatMedics.words, GEC_villSound, 0x20100, 0},
-    {sCheatDogTrix.words, GEC_villSound, 0x400000, 0},
+    {sCheatBigGrutt.words, GEC_cb_BigGrutt, 0x10000, 1},
+    {sCheatSmallPeep.words, GEC_cb_SmallPeep, 0x40000, 1},
+    {sCheatSmallCoStars.words, GEC_cb_SmallCostars, 0x80000, 1},
+    {sCheatRichPeep.words, GEC_cb_RichPeep, 0x100000, 0},
+    {sCheatPanHandle.words, GEC_cb_PanHandle, 0x200000, 0},
+    {sCheatMedics.words, GEC_cb_Medics, 0x20100, 0},
+    {sCheatDogTrix.words, GEC_cb_DogTrix, 0x400000, 0},
     {nullptr, nullptr, 0, 0},
 };
 
