@@ -37,9 +37,9 @@ namespace fs = std::filesystem;
 // The run: the boot formats the new card and plays the logo movies, Start
 // on the title screen begins a new game; the player enters the first portal
 // some 375 frames into the first scene, the second some 1010 frames into the
-// second (after the talks and the credits); the third scene plays some 330
-// frames.
-constexpr int kFrames = 2255;
+// second (after the talks and the credits), the third some 400 frames into
+// the third; the workshop plays 300 frames.
+constexpr int kFrames = 2640;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -79,7 +79,10 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 18}, "third scene: the yard and the sentry on its patrol"},
     {{"DM03", 199}, "third scene: bounced down onto the sentry"},
     {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
-    {{nullptr, kFrames}, "third scene at the end"},
+    {{"DM03", 332}, "third scene: stepped back off the sentry"},
+    {{"DM05", 60}, "the workshop: past the five shinies, on the pressure plate"},
+    {{"DM05", 130}, "the workshop: on the floor button, the crate dented"},
+    {{nullptr, kFrames}, "the workshop at the end: the crate gone, a door up, the paddle turned"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -113,7 +116,10 @@ constexpr Place kRoute[] = {
     {{"DM03", 18}, 0, 0.060f, 5.000f, 3, 2, 5, "Idle01", "through the portal, landed at the yard's start"},
     {{"DM03", 120}, 0, 0, 2.126f, 3, 2, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
     {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 2, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
-    {{nullptr, kFrames}, -0.673f, 0, 1.842f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
+    {{"DM03", 332}, -0.673f, 0, 1.842f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
+    {{"DM05", 60}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
+    {{"DM05", 150}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
+    {{nullptr, kFrames}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},
 };
 
 struct TraceLine {
@@ -259,7 +265,7 @@ TEST_F(DemoRun, EndsWithStatusZeroAfterItsFrames) {
     EXPECT_EQ(fs::file_size(shots / "run.wav"), 44u + uint64_t(kFrames) * 200 / 60 * 160 * 4);
 }
 
-TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardAndTheGardenToTheSentry) {
+TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardTheGardenAndTheYardToTheWorkshop) {
     const std::map<int, TraceLine> trace = readTrace(shots / "trace.txt");
     ASSERT_FALSE(trace.empty());
     for (const Place& p : kRoute) {
