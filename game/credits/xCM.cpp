@@ -47,7 +47,8 @@ iColor_tag colourAt(const uint8_t* p) { return iColor_tag{p[0], p[1], p[2], p[3]
 
 // The alpha scaled by the entry's fade; red, green and blue stay.
 iColor_tag xCMcolor_scale(iColor_tag c, float a) {
-    c.a = uint8_t(std::clamp(float(c.a) * a, 0.0f, 255.0f));
+    const float v = float(c.a) * a;
+    c.a = v > 0.0f ? uint8_t(std::min(v, 255.0f)) : 0;  // a fade that is no number is none
     return c;
 }
 

@@ -25,7 +25,16 @@ namespace {
 
 constexpr float kVisibleAlpha = 1.0f / 510.0f;
 
-uint8_t colourByte(float v) { return uint8_t(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+uint8_t colourByte(float v) { return v > 0.0f ? uint8_t(std::min(v + 0.5f, 255.0f)) : 0; }
+
+// A value from an asset as a whole number: truncated, held to the range of
+// an int, 0 for one that is not a number.
+int32_t wholeOf(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483520;
+    if (v <= -2147483520.0f) return -2147483520;
+    return int32_t(v);
+}
 
 // Each layout swaps the fields after the 12-byte dynamic header and gives
 // where the links begin: at the kind's fixed offset when the asset reaches
@@ -163,7 +172,7 @@ void meter_widget::updater(float dt) {
 font_meter_widget::font_meter_widget(const font_meter_asset& a) : meter_widget(a.meter) {
     font = {a.font, a.char_width, a.char_height, a.char_space, a.shadow_x, a.shadow_y, a.color, a.shadow_color};
     start_font = font;
-    last_value = int32_t(a.meter.start_value) - 20;
+    last_value = wholeOf(a.meter.start_value) - 20;
     counter_mode = a.counter_mode;
     xf = xfont::create(font.id, font.w, font.h, font.space, font.c, screen_bounds);
 }
@@ -185,12 +194,12 @@ void font_meter_widget::update(float dt) {
     font.c.a = colourByte(float(fa.color.a) * rc.a);
     font.drop_c.a = colourByte(float(fa.shadow_color.a) * rc.a);
     xf = xfont::create(font.id, font.w, font.h, font.space, font.c, screen_bounds);
-    const int32_t shown = int32_t(value + 0.5f);
+    const int32_t shown = wholeOf(value + 0.5f);
     if (shown == last_value) return;
     last_value = shown;
     static const char* const kFormats[3] = {"%d", "%d/%d", "%d of %d"};
     const char* format = min_value <= max_value && counter_mode < 3 ? kFormats[counter_mode] : kFormats[0];
-    std::snprintf(buffer, sizeof buffer, format, shown, int32_t(max_value + 0.5f));
+    std::snprintf(buffer, sizeof buffer, format, shown, wholeOf(max_value + 0.5f));
     const basic_rect<float> b = xf.bounds(buffer);
     xoff = -b.x;
     yoff = -b.y;
@@ -227,7 +236,7 @@ bool unit_meter_widget::is(uint32_t t) const { return t == unit_meter_widget::ty
 
 int unit_meter_widget::unit_count() const {
     const float n = std::trunc(max_value + 0.5f);
-    return n <= 0.0f ? 0 : n >= float(kMaxUnits) ? kMaxUnits : int(n);
+    return n >= float(kMaxUnits) ? kMaxUnits : n > 0.0f ? int(n) : 0;
 }
 
 bool unit_meter_widget::unit_full(int i) const {
