@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Aligned as the packages hold their assets.
     std::vector<uint32_t> words((bytes.size() + 3) / 4 + 1, 0);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     auto* asset = reinterpret_cast<uint8_t*>(words.data());
     const Kind& kind = kKinds[selector];
     const uint32_t hash = xStrHash(kind.type);
