@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w->~widget();
     }
     xMemPopBase(mark);
-    // The motives' blocks went with the heap state.
-    xhud::block_allocator::flush_all();
+    // The motives' blocks and the widget's record went with the heap state.
+    xhud::destroy();
     return 0;
 }

@@ -1,7 +1,9 @@
 // The HUD widget framework: motives, their pooled storage, the widget base
 // with its fly-in and fly-out, and the module passes over the scene's HUD
 // objects.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <new>
 
 #include "engine/anim/xAnim.h"
@@ -26,6 +28,13 @@ constexpr uint8_t known_types[] = {58, 59, 60, 71};
 constexpr uint32_t kBlocksPerReserve = 16;
 
 bool initialized = false;
+
+// The scene records a widget was built in (an asset too short for its
+// fields leaves a record without one).
+std::vector<const xBase*>& widgetRecords() {
+    static std::vector<const xBase*> records;
+    return records;
+}
 
 bool knownType(uint8_t t) {
     for (uint8_t k : known_types)
@@ -178,8 +187,14 @@ bool widget::is(uint32_t t) const { return t == widget::type(); }
 
 widget* widget::of(xBase* object) {
     if (!object || !knownType(object->baseType)) return nullptr;
-    widget* w = reinterpret_cast<widget*>(reinterpret_cast<uint8_t*>(object) + kWidgetOffset);
-    return w->base == object ? w : nullptr;
+    const std::vector<const xBase*>& records = widgetRecords();
+    if (std::find(records.begin(), records.end(), object) == records.end()) return nullptr;
+    return reinterpret_cast<widget*>(reinterpret_cast<uint8_t*>(object) + kWidgetOffset);
+}
+
+void widget::built_in(xBase& record) {
+    std::vector<const xBase*>& records = widgetRecords();
+    if (std::find(records.begin(), records.end(), &record) == records.end()) records.push_back(&record);
 }
 
 void widget::init_base(xBase& data, const xDynAsset& asset, size_t asset_size, size_t link_offset) {
@@ -359,6 +374,8 @@ void render() {
 void destroy() {
     widget::disable_all(true);
     block_allocator::flush_all();
+    // The records go with the scene.
+    widgetRecords().clear();
 }
 
 // ---- models ----

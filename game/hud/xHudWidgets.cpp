@@ -83,6 +83,7 @@ void loadWidget(xBase& data, xDynAsset& asset, size_t size, size_t linkOffset, s
     widget::init_base(data, asset, size, linkOffset);
     W* w = new (reinterpret_cast<uint8_t*>(&data) + kWidgetOffset) W(reinterpret_cast<const A&>(asset));
     w->base = &data;
+    widget::built_in(data);
     w->init();
 }
 

@@ -130,8 +130,11 @@ public:
     static void setup_all();
     static void update_all(float dt);
     static void render_all();
-    // The widget in a HUD scene object (null for any other object).
+    // The widget in a HUD scene object (null for any other object, and for
+    // one whose asset was too short to build its widget).
     static widget* of(xBase* object);
+    // The record now holds a widget (until xhud::destroy, with its scene).
+    static void built_in(xBase& record);
 
     // The xBase part: the asset's header, the widgets' event callback, and the
     // links at link_offset into the asset when they fit in its size.
