@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang and runs each for the given number
 # of seconds (default 20) over seeds the tools generate. The seed is fixed so
 # a run explores the same inputs each time and CI stays repeatable. Targets
-# run side by side (FUZZ_JOBS at a time, half the cores by default); a crash
+# run side by side (FUZZ_JOBS at a time; by default one a core, each being a
+# single thread, but at most eight, which libFuzzer's 2 GB cap each keeps
+# within 16 GB); a crash
 # input is kept under build-fuzz/artifacts/, never in the source tree.
 set -e
 cd "$(dirname "$0")/.."
@@ -28,7 +30,8 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DBUILD_FUZZERS=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
 fi
 cmake --build build-fuzz --target fuzzers -j "${JOBS:-$(nproc)}"
-JOBS=${FUZZ_JOBS:-$(( $(nproc) / 2 ))}
+JOBS=${FUZZ_JOBS:-$(nproc)}
+[ -n "${FUZZ_JOBS:-}" ] || [ "$JOBS" -le 8 ] || JOBS=8
 [ "$JOBS" -ge 1 ] || JOBS=1
 ls build-fuzz/fuzz/fuzz_* | xargs -P "$JOBS" -n 1 "$0" --one "$SECS" || { echo "fuzz targets failed"; exit 1; }
 echo "fuzz targets clean"
