@@ -1,4 +1,5 @@
-// The settings-file parser over arbitrary bytes: the file comes from the disc.
+// The settings-file parser over arbitrary bytes, and the pause map's worlds
+// read from it: the file comes from the disc.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "engine/ini/xIni.h"
 #include "engine/memory/xMemMgr.h"
+#include "game/ui/zUI.h"
 #include "platform/memory/iHeapHooks.h"
 
 namespace {
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "BOOT=HB01\r\nShowMenuOnBoot = 0 # skip\r\n[Player]\r\nspeed=2.5\r\n",
         "[ a ] x\n=1\nk=\n#c\n[b\nq=\"x # y\"",
         "one=1\rtwo=2\nthree",
+        "Menu01 = DM 01 02 x 0333 05 06 07 08 09 10\nMenu05=BX\t01 02\nMenu15=\nMenu16 = ZZ 01\n",
     };
     int n = 0;
     for (const char* s : seeds)
@@ -55,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     xIniGetInt(ini, "BOOT", 0);
     xIniGetFloat(ini, "speed", 0.0f);
+    zUI_ParseINI(ini);
     xIniDestroy(ini);
     return 0;
 }

@@ -5,8 +5,9 @@
 # play) through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
 # the second scene, its talks and credits, and on through its portal into
-# the third, where it bounces onto the sentry NPC, keeping PNG frames, the
-# sound and the trace; then runs
+# the third, where it bounces onto the sentry NPC, and on into the workshop,
+# where it opens the pause map once and watches the crate break, keeping PNG
+# frames, the sound and the trace; then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
 # summary; the programs' own messages go to log files in the output folder.

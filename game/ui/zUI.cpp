@@ -488,15 +488,6 @@ zUIFont* findUIFont(zScene* scene, uint32_t id) {
     return nullptr;
 }
 
-// --- the pause map (not built yet) ------------------------------------------
-
-void zUI_ScenePortalInit(zScene*) {}
-void zUI_ScenePortalSetToCurrentLevel(zScene*) {}
-void zUI_ScenePortalUpdate() {}
-void zUI_ScenePortalSave(xSerial*) {}
-void zUI_ScenePortalLoad(xSerial*) {}
-void zUI_ParseINI(xIniFile*) {}
-
 // No interface object takes the focus yet.
 bool zUI_IsFocused(const xBase* ui) {
     // Interface and text objects are the entity types 32 and 33.

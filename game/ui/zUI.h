@@ -11,6 +11,7 @@
 class xSerial;
 struct xScene;
 struct zScene;
+struct xPortalAsset;
 struct xIniFile;
 
 // Interface flags.
@@ -95,13 +96,40 @@ void zUI_PreUpdate(zUI* ui, xScene* scene, float dt);
 void zUI_Render(xEnt* ent);
 int32_t zUIEventCB(xBase* from, xBase* to, uint32_t event, const float* param, xBase* widget);
 
-// The pause map's worlds and their tasks from the settings file.
+// The pause map: 15 worlds of up to 8 tasks.
+constexpr int32_t ZUI_WORLDS = 15, ZUI_TASKS = 8;
+// The worlds' codes and their tasks' codes from the settings file
+// ("Menu01" .. "Menu15").
 void zUI_ParseINI(xIniFile* ini);
+// Finds the map's objects by name in the scene and fills the tasks' portals.
 void zUI_ScenePortalInit(zScene* scene);
+// The map shows the world of the current scene, no task chosen.
 void zUI_ScenePortalSetToCurrentLevel(zScene* scene);
+// Each paused frame: the shown world and task, their icons and texts, and
+// travel when a found task is confirmed.
 void zUI_ScenePortalUpdate();
+// Every task's state as a signed 16-bit number, worlds and tasks in order.
 void zUI_ScenePortalSave(xSerial* s);
 void zUI_ScenePortalLoad(xSerial* s);
+// A task of the shop-owner's world arrives at the marker that the first
+// tasks of worlds 4 and 8 have opened.
+void zUI_PortalToClattock(int32_t world, int32_t task);
+// The pause manager's events: a text object's, and on UI Select the shown
+// world's icon and task take the focus.
+int32_t zUIPortalEventCB(xBase* from, xBase* to, uint32_t event, const float* param, xBase* widget);
+void hideWorld();
+void showWorld(int32_t world);
+void init_orlsocks(zScene* scene);
+void refresh_orlsocks(int32_t world);
+// Set or clear the enabled flag and, for an entity, its visible flag.
+void enable_ui(xBase* ui);
+void disable_ui(xBase* ui);
+// What the map shows now, for the tests and the trace.
+int32_t zUI_MapWorld();
+int32_t zUI_MapTask();
+const char* zUI_MapSockText();
+const xPortalAsset* zUI_MapTaskPortal(int32_t world, int32_t task);
+void zUI_MapWorldCode(int32_t world, char out[3]);
 
 void zUIFontInit();
 void zUIFont_Init(void* font, void* asset);

@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 // on the title screen begins a new game; the player enters the first portal
 // some 375 frames into the first scene, the second some 1010 frames into the
 // second (after the talks and the credits), the third some 400 frames into
-// the third; the workshop plays 300 frames.
+// the third; the workshop plays 300 frames, its first 60 paused on the
+// pause map.
 constexpr int kFrames = 2640;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
@@ -80,9 +81,12 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 199}, "third scene: bounced down onto the sentry"},
     {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
     {{"DM03", 332}, "third scene: stepped back off the sentry"},
-    {{"DM05", 60}, "the workshop: past the five shinies, on the pressure plate"},
-    {{"DM05", 130}, "the workshop: on the floor button, the crate dented"},
-    {{nullptr, kFrames}, "the workshop at the end: the crate gone, a door up, the paddle turned"},
+    {{"DM05", 30}, "the workshop paused: the pause map on the demo's world, its first task chosen"},
+    {{"DM05", 50}, "the pause map: the glow moved to the second task, its text shown"},
+    {{"DM05", 130}, "the workshop: past the five shinies, on the pressure plate"},
+    {{"DM05", 200}, "the workshop: on the floor button, the crate dented"},
+    {{"DM05", 240}, "the workshop: the crate broken, its splinters flying over its scorch mark"},
+    {{nullptr, kFrames}, "the workshop at the end: the crate gone, its splinters bouncing, a door up, the paddle turned"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -117,8 +121,8 @@ constexpr Place kRoute[] = {
     {{"DM03", 120}, 0, 0, 2.126f, 3, 2, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
     {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 2, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
     {{"DM03", 332}, -0.673f, 0, 1.842f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
-    {{"DM05", 60}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
-    {{"DM05", 150}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
+    {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
+    {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
     {{nullptr, kFrames}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},
 };
 

@@ -14,12 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "engine/util/xString.h"
+#include "game/fx/zShrapnel.h"
 #include "tools/common/png_image.h"
 
 namespace {
@@ -170,6 +174,35 @@ TEST_F(WorkshopRun, ChosenFramesMatchTheirRecordedChecksums) {
         ASSERT_TRUE(recorded.count(label)) << label;
         EXPECT_EQ(sum, recorded[label]) << label;
     }
+}
+
+// The crate's debris as the demo disc's build wrote it: six splinters that
+// bounce off the floor and one particle piece that lays the scorch mark
+// under the crate's middle.
+TEST(WorkshopDisc, TheCratesDebrisIsSixSplintersAndItsScorchMark) {
+    std::ifstream in(std::string(TEST_BUILD_DIR) + "/data/demodisc/work/DM05/crate.shrp", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 12u + 6 * kFragBytesProjectile + kFragBytesParticle);
+    uint32_t id = 0;
+    std::vector<zFragAsset> descs;
+    ASSERT_TRUE(zShrapnel_ReadAsset(bytes.data(), uint32_t(bytes.size()), &id, &descs));
+    EXPECT_EQ(id, xStrHash("E_CRATE_SHRP"));
+    ASSERT_EQ(descs.size(), 7u);
+    for (size_t i = 0; i < 6; ++i) {
+        const zFragAsset& d = descs[i];
+        EXPECT_EQ(d.type, eFragProjectile) << i;
+        EXPECT_EQ(d.modelID, xStrHash("E_SPLINTER")) << i;
+        EXPECT_EQ(d.flags, kFragProjCollide) << i;
+        EXPECT_EQ(d.maxBounces, 3) << i;
+        EXPECT_FLOAT_EQ(d.restitution, 0.4f) << i;
+        EXPECT_FLOAT_EQ(d.lifetime, 2.5f) << i;
+        EXPECT_EQ(d.parentID[0], 0u) << i;  // from the breaking crate
+    }
+    const zFragAsset& mark = descs[6];
+    EXPECT_EQ(mark.type, eFragParticle);
+    EXPECT_EQ(mark.emitterID, xStrHash("E_SCORCH_EMIT"));
+    EXPECT_EQ(mark.settings.custom_flags, 0x301u);
+    EXPECT_FLOAT_EQ(mark.source.offset.y, -0.58f);
 }
 
 }  // namespace

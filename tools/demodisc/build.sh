@@ -162,6 +162,37 @@ mkdir -p "$work/DM05"
 for gem in purple:A040E0FF blue:3070F0FF green:30C040FF yellow:FFC820FF red:E03020FF; do
     "$tools/rwmodel" sphere "$work/DM05/gem_${gem%%:*}.dff" --size 0.5 --segments 10 --color "${gem#*:}" --prelit 0.45,-1,0.55
 done
+# The crate's debris ("SHRP", docs/particles.md), of the default kind: six
+# splinters from the crate's corners (projectiles of the splinter model that
+# fly up and out, bounce off the floor three times at 0.4 of their speed
+# under a gravity of 14, shrink to 0.6 and fade over the last of their 2.5 s)
+# and a particle piece that lays the scorch mark (E_SCORCH_EMIT, custom
+# flags 0x301: its own place and velocity, the emitter's settings kept) on
+# the floor under the crate's middle.
+"$tools/rwmodel" box "$work/DM05/splinter.dff" --size 0.25 --color 8A5A24FF
+"$tools/rwtexture" "$work/DM05/scorch.rwtx" E_SCORCH:rgba8:8x8:solid:FFFFFFFF
+# A location: kind 0 (an offset from the model's root, turned with it), the
+# root bone, the offset, 16 bytes unused.
+loc() { echo "u32:0 u32:0 f32:$1 f32:$2 f32:$3 pad:16"; }
+# A projectile: id, where it starts.
+splinter() {
+    echo "u32:4 u32:$1 u32:0 u32:0 f32:2.5 f32:0 id:E_SPLINTER u32:0 $(loc "$2" "$3" "$4") $(loc 0 0 0)" \
+        "f32:0.4 u32:3 u32:0x1 u32:0 u32:0 f32:1 f32:0.6 u32:0 u32:0 f32:14"
+}
+# shellcheck disable=SC2046
+"$tools/rawasset" "$work/DM05/crate.shrp" u32:7 id:E_CRATE_SHRP u32:0 \
+    $(splinter 1 0.3 0.3 0.3) $(splinter 2 -0.3 0.3 0.3) $(splinter 3 0.3 0.3 -0.3) \
+    $(splinter 4 -0.3 0.3 -0.3) $(splinter 5 0.3 -0.2 0) $(splinter 6 -0.3 -0.2 0) \
+    u32:3 u32:7 u32:0 u32:0 f32:0.03 f32:0 $(loc 0 -0.58 0) $(loc 0 0 0) \
+    pad:8 id:E_SCORCH_SYS pad:300 u32:0x301 pad:48 id:E_SCORCH_EMIT u32:0
+# The pause map's pictures.
+"$tools/rwtexture" "$work/DM05/map_panel.rwtx" E_MAP_PANEL:rgba8:8x8:solid:102038C8
+"$tools/rwtexture" "$work/DM05/map_world.rwtx" E_MAP_WORLD:rgba8:32x32:gradient:3080E0FF
+"$tools/rwtexture" "$work/DM05/map_none.rwtx" E_MAP_NONE:rgba8:16x16:checker:707078FF
+"$tools/rwtexture" "$work/DM05/map_open.rwtx" E_MAP_OPEN:rgba8:16x16:solid:40A0F0FF
+"$tools/rwtexture" "$work/DM05/map_done.rwtx" E_MAP_DONE:rgba8:16x16:gradient:F0C020FF
+"$tools/rwtexture" "$work/DM05/map_glow.rwtx" E_MAP_GLOW:rgba8:8x8:solid:FFF8B0FF
+"$tools/rwtexture" "$work/DM05/map_sock.rwtx" E_MAP_SOCK:rgba8:16x16:checker:60D060FF
 hero DM05 E
 "$tools/objwrite" "$here/DM05.txt" "$work/DM05"
 cat "$here/DM05.manifest" "$work/DM05/objects.manifest" "$work/DM05/hero.manifest" "$work/DM05/render.manifest" > "$work/DM05/DM05.manifest"

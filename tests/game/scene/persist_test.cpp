@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,11 @@ TEST_F(ScenePersist, TheCountersClientKeepsTheNamedCounts) {
     int32_t present = 0;
     c.Read_b1(&present);
     EXPECT_EQ(present, 1);
+    // First the pause map's 100 task states: this scene has none of their
+    // counters and loaded none, so each says it is unknown.
+    std::vector<int16_t> tasks(100);
+    for (int16_t& n : tasks) c.Read(&n);
+    EXPECT_EQ(tasks, std::vector<int16_t>(100, INT16_MIN));
     std::vector<int16_t> counts(kSceneSavedCounters);
     for (int16_t& n : counts) c.Read(&n);
     std::vector<int16_t> expected(kSceneSavedCounters, 0);
