@@ -509,7 +509,10 @@ void zEntPlayerReset(xEnt* ent)
     static const iColor_tag clear = {0, 0, 0, 0};
     xScrFxFade(&black, &clear, 1.0f, nullptr, 0);
 
-    // 12. Hit transitions of the second and third characters.
+    // 12. Each present character's ledge record from its grab animation; hit
+    // transitions of the second and third characters.
+    for (int32_t c = ePlayer_Wexley; c <= ePlayer_Kessra; ++c)
+        if (globals.characterModel[c]) PlayerLedgeInit(&globals.characterSettings[c].ledge, globals.characterModel[c]);
     for (int32_t c = ePlayer_Orlup; c <= ePlayer_Kessra; ++c) {
         sHitAnimCount[c - 1] = 0;
         sHitAnimNext[c - 1] = 0;
