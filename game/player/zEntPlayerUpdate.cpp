@@ -606,6 +606,33 @@ xEnt* findLassoTarget(const xEnt* ent, xScene* sc)
     return best;
 }
 
+bool isHitch(const xEnt* e)
+{
+    for (uint32_t i = 0; i < sHitchCount; ++i)
+        if (sHitches[i] == e) return true;
+    return false;
+}
+
+// The third character's buttons are taken: X ropes the target the reticle
+// shows (a hitch to swing from, anything else to yank), B asks for the melee.
+void takeKessraButtons(const xVec3& at)
+{
+    zLassoInfo* li = sLassoInfo;
+    if (!li || globals.controlOffMask) return;
+    const uint32_t pressed = zEntPlayer_PadPressed();
+    if ((pressed & kPadO) && gReticleTarget && sTypeOfTarget == 1 && !li->target && !li->swingTarget) {
+        const float d = (boundCentre(gReticleTarget) - at).length();
+        if (isHitch(gReticleTarget)) {
+            li->swingTarget = gReticleTarget;
+            li->reach = d * 0.25f;
+        } else {
+            li->target = gReticleTarget;
+            li->reach = d / 10.0f;
+        }
+    }
+    if (pressed & kPadTriangle) sShouldMelee = 1;
+}
+
 // The rope's loop goes to the target, 0.6 short of its centre toward the player.
 void lassoStates(xEnt* ent, float dt)
 {
@@ -1102,6 +1129,7 @@ void zEntPlayer_Update(xEnt* ent, xScene* sc, float dt)
             sTypeOfTarget = gReticleTarget ? 1 : 0;
             if (gReticleTarget != old) sReticleAlpha = 0.0f;
         }
+        takeKessraButtons(f->mat.pos);
     }
     if (gCurrentPlayer == ePlayer_Orlup && zEntPlayer_InState("Melee01")) {
         const float t = zEntPlayer_StateTime();
