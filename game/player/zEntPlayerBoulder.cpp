@@ -88,7 +88,13 @@ void zEntPlayer_BoulderVehicleUpdate(xEnt* ent, xScene* sc, float dt)
 
     if (globals.playerVisible) xEntShow(&ball->ent);
     else xEntHide(&ball->ent);
-    if (ball->ent.frame) xEntBoulder_RealBUpdate(&ball->ent, &ball->ent.frame->mat.pos);
+    // The ball's own frame, with a collision record of its own for the ride.
+    xEntCollis rideCollis = {};
+    xEntCollis* ballCollis = ball->ent.collis;
+    if (ballCollis) rideCollis = *ballCollis;
+    ball->ent.collis = ballCollis ? &rideCollis : nullptr;
+    xEntBoulder_Update(&ball->ent, sc, dt);
+    ball->ent.collis = ballCollis;
 
     if (ball->vel.length2() > 4.0f) bvTimeToIdle = 2.0f;
 

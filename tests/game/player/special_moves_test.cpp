@@ -6,6 +6,7 @@
 #include "engine/math/xMath.h"
 #include "game/player/zEntPlayerAnim.h"
 #include "game/player/zEntPlayerLasso.h"
+#include "game/worldobj/zEntButton.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace {
@@ -225,5 +226,70 @@ TEST_F(PlayerTest, TheHelicopterHoversFiveSecondsAndStops)
     EXPECT_EQ(sLassoInfo->hoverTimer, -1.0f);
     EXPECT_EQ(sLassoInfo->copterReady, 0);
     EXPECT_EQ(sLasso->flags, 0u);
+}
+}  // namespace
+
+namespace {
+// Two buttons that take a throw, ahead of the second character.
+class ThrowTargets : public PlayerTest {
+protected:
+    zEntButtonAsset basset = {};
+    _zEntButton buttons[2] = {};
+    xModelInstance models[2] = {};
+    xMat4x3 mats2[2] = {};
+    xBase* objects[2] = {};
+
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        gCurrentPlayer = ePlayer_Orlup;
+        zGlobalCarry& c = globals.carry;
+        c.throwMinDist = 1.5f;
+        c.throwMaxDist = 12.0f;
+        c.throwMinHeight = -3.0f;
+        c.throwMaxHeight = 5.0f;
+        c.throwMaxCosAngle = std::cos(25.0f * 3.14159265f / 180.0f);
+        basset.buttonActFlags = 0x40;
+        for (int i = 0; i < 2; ++i) {
+            _zEntButton& b = buttons[i];
+            b.base.flags = XBASE_ENTITY;
+            b.base.baseType = kBaseButton;
+            b.flags = XENT_VISIBLE;
+            b.basset = &basset;
+            xMat4x3Identity(&mats2[i]);
+            models[i].mat = &mats2[i];
+            b.model = &models[i];
+            objects[i] = &b.base;
+        }
+        scene.objects = objects;
+        scene.objectCount = 2;
+        place({0, 0, 0});
+    }
+};
+
+TEST_F(ThrowTargets, TheHigherWinsWithinFivePercentOfTheBestAlignment)
+{
+    mats2[0].pos = {0.0f, 0.0f, 5.0f};
+    mats2[1].pos = {0.2f, 1.0f, 5.0f};  // cosine 0.9992, a unit higher
+    EXPECT_EQ(GetOrlupTarget(player()), &buttons[1]);
+    mats2[1].pos = {2.0f, 1.0f, 5.0f};  // cosine 0.928: more than 0.05 below the best
+    EXPECT_EQ(GetOrlupTarget(player()), &buttons[0]);
+    // Out of the cone, nothing.
+    mats2[0].pos = {5.0f, 0.0f, 5.0f};
+    mats2[1].pos = {-5.0f, 0.0f, 5.0f};
+    EXPECT_EQ(GetOrlupTarget(player()), nullptr);
+}
+
+TEST_F(ThrowTargets, ButtonsTakeOnlyTheKindsTheirPresserMaskNames)
+{
+    mats2[0].pos = {0.0f, 0.0f, 5.0f};
+    mats2[1].pos = {0.0f, 0.0f, 50.0f};  // out of reach
+    basset.buttonActFlags = 0x10080;  // fruit only
+    EXPECT_EQ(GetOrlupTarget(player()), nullptr);
+    basset.buttonActFlags = 0x40;
+    EXPECT_EQ(GetOrlupTarget(player()), &buttons[0]);
+    // Turned toward it in 0.2 s.
+    EXPECT_NEAR(globals.grabYaw, 0.0f, 1e-5f);
+    EXPECT_NEAR(globals.grabTurnRate, 0.0f, 1e-4f);
 }
 }  // namespace
