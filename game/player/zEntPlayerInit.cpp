@@ -297,6 +297,7 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     globals.characterModel[ePlayer_Kessra] = characterModelFrom(kKessraModelInfo, ent);
     zEntPlayer_SetupTags();
     if (xModelInstance* k = globals.characterModel[ePlayer_Kessra]) zLasso_Init(sLasso, k, -0.599f, 0.645f, 0.051f);
+    PlayerHackFixBbashMiss(globals.characterModel[ePlayer_Wexley]);
 
     // 8. The dome variant.
     domeVariant();

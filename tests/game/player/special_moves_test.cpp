@@ -293,3 +293,43 @@ TEST_F(ThrowTargets, ButtonsTakeOnlyTheKindsTheirPresserMaskNames)
     EXPECT_NEAR(globals.grabTurnRate, 0.0f, 1e-4f);
 }
 }  // namespace
+
+namespace {
+TEST_F(PlayerTest, TheBashAnimationsPlayAtTheirSetSpeeds)
+{
+    const char* names[] = {"BbashStart01", "BbashAttack01", "BbashStrike01", "BbashMiss01"};
+    for (const char* n : names) state(n, 0, kAnimStateDefault);
+    PlayerHackFixBbashMiss(&model);
+    const float want[] = {1.0f, 0.96f, 0.96f, 0.92f};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(xAnimTableGetState(table, names[i])->speed, want[i]) << names[i];
+    PlayerHackFixBbashMiss(nullptr);  // no model: nothing
+}
+
+TEST_F(PlayerTest, ALedgeGrabAnimationGivesTheClimbItsPathAndLength)
+{
+    // A grab whose root rises 1.5 and moves 0.4 ahead over 0.8 s, played at
+    // speed 2.
+    animwrite::SkbAnim a;
+    animwrite::BoneKey k0, k1;
+    k0.time = 0.0f;
+    k0.tran[1] = -1.5f;
+    k0.tran[2] = -0.4f;
+    k1.time = 0.8f;
+    a.bones = {{k0, k1}, {k0, k1}};
+    std::string error;
+    anims.push_back(animwrite::skbAnimation(a, &error));
+    std::vector<uint8_t>& b = anims.back();
+    ASSERT_TRUE(iAnimSKBPrepare(b.data(), uint32_t(b.size())));
+    xAnimState* s = xAnimTableNewState(table, "LedgeGrab01", kAnimStateDefault, 0x80, 2.0f, nullptr, nullptr, 0,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    xAnimTableAddFileID(table, xAnimFileNew(b.data(), "LedgeGrab01", 0, nullptr), s->id, 0, 0);
+    zLedgeGrabParams lp = {};
+    PlayerLedgeInit(&lp, &model);
+    EXPECT_EQ(lp.sampleCount, 60);
+    EXPECT_NEAR(lp.grabDuration, 0.4f, 1e-5f);
+    EXPECT_NEAR(lp.grabReach, 0.4f, 1e-3f);
+    EXPECT_NEAR(lp.rootSamples[59].y, 1.5f, 1e-3f);
+    EXPECT_EQ(lp.rootSamples[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(lp.yawBlendTime, 0.2f);
+}
+}  // namespace
