@@ -7,7 +7,11 @@
 # the second scene, its talks and credits, and on through its portal into
 # the third, where it bounces onto the sentry NPC, and on into the workshop,
 # where it opens the pause map once and watches the crate break, keeping PNG
-# frames, the sound and the trace; then runs
+# frames, the sound and the trace; then plays the characters' run, on a copy
+# of the disc whose settings boot into the practice yard with the character
+# switch on: the second character carries and throws a crate, the third
+# climbs a ledge and swings from a hitch (tools/demodisc/characters.input);
+# then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
 # summary; the programs' own messages go to log files in the output folder.
@@ -18,10 +22,12 @@ BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
 GAME_FRAMES=2640
 LAUNCHER_FRAMES=900
+CHARACTERS_FRAMES=720
 scripts/build.sh
 
 rm -rf "$OUT/discs" "$OUT/game-frames" "$OUT/launcher-frames" "$OUT/game.wav" "$OUT/game-trace.txt" \
-    "$OUT/game.log" "$OUT/launcher.log" "$OUT/discs.log" "$OUT/card-a.img"
+    "$OUT/game.log" "$OUT/launcher.log" "$OUT/discs.log" "$OUT/card-a.img" "$OUT/characters-frames" \
+    "$OUT/characters-trace.txt" "$OUT/characters.log" "$OUT/characters-card-a.img"
 mkdir -p "$OUT"
 "$BUILD_DIR/tools/discset" "$OUT/discs" >"$OUT/discs.log"
 for disc in disc1 disc2; do
@@ -88,6 +94,16 @@ echo "game: $GAME_FRAMES frames headless from boot through the menu, played by t
     >"$OUT/game.log" 2>&1 &
 follow $! "$OUT/game-frames" "$GAME_FRAMES" true || failed game $? "$OUT/game.log"
 
+echo "characters: $CHARACTERS_FRAMES frames in the practice yard, played by tools/demodisc/characters.input"
+cp -R "$OUT/discs/disc1" "$OUT/discs/characters"
+sed -e 's/^BOOT = DM01$/BOOT = DM06/' -e 's/^ShowMenuOnBoot = 1$/ShowMenuOnBoot = 0/' \
+    "$OUT/discs/disc1/WX.INI" >"$OUT/discs/characters/WX.INI"
+echo "g.CheatPlayerSwitch = 1" >>"$OUT/discs/characters/WX.INI"
+"$BUILD_DIR/game/game" --disc "$OUT/discs/characters" --fast --frames "$CHARACTERS_FRAMES" \
+    --input tools/demodisc/characters.input --screenshot-dir "$OUT/characters-frames" --screenshot-every 10 \
+    --trace "$OUT/characters-trace.txt" --card-a "$OUT/characters-card-a.img" >"$OUT/characters.log" 2>&1 &
+follow $! "$OUT/characters-frames" "$CHARACTERS_FRAMES" false || failed characters $? "$OUT/characters.log"
+
 echo "launcher: $LAUNCHER_FRAMES frames through its notice, splash, selection and disc change, then the chosen disc's game"
 "$BUILD_DIR/launcher/launcher" --disc "$OUT/discs/disc1" --fast --frames "$LAUNCHER_FRAMES" \
     --input tools/discset/launcher_demo.input --screenshot-dir "$OUT/launcher-frames" --screenshot-every 10 \
@@ -102,6 +118,7 @@ echo "summary:"
 echo "  scenes visited: ${visited:-none}"
 echo "  frames: $GAME_FRAMES of the game, $LAUNCHER_FRAMES of the launcher"
 echo "  game: frames (every 10th) in $OUT/game-frames, $seconds s of sound in $OUT/game.wav, its trace in $OUT/game-trace.txt"
+echo "  characters: frames in $OUT/characters-frames, the trace in $OUT/characters-trace.txt"
 echo "  launcher: frames in $OUT/launcher-frames"
-echo "  the programs' messages: $OUT/game.log, $OUT/launcher.log"
+echo "  the programs' messages: $OUT/game.log, $OUT/characters.log, $OUT/launcher.log"
 echo "to play: $BUILD_DIR/game/game --disc $OUT/discs/disc1 --window"

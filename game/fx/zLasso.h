@@ -46,5 +46,17 @@ struct zLasso {
 void zLasso_Init(zLasso* lasso, xModelInstance* model, float x, float y, float z);
 // Once a frame while a rope move runs.
 void zLasso_Update(zLasso* lasso, xEnt* player, float dt);
+// A new move of seconds from scratch: the loop closed at the hand.
+void zLasso_InitTimer(zLasso* lasso, float seconds);
+// A new move of seconds from the rope's current shape; the caller sets the
+// end values and the flags it needs.
+void zLasso_ResetTimer(zLasso* lasso, float seconds);
+struct xAnimState;
+// The guide the loop follows: the entity's guide for that state (none when
+// either is null); the move's end shape taken from the current guide.
+void zLasso_SetGuide(xEnt* ent, xAnimState* state);
+void zLasso_InterpToGuide(zLasso* lasso);
+// The current guide's entity, or null.
+xEnt* zLasso_GuideEntity();
 // The rope's texture (null when the scene has none).
 RwRaster* zLasso_Raster();

@@ -5,6 +5,7 @@
 // below.
 
 #include "engine/entity/xEnt.h"
+#include "engine/math/xMath3.h"
 
 #include <cstdint>
 
@@ -30,9 +31,17 @@ struct zJumpParam {
 
 struct zLedgeGrabParams {
     float animGrab;  // seconds (the settings file gives frames)
+    float grabReach;  // how far past the edge the grab ends (the root motion's forward extent)
+    xVec3 rootSamples[60];  // the grab's root translation over its length, from its start
+    int32_t sampleCount;    // 0 without the grab animation
+    xEnt* ledgeEntity;      // what the ledge belongs to, null for the world
+    xMat4x3 ledgeEntityMatrix;  // its world matrix when last seen
+    float yawBlendTime;     // the turn toward the ledge takes this long
+    float grabDuration;     // seconds of the grab
     // -1 while a grab is offered, a small positive value once it starts,
     // counting up during it, 0 when idle.
     float grabMarker;
+    xVec3 startPos, edgePoint, grabPoint;  // where the player was, the edge, where the grab ends
     float ledgeYaw;      // the player's yaw when the grab began
     float ledgeHeading;  // the yaw from where the ledge was found to where the grab ends
 };
@@ -275,14 +284,21 @@ uint32_t zEntPlayer_setBoulderMode(uint32_t on);
 void zEntPlayer_BoulderVehicleUpdate(xEnt* ent, xScene* sc, float dt);
 void zEntPlayer_BoulderVehicleMove(xEnt* ent, xScene* sc, float dt, xEntFrame* frame);
 void zEntPlayer_BoulderVehicleRender(xEnt* ent);
+struct xVec2;
+// Stick bytes (x, y) to a deflection of -1 to 1 on each axis, with a dead zone of 45.
+void getPadDefl(const int8_t stick[2], xVec2* out);
 
 // Lasso swing and the surface rotation match.
 void PlayerSwingUpdate(xEnt* ent, float stickMagnitude, float stickAngle, float dt);
 void PlayerRotMatchUpdateEnt(xEnt* ent, xScene* sc, float dt, void* record);
 
-// Ledges.
+// Ledges: a character's record made from its model's grab animation at
+// reset, the frame's search and climb, and the bash animations' fix-up.
+void PlayerLedgeInit(zLedgeGrabParams* params, xModelInstance* model);
+void PlayerLedgeUpdate(xEnt* ent, xScene* sc, float dt);
+void PlayerHackFixBbashMiss(xModelInstance* model);
 void zEntPlayer_LedgeUpdate(xEnt* ent, xScene* sc, float dt);
-// The ledge state: 0 none, 1 hanging, 2 climbing.
+// The ledge state: 0 none, 1 hanging (never: the grab climbs at once), 2 climbing.
 int32_t zEntPlayer_LedgeState();
 // The wall of the ledge the player hangs from, or null.
 const xVec3* zEntPlayer_LedgeWallNormal();
@@ -300,13 +316,19 @@ void zEntPlayerSpeakStop();
 // The talk animation playing (0 to 3), -1 when not talking.
 int32_t zEntPlayerSpeakAnim();
 xEnt* GetOrlupTarget(xEnt* ent);
-// The attack bound of a frame tested against the objects it touches.
+// The attack bound of a frame tested against the objects it touches; 1 when
+// it hit something. The second is the walk's callback for one object.
 void zEntPlayer_MeleeCollide(xEnt* ent, xScene* sc, const xBound* bound);
+int32_t MeleeAttackBoundCollide(xEnt* ent, xScene* sc, const xBound* bound);
+int32_t CheckObjectAgainstMeleeBound(xEnt* ent, void* walk);
+// The NPCs' lasso behaviour reports to the player (3: the roped NPC's grab
+// is about to end; the others are ignored).
+void zEntPlayer_LassoNotify(int32_t event);
 
 // 1 inside a boss battle.
 int32_t zEntPlayer_InBossBattle();
 
-// The characters' animation-table builders; null until the characters are built.
+// The characters' animation-table builders.
 xAnimTable* zEntPlayer_AnimTable();
 xAnimTable* zOrlup_AnimTable();
 xAnimTable* zKessra_AnimTable();

@@ -194,8 +194,32 @@ ZPLAYER_CB(BoulderRollWindupCB);
 ZPLAYER_CB(BoulderRollCB);
 ZPLAYER_CB(BoulderRollDoneCB);
 
-// The third character's helicopter stop (its own module).
+// The second character's pick-up, throw, melee and stun slam.
+ZPLAYER_CB(OrlupGrabCB);
+ZPLAYER_CB(OrlupGrabThrowCB);
+ZPLAYER_CB(OrlupMeleeCB);
+ZPLAYER_CB(StunStartFallCB);
+ZPLAYER_CB(StunRadiusCB);
+
+// The third character's lasso attack, swing, helicopter and melee.
+ZPLAYER_CB(LassoStartCB);
+ZPLAYER_CB(LassoThrowCB);
+ZPLAYER_CB(LassoFlyCB);
+ZPLAYER_CB(LassoDestroyCB);
+ZPLAYER_CB(LassoYankCB);
+ZPLAYER_CB(LassoStopCB);
+ZPLAYER_CB(LassoSwingBeginCB);
+ZPLAYER_CB(LassoSwingGroundedBeginCB);
+ZPLAYER_CB(LassoSwingTossCB);
+ZPLAYER_CB(LassoSwingCB);
+ZPLAYER_CB(LassoSwingGroundedCB);
+ZPLAYER_CB(LassoSwingReleaseCB);
+ZPLAYER_CB(LCopterCB);
 ZPLAYER_CB(StopLCopterCB);
+ZPLAYER_CB(MeleeCB);
+ZPLAYER_CB(JumpMeleeCB);
+ZPLAYER_CB(MeleeStopCB);
+ZPLAYER_CB(SpatulaMeleeStopCB);
 
 #undef ZPLAYER_CHECK
 #undef ZPLAYER_CB
@@ -206,6 +230,10 @@ extern int32_t player_idle_anim;
 extern xVec3 sWallNormal;
 extern zSurfaceProps* sWallCollisionSurface;
 extern float sTongueDblSpeedMult;
+// Whether the attack trails are emitted for the single's state and time.
+bool StunBubbleTrail(const xAnimSingle* single);
+bool BubbleBashContrails(const xAnimSingle* single);
+bool BubbleBounceContrails(const xAnimSingle* single);
 // Seconds the rolling-ball ride keeps rolling without input.
 extern float bvTimeToIdle;
 

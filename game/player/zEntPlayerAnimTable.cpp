@@ -436,9 +436,15 @@ xAnimTable* zEntPlayer_AnimTable()
     return table;
 }
 
-// Not built yet: an asset naming one of them gets no table.
-xAnimTable* zOrlup_AnimTable() { return nullptr; }
-xAnimTable* zKessra_AnimTable() { return nullptr; }
-xAnimTable* zWexleyTongue_AnimTable() { return nullptr; }
-xAnimTable* zEntPlayer_BoulderVehicleAnimTable() { return nullptr; }
-xAnimTable* zEntPlayer_AirholtWXAnimTable() { return nullptr; }
+// The dome variant: the same states under the same name, and no transitions.
+// It only carries the dome's animation files, which the player's set-up copies
+// into the title character's states of the same names.
+xAnimTable* zEntPlayer_AirholtWXAnimTable()
+{
+    xAnimTable* table = xAnimTableNew("WX", nullptr, 0);
+    if (!table) return nullptr;
+    for (const StateRow& s : kStates)
+        xAnimTableNewState(table, s.name, s.play, s.userFlags, 1.0f, nullptr, nullptr, 0.0f, nullptr, nullptr,
+                           xAnimDefaultBeforeEnter, nullptr, nullptr);
+    return table;
+}

@@ -54,7 +54,7 @@ bool padReady()
     return port >= 0 && port < 4 && gTrcPad[port].state == TRC_PadInserted;
 }
 
-bool lassoHoldsSwing() { return false; }
+bool lassoHoldsSwing() { return gCurrentPlayer == ePlayer_Kessra && zEntPlayer_LassoSwingTarget() != nullptr; }
 }  // namespace
 
 void zEntPlayer_ResetControlStatics()

@@ -297,6 +297,7 @@ void zEntPlayer_Init(xEnt* ent, void* assetData, uint32_t assetSize)
     globals.characterModel[ePlayer_Kessra] = characterModelFrom(kKessraModelInfo, ent);
     zEntPlayer_SetupTags();
     if (xModelInstance* k = globals.characterModel[ePlayer_Kessra]) zLasso_Init(sLasso, k, -0.599f, 0.645f, 0.051f);
+    PlayerHackFixBbashMiss(globals.characterModel[ePlayer_Wexley]);
 
     // 8. The dome variant.
     domeVariant();
@@ -509,7 +510,10 @@ void zEntPlayerReset(xEnt* ent)
     static const iColor_tag clear = {0, 0, 0, 0};
     xScrFxFade(&black, &clear, 1.0f, nullptr, 0);
 
-    // 12. Hit transitions of the second and third characters.
+    // 12. Each present character's ledge record from its grab animation; hit
+    // transitions of the second and third characters.
+    for (int32_t c = ePlayer_Wexley; c <= ePlayer_Kessra; ++c)
+        if (globals.characterModel[c]) PlayerLedgeInit(&globals.characterSettings[c].ledge, globals.characterModel[c]);
     for (int32_t c = ePlayer_Orlup; c <= ePlayer_Kessra; ++c) {
         sHitAnimCount[c - 1] = 0;
         sHitAnimNext[c - 1] = 0;

@@ -53,6 +53,8 @@ extern float last_update_dt;
 extern xVec3 update_motion;  // the last frame's horizontal motion
 extern float sPlayerCollAdjust;
 extern int32_t sGrabFound;
+extern xEnt* sGrabObject;    // what the grab search found
+extern float stun_power_tmr;  // seconds the stun slam has fallen
 extern int32_t sGrabFailed;
 extern int32_t in_goo;
 extern xVec3 sDriveVel;

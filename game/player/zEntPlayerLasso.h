@@ -25,6 +25,6 @@ struct zLassoInfo {
 extern zLassoInfo* sLassoInfo;
 extern zLasso* sLasso;
 // Seconds the current swing has lasted, and the kind of target the reticle
-// shows (0 none).
+// shows (0 none, 1 lasso, 2 grab, 3 throw).
 extern float sSwingTimeElapsed;
 extern int32_t sTypeOfTarget;

@@ -85,7 +85,6 @@ constexpr uint32_t kHitchMax = 16;
 
 // Statics of the frame.
 float sRetargetTimer = 0.0f;
-int32_t sTargetKind = 0;  // 1 lasso, 2 grab, 3 carry
 float sSparkleTimer = 0.0f;
 int32_t sBowlRelease = 0;
 xVec3 sStuckHackVel = {0.0f, 0.0f, 0.0f};
@@ -607,6 +606,33 @@ xEnt* findLassoTarget(const xEnt* ent, xScene* sc)
     return best;
 }
 
+bool isHitch(const xEnt* e)
+{
+    for (uint32_t i = 0; i < sHitchCount; ++i)
+        if (sHitches[i] == e) return true;
+    return false;
+}
+
+// The third character's buttons are taken: X ropes the target the reticle
+// shows (a hitch to swing from, anything else to yank), B asks for the melee.
+void takeKessraButtons(const xVec3& at)
+{
+    zLassoInfo* li = sLassoInfo;
+    if (!li || globals.controlOffMask) return;
+    const uint32_t pressed = zEntPlayer_PadPressed();
+    if ((pressed & kPadO) && gReticleTarget && sTypeOfTarget == 1 && !li->target && !li->swingTarget) {
+        const float d = (boundCentre(gReticleTarget) - at).length();
+        if (isHitch(gReticleTarget)) {
+            li->swingTarget = gReticleTarget;
+            li->reach = d * 0.25f;
+        } else {
+            li->target = gReticleTarget;
+            li->reach = d / 10.0f;
+        }
+    }
+    if (pressed & kPadTriangle) sShouldMelee = 1;
+}
+
 // The rope's loop goes to the target, 0.6 short of its centre toward the player.
 void lassoStates(xEnt* ent, float dt)
 {
@@ -651,7 +677,7 @@ void zEntPlayer_ResetFrameStatics()
     sSneakDelay = 0.0f;
     idle_tmr = 0.0f;
     sRetargetTimer = 0.0f;
-    sTargetKind = 0;
+    sTypeOfTarget = 0;
     sStuckTimer = sNotStuckTimer = 0.0f;
     sStuckAnchored = 0;
     bbash_hit = bbounce_hit = 0;
@@ -755,26 +781,29 @@ void zEntPlayer_Update(xEnt* ent, xScene* sc, float dt)
             xEnt* old = gReticleTarget;
             if (globals.carried) {
                 gReticleTarget = GetOrlupTarget(ent);
-                sTargetKind = 3;
+                sTypeOfTarget = 3;
             } else {
                 gReticleTarget = zEntPlayer_FindGrabEnt(ent, sc, nullptr);
-                sTargetKind = 2;
+                sTypeOfTarget = 2;
             }
             if (gReticleTarget != old) sReticleAlpha = 0.0f;
         }
         if (!globals.carried && !globals.controlOffMask && (zEntPlayer_PadPressed() & kPadO)) {
-            if (gReticleTarget && sTargetKind == 2) {
+            if (gReticleTarget && sTypeOfTarget == 2) {
+                sGrabObject = gReticleTarget;
                 sGrabFound = 1;
             } else {
                 int32_t failed = 0;
-                sGrabFound = zEntPlayer_FindGrabEnt(ent, sc, &failed) ? 1 : 0;
+                sGrabObject = zEntPlayer_FindGrabEnt(ent, sc, &failed);
+                sGrabFound = sGrabObject ? 1 : 0;
                 sGrabFailed = failed;
             }
         }
     }
 
-    // 13. The second character's stun.
+    // 13. The second character's stun; the slam's power grows with the fall.
     if (gCurrentPlayer == ePlayer_Orlup) {
+        if (zEntPlayer_InState("StunFall")) stun_power_tmr += dt;
         countDown(sRingDelay, std::fmin(dt, sRingDelay));
         if (zEntPlayer_InState("StunLand") && zEntPlayer_StateTime() < 0.25f && sRingDelay == 0.0f) {
             const xCollis* fl = zEntPlayer_Floor();
@@ -1087,19 +1116,20 @@ void zEntPlayer_Update(xEnt* ent, xScene* sc, float dt)
         lassoStates(ent, dt);
 
         // Lasso targets, four times a second; one that wanders off is dropped.
-        if (sTargetKind == 1 && gReticleTarget &&
+        if (sTypeOfTarget == 1 && gReticleTarget &&
             !((boundCentre(gReticleTarget) - f->mat.pos).length2() < kLassoReach2)) {
             gReticleTarget = nullptr;
-            sTargetKind = 0;
+            sTypeOfTarget = 0;
         }
         sRetargetTimer -= dt;
         if (sRetargetTimer <= 0.0f) {
             sRetargetTimer = kRetargetPeriod;
             xEnt* old = gReticleTarget;
             gReticleTarget = findLassoTarget(ent, sc);
-            sTargetKind = gReticleTarget ? 1 : 0;
+            sTypeOfTarget = gReticleTarget ? 1 : 0;
             if (gReticleTarget != old) sReticleAlpha = 0.0f;
         }
+        takeKessraButtons(f->mat.pos);
     }
     if (gCurrentPlayer == ePlayer_Orlup && zEntPlayer_InState("Melee01")) {
         const float t = zEntPlayer_StateTime();

@@ -10,9 +10,10 @@
 #include "sdk/host/host_trace.h"
 #include "sdk/host/host_video.h"
 
-// FRAME SCENE X Y Z HEALTH STATE: the frame is the number of the screenshot
+// FRAME SCENE X Y Z HEALTH SHINIES CHECKPOINT STATE CHARACTER: the frame is the number of the screenshot
 // that shows it (the picture goes out at the next retrace), the scene is its four characters ("----" between scenes), the position is
-// the player's frame, the state its animation state's name ("-" for none).
+// the player's frame, the state its animation state's name ("-" for none),
+// the character the playing one (0 to 2).
 void zGameTraceFrame() {
     if (!hostTraceActive()) return;
     char scene[5] = "----";
@@ -30,8 +31,8 @@ void zGameTraceFrame() {
         p->model->anim->single->state->name)
         state = p->model->anim->single->state->name;
     const xVec3& cp = globals.checkpointPos;
-    hostTraceLine("%llu %s %.3f %.3f %.3f %u %d %.3f %.3f %.3f %s",
+    hostTraceLine("%llu %s %.3f %.3f %.3f %u %d %.3f %.3f %.3f %s %d",
                   static_cast<unsigned long long>(hostVideoFrameCount() + 1), scene, double(pos.x), double(pos.y),
                   double(pos.z), unsigned(globals.health), int(globals.shinyCount), double(cp.x), double(cp.y),
-                  double(cp.z), state);
+                  double(cp.z), state, int(gCurrentPlayer));
 }

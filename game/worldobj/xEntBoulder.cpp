@@ -16,3 +16,4 @@ void xEntBoulder_Setup(xEntBoulder*) {}
 void xEntBoulder_BubbleBowl(float) {}
 void xEntBoulder_Reset(xEntBoulder*, xScene*) {}
 void xEntBoulder_RealBUpdate(xEnt*, xVec3*) {}
+void xEntBoulder_Update(xEnt*, xScene*, float) {}

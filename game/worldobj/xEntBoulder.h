@@ -29,5 +29,8 @@ struct xScene;
 void xEntBoulder_BubbleBowl(float multiplier);
 // Puts the boulder back in play as its asset placed it.
 void xEntBoulder_Reset(xEntBoulder* boulder, xScene* sc);
+// The boulder's frame: its rolling, its contacts (gathered into its collision
+// record) and its hits.
+void xEntBoulder_Update(xEnt* boulder, xScene* sc, float dt);
 // The boulder's rolling, collision and hits for its frame position.
 void xEntBoulder_RealBUpdate(xEnt* boulder, xVec3* pos);

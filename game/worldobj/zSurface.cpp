@@ -495,6 +495,11 @@ void zSurfaceExit() {
     sMapperCount = 0;
 }
 
+uint32_t zSurfaceGetNoLedge(const xSurface* surf) {
+    const uint8_t* a = assetOf(surf);
+    return a && (a[kPhysics] & 0x40) ? 1 : 0;
+}
+
 uint32_t zSurfaceGetWallJump(const xSurface* surf) {
     const uint8_t* a = assetOf(surf);
     return a && (a[kPhysics] & kWallJumpFlag) ? 1 : 0;

@@ -53,6 +53,8 @@ xSurface* zSurfaceGetDefault();
 uint32_t zSurfaceGetSlide(const xSurface* surf);
 uint32_t zSurfaceGetMatchOrient(const xSurface* surf);
 uint32_t zSurfaceGetStep(const xSurface* surf);
+// The surface offers no ledge to grab.
+uint32_t zSurfaceGetNoLedge(const xSurface* surf);
 uint32_t zSurfaceOutOfBounds(const xSurface* surf);
 float zSurfaceGetSlideStartAngle(const xSurface* surf);  // radians
 float zSurfaceGetSlideStopAngle(const xSurface* surf);

@@ -1,6 +1,7 @@
 #include "game/worldobj/zThrown.h"
 
 // No thrown-object list exists yet: nothing is fruit and nothing flies.
+void zThrown_AddFruit(xEnt*) {}
 int32_t zThrown_KillFruit(xEnt*) { return 0; }
 int32_t zThrown_IsFruit(xEnt*, float*) { return 0; }
 int32_t zThrown_IsStacked(xEnt*) { return 0; }

@@ -5,6 +5,8 @@
 struct xEnt;
 struct xVec3;
 
+// Registers an object with the thrown-object list (when it is one the list takes).
+void zThrown_AddFruit(xEnt* ent);
 // 1 when the entity was thrown fruit and was removed.
 int32_t zThrown_KillFruit(xEnt* ent);
 // Non-zero when the object is throwable fruit.

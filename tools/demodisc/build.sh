@@ -77,6 +77,21 @@ hero() {
     "$tools/animbuild" atbl "$work/$1/hero.atbl.txt" "$work/$1/hero.atbl"
     sed "s/HERO/$2_HERO/g" "$here/hero.manifest" > "$work/$1/hero.manifest"
 }
+# The second and third characters for a scene, after the title character
+# (whose shared animations they play): their figures, own animations and
+# tables, named after the scene's letter (F_ORLUP ..., F_KESSRA ...).
+characters() {
+    "$tools/rwmodel" character "$work/$1/orlup.dff" --color 30A040FF
+    "$tools/rwmodel" character "$work/$1/kessra.dff" --color A050D0FF
+    for a in orlup_pickup orlup_carry orlup_throw kessra_ledge kessra_catch kessra_swing; do
+        "$tools/animbuild" skb "$here/$a.anim" "$work/$1/$a.skb"
+    done
+    for c in orlup kessra; do
+        sed "s/HERO/$2_HERO/g; s/ORLUP/$2_ORLUP/g; s/KESSRA/$2_KESSRA/g" "$here/$c.atbl" > "$work/$1/$c.atbl.txt"
+        "$tools/animbuild" atbl "$work/$1/$c.atbl.txt" "$work/$1/$c.atbl"
+    done
+    sed "s/ORLUP/$2_ORLUP/g; s/KESSRA/$2_KESSRA/g" "$here/characters.manifest" > "$work/$1/characters.manifest"
+}
 hero DM01 A
 "$tools/rawasset" "$work/DM01/start.mrkr" f32:0 f32:2.2 f32:-4.7
 "$tools/tonegen" "$work/DM01/song.wav" --tempo 132 --wave triangle --volume 0.35 \
@@ -196,5 +211,23 @@ splinter() {
 hero DM05 E
 "$tools/objwrite" "$here/DM05.txt" "$work/DM05"
 cat "$here/DM05.manifest" "$work/DM05/objects.manifest" "$work/DM05/hero.manifest" "$work/DM05/render.manifest" > "$work/DM05/DM05.manifest"
+
+# The practice yard (DM06), which only the characters' run boots into: its
+# world with a block to climb, sky and light kit, the crate and the hitch, the
+# three characters.
+mkdir -p "$work/DM06"
+"$tools/rwtexture" "$work/DM06/floor.rwtx" F_FLOOR:rgb565:16x16:checker:A8A098FF
+"$tools/rwtexture" "$work/DM06/wall.rwtx" F_WALL:rgb565:16x16:checker:708060FF
+"$tools/rwmodel" level "$work/DM06/world.bsp" --from "$here/DM06.level"
+"$tools/rwmodel" sky "$work/DM06/sky.dff" --size 300 --segments 16 --color D0D8E8FF --zenith 4060A0FF
+"$tools/renderwrite" "$here/DM06.render" "$work/DM06" > /dev/null
+"$tools/rawasset" "$work/DM06/start.mrkr" f32:0 f32:1 f32:0
+"$tools/rwmodel" box "$work/DM06/crate.dff" --size 0.6 --color B07830FF
+"$tools/rwmodel" sphere "$work/DM06/hitch.dff" --size 0.6 --segments 10 --color 909090FF
+hero DM06 F
+characters DM06 F
+"$tools/objwrite" "$here/DM06.txt" "$work/DM06"
+cat "$here/DM06.manifest" "$work/DM06/objects.manifest" "$work/DM06/hero.manifest" "$work/DM06/characters.manifest" \
+    "$work/DM06/render.manifest" > "$work/DM06/DM06.manifest"
 
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

@@ -280,6 +280,40 @@ TEST_F(Atbls, TheTitleCharactersTableIsSlotZero) {
     EXPECT_NE(xAnimTableGetState(t, "JumpStart01"), nullptr);
 }
 
+// The other characters' and the small tables by their slots: the states the
+// asset names get its files, the others borrow the first state's, and a name
+// the table lacks becomes a state of its own.
+TEST_F(Atbls, TheCharactersAndSmallTablesByTheirSlots) {
+    LoadWalkAndRun();
+    struct Case {
+        uint32_t slot;
+        const char* name;
+        const char* state;  // a state of the table the asset binds to run
+        int states;
+    };
+    const Case cases[] = {{2, "Orlup", "Carry_Idle", 56}, {3, "Kessra", "LassoSwing", 61},
+                          {5, "WXTongue", "TongueSlide01", 7}, {33, "BoulderVehicleTable", "Move01", 2},
+                          {46, "WX", "Bspin01", 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Atbl a = Basic();
+        a.selector = c.slot;
+        a.states[0].id = xStrHash(c.state);
+        a.states[1].id = xStrHash("NoSuchState");
+        xAnimTable* t = Read(animwrite::atblAsset(a));
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t->name, c.name);
+        int n = 0;
+        for (xAnimState* s = t->stateList; s; s = s->next) ++n;
+        EXPECT_EQ(n, c.states + 2);  // with the two names the builder does not know
+        xAnimState* bound = xAnimTableGetState(t, c.state);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound->data->rawData[0], xSTFindAsset(kWalk, nullptr));
+        // The first state borrows the first bound file when the asset names none.
+        ASSERT_NE(t->stateList->data, nullptr);
+    }
+}
+
 TEST_F(Atbls, ReadThroughThePackageReader) {
     LoadScene({Data(kWalk, "ANIM", Slide(1)), Data(kRun, "ANIM", Slide(3))},
               {Data(0xA7B2, "ATBL", animwrite::atblAsset(Basic()))});
