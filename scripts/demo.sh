@@ -96,7 +96,7 @@ follow $! "$OUT/game-frames" "$GAME_FRAMES" true || failed game $? "$OUT/game.lo
 
 echo "characters: $CHARACTERS_FRAMES frames in the practice yard, played by tools/demodisc/characters.input"
 cp -R "$OUT/discs/disc1" "$OUT/discs/characters"
-sed -e 's/^BOOT = DM01$/BOOT = DM06/' -e 's/^ShowMenuOnBoot = 1$/ShowMenuOnBoot = 0/' \
+sed -e 's/^BOOT = DM01$/BOOT = DM07/' -e 's/^ShowMenuOnBoot = 1$/ShowMenuOnBoot = 0/' \
     "$OUT/discs/disc1/WX.INI" >"$OUT/discs/characters/WX.INI"
 echo "g.CheatPlayerSwitch = 1" >>"$OUT/discs/characters/WX.INI"
 "$BUILD_DIR/game/game" --disc "$OUT/discs/characters" --fast --frames "$CHARACTERS_FRAMES" \

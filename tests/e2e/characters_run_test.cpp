@@ -1,5 +1,5 @@
 // The characters' run: the demo disc with settings that boot straight into
-// the practice yard (DM06) with the character switch on, played by the
+// the practice yard (DM07) with the character switch on, played by the
 // characters' scripted input. The second character picks up, carries and
 // throws the crate; the third grabs and climbs the block's ledge, then ropes
 // the hitch and swings from it. Checked from the trace: the playing
@@ -65,7 +65,7 @@ protected:
             const size_t at = text.find(from);
             if (at != std::string::npos) text.replace(at, from.size(), to);
         };
-        set("BOOT = DM01", "BOOT = DM06");
+        set("BOOT = DM01", "BOOT = DM07");
         set("ShowMenuOnBoot = 1", "ShowMenuOnBoot = 0");
         text += "g.CheatPlayerSwitch = 1\n";
         std::ofstream(disc / "WX.INI") << text;
@@ -88,7 +88,7 @@ TEST_F(CharactersRun, TheSecondCarriesAndThrowsAndTheThirdClimbsAndSwings) {
     const auto trace = readTrace(dir / "trace.txt");
     int yard = -1;
     for (const auto& [frame, t] : trace)
-        if (t.scene == "DM06") {
+        if (t.scene == "DM07") {
             yard = frame;
             break;
         }
@@ -117,7 +117,7 @@ TEST_F(CharactersRun, TheSecondCarriesAndThrowsAndTheThirdClimbsAndSwings) {
         auto it = trace.find(yard + p.offset);
         ASSERT_NE(it, trace.end()) << p.what;
         const TraceLine& t = it->second;
-        EXPECT_EQ(t.scene, "DM06") << p.what;
+        EXPECT_EQ(t.scene, "DM07") << p.what;
         EXPECT_EQ(t.character, p.character) << p.what;
         EXPECT_EQ(t.state, p.state) << p.what;
         EXPECT_NEAR(t.x, 0.0f, 0.01f) << p.what;

@@ -212,22 +212,22 @@ hero DM05 E
 "$tools/objwrite" "$here/DM05.txt" "$work/DM05"
 cat "$here/DM05.manifest" "$work/DM05/objects.manifest" "$work/DM05/hero.manifest" "$work/DM05/render.manifest" > "$work/DM05/DM05.manifest"
 
-# The practice yard (DM06), which only the characters' run boots into: its
+# The practice yard (DM07), which only the characters' run boots into: its
 # world with a block to climb, sky and light kit, the crate and the hitch, the
 # three characters.
-mkdir -p "$work/DM06"
-"$tools/rwtexture" "$work/DM06/floor.rwtx" F_FLOOR:rgb565:16x16:checker:A8A098FF
-"$tools/rwtexture" "$work/DM06/wall.rwtx" F_WALL:rgb565:16x16:checker:708060FF
-"$tools/rwmodel" level "$work/DM06/world.bsp" --from "$here/DM06.level"
-"$tools/rwmodel" sky "$work/DM06/sky.dff" --size 300 --segments 16 --color D0D8E8FF --zenith 4060A0FF
-"$tools/renderwrite" "$here/DM06.render" "$work/DM06" > /dev/null
-"$tools/rawasset" "$work/DM06/start.mrkr" f32:0 f32:1 f32:0
-"$tools/rwmodel" box "$work/DM06/crate.dff" --size 0.6 --color B07830FF
-"$tools/rwmodel" sphere "$work/DM06/hitch.dff" --size 0.6 --segments 10 --color 909090FF
-hero DM06 F
-characters DM06 F
-"$tools/objwrite" "$here/DM06.txt" "$work/DM06"
-cat "$here/DM06.manifest" "$work/DM06/objects.manifest" "$work/DM06/hero.manifest" "$work/DM06/characters.manifest" \
-    "$work/DM06/render.manifest" > "$work/DM06/DM06.manifest"
+mkdir -p "$work/DM07"
+"$tools/rwtexture" "$work/DM07/floor.rwtx" F_FLOOR:rgb565:16x16:checker:A8A098FF
+"$tools/rwtexture" "$work/DM07/wall.rwtx" F_WALL:rgb565:16x16:checker:708060FF
+"$tools/rwmodel" level "$work/DM07/world.bsp" --from "$here/DM07.level"
+"$tools/rwmodel" sky "$work/DM07/sky.dff" --size 300 --segments 16 --color D0D8E8FF --zenith 4060A0FF
+"$tools/renderwrite" "$here/DM07.render" "$work/DM07" > /dev/null
+"$tools/rawasset" "$work/DM07/start.mrkr" f32:0 f32:1 f32:0
+"$tools/rwmodel" box "$work/DM07/crate.dff" --size 0.6 --color B07830FF
+"$tools/rwmodel" sphere "$work/DM07/hitch.dff" --size 0.6 --segments 10 --color 909090FF
+hero DM07 F
+characters DM07 F
+"$tools/objwrite" "$here/DM07.txt" "$work/DM07"
+cat "$here/DM07.manifest" "$work/DM07/objects.manifest" "$work/DM07/hero.manifest" "$work/DM07/characters.manifest" \
+    "$work/DM07/render.manifest" > "$work/DM07/DM07.manifest"
 
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null
