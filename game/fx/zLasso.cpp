@@ -23,3 +23,5 @@ void zLasso_Init(zLasso* lasso, xModelInstance* model, float x, float y, float z
 void zLasso_Update(zLasso*, xEnt*, float) {}
 
 RwRaster* zLasso_Raster() { return sLassoRaster; }
+
+void zLasso_AddGuide(xEnt*, xAnimState*, xModelInstance*) {}

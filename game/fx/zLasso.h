@@ -48,3 +48,8 @@ void zLasso_Init(zLasso* lasso, xModelInstance* model, float x, float y, float z
 void zLasso_Update(zLasso* lasso, xEnt* player, float dt);
 // The rope's texture (null when the scene has none).
 RwRaster* zLasso_Raster();
+
+struct xAnimState;
+// Registers a guide model part of the NPC with the state it shows while
+// roped; the rope follows no guide until the lasso's guides are built.
+void zLasso_AddGuide(xEnt* ent, xAnimState* state, xModelInstance* part);
