@@ -5,21 +5,21 @@
 #include "game/npc/zNPCEffectPresets.h"
 
 namespace {
-zMovePoint* sPool = nullptr;
-int32_t sPoolCount = 0;
+zMovePoint* g_mvpt_list = nullptr;
+int32_t g_mvpt_cnt = 0;
 }  // namespace
 
 zMovePoint* zMovePoint_GetMemPool(int32_t count) {
-    sPool = count > 0 ? static_cast<zMovePoint*>(xMemAlloc(gActiveHeap, count * sizeof(zMovePoint), 0)) : nullptr;
-    sPoolCount = sPool ? count : 0;
-    return sPool;
+    g_mvpt_list = count > 0 ? static_cast<zMovePoint*>(xMemAlloc(gActiveHeap, count * sizeof(zMovePoint), 0)) : nullptr;
+    g_mvpt_cnt = g_mvpt_list ? count : 0;
+    return g_mvpt_list;
 }
 
-zMovePoint* zMovePoint_GetInst(int32_t n) { return (n >= 0 && n < sPoolCount) ? &sPool[n] : nullptr; }
+zMovePoint* zMovePoint_GetInst(int32_t n) { return (n >= 0 && n < g_mvpt_cnt) ? &g_mvpt_list[n] : nullptr; }
 
 zMovePoint* zMovePoint_From_xAssetID(uint32_t id) {
-    for (int32_t i = 0; i < sPoolCount; ++i)
-        if (sPool[i].asset && sPool[i].asset->base.id == id) return &sPool[i];
+    for (int32_t i = 0; i < g_mvpt_cnt; ++i)
+        if (g_mvpt_list[i].asset && g_mvpt_list[i].asset->base.id == id) return &g_mvpt_list[i];
     return nullptr;
 }
 

@@ -4,7 +4,9 @@
 // lasso record.
 #include <gtest/gtest.h>
 
+#include "engine/anim/xAnim.h"
 #include "engine/sound/xSnd.h"
+#include "engine/util/xString.h"
 #include "game/asset/zAssetAnimTable.h"
 #include "game/npc/zNPCSndTable.h"
 #include "tests/game/npc/goal_fixture.h"
@@ -162,6 +164,59 @@ TEST_F(NpcSounds, LassoNotifyStepsTheStages) {
     EXPECT_EQ(npc->CanRope(), 0);
     EXPECT_EQ(npc->GimmeLassInfo(), nullptr);
     npc->lassoRecord = nullptr;
+}
+
+TEST_F(NpcSounds, GuidePartsWithTheirAnimationsMakeTheNPCRopable) {
+    // The main part, a guide without a player, and one playing the guide table.
+    xAnimTable* table = ZNPC_AnimTable_LassoGuide();
+    ASSERT_NE(table, nullptr);
+    EXPECT_STREQ(table->name, "LassoGuides");
+    xAnimSingle single{};
+    xAnimPlay play{};
+    play.numSingle = 1;
+    play.single = &single;
+    play.table = table;
+    xMat4x3 mats[2]{};
+    xModelInstance grab{}, hold{};
+    grab.mat = &mats[0];
+    hold.mat = &mats[1];
+    hold.anim = &play;
+    hold.flags = kModelRender;
+    grab.flags = kModelRender;
+    npcModel.next = &grab;
+    grab.next = &hold;
+    zNPCLassoInfo record{};
+    npc->lassoRecord = &record;
+    ASSERT_EQ(npc->LassoUseGuides(1, 2), 1);
+    EXPECT_EQ(grab.anim, &play);  // the part with a player lends it
+    EXPECT_EQ(record.grabGuideModel, &grab);
+    EXPECT_EQ(record.holdGuideModel, &hold);
+    EXPECT_EQ(record.grabGuideAnim, xAnimTableGetStateID(table, xStrHash("LassoGuide_Grab01")));
+    EXPECT_EQ(record.holdGuideAnim, xAnimTableGetStateID(table, xStrHash("LassoGuide_Hold01")));
+    npc->vulnerability = 0;
+    npc->LassoSetup();
+    EXPECT_NE(npc->CanRope(), 0);
+    EXPECT_EQ(npc->GimmeLassInfo(), &record);
+    EXPECT_EQ(grab.flags & kModelRender, 0);
+    EXPECT_EQ(hold.flags & kModelEvaluate, kModelEvaluate);
+    npc->LassoSyncAnims(2);
+    EXPECT_EQ(single.state, record.holdGuideAnim);
+    npcModel.next = nullptr;
+    npc->lassoRecord = nullptr;
+}
+
+TEST_F(NpcSounds, LassoInitReadiesTheClassesRecord) {
+    class Ropable : public Npc {
+    public:
+        using Npc::Npc;
+        zNPCLassoInfo* PRIV_GetLassoData() override { return &own; }
+        zNPCLassoInfo own{7, nullptr, nullptr, nullptr, nullptr, nullptr};
+    };
+    Ropable r(kNPCCommonTypeId);
+    EXPECT_EQ(r.LassoInit(), 1);
+    EXPECT_EQ(r.own.stage, 1);
+    EXPECT_EQ(r.own.lassoee, &r);
+    EXPECT_EQ(npc->LassoInit(), 0);  // the plain NPC hands out none
 }
 
 }  // namespace
