@@ -129,4 +129,25 @@ TEST_F(AnimSound, AnNPCsAnimationSoundsFollowItsSoundRules) {
     npc.config = nullptr;
 }
 
+// A looped effect sound requested twice plays once; during a cutscene it
+// does not start.
+TEST_F(AnimSound, ALoopedNPCSoundPlaysOnce) {
+    pushSamples({{xStrHash("Glove_hover_loop"), squareWave(8000, 40), true}}, 1);
+    zNPC_SNDInit();
+    npctest::Npc npc(npctest::type("NT01"), 0x45, {0.0f, 0.0f, 2.0f});
+    globals.activeCutsceneMgr = reinterpret_cast<zCutsceneMgr*>(&npc);  // any record
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    globals.activeCutsceneMgr = nullptr;
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), 0u);
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    const uint32_t first = zNPC_SNDHandle(NPC_SND_GLOVE_HOVER);
+    ASSERT_NE(first, 0u);
+    EXPECT_NEAR(voiceOf(first)->vol, 0.77f, 1e-6f);
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), first);
+    zNPC_SNDStop(NPC_SND_GLOVE_HOVER);
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), 0u);
+    EXPECT_FALSE(xSndIsPlayingByHandle(first));
+}
+
 }  // namespace
