@@ -65,7 +65,7 @@ public:
         AddScripting(brain, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         brain->SetSafety(NPC_GOAL_IDLE);
         brain->BrainEnd();
-        brain->SetNotify(&notes);
+        if (notes) brain->SetNotify(notes);
     }
     void Process(xScene* scene, float dt) override {
         if (brain) brain->Timestep(dt, nullptr);
@@ -88,7 +88,7 @@ public:
     uint32_t pickAnswer = kAnimIdle;
     int32_t picks = 0;
     int32_t deaths = 0;
-    Notes notes;
+    Notes* notes = nullptr;  // the fixture's: the NPC itself lives in the game heap and is never destroyed
 };
 
 class NpcGoals : public ::testing::Test {
@@ -125,6 +125,8 @@ protected:
         asset.entity.pos = pos;
         npc = new (uint32_t(0), nullptr) Npc(kNPCCommonTypeId);
         npc->scripted = scripted;
+        notes = Notes{};
+        npc->notes = &notes;
         npc->Init(&asset.entity);
         npcMat = xMat4x3{};
         npcMat.right = {1, 0, 0};
@@ -178,6 +180,7 @@ protected:
     std::vector<std::vector<uint32_t>> assets;
     zMovePoint pool[8]{};
     int32_t points = 0;
+    Notes notes;
 };
 
 }  // namespace goaltest

@@ -119,7 +119,7 @@ TEST_F(NpcGoals, IdleWithAPathPatrolsBeforeItEverFidgets) {
     step(2);
     EXPECT_EQ(active(), NPC_GOAL_PATROL);
     EXPECT_EQ(npc->brain->StackTop(), 1);  // pushed on the idle goal
-    EXPECT_EQ(std::count(npc->notes.entered.begin(), npc->notes.entered.end(), NPC_GOAL_FIDGET), 0);
+    EXPECT_EQ(std::count(notes.entered.begin(), notes.entered.end(), NPC_GOAL_FIDGET), 0);
 
     // Without a path nor leave to patrol it fidgets once its timer runs out.
     zNPCMgr_sceneFinish();
@@ -130,10 +130,10 @@ TEST_F(NpcGoals, IdleWithAPathPatrolsBeforeItEverFidgets) {
     npc->fidgetTimer = 0.05f;  // as if 15 seconds had gone
     step(2);
     EXPECT_EQ(active(), NPC_GOAL_IDLE);
-    EXPECT_EQ(std::count(npc->notes.entered.begin(), npc->notes.entered.end(), NPC_GOAL_FIDGET), 0);
+    EXPECT_EQ(std::count(notes.entered.begin(), notes.entered.end(), NPC_GOAL_FIDGET), 0);
     step(4);
     // Without an animation to play it is over as soon as it began.
-    EXPECT_EQ(std::count(npc->notes.entered.begin(), npc->notes.entered.end(), NPC_GOAL_FIDGET), 1);
+    EXPECT_EQ(std::count(notes.entered.begin(), notes.entered.end(), NPC_GOAL_FIDGET), 1);
 }
 
 TEST_F(NpcGoals, TheWaitingGoalsFidgetPushIsRefused) {
@@ -254,14 +254,14 @@ TEST_F(NpcGoals, ScriptEndLeavesTheActionAndTheScriptGoalForIdle) {
     EXPECT_EQ(script->NPCMessage(&begin), 1);
     NPCMsg end{};
     end.msgid = NPC_MID_SCRIPTEND;
-    npc->notes.entered.clear();
+    notes.entered.clear();
     EXPECT_EQ(script->NPCMessage(&end), 1);
     step(1);
     EXPECT_EQ(npc->brain->FindGoal(NPC_GOAL_SCRIPTANIM)->GetState(), GOALSTATE_EXITED);
     EXPECT_EQ(script->GetState(), GOALSTATE_EXITED);
-    ASSERT_GE(npc->notes.entered.size(), 2u);
-    EXPECT_EQ(npc->notes.entered[0], NPC_GOAL_IDLE);
-    EXPECT_EQ(npc->notes.entered[1], NPC_GOAL_PATROL);  // and on along its path
+    ASSERT_GE(notes.entered.size(), 2u);
+    EXPECT_EQ(notes.entered[0], NPC_GOAL_IDLE);
+    EXPECT_EQ(notes.entered[1], NPC_GOAL_PATROL);  // and on along its path
     // Back to the script goal while it is alone on the stack: refused.
     npc->brain->GoalSet(NPC_GOAL_SCRIPT, 0);
     step(1);
