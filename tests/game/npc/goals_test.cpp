@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "game/npc/zNPCGoals.h"
@@ -173,6 +174,41 @@ TEST_F(NpcGoals, APointWithADelayHoldsThePatrolAboutThatLong) {
     EXPECT_NEAR(longest / 60.0f, 2.0f, 0.05f);
     // And it walked on afterwards.
     EXPECT_GT(npcMat.pos.z, 1.5f);
+}
+
+TEST_F(NpcGoals, APointWithAZoneHasItWanderThereForItsDelay) {
+    point(1, {0, 0, 0}, 2.0f, 0.5f, {2});
+    point(2, {0, 0, 4}, 0.0f, 0.0f, {1});
+    setupPoints();
+    make();
+    npc->MvptReset(&pool[0]);
+    step(3);
+    // Arrived at once (it stands on the point): the wander goal is pushed.
+    ASSERT_EQ(active(), NPC_GOAL_WANDER);
+    EXPECT_EQ(npc->brain->StackTop(), 2);
+    float farthest = 0.0f;
+    int frames = 0;
+    while (active() == NPC_GOAL_WANDER && frames < 600) {
+        step(1);
+        ++frames;
+        farthest = std::max(farthest, std::sqrt(npcMat.pos.x * npcMat.pos.x + npcMat.pos.z * npcMat.pos.z));
+    }
+    // Its delay (2 s, at least 1), then back to the patrol and on.
+    EXPECT_NEAR(frames / 60.0f, 2.0f, 0.1f);
+    EXPECT_GT(farthest, 0.05f);
+    EXPECT_LT(farthest, 2.0f);
+    EXPECT_EQ(active(), NPC_GOAL_PATROL);
+    step(300);
+    EXPECT_GT(npcMat.pos.z, 3.0f);
+
+    // Without leave to wander, the same point only holds it.
+    zNPCMgr_sceneFinish();
+    zNPCMgr_scenePrepare(1);
+    make();
+    npc->settings.allowWander = 0;
+    npc->MvptReset(&pool[0]);
+    step(3);
+    EXPECT_EQ(active(), NPC_GOAL_PATROL);
 }
 
 TEST_F(NpcGoals, ThePathsEndSetsTheIdleGoal) {
