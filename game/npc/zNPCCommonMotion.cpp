@@ -368,6 +368,7 @@ uint32_t zNPCCommon::SomethingWonderful() {
     if (globals.health == 0) why |= NPC_WONDER_PLAYER_DOWN;
     if (globals.controlOffMask & ~kControlOffDanceable) why |= NPC_WONDER_CONTROL_OFF;
     if (sConversing) why |= NPC_WONDER_CONVERSING;
+    if (g_pc_playerInvisible) why |= NPC_WONDER_DARKNESS;
     // Fish villagers ("NTF" and any fourth character) keep off the missile.
     if (cruise_bubble::active() && (SelfType() & 0xFFFFFF00u) == 0x4E544600u) why |= NPC_WONDER_MISSILE;
     if (zEntTeleportBox_playerIn()) why |= NPC_WONDER_TELEPORT;

@@ -144,6 +144,10 @@ TEST_F(NpcGoals, ConversationsAndThePlayersStateAreReasons) {
     globals.health = 0;
     EXPECT_EQ(npc->SomethingWonderful(), NPC_WONDER_PLAYER_DOWN | NPC_WONDER_CONTROL_OFF);
     globals.controlOffMask = 0;
+    globals.health = 3;
+    g_pc_playerInvisible = 1;
+    EXPECT_EQ(npc->SomethingWonderful(), NPC_WONDER_DARKNESS);
+    g_pc_playerInvisible = 0;
     npc->WonderOfTalking(1, nullptr);
     zNPCCommon_WonderReset();
     EXPECT_EQ(NPCC_NPCIsConversing(), 0);
