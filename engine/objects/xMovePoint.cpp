@@ -38,6 +38,7 @@ void xMovePointInit(xMovePoint* m, xMovePointAsset* asset) {
     m->spline = nullptr;
     m->prev = nullptr;
     m->weightSum = 0;
+    m->nodeCount = 0;
     m->nodes = asset->numPoints
                    ? static_cast<xMovePoint**>(xMemAlloc(gActiveHeap, asset->numPoints * sizeof(xMovePoint*), 0))
                    : nullptr;
@@ -45,16 +46,19 @@ void xMovePointInit(xMovePoint* m, xMovePointAsset* asset) {
 
 void xMovePointSetup(xMovePoint* m, xScene* sc) {
     m->weightSum = 0;
+    m->nodeCount = 0;
     if (!m->nodes) return;
     const uint32_t* ids = xMovePointAssetIds(m->asset);
+    for (uint32_t i = 0; i < m->asset->numPoints; ++i) m->nodes[i] = nullptr;
     for (uint32_t i = 0; i < m->asset->numPoints; ++i) {
-        // Level data may name something else; such a successor is left out.
+        // Level data may name something else or nothing; such a successor is
+        // dropped, so that no walk ever meets it.
         xBase* b = sc ? xSceneResolvID(sc, ids[i]) : nullptr;
         xMovePoint* n = (b && b->baseType == kMovePointBaseType) ? reinterpret_cast<xMovePoint*>(b) : nullptr;
         if (b && !n)
             OSReport("move point 0x%08X: successor 0x%08X is not a move point, left out\n", m->base.id, ids[i]);
-        m->nodes[i] = n;
         if (!n) continue;
+        m->nodes[m->nodeCount++] = n;
         m->weightSum += n->asset->wt;
         n->prev = m;
     }
@@ -105,24 +109,37 @@ void xMovePointSplineDestroy(xMovePoint* m) {
 
 float xMovePointGetNext(const xMovePoint* m, const xMovePoint* prev, xMovePoint** next, xVec3* hdng) {
     *next = nullptr;
-    if (!m->nodes || m->asset->numPoints == 0) return 0.0f;
-    // Successors all of weight 0 get an equal chance each.
-    const bool equal = m->weightSum == 0;
-    uint32_t total = m->weightSum;
-    if (equal)
-        for (uint32_t i = 0; i < m->asset->numPoints; ++i) total += m->nodes[i] ? 1 : 0;
-    if (total == 0) return 0.0f;
-    int64_t r = int64_t(xrand() % total);
+    if (!m->nodes || m->nodeCount == 0) return 0.0f;
     xMovePoint* last = nullptr;
     xMovePoint* chosen = nullptr;
-    for (uint32_t i = 0; i < m->asset->numPoints && !chosen; ++i) {
-        xMovePoint* n = m->nodes[i];
-        if (!n) continue;
-        r -= equal ? 1 : n->asset->wt;
-        if (!n->on) continue;
-        last = n;
-        if (n == prev) continue;
-        if (r < 0) chosen = n;
+    if (m->weightSum == 0) {
+        // No weights to go by: every live successor but the previous point
+        // has the same chance.
+        uint32_t live = 0;
+        for (uint32_t i = 0; i < m->nodeCount; ++i) {
+            xMovePoint* n = m->nodes[i];
+            if (!n->on) continue;
+            last = n;
+            live += n != prev;
+        }
+        if (live) {
+            uint32_t r = xrand() % live;
+            for (uint32_t i = 0; i < m->nodeCount && !chosen; ++i) {
+                xMovePoint* n = m->nodes[i];
+                if (!n->on || n == prev) continue;
+                if (r-- == 0) chosen = n;
+            }
+        }
+    } else {
+        int64_t r = int64_t(xrand() % m->weightSum);
+        for (uint32_t i = 0; i < m->nodeCount && !chosen; ++i) {
+            xMovePoint* n = m->nodes[i];
+            r -= n->asset->wt;
+            if (!n->on) continue;
+            last = n;
+            if (n == prev) continue;
+            if (r < 0) chosen = n;
+        }
     }
     if (!chosen) chosen = last;
     *next = chosen;

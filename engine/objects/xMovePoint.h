@@ -37,7 +37,8 @@ struct xMovePoint {
     xBase base;
     xMovePointAsset* asset;
     xVec3* pos;            // into the asset
-    xMovePoint** nodes;    // one per successor id; null when there are none
+    xMovePoint** nodes;    // the successors found at set-up first, then nulls; null when there are none
+    uint16_t nodeCount;    // successors found at set-up
     xMovePoint* prev;      // the point that lists this one (the last to set up wins)
     uint32_t weightSum;
     uint8_t on;

@@ -3,6 +3,7 @@
 #include "engine/anim/xAnim.h"
 #include "engine/entity/xEnt.h"
 #include "engine/sound/xSnd.h"
+#include "game/npc/zNPCCommon.h"
 #include "engine/util/xString.h"
 #include "game/asset/zAssetAnimTable.h"
 
@@ -42,6 +43,13 @@ uint32_t soundEffectCB(uint32_t what, xAnimActiveEffect* active, xAnimSingle*, v
     }
     if (what != kAnimEffectStart) return 0;
     const auto* snd = static_cast<const zAnimFxSound*>(xAnimEffectUserData(active->effect));
+    // An NPC's own sound rules have the first say over its animations' sounds.
+    if (zNPCCommon* npc = zNPCCommon_FromEnt(static_cast<xEnt*>(object))) {
+        uint32_t handle = 0;
+        const int32_t said = npc->SndPlayFromAFX(snd, &handle);
+        if (said > 0) return handle;
+        if (said < 0) return 0;
+    }
     ++sStepCount;
     const bool footA = (sStepCount & 1) != 0;
     uint32_t step = 0;

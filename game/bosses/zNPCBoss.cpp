@@ -31,3 +31,6 @@ void zNPCSubBoss_ScenePrepare() {}
 void zNPCSubBoss_SceneFinish() {}
 xFactoryInst* ZNPC_Create_SubBoss(int32_t, ZyvMemGrow*, void*) { return nullptr; }
 void ZNPC_Destroy_SubBoss(xFactoryInst* product) { product->~xFactoryInst(); }
+
+xFactoryInst* GOALCreate_SubBoss(int32_t, ZyvMemGrow*, void*) { return nullptr; }
+xFactoryInst* GOALCreate_Boss(int32_t, ZyvMemGrow*, void*) { return nullptr; }

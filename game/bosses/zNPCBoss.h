@@ -32,6 +32,9 @@ xAnimTable* ZNPC_AnimTable_BossKessraScoreboard();
 
 // The boss and sub-boss families: none is made until the fights are built.
 xFactoryInst* ZNPC_Create_Boss(int32_t typeId, ZyvMemGrow* grow, void* user);
+// The goals of the family, made from the goal table; none is built yet.
+xFactoryInst* GOALCreate_SubBoss(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
+xFactoryInst* GOALCreate_Boss(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
 void ZNPC_Destroy_Boss(xFactoryInst* product);
 void ZNPC_Boss_Startup();
 void ZNPC_Boss_Shutdown();

@@ -12,3 +12,5 @@ void ZNPC_Destroy_Tiki(xFactoryInst* product) { product->~xFactoryInst(); }
 void ZNPC_Tiki_Startup() {}
 void ZNPC_Tiki_Shutdown() {}
 void zNPCTiki_Timestep(xScene*, float) {}
+
+xFactoryInst* GOALCreate_Tiki(int32_t, ZyvMemGrow*, void*) { return nullptr; }

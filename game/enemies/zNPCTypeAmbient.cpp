@@ -9,3 +9,5 @@ xFactoryInst* ZNPC_Create_Ambient(int32_t, ZyvMemGrow*, void*) { return nullptr;
 void ZNPC_Destroy_Ambient(xFactoryInst* product) { product->~xFactoryInst(); }
 void ZNPC_Ambient_Startup() {}
 void ZNPC_Ambient_Shutdown() {}
+
+xFactoryInst* GOALCreate_Ambient(int32_t, ZyvMemGrow*, void*) { return nullptr; }

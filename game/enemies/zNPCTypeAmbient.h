@@ -15,6 +15,8 @@ xAnimTable* ZNPC_AnimTable_Drellmar();
 
 // The ambient creatures: none is made until they are built.
 xFactoryInst* ZNPC_Create_Ambient(int32_t typeId, ZyvMemGrow* grow, void* user);
+// The goals of the family, made from the goal table; none is built yet.
+xFactoryInst* GOALCreate_Ambient(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
 void ZNPC_Destroy_Ambient(xFactoryInst* product);
 void ZNPC_Ambient_Startup();
 void ZNPC_Ambient_Shutdown();

@@ -28,3 +28,5 @@ void zNPCRobot_ScenePostInit() {}
 void zNPCRobot_SceneReset() {}
 void zNPCRobot_Timestep(xScene*, float) {}
 void zNPCRobot_SceneFinish() {}
+
+xFactoryInst* GOALCreate_Robotic(int32_t, ZyvMemGrow*, void*) { return nullptr; }

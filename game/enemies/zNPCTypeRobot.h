@@ -29,6 +29,8 @@ xAnimTable* ZNPC_AnimTable_Vroonex();
 
 // The robot family: no robot is made until the robots are built.
 xFactoryInst* ZNPC_Create_Robot(int32_t typeId, ZyvMemGrow* grow, void* user);
+// The goals of the family, made from the goal table; none is built yet.
+xFactoryInst* GOALCreate_Robotic(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
 void ZNPC_Destroy_Robot(xFactoryInst* product);
 void ZNPC_Robot_Startup();
 void ZNPC_Robot_Shutdown();

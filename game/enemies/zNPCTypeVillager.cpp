@@ -14,3 +14,5 @@ void zNPCVillager_ScenePostInit() {}
 void zNPCVillager_SceneReset() {}
 void zNPCVillager_Timestep(xScene*, float) {}
 void zNPCVillager_SceneFinish() {}
+
+xFactoryInst* GOALCreate_Villager(int32_t, ZyvMemGrow*, void*) { return nullptr; }

@@ -15,6 +15,8 @@ xAnimTable* ZNPC_AnimTable_SuperFriend();
 
 // The villager family: no villager is made until the villagers are built.
 xFactoryInst* ZNPC_Create_Villager(int32_t typeId, ZyvMemGrow* grow, void* user);
+// The goals of the family, made from the goal table; none is built yet.
+xFactoryInst* GOALCreate_Villager(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
 void ZNPC_Destroy_Villager(xFactoryInst* product);
 void ZNPC_Villager_Startup();
 void ZNPC_Villager_Shutdown();

@@ -8,3 +8,5 @@ void ZNPC_Vroonex_Shutdown() {}
 void zNPCVroonex_ScenePrepare() {}
 void zNPCVroonex_ScenePostInit() {}
 void zNPCVroonex_SceneFinish() {}
+
+xFactoryInst* GOALCreate_Vroonex(int32_t, ZyvMemGrow*, void*) { return nullptr; }

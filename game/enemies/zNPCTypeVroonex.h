@@ -6,6 +6,8 @@
 
 // The robot-spawner machine: none is made until it is built.
 xFactoryInst* ZNPC_Create_Vroonex(int32_t typeId, ZyvMemGrow* grow, void* user);
+// The goals of the family, made from the goal table; none is built yet.
+xFactoryInst* GOALCreate_Vroonex(int32_t goalId, ZyvMemGrow* grow, void* ctxt);
 void ZNPC_Destroy_Vroonex(xFactoryInst* product);
 void ZNPC_Vroonex_Startup();
 void ZNPC_Vroonex_Shutdown();

@@ -74,3 +74,5 @@ void zLasso_InterpToGuide(zLasso*) {}
 xEnt* zLasso_GuideEntity() { return sGuideEnt; }
 
 RwRaster* zLasso_Raster() { return sLassoRaster; }
+
+void zLasso_AddGuide(xEnt*, xAnimState*, xModelInstance*) {}

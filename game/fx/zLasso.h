@@ -60,3 +60,8 @@ void zLasso_InterpToGuide(zLasso* lasso);
 xEnt* zLasso_GuideEntity();
 // The rope's texture (null when the scene has none).
 RwRaster* zLasso_Raster();
+
+struct xAnimState;
+// Registers a guide model part of the NPC with the state it shows while
+// roped; the rope follows no guide until the lasso's guides are built.
+void zLasso_AddGuide(xEnt* ent, xAnimState* state, xModelInstance* part);

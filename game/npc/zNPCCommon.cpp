@@ -347,15 +347,6 @@ void zNPCCommon::ParseLinks() {
 
 void zNPCCommon::ParseProps() { MvptReset(nullptr); }
 
-void zNPCCommon::MvptReset(zMovePoint* to) {
-    zMovePoint* first = to;
-    if (!first) GetParm(NPC_PARM_FIRSTMVPT, &first);
-    pathPrev = nullptr;
-    pathCurrent = first;
-    pathNext = nullptr;
-    pathLead = first;
-}
-
 void zNPCCommon::Reset() {
     xNPCBasic::Reset();
     if (config) {
@@ -391,6 +382,7 @@ void zNPCCommon::Process(xScene* scene, float dt) {
 
 void zNPCCommon::NewTime(xScene* scene, float dt) {
     damageCooldown = std::max(-1.0f, damageCooldown - dt);
+    if (npcFlags & NPC_FLAG_SOUND_QUEUE) SndQueUpdate(dt);
     xNPCBasic::NewTime(scene, dt);
 }
 
@@ -440,14 +432,6 @@ void zNPCCommon::CollideReview() {
     if (contacts) collideCountdown = std::min(collideCountdown, int32_t(2.0f + 8.0f * xurand()));
 }
 
-int32_t zNPCCommon::AnimStart(uint32_t animId) {
-    if (!model || !model->anim || !model->anim->single || !model->anim->table) return 0;
-    xAnimState* state = xAnimTableGetStateID(model->anim->table, animId);
-    if (!state) return 0;
-    xAnimPlaySetState(model->anim->single, state, 0.0f);
-    return 1;
-}
-
 void zNPCCommon::Destroy() { SelfDestroy(); }
 
 void zNPCCommon::SelfDestroy() {
@@ -457,17 +441,6 @@ void zNPCCommon::SelfDestroy() {
 
 uint32_t zNPCCommon::GIDOfActive() { return brain ? uint32_t(brain->GIDOfActive()) : 0; }
 float zNPCCommon::ActiveGoalTime() { return brain ? brain->TimerGet(0) : 0.0f; }
-
-void zNPCCommon::LassoNotify(int32_t) {}
-void zNPCCommon::LassoSetup() {}
-int32_t zNPCCommon::LassoInit() {
-    lassoRecord = PRIV_GetLassoData();
-    return lassoRecord != nullptr;
-}
-uint32_t zNPCCommon::SomethingWonderful() { return 0; }
-
-// No NPC sound tables exist yet: nothing may play.
-int32_t zNPCCommon::SndPlayFromAFX(const zAnimFxSound*, uint32_t*) { return -1; }
 
 zNPCCommon* zNPCCommon_FromEnt(xEnt* ent) {
     if (!ent || ent->base.baseType != 43) return nullptr;

@@ -17,6 +17,16 @@ struct xModelAssetParam;
 struct zMovePoint;
 class xPsyche;
 struct NPCMsg;
+struct xSpline3;
+struct xCollis;
+struct xAnimTable;
+struct xAnimState;
+struct xAnimSingle;
+struct xModelInstance;
+struct xSFX;
+struct xSFXAsset;
+struct NPCSndProp;
+struct NPCSndTrax;
 
 // The sound effect record of an animation effect: sound id, volume, pitch,
 // priority, flags, radius.
@@ -79,6 +89,46 @@ enum : uint32_t {
     NPC_FLAG_SOUND_QUEUE = 0x2,
     NPC_FLAG_SCALE_MODEL = 0x4,
 };
+// Rumble kinds of Vibrate.
+enum en_npcvibe : int32_t {
+    NPC_VIBE_SOFT = 0,
+    NPC_VIBE_NORM = 1,
+    NPC_VIBE_HARD = 2,
+    NPC_VIBE_BUILD_A = 3,
+    NPC_VIBE_BUILD_B = 4,
+    NPC_VIBE_BUILD_C = 5,
+};
+// Reasons SomethingWonderful gives for leaving the player alone.
+enum : uint32_t {
+    NPC_WONDER_CUTSCENE = 0x1,
+    NPC_WONDER_PLAYER_DOWN = 0x2,
+    NPC_WONDER_CONTROL_OFF = 0x4,
+    NPC_WONDER_CONVERSING = 0x8,
+    NPC_WONDER_DARKNESS = 0x20,
+    NPC_WONDER_MISSILE = 0x40,
+    NPC_WONDER_TELEPORT = 0x80,
+};
+
+// A lassoed NPC's record: its stage (0 idle, 1 ready, 2 roped, 3 held) and
+// the two guide model parts with the states they show.
+struct zNPCLassoInfo {
+    int32_t stage;
+    class zNPCCommon* lassoee;
+    xAnimState* holdGuideAnim;
+    xModelInstance* holdGuideModel;
+    xAnimState* grabGuideAnim;
+    xModelInstance* grabGuideModel;
+};
+
+// One held-back sound of an NPC.
+struct zNPCSndQueue {
+    uint32_t sndDirect;
+    int32_t sndType;  // -2 free
+    float tmr_delay;
+    float radius;
+};
+inline constexpr int32_t kNPCSndQueueSize = 4;
+
 // renderRequests
 enum : uint32_t {
     NPC_RENDER_EXTRA = 0x1,
@@ -129,15 +179,106 @@ public:
     virtual int32_t GetParmDefault(en_npcparm parm, void* out);
     virtual float GenShadCacheRad() { return 2.4f; }
     virtual xEntDrive* PRIV_GetDriverData() { return nullptr; }
-    virtual const struct zNPCLassoInfo* PRIV_GetLassoData() { return nullptr; }
+    virtual zNPCLassoInfo* PRIV_GetLassoData() { return nullptr; }
     virtual void LassoSetup();
 
-    // Whether the NPC takes part in the lasso (it has a lasso record).
+    // Whether the NPC takes part in the lasso (it has a lasso record, made
+    // ready and owned by it).
     int32_t LassoInit();
-    // A reason the NPC should not speak to the player now (a cutscene, a
-    // conversation), 0 for none; none is known until the attention services
-    // are built.
+    // The two guide parts by index; their animations from a shared player.
+    int32_t LassoUseGuides(int32_t grabIndex, int32_t holdIndex);
+    int32_t LassoGetAnims(xModelInstance* grab, xModelInstance* hold);
+    // 1 the grab guide, 2 the hold guide to the NPC's animation time.
+    void LassoSyncAnims(int32_t which);
+    // The reasons (NPC_WONDER_*) the NPC should leave the player alone now,
+    // 0 for none.
     uint32_t SomethingWonderful();
+    // A conversation starts (the owner given, else this NPC) or ends.
+    void WonderOfTalking(int32_t on, xBase* owner);
+
+    // Position and direction.
+    xVec3* Pos();
+    xVec3* MatPosSet(const xVec3* pos);
+    // Horizontal vector to pos (y 0) and its squared length; dy the height
+    // difference.
+    void XZVecToPos(xVec3* out, const xVec3* pos, float* dy);
+    float XZDstSqToPos(const xVec3* pos, xVec3* out, float* dy);
+    float XZDstSqToPlayer(xVec3* out, float* dy);
+    void XYZVecToPos(xVec3* out, const xVec3* pos);
+    float XYZDstSqToPos(const xVec3* pos, xVec3* out);
+
+    // Motion: the frame's asks for this step.
+    void VelStop();
+    // Speed toward target by dt times rate (negative: the configured
+    // acceleration), never past it nor below 0.
+    float ThrottleAdjust(float dt, float target, float rate);
+    float ThrottleAccel(float dt, int32_t accelerate, float factor);
+    float ThrottleApply(float dt, const xVec3* dir, int32_t force3D);
+    // Turns toward dir by at most dt times rate (negative: the configured
+    // turn speed); the yaw change asked for.
+    float TurnToFace(float dt, const xVec3* dir, float rate);
+
+    // Paths of move points.
+    zMovePoint* FirstAssigned();
+    int32_t CanDoSplines();
+    // Starts the path walk at the point (null: the first move point).
+    void MvptReset(zMovePoint* to);
+    // Steps the path on to the next destination; whether one exists.
+    int32_t MvptCycle();
+
+    // 1 when nothing blocks the eye's view of pos within range (or what
+    // blocks it is the target).
+    int32_t HaveLOSToPos(const xVec3* pos, float range, xScene* scene, xBase* target, xCollis* coll);
+
+    // Model parts: part index counted from start (the main part and 0 when
+    // none or the index is negative).
+    xModelInstance* ModelAtomicFind(int32_t index, int32_t startIndex, xModelInstance* start);
+    void ModelAtomicHide(int32_t index, xModelInstance* part);
+    void ModelAtomicShow(int32_t index, xModelInstance* part);
+    void ModelScaleSet(float x, float y, float z);
+    void ModelScaleSet(const xVec3* scale);
+
+    // Animation.
+    xAnimTable* AnimGetTable();
+    xAnimState* AnimFindState(uint32_t id);
+    void AnimSetState(uint32_t id, float time);
+    // Starts the first transition of the table into the state of that id,
+    // unless it plays already (and forced is 0); the id, or 0 without one.
+    uint32_t AnimStart(uint32_t id, int32_t forced);
+    xAnimSingle* AnimCurSingle();
+    xAnimState* AnimCurState();
+    uint32_t AnimCurStateID();
+    float AnimDuration(xAnimState* state);
+    float AnimTimeCurrent();
+    float AnimTimeRemain(xAnimState* state);
+
+    // Rumble of a kind (a positive duration replaces its own), or by the
+    // distance within range.
+    void Vibrate(en_npcvibe kind, float duration);
+    void Vibrate(float distance, float range);
+
+    // The baseline goals (idle, wander, patrol, waiting, fidget, limbo),
+    // each with the class's rule as its step.
+    void AddBaseline(xPsyche* psyche, xGoalProcessCallback idle, xGoalProcessCallback patrol,
+                     xGoalProcessCallback wander, xGoalProcessCallback waiting, xGoalProcessCallback fidget);
+    // The development goals: none are added.
+    void AddDEVGoals(xPsyche*) {}
+    // The script goals, only for an NPC with script links; rules in the
+    // order script, animate, attack, move, follow, lead, wait.
+    void AddScripting(xPsyche* psyche, xGoalProcessCallback script, xGoalProcessCallback anim,
+                      xGoalProcessCallback attack, xGoalProcessCallback move, xGoalProcessCallback follow,
+                      xGoalProcessCallback lead, xGoalProcessCallback wait);
+
+    // Sounds on the NPC's four channels.
+    uint32_t SndStart(uint32_t soundId, const NPCSndProp* props, float range);
+    int32_t SndPlayRandom(int32_t kind);
+    int32_t SndPlayFromSFX(xSFX* sfx, uint32_t* handle);
+    int32_t SndIsAnyPlaying();
+    int32_t SndChanIsBusy(int32_t channel);
+    void SndKillSounds(int32_t channel, int32_t all);
+    // Holds a sound of the kind back for the delay.
+    int32_t SndQueue(uint32_t soundId, int32_t kind, float delay, float range);
+    int32_t SndQueUpdate(float dt);
 
     // The typed forms of GetParm.
     void GetParm(en_npcparm parm, int32_t* out) { GetParm(parm, static_cast<void*>(out)); }
@@ -158,11 +299,6 @@ public:
     int32_t IsAttackFrame(float time, int32_t attack);
     float BoundAsRadius(int32_t useConfig) const;
     void InitBounds();
-    // The path walk back at the asset's first move point.
-    void MvptReset(zMovePoint* to);
-    // Starts the animation state of that name hash from its start; 0 when
-    // the NPC's table has none.
-    int32_t AnimStart(uint32_t animId);
     // Sends this NPC a message with no data at once.
     void MsgToSelf(int32_t msgid);
 
@@ -171,7 +307,7 @@ public:
     static void ConfigSceneDone();
 
     // What the player asks of an NPC it carries or ropes.
-    virtual const struct zNPCLassoInfo* GimmeLassInfo() { return nullptr; }
+    virtual zNPCLassoInfo* GimmeLassInfo();
     // Conversations: the talk box that owns the NPC starts (1) or stops (0) one.
     virtual void TalkNotify(struct ztalkbox*, int32_t) {}
     // The active goal of the NPC's psyche and how long it has run.
@@ -193,6 +329,9 @@ public:
     zMovePoint* pathCurrent = nullptr;
     zMovePoint* pathNext = nullptr;
     zMovePoint* pathLead = nullptr;
+    xSpline3* spline = nullptr;
+    float splineLength = 0.0f;
+    float splineDist = 0.0f;
     xEntDrive* driver = nullptr;
     xPsyche* brain = nullptr;
     zNPCCommon* spawnerOwner = nullptr;
@@ -203,7 +342,10 @@ public:
     const void* debrisAsset = nullptr;
     uint32_t modelParamCount = 0;  // bytes of the list
     const xModelAssetParam* modelParams = nullptr;
-    const struct zNPCLassoInfo* lassoRecord = nullptr;
+    zNPCLassoInfo* lassoRecord = nullptr;
+    zNPCSndQueue sndQueue[kNPCSndQueueSize] = {{0, -2, 0.0f, 0.0f}, {0, -2, 0.0f, 0.0f}, {0, -2, 0.0f, 0.0f},
+                                               {0, -2, 0.0f, 0.0f}};
+    uint32_t sndChannel[4] = {};  // the latest sound started on each channel
     uint32_t shadowFlags = 0;
 };
 
@@ -225,5 +367,17 @@ void zNPCCommon_Timestep(xScene* scene, float dt);
 zNPCCommon* zNPCCommon_FromEnt(xEnt* ent);
 // 1 while any NPC conversation runs.
 int32_t NPCC_NPCIsConversing();
+// No conversation (scene preparation).
+void zNPCCommon_WonderReset();
+// Rows of an entity's model matrix.
+xVec3* NPCC_rightDir(xEnt* ent);
+xVec3* NPCC_upDir(xEnt* ent);
+xVec3* NPCC_faceDir(xEnt* ent);
+// Squared distance from a to b, the vector b - a optionally out.
+float NPCC_DstSq(const xVec3* a, const xVec3* b, xVec3* out);
+// The state list is 0-terminated indices into names: a default transition
+// from them all into the target, and a pair each way for every other state.
+void NPCC_BuildStandardAnimTran(xAnimTable* table, const char** names, const int32_t* list, int32_t target,
+                                float blend);
 // The seconds left of the talk timer PlayerKiltMe and ISeePlayer share.
 float zNPCCommon_TalkTimer();

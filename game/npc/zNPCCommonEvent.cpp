@@ -10,6 +10,7 @@
 #include "game/event/zEntEvent.h"
 #include "game/npc/zNPCCommon.h"
 #include "game/npc/zNPCMsg.h"
+#include "game/npc/zNPCSndTable.h"
 #include "game/player/zEntPlayer.h"
 #include "game/shell/zCombo.h"
 #include "game/shell/zGlobals.h"
@@ -222,9 +223,10 @@ int32_t zNPCCommon::NPCMessage(NPCMsg* msg) {
         switch (e.event) {
         case kEvPatrolOn: settings.allowPatrol = 1; break;
         case kEvPatrolOff: settings.allowPatrol = 0; break;
-        case kEvWanderOn:
+        // Wandering has a switch of its own, the one the goals read.
+        case kEvWanderOn: settings.allowWander = 1; break;
+        case kEvWanderOff: settings.allowWander = 0; break;
         case kEvDetectOn: settings.allowDetect = 1; break;
-        case kEvWanderOff:
         case kEvDetectOff: settings.allowDetect = 0; break;
         case kEvChaseOn: settings.allowChase = 1; break;
         case kEvChaseOff: settings.allowChase = 0; break;
@@ -371,12 +373,20 @@ void zNPCCommon::ISeePlayer() {
 
 float zNPCCommon_TalkTimer() { return sTalkTimer; }
 
-int32_t NPCC_NPCIsConversing() { return 0; }
-
-void ZNPC_Common_Startup() { zNPCSettings_MakeDummy(); }
+void ZNPC_Common_Startup() {
+    zNPCSettings_MakeDummy();
+    NPCS_Startup();
+}
 void ZNPC_Common_Shutdown() {}
-void zNPCCommon_ScenePrepare() {}
+void zNPCCommon_ScenePrepare() {
+    zNPCCommon_WonderReset();
+    NPCS_SndTimersReset();
+    NPCS_SndTablePrepare(g_sndTrax_General);
+}
 void zNPCCommon_SceneFinish() { zNPCCommon::ConfigSceneDone(); }
 void zNPCCommon_SceneReset() { sTalkTimer = kTalkAfterReset; }
-void zNPCCommon_ScenePostInit() {}
-void zNPCCommon_Timestep(xScene*, float dt) { sTalkTimer = std::max(-1.0f, sTalkTimer - dt); }
+void zNPCCommon_ScenePostInit() { zNPC_SNDInit(); }
+void zNPCCommon_Timestep(xScene*, float dt) {
+    sTalkTimer = std::max(-1.0f, sTalkTimer - dt);
+    NPCS_SndTimersUpdate(dt);
+}

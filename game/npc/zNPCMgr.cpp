@@ -14,6 +14,7 @@
 #include "game/enemies/zNPCTypeVillager.h"
 #include "game/enemies/zNPCTypeVroonex.h"
 #include "game/npc/zNPCCommon.h"
+#include "engine/anim/xAnim.h"
 #include "game/npc/zNPCGoals.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSentry.h"
@@ -112,7 +113,7 @@ void zNPCMgr_Startup() {
     if (sMgr->npcFactory) sMgr->npcFactory->RegItemType(zNPCTypes_TypeTable());
     sMgr->behaveMgr = xBehaveMgr_GetSelf();
     if (xFactory* goals = xBehaveMgr_GoalFactory()) {
-        zNPCGoal_RegisterTable(goals);
+        zNPCGoals_RegisterTypes(goals);
         ZNPC_Sentry_RegisterGoals(goals);
     }
 }
@@ -225,6 +226,22 @@ void zNPCCommon_EjectPhlemOnPawz() {}
 void zNPCCommon_Glyphs_RenderAll(int) {}
 void zNPCCommon_Hazards_RenderAll(int) {}
 
-xAnimTable* ZNPC_AnimTable_Common() { return nullptr; }
-xAnimTable* ZNPC_AnimTable_LassoGuide() { return nullptr; }
+xAnimTable* ZNPC_AnimTable_Common() {
+    xAnimTable* table = xAnimTableNew("zNPCCommon", nullptr, 0);
+    if (!table) return nullptr;
+    xAnimTableNewState(table, "Idle01", 0x110, 0, 1.0f, nullptr, nullptr, 0.0f, nullptr, nullptr,
+                       xAnimDefaultBeforeEnter, nullptr, nullptr);
+    return table;
+}
+
+xAnimTable* ZNPC_AnimTable_LassoGuide() {
+    xAnimTable* table = xAnimTableNew("LassoGuides", nullptr, 0);
+    if (!table) return nullptr;
+    for (const char* name : {"LassoGuide_Grab01", "LassoGuide_Hold01"})
+        xAnimTableNewState(table, name, 0, 0, 1.0f, nullptr, nullptr, 0.0f, nullptr, nullptr, xAnimDefaultBeforeEnter,
+                           nullptr, nullptr);
+    xAnimTableNewTransition(table, "LassoGuide_Grab01", "LassoGuide_Hold01", nullptr, nullptr, kAnimTranDefault, 0,
+                            0.0f, 0.0f, 0, 0, 0.0f, nullptr);
+    return table;
+}
 xAnimTable* ZNPC_AnimTable_HazardStd() { return nullptr; }

@@ -8,19 +8,26 @@
 #include "engine/entity/xEntFrame.h"
 #include "engine/model/xModel.h"
 #include "engine/util/xString.h"
+#include "game/npc/zNPCGoalStd.h"
 #include "game/npc/zNPCMsg.h"
+#include "game/npc/zNPCSndTable.h"
 #include "game/npc/zNPCTypes.h"
 #include "game/player/zEntPlayer.h"
+
+NPCSndTrax g_sndTrax_Sentry[] = {{NPC_STYP_ALERT, "sentry_alert", 0},
+                                 {NPC_STYP_OUCH, "sentry_ouch", 0},
+                                 {NPC_STYP_EXCLAIM, "sentry_hum", 0},
+                                 {NPC_STYP_LISTEND, nullptr, 0}};
 
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kPatrolReach = 3.0f;   // either side of home along z
-constexpr float kNoticeLeave = 1.5f;   // beyond the detect radius by this much, the patrol resumes
+constexpr float kNoticeLeave = 1.5f;  // beyond the detect radius by this much, the patrol resumes
 constexpr float kHitSeconds = 1.0f;
 constexpr float kHitHop = 4.0f;
 constexpr float kHitSpin = 4.0f * kPi;  // radians a second
 constexpr float kNoticeHop = 2.5f;
+constexpr uint32_t kPatrolWaiting = 0x2;
 
 uint32_t sWalk, sIdle, sHit;
 
@@ -30,50 +37,45 @@ float wrapAngle(float a) {
     return a;
 }
 
-zNPCSentry* sentryOf(const xGoal* goal) {
-    xBase* owner = goal->GetOwner();
-    return owner ? static_cast<zNPCSentry*>(reinterpret_cast<xEnt*>(owner)) : nullptr;
+zNPCSentry* sentryOf(const zNPCGoalCommon* goal) { return static_cast<zNPCSentry*>(goal->NPC()); }
+
+// The rule of every baseline goal: notice the player; while it stands at a
+// point of its patrol, fidget once its fidget timer has run down.
+int32_t sentryRule(xGoal* goal, void* data, en_trantype* trantype, float dt, void*) {
+    zNPCSentry* npc = static_cast<zNPCSentry*>(data);
+    if (!npc) return 0;
+    if (npc->SeesPlayer()) {
+        *trantype = GOAL_TRAN_SET;
+        return kGoalSentryNotice;
+    }
+    if (goal->GetID() != NPC_GOAL_PATROL) return 0;
+    auto* patrol = static_cast<zNPCGoalPatrol*>(goal);
+    if (!(patrol->patrolFlags & kPatrolWaiting)) return 0;
+    npc->fidgetTimer = std::max(-1.0f, npc->fidgetTimer - dt);
+    if (npc->fidgetTimer < 0.0f) {
+        const float delay = npc->config ? npc->config->fidgetDelay : 15.0f;
+        npc->fidgetTimer = delay * (1.0f + 0.25f * (xurand() - 0.5f));
+        npc->SndPlayRandom(NPC_STYP_EXCLAIM);
+        *trantype = GOAL_TRAN_PUSH;
+        return NPC_GOAL_FIDGET;
+    }
+    // Back from a fidget, it stands the rest of its stop.
+    patrol->DoAutoAnim(NPC_GSPOT_PATROLPAUSE, 0);
+    return 0;
 }
 
-class SentryPatrol : public xGoal {
+class SentryNotice : public zNPCGoalCommon {
 public:
-    using xGoal::xGoal;
-    void Clear() override { xGoal::Clear(); }
-    int32_t Enter(float, void*) override {
-        if (zNPCSentry* npc = sentryOf(this)) npc->AnimStart(sWalk);
-        return 0;
-    }
-    int32_t Process(en_trantype* trantype, float dt, void*, xScene*) override {
-        zNPCSentry* npc = sentryOf(this);
-        if (!npc || !npc->frame) return 0;
-        float toPlayer = 0.0f, height = 0.0f;
-        const float d = npc->PlayerDistance(&toPlayer, &height);
-        if (npc->settings.allowDetect && npc->config && d <= npc->config->detectRadius &&
-            std::fabs(height) <= npc->config->detectHeight) {
-            *trantype = GOAL_TRAN_SET;
-            return kGoalSentryNotice;
+    explicit SentryNotice(int32_t id) : zNPCGoalCommon(id) { goalFlags = 0x06; }
+    int32_t Enter(float dt, void* ctxt) override {
+        if (zNPCSentry* npc = sentryOf(this)) {
+            npc->Halt();
+            if (npc->frame) npc->frame->vel.y = kNoticeHop;
+            npc->collideCountdown = 0;
+            npc->SndPlayRandom(NPC_STYP_ALERT);
+            npc->ISeePlayer();
         }
-        const float z = npc->frame->mat.pos.z;
-        if (npc->patrolSide > 0.0f && z >= npc->home.z + kPatrolReach) npc->patrolSide = -1.0f;
-        if (npc->patrolSide < 0.0f && z <= npc->home.z - kPatrolReach) npc->patrolSide = 1.0f;
-        const float heading = npc->patrolSide > 0.0f ? 0.0f : kPi;
-        npc->Walk(heading, npc->settings.allowPatrol && npc->config ? npc->config->moveSpeed : 0.0f, dt);
-        return 0;
-    }
-};
-
-class SentryNotice : public xGoal {
-public:
-    using xGoal::xGoal;
-    void Clear() override { xGoal::Clear(); }
-    int32_t Enter(float, void*) override {
-        zNPCSentry* npc = sentryOf(this);
-        if (!npc) return 0;
-        npc->AnimStart(sIdle);
-        if (npc->frame) npc->frame->vel.y = kNoticeHop;
-        npc->collideCountdown = 0;
-        npc->ISeePlayer();
-        return 0;
+        return zNPCGoalCommon::Enter(dt, ctxt);
     }
     int32_t Process(en_trantype* trantype, float dt, void*, xScene*) override {
         zNPCSentry* npc = sentryOf(this);
@@ -82,26 +84,26 @@ public:
         const float d = npc->PlayerDistance(&toPlayer, &height);
         if (d > npc->config->detectRadius + kNoticeLeave) {
             *trantype = GOAL_TRAN_SET;
-            return kGoalSentryPatrol;
+            return NPC_GOAL_IDLE;
         }
-        npc->Walk(npc->yaw, 0.0f, dt);
+        npc->Halt();
         npc->FaceToward(toPlayer, dt);
         return 0;
     }
 };
 
-class SentryHit : public xGoal {
+class SentryHit : public zNPCGoalCommon {
 public:
-    using xGoal::xGoal;
-    void Clear() override { xGoal::Clear(); }
-    int32_t Enter(float, void*) override {
-        zNPCSentry* npc = sentryOf(this);
-        if (!npc) return 0;
-        npc->AnimStart(sHit);
-        if (npc->frame) npc->frame->vel = {0.0f, kHitHop, 0.0f};
-        npc->collideCountdown = 0;
-        tint(npc, 0.35f);
-        return 0;
+    explicit SentryHit(int32_t id) : zNPCGoalCommon(id) { goalFlags = 0x06; }
+    int32_t Enter(float dt, void* ctxt) override {
+        if (zNPCSentry* npc = sentryOf(this)) {
+            npc->Halt();
+            if (npc->frame) npc->frame->vel = {0.0f, kHitHop, 0.0f};
+            npc->collideCountdown = 0;
+            npc->SndPlayRandom(NPC_STYP_OUCH);
+            tint(npc, 0.35f);
+        }
+        return zNPCGoalCommon::Enter(dt, ctxt);
     }
     int32_t Exit(float, void*) override {
         if (zNPCSentry* npc = sentryOf(this)) tint(npc, 1.0f);
@@ -112,10 +114,10 @@ public:
         if (!npc) return 0;
         if (psyche && psyche->TimerGet(0) >= kHitSeconds) {
             *trantype = GOAL_TRAN_SET;
-            return kGoalSentryPatrol;
+            return NPC_GOAL_IDLE;
         }
         npc->yaw = wrapAngle(npc->yaw + kHitSpin * dt);
-        npc->Walk(npc->yaw, 0.0f, dt);
+        npc->Halt();
         return 0;
     }
 
@@ -136,7 +138,6 @@ xFactoryInst* makeGoal(int32_t id, ZyvMemGrow* grow) {
 
 xFactoryInst* createGoal(int32_t id, ZyvMemGrow* grow, void*) {
     switch (id) {
-    case kGoalSentryPatrol: return makeGoal<SentryPatrol>(id, grow);
     case kGoalSentryNotice: return makeGoal<SentryNotice>(id, grow);
     case kGoalSentryHit: return makeGoal<SentryHit>(id, grow);
     default: return nullptr;
@@ -158,30 +159,45 @@ uint8_t zNPCSentry::ColChkByFlags() const { return XENT_COLLTYPE_PLYR; }
 uint8_t zNPCSentry::ColPenByFlags() const { return XENT_COLLTYPE_PLYR; }
 uint8_t zNPCSentry::PhysicsFlags() const { return XENT_PHYS_MOVE | XENT_PHYS_PHYSICS | XENT_PHYS_GRAVITY; }
 
+void zNPCSentry::ParseINI() {
+    zNPCCommon::ParseINI();
+    if (!config) return;
+    NPCS_SndTablePrepare(g_sndTrax_Sentry);
+    config->soundTables[0] = g_sndTrax_Sentry;
+    config->soundTables[1] = nullptr;
+}
+
 void zNPCSentry::SelfSetup() {
     xBehaveMgr* mgr = xBehaveMgr_GetSelf();
     brain = mgr ? mgr->Subscribe(&base, 0) : nullptr;
     if (!brain) return;  // every psyche is handed out: the sentry stands still
     brain->BrainBegin();
-    brain->AddGoal(kGoalSentryPatrol, nullptr);
+    AddBaseline(brain, sentryRule, sentryRule, sentryRule, sentryRule, sentryRule);
     brain->AddGoal(kGoalSentryNotice, nullptr);
     brain->AddGoal(kGoalSentryHit, nullptr);
-    brain->SetSafety(kGoalSentryPatrol);
+    brain->SetSafety(NPC_GOAL_IDLE);
     brain->BrainEnd();
+    // Its lasso guides would be its second and third model parts; a figure
+    // without them is not roped.
+    if (lassoRecord && LassoUseGuides(1, 2)) LassoSetup();
+    else vulnerability &= ~NPC_VULN_LASSO;
 }
 
 void zNPCSentry::Reset() {
     zNPCCommon::Reset();
-    home = entityAsset ? entityAsset->pos : xVec3{0.0f, 0.0f, 0.0f};
     yaw = entityAsset ? entityAsset->ang.x : 0.0f;
-    patrolSide = 1.0f;
     hits = 0;
-    if (brain) brain->GoalSet(kGoalSentryPatrol, 0);
+    if (brain) brain->GoalSet(NPC_GOAL_IDLE, 0);
 }
 
 void zNPCSentry::Process(xScene* scene, float dt) {
+    // The goals turn the frame; the sentry keeps its yaw and its scale.
+    if (frame) frame->rot.angle = yaw;
     if (brain) brain->Timestep(dt, nullptr);
     if (frame) {
+        if (frame->mode & XENT_FRAME_DROT) yaw = wrapAngle(yaw + frame->drot.angle);
+        frame->mode &= ~uint32_t(XENT_FRAME_DROT);
+        frame->rot.angle = yaw;
         const float s = std::sin(yaw), c = std::cos(yaw);
         const xVec3 k = entityAsset ? entityAsset->scale : xVec3{1.0f, 1.0f, 1.0f};
         frame->mat.right = {c * k.x, 0.0f, -s * k.x};
@@ -197,14 +213,25 @@ int32_t zNPCSentry::NPCMessage(NPCMsg* msg) {
         if (brain) brain->GoalSet(kGoalSentryHit, 0);
         return 1;
     }
+    // The goal on top has the first say.
+    if (zNPCGoalCommon* g = brain ? zNPCGoalCommon_Cast(brain->GetCurGoal()) : nullptr)
+        if (g->NPCMessage(msg)) return 1;
     return zNPCCommon::NPCMessage(msg);
 }
 
-void zNPCSentry::Walk(float heading, float speed, float dt) {
-    if (!frame) return;
-    frame->vel.x = std::sin(heading) * speed;
-    frame->vel.z = std::cos(heading) * speed;
-    if (speed > 0.0f) FaceToward(heading, dt);
+uint32_t zNPCSentry::AnimPick(int32_t goalId, int32_t spot, xGoal*) {
+    switch (goalId) {
+    case NPC_GOAL_PATROL:
+    case NPC_GOAL_WANDER: return spot == NPC_GSPOT_PATROLPAUSE ? sIdle : sWalk;
+    case NPC_GOAL_FIDGET:
+    case kGoalSentryHit: return sHit;
+    default: return sIdle;
+    }
+}
+
+void zNPCSentry::Halt() {
+    VelStop();
+    if (frame) frame->vel.y = frame->oldvel.y;  // it still falls
 }
 
 void zNPCSentry::FaceToward(float targetYaw, float dt) {
@@ -225,6 +252,13 @@ float zNPCSentry::PlayerDistance(float* yawToPlayer, float* heightDiff) const {
     return std::sqrt(dx * dx + dz * dz);
 }
 
+bool zNPCSentry::SeesPlayer() const {
+    if (!settings.allowDetect || !config) return false;
+    float toPlayer = 0.0f, height = 0.0f;
+    const float d = PlayerDistance(&toPlayer, &height);
+    return d <= config->detectRadius && std::fabs(height) <= config->detectHeight;
+}
+
 xFactoryInst* ZNPC_Create_Sentry(int32_t typeId, ZyvMemGrow* grow, void*) {
     if (typeId != kNPCTypeSentry) return nullptr;
     return new (uint32_t(typeId), grow) zNPCSentry(typeId);
@@ -241,8 +275,7 @@ void ZNPC_Sentry_Startup() {
 void ZNPC_Sentry_Shutdown() {}
 
 void ZNPC_Sentry_RegisterGoals(xFactory* goalFactory) {
-    const XGOFTypeInfo rows[] = {{kGoalSentryPatrol, createGoal, destroyGoal},
-                                 {kGoalSentryNotice, createGoal, destroyGoal},
+    const XGOFTypeInfo rows[] = {{kGoalSentryNotice, createGoal, destroyGoal},
                                  {kGoalSentryHit, createGoal, destroyGoal},
                                  {0, nullptr, nullptr}};
     goalFactory->RegItemType(rows);

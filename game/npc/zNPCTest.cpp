@@ -46,7 +46,7 @@ void zNPCTest::Process(xScene* scene, float dt) {
     if (timer < 0.0f) {
         timer = kAnimSeconds;
         if (++animIndex >= animCount) animIndex = 0;
-        AnimStart(sIds[animIndex]);
+        AnimSetState(sIds[animIndex], 0.0f);
     }
     zNPCCommon::Process(scene, dt);
 }

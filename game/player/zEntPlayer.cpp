@@ -26,6 +26,8 @@ void selectListener(uint32_t mask)
 bool isTotem(uint32_t type) { return (type & 0xFFFFFF00u) == 0x4E545400u; }
 }  // namespace
 
+int32_t g_pc_playerInvisible = 0;
+
 xEnt* zEntPlayer_Entity() { return &globals.player; }
 float zEntPlayer_Yaw() { return globals.player.frame ? globals.player.frame->rot.angle : 0.0f; }
 

@@ -118,6 +118,9 @@ void zEntPlayer_Load(xEnt* ent, xSerial* s);
 
 // The one player entity every 'PLYR' asset of a scene maps to.
 xEnt* zEntPlayer_Entity();
+// Non-zero while the player is hidden in darkness, unseen by NPC lamps; no
+// darkness sets it yet.
+extern int32_t g_pc_playerInvisible;
 // The way the player faces: its frame's turn about the up axis (0 without one).
 float zEntPlayer_Yaw();
 

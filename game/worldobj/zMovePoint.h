@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
-struct zMovePoint : xMovePoint {};
+struct zMovePoint : xMovePoint {
+    // The asset's zone radius and delay (not the live delay), as NPC code reads them.
+    float RadiusZone() const { return asset->zoneRadius; }
+    float Delay() const { return asset->delay; }
+    xVec3* PosGet() const { return pos; }
+    bool HasSpline() const { return spline != nullptr; }
+};
 
 zMovePoint* zMovePoint_GetMemPool(int32_t count);
 zMovePoint* zMovePoint_GetInst(int32_t n);
@@ -14,3 +20,11 @@ void zMovePointSetup(zMovePoint* m, xScene* sc);
 void zMovePointReset(zMovePoint* m);
 void zMovePointSave(zMovePoint* m, xSerial* s);
 void zMovePointLoad(zMovePoint* m, xSerial* s);
+// The first point of the pool with that asset id, or null.
+zMovePoint* zMovePoint_From_xAssetID(uint32_t id);
+// The next point by weight after current, coming from previous; the
+// distance to it when a heading is asked for, else 0.
+float zMovePointGetNext(const zMovePoint* current, const zMovePoint* previous, xMovePoint** next, xVec3* heading);
+xVec3* zMovePointGetPos(const zMovePoint* m);
+float zMovePointGetDelay(const zMovePoint* m);
+int32_t zMovePointEventCB(xBase* from, xBase* to, uint32_t event, const float* params, xBase* paramWidget);

@@ -156,9 +156,14 @@ hero DM03 C
 "$tools/animbuild" skb "$here/hero_walk.anim" "$work/DM03/sentry_walk.skb"
 "$tools/animbuild" skb "$here/hero_hit.anim" "$work/DM03/sentry_hit.skb"
 "$tools/animbuild" atbl "$here/sentry.atbl" "$work/DM03/sentry.atbl"
+"$tools/tonegen" "$work/DM03/alert.wav" --tempo 300 --wave square --volume 0.4 E5:0.5 A5:0.5
+"$tools/tonegen" "$work/DM03/ouch.wav" --tempo 300 --wave square --volume 0.4 C5:0.5 F4:0.8
+"$tools/tonegen" "$work/DM03/hum.wav" --tempo 200 --wave sine --volume 0.3 G3:0.5 A3:0.5
+cp "$here/DM03.sounds" "$work/DM03/"
+"$tools/sndbuild" "$work/DM03/DM03.sounds" "$work/DM03" C_SOUNDS
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
-    > "$work/DM03/DM03.manifest"
+    "$work/DM03/sounds.pkg" > "$work/DM03/DM03.manifest"
 # The workshop (DM05), reached through the garden's portal: its world, sky
 # and light kit, props, the five shinies' gems, the hero; then its objects
 # and package manifest as above.

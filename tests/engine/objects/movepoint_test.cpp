@@ -154,6 +154,35 @@ TEST_F(MovePoints, WeightsOfZeroGiveEveryLiveSuccessorAnEqualChance) {
     EXPECT_GT(seen[1], 0);
 }
 
+TEST_F(MovePoints, WeightsOfZeroSkipTheOffPointsAndThePreviousOne) {
+    xMovePoint* a = add(P(1, {0, 0, 0}, 1, 1, 0, {2, 3, 4, 5}));
+    xMovePoint* prev = add(P(2, {1, 0, 0}, 0));
+    add(P(3, {2, 0, 0}, 0, 0));  // off
+    xMovePoint* c = add(P(4, {3, 0, 0}, 0));
+    xMovePoint* d = add(P(5, {4, 0, 0}, 0));
+    setupAll();
+    ASSERT_EQ(a->weightSum, 0u);
+    int seen[2] = {0, 0};
+    for (int i = 0; i < 200; ++i) {
+        xMovePoint* next = nullptr;
+        xMovePointGetNext(a, prev, &next, nullptr);
+        ASSERT_TRUE(next == c || next == d) << i;
+        ++seen[next == d];
+    }
+    EXPECT_GT(seen[0], 60);
+    EXPECT_GT(seen[1], 60);
+    // With the others off only the way back is left.
+    c->on = 0;
+    d->on = 0;
+    xMovePoint* next = nullptr;
+    xMovePointGetNext(a, prev, &next, nullptr);
+    EXPECT_EQ(next, prev);
+    prev->on = 0;
+    xVec3 hdng;
+    EXPECT_FLOAT_EQ(xMovePointGetNext(a, prev, &next, &hdng), 0.0f);
+    EXPECT_EQ(next, nullptr);
+}
+
 TEST_F(MovePoints, SuccessorsThatAreNotMovePointsAreLeftOut) {
     xMovePoint* a = add(P(1, {0, 0, 0}, 1, 1, 0, {2, 99, 100}));
     xMovePoint* b = add(P(2, {0, 0, 5}, 4));
@@ -161,6 +190,9 @@ TEST_F(MovePoints, SuccessorsThatAreNotMovePointsAreLeftOut) {
     objects()[99] = &other;
     setupAll();
     EXPECT_EQ(a->weightSum, 4u);
+    // Dropped at set-up: only the move point is kept.
+    EXPECT_EQ(a->nodeCount, 1);
+    EXPECT_EQ(a->nodes[0], b);
     EXPECT_EQ(a->nodes[1], nullptr);
     EXPECT_EQ(a->nodes[2], nullptr);  // names nothing
     for (int i = 0; i < 20; ++i) {

@@ -6,6 +6,9 @@
 #include "engine/anim/xAnim.h"
 #include "engine/util/xString.h"
 #include "game/asset/zAssetAnimTable.h"
+#include "game/npc/zNPCSndTable.h"
+#include "game/shell/zGlobals.h"
+#include "tests/game/npc/npc_fixture.h"
 #include "tests/engine/sound/sound_fixture.h"
 
 namespace {
@@ -30,10 +33,10 @@ protected:
         pushSamples(sounds);
     }
     // Starts the effect; the voice it plays, or null.
-    xSndVoiceInfo* Start(uint32_t id, float vol = 1.0f) {
+    xSndVoiceInfo* Start(uint32_t id, float vol = 1.0f, void* object = nullptr) {
         fx_.sound = {id, vol, 0.0f, 10, 0, 20.0f};
         active_ = {&fx_.effect, 0};
-        active_.handle = soundEffectCB(kAnimEffectStart, &active_, nullptr, nullptr);
+        active_.handle = soundEffectCB(kAnimEffectStart, &active_, nullptr, object);
         return voiceOf(active_.handle);
     }
 
@@ -99,6 +102,52 @@ TEST_F(AnimSound, OtherSoundsPlayAtTheObjectAndStopAtTheEnd) {
     EXPECT_FALSE(xSndIsPlayingByHandle(handle));
     EXPECT_EQ(soundEffectCB(kAnimEffectDuring, &active_, nullptr, nullptr), 0u);
     EXPECT_EQ(dummyEffectCB(kAnimEffectStart, &active_, nullptr, nullptr), 0u);
+}
+
+// On an NPC its own sound rules decide: the effect's sound is of its list's
+// "Laugh", which plays quietly at the NPC and then rests for 7 seconds.
+TEST_F(AnimSound, AnNPCsAnimationSoundsFollowItsSoundRules) {
+    npctest::Npc npc(npctest::type("NT01"), 0x44, {0.0f, 0.0f, 2.0f});
+    NPCConfig config{};
+    config.soundRadius = 50.0f;
+    NPCSndTrax own[] = {{NPC_STYP_LAUGH, "a_laugh", kSplash}, {NPC_STYP_LISTEND, nullptr, 0}};
+    config.soundTables[0] = own;
+    npc.config = &config;
+    globals.camera.mat.pos = {0.0f, 0.0f, 0.0f};
+    NPCS_SndTimersReset();
+    xSndVoiceInfo* v = Start(kSplash, 1.0f, static_cast<xEnt*>(&npc));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->sndID, kSplash);
+    EXPECT_NEAR(v->vol, 0.7f * 0.77f, 1e-6f);
+    EXPECT_EQ(Start(kSplash, 1.0f, static_cast<xEnt*>(&npc)), nullptr);  // within its rest
+    EXPECT_EQ(active_.handle, 0u);
+    // Beyond the NPC's sound range nothing plays and no rest starts.
+    NPCS_SndTimersReset();
+    config.soundRadius = 1.0f;
+    EXPECT_EQ(Start(kSplash, 1.0f, static_cast<xEnt*>(&npc)), nullptr);
+    EXPECT_EQ(NPCS_SndOkToPlay(NPC_STYP_LAUGH), 1);
+    npc.config = nullptr;
+}
+
+// A looped effect sound requested twice plays once; during a cutscene it
+// does not start.
+TEST_F(AnimSound, ALoopedNPCSoundPlaysOnce) {
+    pushSamples({{xStrHash("Glove_hover_loop"), squareWave(8000, 40), true}}, 1);
+    zNPC_SNDInit();
+    npctest::Npc npc(npctest::type("NT01"), 0x45, {0.0f, 0.0f, 2.0f});
+    globals.activeCutsceneMgr = reinterpret_cast<zCutsceneMgr*>(&npc);  // any record
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    globals.activeCutsceneMgr = nullptr;
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), 0u);
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    const uint32_t first = zNPC_SNDHandle(NPC_SND_GLOVE_HOVER);
+    ASSERT_NE(first, 0u);
+    EXPECT_NEAR(voiceOf(first)->vol, 0.77f, 1e-6f);
+    zNPC_SNDPlay3D(NPC_SND_GLOVE_HOVER, static_cast<xEnt*>(&npc));
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), first);
+    zNPC_SNDStop(NPC_SND_GLOVE_HOVER);
+    EXPECT_EQ(zNPC_SNDHandle(NPC_SND_GLOVE_HOVER), 0u);
+    EXPECT_FALSE(xSndIsPlayingByHandle(first));
 }
 
 }  // namespace

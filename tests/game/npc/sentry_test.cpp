@@ -10,10 +10,12 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/scene/xScene.h"
+#include "game/npc/zNPCGoalStd.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/npc/zNPCSentry.h"
 #include "game/npc/zNPCTypes.h"
 #include "game/shell/zGlobals.h"
+#include "game/worldobj/zMovePoint.h"
 
 namespace {
 
@@ -73,18 +75,49 @@ protected:
     xScene scene{};
 };
 
-TEST_F(Sentry, PatrolsNoticesThePlayerAndIsHurtByDamage) {
-    step(1);
-    EXPECT_EQ(npc->brain->GIDOfActive(), kGoalSentryPatrol);
-    step(60);  // a second on its patrol toward +z at its default speed
-    EXPECT_NEAR(npc->frame->mat.pos.z, -4.0f + 2.0f, 0.1f);
+TEST_F(Sentry, PatrolsItsPointsNoticesThePlayerAndIsHurtByDamage) {
+    // Two points 3 apart along z, the first where it stands.
+    struct Point {
+        xMovePointAsset a;
+        uint32_t next;
+    };
+    Point pa{}, pb{};
+    pa.a.base = {0x901, kMovePointBaseType, 0, XBASE_ENABLED};
+    pa.a.pos = {0.0f, 0.0f, -4.0f};
+    pb.a.base = {0x902, kMovePointBaseType, 0, XBASE_ENABLED};
+    pb.a.pos = {0.0f, 0.0f, -1.0f};
+    for (Point* p : {&pa, &pb}) {
+        p->a.wt = 1;
+        p->a.on = 1;
+        p->a.numPoints = 1;
+    }
+    pa.next = 0x902;
+    pb.next = 0x901;
+    zMovePoint* pool = zMovePoint_GetMemPool(2);
+    zMovePointInit(&pool[0], &pa.a);
+    zMovePointInit(&pool[1], &pb.a);
+    static zMovePoint* sPool = nullptr;
+    sPool = pool;
+    scene.resolveId = [](uint32_t id) -> xBase* { return id == 0x901 ? &sPool[0].base : id == 0x902 ? &sPool[1].base : nullptr; };
+    zMovePointSetup(&pool[0], &scene);
+    zMovePointSetup(&pool[1], &scene);
+    npc->MvptReset(&pool[0]);
+    step(2);
+    EXPECT_EQ(npc->brain->GIDOfActive(), NPC_GOAL_PATROL);  // pushed on its idle goal
+    EXPECT_EQ(npc->brain->StackTop(), 1);
+    step(150);  // it speeds up to 1.5 and walks toward the second point
+    EXPECT_GT(npc->frame->mat.pos.z, -3.0f);
+    EXPECT_LE(npc->frame->mat.pos.z, -1.0f + 1e-4f);
+    EXPECT_NEAR(npc->frame->mat.pos.x, 0.0f, 1e-4f);
     // Within its detect radius (3 by default) it stops and turns to the player.
-    playerMat.pos = {2.0f, 0.0f, -2.0f};
+    playerMat.pos = {2.0f, 0.0f, npc->frame->mat.pos.z + 1.0f};
     step(2);
     EXPECT_EQ(npc->brain->GIDOfActive(), kGoalSentryNotice);
+    EXPECT_EQ(npc->brain->StackTop(), 0);
+    const float z = npc->frame->mat.pos.z;
     step(60);
-    EXPECT_NEAR(npc->yaw, std::atan2(2.0f, -2.0f - npc->frame->mat.pos.z), 0.05f);
-    EXPECT_FLOAT_EQ(npc->frame->vel.x, 0.0f);
+    EXPECT_NEAR(npc->yaw, std::atan2(2.0f, playerMat.pos.z - npc->frame->mat.pos.z), 0.05f);
+    EXPECT_NEAR(npc->frame->mat.pos.z, z, 1e-4f);
     // A hit: hurt for a second, then back to its patrol (the player gone).
     npc->vulnerability = 0xFFFFFFFFu;
     npc->Damage(DMGTYP_UNDECIDED, nullptr, nullptr);
@@ -95,7 +128,8 @@ TEST_F(Sentry, PatrolsNoticesThePlayerAndIsHurtByDamage) {
     step(50);
     EXPECT_EQ(npc->brain->GIDOfActive(), kGoalSentryHit);
     step(20);
-    EXPECT_EQ(npc->brain->GIDOfActive(), kGoalSentryPatrol);
+    EXPECT_EQ(npc->brain->GIDOfActive(), NPC_GOAL_PATROL);
+    EXPECT_EQ(npc->model->greenMultiplier, 1.0f);
 }
 
 TEST_F(Sentry, WithoutAPsycheItStandsStill) {
