@@ -9,6 +9,7 @@
 #include "engine/behave/xPsyche.h"
 #include "game/event/zEntEvent.h"
 #include "game/npc/zNPCCommon.h"
+#include "game/npc/zNPCFXCinematic.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"
 #include "game/shell/zCombo.h"
@@ -373,8 +374,11 @@ float zNPCCommon_TalkTimer() { return sTalkTimer; }
 
 int32_t NPCC_NPCIsConversing() { return 0; }
 
-void ZNPC_Common_Startup() { zNPCSettings_MakeDummy(); }
-void ZNPC_Common_Shutdown() {}
+void ZNPC_Common_Startup() {
+    zNPCSettings_MakeDummy();
+    zNPCFXStartup();
+}
+void ZNPC_Common_Shutdown() { zNPCFXShutdown(); }
 void zNPCCommon_ScenePrepare() {}
 void zNPCCommon_SceneFinish() { zNPCCommon::ConfigSceneDone(); }
 void zNPCCommon_SceneReset() { sTalkTimer = kTalkAfterReset; }
