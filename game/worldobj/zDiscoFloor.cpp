@@ -509,7 +509,7 @@ void z_disco_floor::render(int32_t pass) {
             continue;
         }
         t[i].culled = iModelSphereCull(&t[i].sphere) != 0;
-        if (!t[i].culled) xModelRender(e->model);
+        if (!t[i].culled) xModelRenderSingle(e->model);
     }
 }
 
@@ -530,7 +530,7 @@ void z_disco_floor::effects_render(int32_t pass) {
                 last = m->data;
             }
             m->mat[0].pos.y += lift;
-            xModelRender(m);
+            xModelRenderSingle(m);
             m->mat[0].pos.y -= lift;
         }
         if (last) iModelResetMaterial(last);
