@@ -21,7 +21,7 @@ constexpr xVec3 O = {0, 0, 0};
 // The tables hold the rows whose data the levels that use them supply; the
 // rows given here are those known so far.
 NCINEntry g_VH01_cin_fodder[] = {
-    E(8, NCIN_Inert_Upd, nullptr, 15.633f, 15.967f, {21.693f, 2.663f, 74.889f}, {22.186f, 1.863f, 74.348f}, O, O,
+    E(8, NCIN_Zapper, nullptr, 15.633f, 15.967f, {21.693f, 2.663f, 74.889f}, {22.186f, 1.863f, 74.348f}, O, O,
       "JELLYLIGHT_01 a"),
     kEnd,
 };
@@ -38,12 +38,12 @@ NCINEntry g_WY01_cin_wy_open[] = {kEnd};
 NCINEntry g_WY01_cin_wy_end[] = {kEnd};
 NCINEntry g_B101_b1_open[] = {kEnd};
 NCINEntry g_B101_b1_round2[] = {
-    E(40, NCIN_Inert_Upd, nullptr, 0.0f, 5.0f, {0, 0.7f, 0}, {0.1f, 2.1f, 0}, {5, -2, 5}, {-2.5f, -2, -2.5f},
+    E(40, NCIN_LightninBone_Upd, NCIN_LightninBone_AR, 0.0f, 5.0f, {0, 0.7f, 0}, {0.1f, 2.1f, 0}, {5, -2, 5}, {-2.5f, -2, -2.5f},
       "B101ROUND1_SHOCK1"),
     kEnd,
 };
 NCINEntry g_B101_b1_ending[] = {
-    E(45, NCIN_Inert_Upd, nullptr, 1.5f, 3.0f, {-0.18f, 0.39f, 0.18f}, {2.1f, 16.1f, 0}, {3, 3, 3},
+    E(45, NCIN_LightninBone_Upd, NCIN_LightninBone_AR, 1.5f, 3.0f, {-0.18f, 0.39f, 0.18f}, {2.1f, 16.1f, 0}, {3, 3, 3},
       {-1.5f, -1.5f, -1.5f}, "ENDING_HELMETBALL"),
     E(20, NCIN_SpatGlow_Upd, NCIN_SpatGlow_AR, 20.5f, 24.333f, O, {5.1f, 0.1f, 0}, {240, 235, 224}, {128, 1, 0},
       "Spatula Glow"),
@@ -54,13 +54,13 @@ NCINEntry g_B201_b2_round2[] = {kEnd};
 NCINEntry g_B201_b2_round3[] = {kEnd};
 NCINEntry g_B201_b2_ending[] = {kEnd};
 NCINEntry g_B302_begin[] = {
-    E(54, NCIN_Inert_Upd, nullptr, 90.0f, 166.667f, O, {2.1f, -0.9f, 0}, O, O, "5-WXB_FLAMES_1"),
+    E(54, NCIN_Par_BGRUTT_WXB_FLAMES_1_Upd, NCIN_EntityBonePar_AR, 90.0f, 166.667f, O, {2.1f, -0.9f, 0}, O, O, "5-WXB_FLAMES_1"),
     kEnd,
 };
 NCINEntry g_B302_end[] = {kEnd};
 NCINEntry g_B303_end[] = {kEnd};
 NCINEntry g_QH00_prologue[] = {
-    E(22, NCIN_Inert_Upd, nullptr, 65.333f, 70.0f, {0.2f, 0, 0.5f}, {2.1f, 5.1f, 0}, O, O, "FODDERPROD a"),
+    E(22, NCIN_FodProd_Upd, NCIN_FodProd_AR, 65.333f, 70.0f, {0.2f, 0, 0.5f}, {2.1f, 5.1f, 0}, O, O, "FODDERPROD a"),
     kEnd,
 };
 // The demo disc's own cutscene: a bubble slam where the figure lands and

@@ -87,9 +87,66 @@ void NCIN_GooLever_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
 void NCIN_GooLever_AR(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);
 void NCIN_BubbleTrail_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
 void NCIN_BubbleTrail_AR(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);
-// The kinds whose services (hazards, bolts, streaks, cones, debris, the
-// bosses) are not built: they mark their entry done and do nothing.
+// Kind 54: the eleven emitters fed from a cutscene bone.
+void NCIN_Par_BGRUTT_JET_1_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_JET_2_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_FLAMES_1_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_FLAMES_2_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_JET_1_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_JET_2_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_SMOKE_1_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_BGRUTT_WXB_SMOKE_2_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_CIN_BIGVROON_SMOKE_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_CIN_BIGVROON_SPAWN_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_Par_CIN_PLATFORM_JETS_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+void NCIN_EntityBonePar_AR(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);
+void get_bone_matrix(xMat4x3* out, const NCINEntry* entry, const RwMatrixTag* bones);
+
+// Marks the entry done and does nothing: the kinds below, whose services
+// (hazards, bolts, streaks, cones, splashes, particle parties, debris, the
+// bosses) are not built yet, are this for now.
 void NCIN_Inert_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
+#define NCIN_DECL(fn) void fn(const zCutsceneMgr*, NCINEntry*, int32_t);
+#define NCIN_DECL_AR(fn) void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);
+NCIN_DECL(NCIN_BubWipe)
+NCIN_DECL(NCIN_Zapper)
+NCIN_DECL(NCIN_WaterSplash)
+NCIN_DECL(NCIN_HazProjShoot)
+NCIN_DECL(NCIN_OilHazard)
+NCIN_DECL(NCIN_HazVVSteam_Upd)
+NCIN_DECL_AR(NCIN_HazVVSteam_AR)
+NCIN_DECL(NCIN_ArfDogBoom)
+NCIN_DECL(NCIN_ShieldPop)
+NCIN_DECL_AR(NCIN_VVGunSmoke_AR)
+NCIN_DECL(NCIN_FodProd_Upd)
+NCIN_DECL_AR(NCIN_FodProd_AR)
+NCIN_DECL(NCIN_FodProdBone_Upd)
+NCIN_DECL_AR(NCIN_FodProdBone_AR)
+NCIN_DECL(NCIN_HammerShock)
+NCIN_DECL(NCIN_HammerStreak_Upd)
+NCIN_DECL_AR(NCIN_HammerStreak_AR)
+NCIN_DECL(NCIN_GloveShrapnel_Upd)
+NCIN_DECL_AR(NCIN_GloveShrapnel_AR)
+NCIN_DECL(NCIN_YelvaBoom)
+NCIN_DECL(NCIN_DoskBonk)
+NCIN_DECL(NCIN_FireSpiral_Upd)
+NCIN_DECL_AR(NCIN_FireSpiral_AR)
+NCIN_DECL(NCIN_SleepyLamp_Upd)
+NCIN_DECL_AR(NCIN_SleepyLamp_AR)
+NCIN_DECL(NCIN_SleepyDRay_Upd)
+NCIN_DECL_AR(NCIN_SleepyDRay_AR)
+NCIN_DECL(NCIN_LightninBone_Upd)
+NCIN_DECL_AR(NCIN_LightninBone_AR)
+NCIN_DECL(NCIN_Lightnin2Bones_Upd)
+NCIN_DECL_AR(NCIN_Lightnin2Bones_AR)
+NCIN_DECL(NCIN_FreezeBreath_Upd)
+NCIN_DECL_AR(NCIN_FreezeBreath_AR)
+NCIN_DECL(NCIN_OrlBossShrapnel_Upd)
+NCIN_DECL_AR(NCIN_OrlBossShrapnel_AR)
+NCIN_DECL(NCIN_WXBNode_Upd)
+NCIN_DECL_AR(NCIN_WXBNode_AR)
+#undef NCIN_DECL
+#undef NCIN_DECL_AR
 
 // The bone count of a cutscene model (0 when unknown), so that bone
 // callbacks skip entries naming bones the model does not have.

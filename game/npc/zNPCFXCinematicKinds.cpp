@@ -244,3 +244,125 @@ void NCIN_BubbleTrail_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwM
 }
 
 void NCIN_Inert_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t) { done(e); }
+
+// The matrix of bone P1.y, in the world (the root's position added for a
+// bone other than the root).
+void get_bone_matrix(xMat4x3* out, const NCINEntry* e, const RwMatrixTag* bones) {
+    const int32_t b = boneOf(e);
+    const RwMatrixTag& m = bones[b];
+    out->right = v3(m.right), out->up = v3(m.up), out->at = v3(m.at);
+    out->pos = boneWorld(bones, b);
+}
+
+namespace {
+
+// Kind 54: a scene emitter of the entity-bone type fed from a bone of a
+// cutscene model. Run word 0 keeps the emitter.
+void bonePar(NCINEntry* e, const char* emitter, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    xParEmitter* em = emitterNamed(emitter);
+    if (!em || !em->tasset || em->tasset->emit_type != 15) {
+        done(e);
+        return;
+    }
+    e->run[0] = reinterpret_cast<uintptr_t>(em);
+    if (e->posA[1].y < 0.0f) e->posA[1].y = float(em->tasset->shape.entbone.bone) + 0.1f;
+    e->posB[0] = {1e9f, 1e9f, 1e9f};
+}
+
+}  // namespace
+
+#define NCIN_BONE_PAR(fn, emitter) \
+    void fn(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) { bonePar(e, emitter, finishing); }
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_JET_1_Upd, "PAREMIT_BGRUTT_JET_1")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_JET_2_Upd, "PAREMIT_BGRUTT_JET_2")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_FLAMES_1_Upd, "PAREMIT_WXB_FLAMES_1")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_FLAMES_2_Upd, "PAREMIT_WXB_FLAMES_2")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_JET_1_Upd, "PAREMIT_WXB_JET_1")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_JET_2_Upd, "PAREMIT_WXB_JET_2")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_SMOKE_1_Upd, "PAREMIT_WXB_SMOKE_1")
+NCIN_BONE_PAR(NCIN_Par_BGRUTT_WXB_SMOKE_2_Upd, "PAREMIT_WXB_SMOKE_2")
+NCIN_BONE_PAR(NCIN_Par_CIN_BIGVROON_SMOKE_Upd, "PAREMIT_CIN_BIGVROON_SMOKE")
+NCIN_BONE_PAR(NCIN_Par_CIN_BIGVROON_SPAWN_Upd, "PAREMIT_CIN_BIGVROON_SPAWN")
+NCIN_BONE_PAR(NCIN_Par_CIN_PLATFORM_JETS_Upd, "PAREMIT_CIN_PLATFORM_JETS")
+#undef NCIN_BONE_PAR
+
+void NCIN_EntityBonePar_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                           uint32_t) {
+    xParEmitter* em = reinterpret_cast<xParEmitter*>(e->run[0]);
+    const int32_t b = boneOf(e);
+    if (!em || !mine(e, index) || !boneFits(model, b)) return;
+    xMat4x3 frame;
+    get_bone_matrix(&frame, e, bones);
+    // The emitter's own update for a bone emitter, at the cutscene bone: the
+    // bone's motion since the last frame is carried only when the emitter
+    // asks for it and stays below 5 units.
+    const xVec3 at = frame.pos;
+    xVec3 motion = {at.x - e->posB[0].x, at.y - e->posB[0].y, at.z - e->posB[0].z};
+    if (!(em->tasset->emit_flags & XPAREMIT_SOURCE_MOTION) ||
+        motion.x * motion.x + motion.y * motion.y + motion.z * motion.z > 25.0f)
+        motion = {0, 0, 0};
+    e->posB[0] = at;
+    xParEmitterCustomSettings s{};
+    s.custom_flags = XPAREMIT_CUSTOM_POS;
+    s.pos = at;
+    xBase* source = em->source;
+    const uint8_t flags = em->emit_flags;
+    em->source = nullptr;
+    em->emit_flags = static_cast<uint8_t>(flags & ~XPAREMIT_SOURCE_MOTION);
+    em->last_pos = {at.x - motion.x, at.y - motion.y, at.z - motion.z};
+    xParEmitterEmitCustom(em, globals.frameTime, &s);
+    em->source = source;
+    em->emit_flags = flags;
+}
+
+// The kinds whose services (hazards, bolts, streaks, cones, splashes,
+// particle parties, debris, the bosses) are not built yet: inert, their
+// entries end on their first update.
+#define NCIN_INERT(fn) \
+    void fn(const zCutsceneMgr* m, NCINEntry* e, int32_t f) { NCIN_Inert_Upd(m, e, f); }
+#define NCIN_INERT_AR(fn) \
+    void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t) {}
+NCIN_INERT(NCIN_BubWipe)
+NCIN_INERT(NCIN_Zapper)
+NCIN_INERT(NCIN_WaterSplash)
+NCIN_INERT(NCIN_HazProjShoot)
+NCIN_INERT(NCIN_OilHazard)
+NCIN_INERT(NCIN_HazVVSteam_Upd)
+NCIN_INERT_AR(NCIN_HazVVSteam_AR)
+NCIN_INERT(NCIN_ArfDogBoom)
+NCIN_INERT(NCIN_ShieldPop)
+NCIN_INERT_AR(NCIN_VVGunSmoke_AR)
+NCIN_INERT(NCIN_FodProd_Upd)
+NCIN_INERT_AR(NCIN_FodProd_AR)
+NCIN_INERT(NCIN_FodProdBone_Upd)
+NCIN_INERT_AR(NCIN_FodProdBone_AR)
+NCIN_INERT(NCIN_HammerShock)
+NCIN_INERT(NCIN_HammerStreak_Upd)
+NCIN_INERT_AR(NCIN_HammerStreak_AR)
+NCIN_INERT(NCIN_GloveShrapnel_Upd)
+NCIN_INERT_AR(NCIN_GloveShrapnel_AR)
+NCIN_INERT(NCIN_YelvaBoom)
+NCIN_INERT(NCIN_DoskBonk)
+NCIN_INERT(NCIN_FireSpiral_Upd)
+NCIN_INERT_AR(NCIN_FireSpiral_AR)
+NCIN_INERT(NCIN_SleepyLamp_Upd)
+NCIN_INERT_AR(NCIN_SleepyLamp_AR)
+NCIN_INERT(NCIN_SleepyDRay_Upd)
+NCIN_INERT_AR(NCIN_SleepyDRay_AR)
+NCIN_INERT(NCIN_LightninBone_Upd)
+NCIN_INERT_AR(NCIN_LightninBone_AR)
+NCIN_INERT(NCIN_Lightnin2Bones_Upd)
+NCIN_INERT_AR(NCIN_Lightnin2Bones_AR)
+NCIN_INERT(NCIN_FreezeBreath_Upd)
+NCIN_INERT_AR(NCIN_FreezeBreath_AR)
+NCIN_INERT(NCIN_OrlBossShrapnel_Upd)
+NCIN_INERT_AR(NCIN_OrlBossShrapnel_AR)
+NCIN_INERT(NCIN_WXBNode_Upd)
+NCIN_INERT_AR(NCIN_WXBNode_AR)
+#undef NCIN_INERT
+#undef NCIN_INERT_AR

@@ -55,7 +55,7 @@ struct GlowKit {
     xLightKit kit;
     xLightKitLight light;
 };
-GlowKit sGlow;
+GlowKit glow_light;
 bool sGlowMade = false;
 
 // One hurtful copy of the default surface serves every floor whose "on"
@@ -73,19 +73,19 @@ uint32_t beF(float f) {
 }
 
 void create_glow_light() {
-    std::memset(&sGlow, 0, sizeof(sGlow));
-    sGlow.kit.lightCount = be(1);
-    sGlow.light.type = be(1);
-    for (float& c : sGlow.light.color) {
+    std::memset(&glow_light, 0, sizeof(glow_light));
+    glow_light.kit.lightCount = be(1);
+    glow_light.light.type = be(1);
+    for (float& c : glow_light.light.color) {
         const uint32_t w = beF(1.0f);
         std::memcpy(&c, &w, 4);
     }
-    xLightKit_Prepare(&sGlow, sizeof(sGlow));
+    xLightKit_Prepare(&glow_light, sizeof(glow_light));
     sGlowMade = true;
 }
 
 void destroy_glow_light() {
-    if (sGlowMade) xLightKit_Destroy(&sGlow.kit);
+    if (sGlowMade) xLightKit_Destroy(&glow_light.kit);
     sGlowMade = false;
 }
 
@@ -134,7 +134,7 @@ void forEachFloor(F f) {
 uint32_t range_limit(uint32_t v, uint32_t low, uint32_t high) { return v <= low ? low : v < high ? v : high; }
 int32_t range_limit(int32_t v, int32_t low, int32_t high) { return v <= low ? low : v < high ? v : high; }
 
-uint32_t zDiscoGetTile(const uint8_t* mask, uint32_t i) {
+uint32_t z_disco_floor::get_tile(const uint8_t* mask, uint32_t i) {
     const uint32_t code = (mask[i / 4] >> (2 * (i % 4))) & 3;
     if (code != kDiscoRandom) return code;
     if (++sRandomIndex >= 32) {
@@ -144,12 +144,12 @@ uint32_t zDiscoGetTile(const uint8_t* mask, uint32_t i) {
     return (sRandomBits >> sRandomIndex) & 1;
 }
 
-void zDiscoSetTile(uint8_t* mask, uint32_t i, uint32_t code) {
+void z_disco_floor::set_tile(uint8_t* mask, uint32_t i, uint32_t code) {
     const uint32_t shift = 2 * (i % 4);
     mask[i / 4] = static_cast<uint8_t>((mask[i / 4] & ~(3u << shift)) | ((code & 3) << shift));
 }
 
-void zDiscoResetRandom() {
+void z_disco_floor::reset_random() {
     sRandomBits = 0;
     sRandomIndex = 32;
 }
@@ -198,20 +198,25 @@ void z_disco_floor::load(const z_disco_floor_asset& a) {
     curr_note = static_cast<int32_t>(-5.0f * xurand() - 5.0f);
 }
 
+uint32_t z_disco_floor::object_prefix(const char* name, char* out, size_t room) {
+    // The prefix is the name without its trailing digits, cut short enough
+    // that a number of four digits still fits the name buffer.
+    const size_t len = std::strlen(name);
+    size_t digits = len;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    uint32_t first = 0;
+    for (size_t i = digits; i < len && i < digits + 9; ++i) first = first * 10 + uint32_t(name[i] - '0');
+    const size_t preLen = std::min(digits, room - 1);
+    std::memcpy(out, name, preLen);
+    out[preLen] = 0;
+    return first;
+}
+
 void z_disco_floor::find_tiles(int32_t variant) {
     tile_data* out = tiles[variant];
     const char* name = prefix[variant];
-    // The prefix is the name without its trailing digits, kept short enough
-    // that a number of four digits still fits the name buffer.
-    size_t len = std::strlen(name);
-    size_t digits = len;
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
-    uint32_t firstNumber = 0;
-    for (size_t i = digits; i < len && i < digits + 9; ++i) firstNumber = firstNumber * 10 + uint32_t(name[i] - '0');
     char pre[240];
-    const size_t preLen = std::min(digits, sizeof(pre) - 1);
-    std::memcpy(pre, name, preLen);
-    pre[preLen] = 0;
+    const uint32_t firstNumber = object_prefix(name, pre, sizeof(pre));
     uint32_t found = 0;
     for (uint32_t i = 0; i < tiles_size; ++i) {
         out[i].entity = nullptr;
@@ -346,7 +351,7 @@ void z_disco_floor::reset() {
 }
 
 void z_disco_floor::translate_mask(uint8_t* dst, const uint8_t* src) const {
-    for (uint32_t i = 0; i < tiles_size; ++i) zDiscoSetTile(dst, i, zDiscoGetTile(src, i));
+    for (uint32_t i = 0; i < tiles_size; ++i) z_disco_floor::set_tile(dst, i, z_disco_floor::get_tile(src, i));
 }
 
 void z_disco_floor::set_state(uint32_t s, bool immediate) {
@@ -539,7 +544,7 @@ void z_disco_floor::effects_render(int32_t pass) {
 
 void z_disco_floor::render_all() {
     forEachFloor([](z_disco_floor& f) { f.culled = f.culled || iModelSphereCull(&f.bound) != 0; });
-    xLightKit_Enable(sGlowMade ? &sGlow.kit : nullptr, sceneWorld());
+    xLightKit_Enable(sGlowMade ? &glow_light.kit : nullptr, sceneWorld());
     for (int pass = 0; pass < 3; ++pass)
         forEachFloor([pass](z_disco_floor& f) {
             if (!f.culled) f.render(pass);
@@ -549,7 +554,7 @@ void z_disco_floor::render_all() {
 void z_disco_floor::effects_render_all() {
     forEachFloor([](z_disco_floor& f) { f.culled = f.culled || iModelSphereCull(&f.bound) != 0; });
     zRenderState(static_cast<_SDRenderState>(22));
-    xLightKit_Enable(sGlowMade ? &sGlow.kit : nullptr, sceneWorld());
+    xLightKit_Enable(sGlowMade ? &glow_light.kit : nullptr, sceneWorld());
     for (int pass = 0; pass < 3; ++pass)
         forEachFloor([pass](z_disco_floor& f) {
             if (!f.culled && !f.glow_culled) f.effects_render(pass);

@@ -7,6 +7,7 @@
 // a short transition between states; a note plays when a transition
 // completes near the player. The floor draws its tiles itself, glowing.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/math/xMath3.h"
@@ -86,6 +87,14 @@ struct z_disco_floor {
     void reset();
 
     uint32_t state_byte_size() const { return (2 * tiles_size + 7) / 8; }
+    // The tile codes of a mask; code 2 draws a random bit anew on every read.
+    static uint32_t get_tile(const uint8_t* mask, uint32_t tile);
+    static void set_tile(uint8_t* mask, uint32_t tile, uint32_t code);
+    // The random bits of code 2 start afresh (a new scene or test).
+    static void reset_random();
+    // The name without its trailing digits into out (cut to fit room), and
+    // the number those digits give (0 without any).
+    static uint32_t object_prefix(const char* name, char* out, size_t room);
     void refresh_state();
     void set_object_state(uint32_t tile, uint32_t variant);
 
@@ -107,8 +116,3 @@ private:
 // low when v <= low, else v when v < high, else high.
 uint32_t range_limit(uint32_t v, uint32_t low, uint32_t high);
 int32_t range_limit(int32_t v, int32_t low, int32_t high);
-// The tile codes of a mask; code 2 draws a random bit anew on every read.
-uint32_t zDiscoGetTile(const uint8_t* mask, uint32_t tile);
-void zDiscoSetTile(uint8_t* mask, uint32_t tile, uint32_t code);
-// The random bits of code 2 start afresh (a new scene or test).
-void zDiscoResetRandom();

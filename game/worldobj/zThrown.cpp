@@ -156,18 +156,40 @@ float horizDistSq(const xVec3& a, const xVec3& b) {
 }
 
 // Objects sitting on a moved object move with it.
-void translateStack(xEnt* base, const xVec3& d, int depth = 0) {
+void Recurse_TranslateStack(xEnt* base, const xVec3& d, int depth = 0) {
     if (depth > int(kThrownMax)) return;
     for (uint32_t i = 0; i < sCount; ++i) {
         if (sList[i].restsOn != base) continue;
         xEnt* e = sList[i].ent;
         const xVec3 p = posOf(e);
         setPos(e, {p.x + d.x, p.y + d.y, p.z + d.z});
-        translateStack(e, d, depth + 1);
+        Recurse_TranslateStack(e, d, depth + 1);
     }
 }
 
 void burst(zThrownStruct& t);
+
+// A resting or flying object holds every button its bound touches.
+void checkAgainstButtons(const xEnt* e) {
+    zScene* s = globals.sceneCur;
+    if (!s || !s->objects) return;
+    xSphere probe = {e->bound.sph.center, 0.5f};
+    for (uint32_t i = 0; i < s->objectCount; ++i) {
+        xBase* b = s->objects[i];
+        if (!b || b->baseType != kBaseButton) continue;
+        xEnt* button = reinterpret_cast<xEnt*>(b);
+        bool touches;
+        if (button->bound.type == k_XBOUNDTYPE_SPHERE) {
+            const xVec3 d = {probe.center.x - button->bound.sph.center.x, probe.center.y - button->bound.sph.center.y,
+                             probe.center.z - button->bound.sph.center.z};
+            const float r = probe.r + button->bound.sph.r;
+            touches = d.x * d.x + d.y * d.y + d.z * d.z <= r * r;
+        } else {
+            touches = xSphereHitsBox(probe.center, probe.r, button->bound.box.box);
+        }
+        if (touches) zEntButton_Hold(button, 0x10000);
+    }
+}
 
 }  // namespace
 
@@ -375,6 +397,8 @@ bool zThrownCollide_CauseDamage(zThrownStruct* t, xEntCollis* c) {
         }
         float depth = 0.0f;
         if (sFreezing && (o->flags & XBASE_ENTITY) && zGooIs(reinterpret_cast<xEnt*>(o), depth, 0)) {
+            const xVec3 at = posOf(t->ent);
+            zFXGooFreeze(reinterpret_cast<xEnt*>(o), &at);
             zEntEvent(o, kEventPlatformPause, 0.25f, 0, 0, 0);
             hit = true;
         }
@@ -632,7 +656,7 @@ void zThrown_Update(xEnt* e, xScene* sc, float dt) {
     e->bound.type = savedBound.type;
     if (e->bupdate) e->bupdate(e, nullptr);
     const xVec3 now = posOf(e);
-    translateStack(e, {now.x - start.x, now.y - start.y, now.z - start.z});
+    Recurse_TranslateStack(e, {now.x - start.x, now.y - start.y, now.z - start.z});
     if (t->lifetime != 0.0f) {
         t->lifetime -= dt;
         if (t->lifetime <= 0.0f) {
@@ -642,6 +666,7 @@ void zThrown_Update(xEnt* e, xScene* sc, float dt) {
         }
         setColour(e, zThrown_BlinkFactor(t->lifetime));
     }
+    checkAgainstButtons(e);
     zFX_SpawnBubbleTrail(&now, 1);
     sLandTimer = std::max(0.0f, sLandTimer - dt);
     const bool resting = t->vel.x == 0.0f && t->vel.y == 0.0f && t->vel.z == 0.0f;

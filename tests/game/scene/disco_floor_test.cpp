@@ -83,7 +83,7 @@ protected:
     }
     static void TearDownTestSuite() { scenedisc::RemoveFixtureDisc("disco"); }
     void SetUp() override {
-        zDiscoResetRandom();
+        z_disco_floor::reset_random();
         scenedisc::EnterScene("DF01");
         zSceneSetup();
         ASSERT_NE(floorNamed("LOOPING"), nullptr);
@@ -184,7 +184,7 @@ TEST_F(SceneDisco, RandomTilesAreDrawnAnewOnEachEntry) {
         seen |= 1u << f->active_state_mask[0];
     }
     EXPECT_GT(__builtin_popcount(seen), 1);
-    for (int i = 0; i < 4; ++i) EXPECT_LE(zDiscoGetTile(f->active_state_mask, i), 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_LE(z_disco_floor::get_tile(f->active_state_mask, i), 1u);
 }
 
 TEST_F(SceneDisco, NoNoteBeyondOneAndAHalfRadii) {
