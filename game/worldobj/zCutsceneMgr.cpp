@@ -20,6 +20,8 @@
 #include "game/shell/zMusic.h"
 #include "platform/camera/iCamera.h"
 #include "platform/file/iFile.h"
+#include "platform/model/iModel.h"
+#include "sdk/rw/rw.h"
 #include "platform/trc/iTRCDisk.h"
 #include "sdk/vi/vi.h"
 
@@ -237,9 +239,16 @@ void zCutsceneMgrPlayStart(zCutsceneMgr* m) {
             xCutsceneData& data = m->csn->Data[d];
             if ((data.DataType & 0x0FFFFFFF) != kCutsceneDataModel || data.AssetID != model) continue;
             if (!m->csn->DataObject || !m->csn->DataObject[d]) continue;
-            if (fix.radius != 0.0f) data.DataType |= 0x40000000;
+            RpAtomic* model = static_cast<RpAtomic*>(m->csn->DataObject[d]);
+            if (fix.radius != 0.0f) {
+                for (RpAtomic* a = model; a; a = iModelFile_RWMultiAtomic(a)) RpAtomicGetBoundingSphere(a)->radius = fix.radius;
+                data.DataType |= 0x40000000;
+            }
             if (fix.flag1) data.DataType |= 0x20000000;
             if (fix.flag2) data.DataType |= 0x10000000;
+            uint32_t n = 0;
+            for (RpAtomic* a = model; a; a = iModelFile_RWMultiAtomic(a), ++n)
+                if (n < 32 && (fix.alphaMask >> n) & 1) iModelSetMaterialAlpha(a, 254);
         }
     }
 }
