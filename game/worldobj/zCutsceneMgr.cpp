@@ -150,6 +150,8 @@ void zCutsceneMgrReset(zCutsceneMgr* m) {
         if (globals.activeCutsceneMgr == m) globals.activeCutsceneMgr = nullptr;
     }
     zEntPlayerControlOn(kControlOwner);
+    // The entities the cutscene hid are shown again as the flag clears.
+    updateHiding();
     sEntitiesHidden = false;
 }
 

@@ -219,3 +219,19 @@ TEST_F(SceneCutscene, EndingACutsceneCallsTheFinishingUpdateOfRunningEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneCutscene, AResetDestroysTheCutsceneInHand) {
+    zCutsceneMgr* m = mgr("SKIPPABLE");
+    start(m);
+    ASSERT_TRUE(ent("HIDDEN")->flags & XENT_CUTSCENE_HIDDEN);
+    zEntEvent(&m->base, 10);
+    EXPECT_FALSE(ent("HIDDEN")->flags & XENT_CUTSCENE_HIDDEN);
+    EXPECT_EQ(m->csn, nullptr);
+    EXPECT_EQ(globals.activeCutsceneMgr, nullptr);
+    EXPECT_EQ(xCutscene_CurrentCutscene()->Info, nullptr);
+    EXPECT_EQ(globals.controlOffMask & 0x8000u, 0u);
+}
+
+}  // namespace
