@@ -72,7 +72,11 @@ uint32_t beF(float f) {
     return be(u);
 }
 
+void destroy_glow_light();
+
 void create_glow_light() {
+    // A scene entered without the last one's exit still has its light.
+    destroy_glow_light();
     std::memset(&glow_light, 0, sizeof(glow_light));
     glow_light.kit.lightCount = be(1);
     glow_light.light.type = be(1);

@@ -3,6 +3,7 @@
 // counts or tiles do not hold together.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/entity/xEnt.h"
@@ -178,12 +179,12 @@ TEST_F(SceneDisco, SetStateRangeWithTheStoredRangeDoesNothing) {
 
 TEST_F(SceneDisco, RandomTilesAreDrawnAnewOnEachEntry) {
     z_disco_floor* f = floorNamed("RANDOM");
-    uint32_t seen = 0;
+    std::set<uint8_t> seen;
     for (int i = 0; i < 16; ++i) {
         f->set_state(0, true);
-        seen |= 1u << f->active_state_mask[0];
+        seen.insert(f->active_state_mask[0]);
     }
-    EXPECT_GT(__builtin_popcount(seen), 1);
+    EXPECT_GT(seen.size(), 1u);
     for (int i = 0; i < 4; ++i) EXPECT_LE(z_disco_floor::get_tile(f->active_state_mask, i), 1u);
 }
 
