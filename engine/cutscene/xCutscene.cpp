@@ -188,8 +188,10 @@ int32_t xCutscene_Update(xCutscene* cs, float dt) {
         return 0;
     }
     if (cs->BadReadPause && !cs->Waiting) {
+        // Through the setter, so the audio's pitch comes back with the speed
+        // (set directly, the sound would stay at the stall's silent pitch).
         cs->BadReadPause = 0;
-        cs->PlaybackSpeed = cs->BadReadSpeed;
+        xCutscene_SetSpeed(cs, cs->BadReadSpeed);
     }
     if (cs->CamTime != cs->Time) return 1;
     if (cs->Waiting) {

@@ -137,6 +137,16 @@ int32_t lightLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kLinksAt);
 }
 
+// Cutscene manager: the cutscene id, two words, the emitters' start and
+// end times and ids (15 each), then the links.
+int32_t cutsceneMgrLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 48}};
+    constexpr uint32_t kLinksAt = 200;
+    if (size < kLinksAt) return -1;
+    if (!xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 1)) return -1;
+    return static_cast<int32_t>(kLinksAt);
+}
+
 // Script: the start time and the entry count, then the entries of 32 bytes
 // (time, target, event, four parameters, parameter object) and the links. A
 // count that runs past the asset refuses it.
@@ -247,6 +257,8 @@ const LayoutRow kLayouts[] = {
     {fourcc("UI  "), uiLayout}, {fourcc("UIFT"), uiFontLayout}, {fourcc("EGEN"), generatorLayout},
     {fourcc("LITE"), lightLayout},
     {fourcc("SCRP"), scriptLayout},
+    {fourcc("CSNM"), cutsceneMgrLayout},
+    {fourcc("DSCO"), xDiscoFloorAssetLayout},
     {fourcc("SFX "), xSFXAssetLayout},
     {fourcc("MVPT"), xMovePointAssetLayout},
     {fourcc("CAM "), xCamAssetLayout},

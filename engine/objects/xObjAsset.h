@@ -35,3 +35,10 @@ void xObjAssetSetDynaLayout(uint32_t typeHash, xObjAssetLayout layout);
 
 // Forgets which assets were prepared (for tests that reuse memory).
 void xObjAssetForgetAll();
+
+// The disco floor's asset ("DSCO"): its words in host order, then its
+// offsets and counts checked against its size (a name that does not fit
+// leaves no tiles, a state table that does not fit no states, states whose
+// masks do not fit are cut off) and its state table swapped. 0x2C (where
+// its links begin), or -1 when it is shorter than its fields.
+int32_t xDiscoFloorAssetLayout(uint8_t* data, uint32_t size);

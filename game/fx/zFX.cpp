@@ -72,6 +72,7 @@ void zFXPopOff(xEnt&, float, float) {}
 void zFXGooEventSetWarb(xEnt*, const float*) {}
 void zFXGooEventSetFreezeDuration(xEnt*, float) {}
 void zFXGooEventMelt(xEnt*) {}
+void zFXGooFreeze(xEnt*, const xVec3*) {}
 
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt) {

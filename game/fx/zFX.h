@@ -95,3 +95,5 @@ void zFXPopOff(xEnt& ent, float rate, float time);
 void zFXGooEventSetWarb(xEnt* ent, const float* params);
 void zFXGooEventSetFreezeDuration(xEnt* ent, float seconds);
 void zFXGooEventMelt(xEnt* ent);
+// Goo freezes where a freezing fruit hit it (not built yet).
+void zFXGooFreeze(xEnt* goo, const xVec3* at);

@@ -9,6 +9,7 @@
 #include "engine/behave/xPsyche.h"
 #include "game/event/zEntEvent.h"
 #include "game/npc/zNPCCommon.h"
+#include "game/npc/zNPCFXCinematic.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSndTable.h"
 #include "game/player/zEntPlayer.h"
@@ -376,8 +377,9 @@ float zNPCCommon_TalkTimer() { return sTalkTimer; }
 void ZNPC_Common_Startup() {
     zNPCSettings_MakeDummy();
     NPCS_Startup();
+    zNPCFXStartup();
 }
-void ZNPC_Common_Shutdown() {}
+void ZNPC_Common_Shutdown() { zNPCFXShutdown(); }
 void zNPCCommon_ScenePrepare() {
     zNPCCommon_WonderReset();
     NPCS_SndTimersReset();

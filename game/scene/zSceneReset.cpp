@@ -34,6 +34,7 @@
 #include "game/worldobj/zEnv.h"
 #include "game/worldobj/zPendulum.h"
 #include "game/worldobj/zPlatform.h"
+#include "game/worldobj/zCutsceneMgr.h"
 #include "game/worldobj/zThrown.h"
 #include "game/worldobj/zVolume.h"
 #include "platform/sound/iSnd.h"
@@ -93,6 +94,8 @@ void zSceneReset() {
     ztalkbox::reset_all();
     zCameraTweakGlobal_Reset();
     xPadDestroyRumbleChain(int32_t(0));
+    // A cutscene in hand goes with the reset (its buffers and paused sound).
+    if (globals.activeCutsceneMgr) zCutsceneMgrReset(globals.activeCutsceneMgr);
     globals.activeCutsceneMgr = nullptr;
 
     zEntEventAll(nullptr, 0, kEventRoomFinish, nullptr);

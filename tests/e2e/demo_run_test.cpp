@@ -38,9 +38,10 @@ namespace fs = std::filesystem;
 // on the title screen begins a new game; the player enters the first portal
 // some 375 frames into the first scene, the second some 1010 frames into the
 // second (after the talks and the credits), the third some 400 frames into
-// the third; the workshop plays 300 frames, its first 60 paused on the
-// pause map.
-constexpr int kFrames = 2640;
+// the third; the hall's cutscene plays some 120 frames and the player enters
+// its portal some 275 frames into it; the workshop plays 300 frames, its
+// first 60 paused on the pause map.
+constexpr int kFrames = 2916;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -81,6 +82,8 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 199}, "third scene: bounced down onto the sentry"},
     {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
     {{"DM03", 332}, "third scene: stepped back off the sentry"},
+    {{"DM04", 40}, "the hall: its cutscene, the figure spinning as the camera swings round it"},
+    {{"DM04", 190}, "the hall: running over the disco floor, its side tiles lit"},
     {{"DM05", 30}, "the workshop paused: the pause map on the demo's world, its first task chosen"},
     {{"DM05", 50}, "the pause map: the glow moved to the second task, its text shown"},
     {{"DM05", 130}, "the workshop: past the five shinies, on the pressure plate"},
@@ -121,6 +124,8 @@ constexpr Place kRoute[] = {
     {{"DM03", 120}, 0, 0, 2.126f, 3, 2, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
     {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 2, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
     {{"DM03", 332}, -0.540f, 0, 1.996f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
+    {{"DM04", 100}, 0, 0, 0, 3, 2, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
+    {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 2, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
     {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
     {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
     {{nullptr, kFrames}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},

@@ -499,6 +499,11 @@ bool ParseScene(const std::string& text, std::vector<SceneAsset>* out, std::stri
                 b.f32(fv);
             } else if (kind == "id" && !value.empty()) {
                 b.u32(idOf(value));
+            } else if (kind == "str" && !value.empty()) {
+                // A name with its NUL, padded to whole words.
+                for (char c : value) b.u8(uint8_t(c));
+                for (size_t n = value.size(); n % 4 != 3; ++n) b.u8(0);
+                b.u8(0);
             } else {
                 return fail("bad field '" + f + "'");
             }

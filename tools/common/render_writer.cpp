@@ -267,7 +267,10 @@ bool ParseRenderAssets(const std::string& text, std::vector<RenderAsset>* out, s
 
 std::string ManifestLines(const std::vector<RenderAsset>& assets, const std::string& layer) {
     std::string text;
-    for (const RenderAsset& a : assets) text += "asset " + a.name + " " + a.type + " " + a.fileName() + " " + layer + " 4\n";
+    // A cutscene's stream is read in 2048-byte blocks from its start: it
+    // begins on a block.
+    for (const RenderAsset& a : assets)
+        text += "asset " + a.name + " " + a.type + " " + a.fileName() + " " + layer + (a.type == "CSN" ? " 2048\n" : " 4\n");
     return text;
 }
 

@@ -164,6 +164,29 @@ cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
     "$work/DM03/sounds.pkg" > "$work/DM03/DM03.manifest"
+# The hall (DM04), reached through the yard's portal: its world, sky, light
+# kit and cutscene, the disco floor's tiles, the fruit, the hero. The
+# cutscene's camera swings a quarter turn round the spinning title
+# character in its 2 s, one key a frame (its description gets the keys).
+mkdir -p "$work/DM04"
+"$tools/rwtexture" "$work/DM04/floor.rwtx" D_FLOOR:rgb565:16x16:checker:90A0B0FF
+"$tools/rwtexture" "$work/DM04/wall.rwtx" D_WALL:rgb565:16x16:checker:605878FF
+"$tools/rwmodel" level "$work/DM04/world.bsp" --from "$here/DM04.level"
+"$tools/rwmodel" sky "$work/DM04/sky.dff" --size 300 --segments 16 --color E0D0F0FF --zenith 503080FF
+"$tools/rwmodel" box "$work/DM04/tile_off.dff" --color 606070FF
+"$tools/rwmodel" box "$work/DM04/tile_trn.dff" --color E0C040FF
+"$tools/rwmodel" box "$work/DM04/tile_on.dff" --color F040C0FF
+"$tools/rwmodel" sphere "$work/DM04/fruit.dff" --size 0.5 --segments 10 --color F08020FF
+"$tools/rawasset" "$work/DM04/start.mrkr" f32:0 f32:1 f32:0
+hero DM04 D
+{
+    cat "$here/DM04.render"
+    awk 'BEGIN { for (f = 0; f <= 60; ++f) { a = 1.5707963 * f / 60; x = 5 * sin(a); z = -4 + 5 * cos(a);
+        printf "camera %d %.4f 2.5 %.4f %.4f -1.5 %.4f 1 35\n", f, x, z, -x, -4 - z } }'
+} > "$work/DM04/DM04.render"
+"$tools/renderwrite" "$work/DM04/DM04.render" "$work/DM04" > /dev/null
+"$tools/objwrite" "$here/DM04.txt" "$work/DM04"
+cat "$here/DM04.manifest" "$work/DM04/objects.manifest" "$work/DM04/hero.manifest" "$work/DM04/render.manifest" > "$work/DM04/DM04.manifest"
 # The workshop (DM05), reached through the garden's portal: its world, sky
 # and light kit, props, the five shinies' gems, the hero; then its objects
 # and package manifest as above.
