@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
@@ -153,7 +154,8 @@ void xBoulderGenerator_Init(xBoulderGenerator* g, xBoulderGeneratorAsset* a, siz
     uint32_t objSize = 0;
     void* obj = a->object ? xSTFindAsset(a->object, &objSize) : nullptr;
     g->isMarker = obj && objSize == kMarkerSize;
-    g->objectPtr = g->isMarker ? obj : static_cast<void*>(a->object ? zSceneFindObject(a->object) : nullptr);
+    if (g->isMarker) xMarkerPosition(obj, objSize, &g->markerPos);
+    g->objectPtr = g->isMarker ? &g->markerPos : static_cast<void*>(a->object ? zSceneFindObject(a->object) : nullptr);
     if (!g->isMarker && g->objectPtr && !(static_cast<xBase*>(g->objectPtr)->flags & XBASE_ENTITY)) g->objectPtr = nullptr;
 
     // The pool, counted then filled.

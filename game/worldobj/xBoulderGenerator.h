@@ -42,7 +42,8 @@ struct xBoulderGenerator {
     xEntBoulder** boulderList;
     int32_t* boulderAges;
     uint32_t isMarker;
-    void* objectPtr;  // the spawn entity, or the marker's position
+    void* objectPtr;  // the spawn entity, or markerPos
+    xVec3 markerPos;  // the marker's position, in host order
     float lengthOfInitVel;
     xVec3 perp1, perp2;  // perpendicular to the launch velocity, as long as it
 };

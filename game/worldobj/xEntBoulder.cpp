@@ -102,8 +102,10 @@ xVec3 depenOf(const xEntBoulder* b, const xCollis& c) {
 
 bool hit(const xCollis& c) { return (c.flags & k_HIT_IT) != 0; }
 
-void collideOther(xEntBoulder* b, xEntBoulder* o, const xVec3& depen) {
-    const xVec3 n = unit(depen);
+}  // namespace
+
+void xEntBoulder_BoulderCollide(xEntBoulder* b, xEntBoulder* o, const xVec3* depenp) {
+    const xVec3 n = unit(*depenp);
     const float m1 = b->basset->mass, m2 = o->basset->mass;
     const float p = b->vel.dot(n), q = o->vel.dot(n);
     const xVec3 J = n * (2.0f * m1 * m2 * (q - p) / (m1 + m2));
@@ -111,8 +113,6 @@ void collideOther(xEntBoulder* b, xEntBoulder* o, const xVec3& depen) {
     o->instForce += J * (-o->basset->bounce);
     if (&o->ent == boulderVehicle && (b->basset->flags & XBOULDER_HARMFUL)) zEntPlayer_Damage(&b->ent.base, 1);
 }
-
-}  // namespace
 
 void xEntBoulder_Init(void* object, void* asset) {
     xEntBoulder_Init(asBoulder(static_cast<xEnt*>(object)), static_cast<xEntAsset*>(asset));
@@ -325,7 +325,7 @@ void xEntBoulder_Update(xEnt* e, xScene* sc, float dt) {
         xBase* o = s.object;
         if (!o) continue;
         if (xEntBoulder* other = boulderOf(o)) {
-            collideOther(b, other, s.depen);
+            xEntBoulder_BoulderCollide(b, other, &s.depen);
         } else if (o->baseType == kBaseButton) {
             zEntButton_Press(reinterpret_cast<xEnt*>(o), ZBUTTON_PRESS_BOULDER);
             zEntButton_Hold(reinterpret_cast<xEnt*>(o), 0x1000);

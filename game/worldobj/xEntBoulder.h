@@ -71,6 +71,9 @@ void xEntBoulder_AddForce(xEnt* boulder, const xVec3* force);
 void xEntBoulder_AddInstantForce(xEnt* boulder, const xVec3* force);
 // Every boulder among the player's contacts is pushed by the contact.
 void xEntBoulder_ApplyForces(xEntCollis* collis);
+// Two boulders in contact exchange impulses along the depenetration, each
+// scaled by its own bounce.
+void xEntBoulder_BoulderCollide(xEntBoulder* b, xEntBoulder* other, const xVec3* depen);
 // Takes the boulder out of play.
 void xEntBoulder_Kill(xEnt* boulder);
 // Whether a damaging, out-of-bounds or goo contact killed it this update.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/anim/xAnim.h"
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
@@ -113,7 +114,7 @@ void zBusStop_Init(xBase& data, xDynAsset& asset, size_t size) {
     const void* marker = size >= sizeof(busstop_asset) ? xSTFindAsset(a->marker, &markerSize) : nullptr;
     if (!marker || markerSize != kMarkerSize) return;
     s->basset = a;
-    std::memcpy(&s->pos, marker, sizeof s->pos);
+    xMarkerPosition(marker, markerSize, &s->pos);
     s->currState = s->prevState = BUSSTOP_AWAY;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/anim/xAnim.h"
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/model/xModel.h"
@@ -266,7 +267,7 @@ void zEntTeleportBox_Init(_zEntTeleportBox* b, const teleport_asset* asset, size
     e.base.flags = uint16_t(asset->baseFlags | 0x22);
     e.flags = 1;
     e.moreFlags = 0x20;
-    std::memcpy(&e.pos, marker, sizeof e.pos);
+    xMarkerPosition(marker, markerSize, &e.pos);
     e.scale = {1.0f, 1.0f, 1.0f};
     e.redMult = e.greenMult = e.blueMult = 1.0f;
     e.seeThru = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/asset/xMarker.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/model/xModel.h"
@@ -125,7 +126,7 @@ void zTaxi_Init(xBase& data, xDynAsset& asset, size_t size) {
     const void* marker = size >= sizeof(taxi_asset) ? xSTFindAsset(a->marker, &markerSize) : nullptr;
     if (!marker || markerSize != kMarkerSize) return;
     t->basset = a;
-    std::memcpy(&t->pos, marker, sizeof t->pos);
+    xMarkerPosition(marker, markerSize, &t->pos);
     t->currState = t->prevState = TAXI_AWAY;
     t->radius = kRadius;
 }
