@@ -15,7 +15,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=2640
+GAME_FRAMES=3060
 LAUNCHER_FRAMES=900
 scripts/build.sh
 

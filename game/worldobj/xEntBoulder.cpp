@@ -87,7 +87,7 @@ void update(xEnt* e, xScene* sc, float dt) { xEntBoulder_Update(e, sc, dt); }
 void noBoundUpdate(xEnt*, xVec3*) {}
 void render(xEnt* e) {
     if (!e->model || !xEntIsVisible(e) || (e->model->flags & 0x400)) return;
-    xEntRender(e);
+    xModelRender(e->model);
 }
 
 void cutLife(xEntBoulder* b, float to) {
@@ -293,6 +293,8 @@ void xEntBoulder_Update(xEnt* e, xScene* sc, float dt) {
 
     zGooCollsBegin();
     xEntBeginUpdate(&b->ent, sc, dt);
+    // The frame carries the model's turn: the end of the update hands it back.
+    if (b->ent.frame && b->ent.model) b->ent.frame->mat = *xModelGetFrame(b->ent.model);
     if (b->ent.frame) b->ent.frame->mat.pos = center - rotated(&b->ent, b->localCenter);
     b->ent.collType = 0x10;
     xEntCollide(&b->ent, sc, dt);
