@@ -65,6 +65,17 @@ int32_t RecurseChild(xBase* child, xEntBoulder** list, int32_t count, int depth)
     return count;
 }
 
+}  // namespace
+
+int32_t RecurseLinks(const xLinkAsset* links, int32_t count, xEntBoulder** list) {
+    int32_t n = 0;
+    for (int32_t i = 0; links && i < count; ++i)
+        if (links[i].targetEvent == kConnectIOwnYou) n = RecurseChild(zSceneFindObject(links[i].targetId), list, n, 0);
+    return n;
+}
+
+namespace {
+
 float u() { return xurand(); }
 
 xVec3 unit(const xVec3& v) {
@@ -159,22 +170,13 @@ void xBoulderGenerator_Init(xBoulderGenerator* g, xBoulderGeneratorAsset* a, siz
     if (!g->isMarker && g->objectPtr && !(static_cast<xBase*>(g->objectPtr)->flags & XBASE_ENTITY)) g->objectPtr = nullptr;
 
     // The pool, counted then filled.
-    auto walk = [g](xEntBoulder** list) {
-        int32_t n = 0;
-        for (uint32_t i = 0; g->base.links && i < g->base.linkCount; ++i) {
-            const xLinkAsset& l = g->base.links[i];
-            if (l.targetEvent != kConnectIOwnYou) continue;
-            n = RecurseChild(zSceneFindObject(l.targetId), list, n, 0);
-        }
-        return n;
-    };
-    const int32_t n = walk(nullptr);
+    const int32_t n = RecurseLinks(g->base.links, g->base.linkCount, nullptr);
     if (n > 0) {
         void* block = xMemAlloc(gActiveHeap, uint32_t(n) * (sizeof(xEntBoulder*) + sizeof(int32_t)), 0);
         if (block) {
             g->boulderList = static_cast<xEntBoulder**>(block);
             g->boulderAges = reinterpret_cast<int32_t*>(g->boulderList + n);
-            g->numBoulders = walk(g->boulderList);
+            g->numBoulders = RecurseLinks(g->base.links, g->base.linkCount, g->boulderList);
         }
     }
     g->nextBoulder = g->numBoulders;

@@ -55,6 +55,10 @@ void xBoulderGenerator_GenBoulder(xBoulderGenerator* gen);
 void xBoulderGenerator_Launch(xBoulderGenerator* gen, const xVec3* target, float t);
 // The pool index to bring to life next; -1 for an empty pool.
 int32_t GetBoulderForGenerating(xBoulderGenerator* gen);
+struct xLinkAsset;
+// The boulders the Connect_IOwnYou links name (through groups too), counted,
+// and listed when a list is given.
+int32_t RecurseLinks(const xLinkAsset* links, int32_t count, xEntBoulder** list);
 void BoulderGen_GiveBirth(xBoulderGenerator* gen, int32_t index);
 int32_t xBoulderGenerator_EventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam,
                                   xBase* toParamWidget);

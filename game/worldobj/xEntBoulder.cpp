@@ -84,11 +84,16 @@ xVec3 rotated(const xEnt* e, const xVec3& v) {
 }
 
 void update(xEnt* e, xScene* sc, float dt) { xEntBoulder_Update(e, sc, dt); }
-void noBoundUpdate(xEnt*, xVec3*) {}
-void render(xEnt* e) {
+}  // namespace
+
+void xEntBoulder_BUpdate(xEnt*, xVec3*) {}
+
+void xEntBoulder_Render(xEnt* e) {
     if (!e->model || !xEntIsVisible(e) || (e->model->flags & 0x400)) return;
     xModelRender(e->model);
 }
+
+namespace {
 
 void cutLife(xEntBoulder* b, float to) {
     if (b->timeToLive < 0.0f || b->timeToLive > to) b->timeToLive = to;
@@ -131,8 +136,8 @@ void xEntBoulder_Init(xEntBoulder* b, xEntAsset* asset) {
     b->basset = reinterpret_cast<xEntBoulderAsset*>(bytes + kBoulderPartAt);
     b->ent.base.eventHandler = xEntBoulderEventCB;
     b->ent.update = update;
-    b->ent.bupdate = noBoundUpdate;
-    b->ent.render = render;
+    b->ent.bupdate = xEntBoulder_BUpdate;
+    b->ent.render = xEntBoulder_Render;
     b->ent.move = nullptr;
     b->ent.base.links = b->ent.base.linkCount ? reinterpret_cast<const xLinkAsset*>(bytes + kBoulderLinksAt) : nullptr;
     xEntBoulder_FitToModel(b);

@@ -91,5 +91,8 @@ void xEntBoulder_Update(xEnt* boulder, xScene* sc, float dt);
 // rotation of the local offset.
 void xEntBoulder_RealBUpdate(xEnt* boulder, xVec3* pos);
 void xEntBoulder_FitToModel(xEntBoulder* boulder);
+// The bound-update hook does nothing: the update places the bound itself.
+void xEntBoulder_BUpdate(xEnt* boulder, xVec3* pos);
+void xEntBoulder_Render(xEnt* boulder);
 int32_t xEntBoulderEventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
 inline bool xEntBoulder_IsAlive(const xEntBoulder* b) { return b->ent.update != nullptr; }

@@ -175,7 +175,9 @@ st_ZDISPATCH_DATA* zDispatcher_memPool(int32_t count) {
 
 st_ZDISPATCH_DATA* zDispatcher_getInst(st_ZDISPATCH_DATA* pool, int32_t n) { return pool ? &pool[n] : nullptr; }
 
-void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset) {
+void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset) { ZDSP_instInit(dspdata, asset); }
+
+void ZDSP_instInit(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset) {
     xBaseInit(&dspdata->base, asset);
     dspdata->rawass = asset;
     dspdata->placeholder = 0;
@@ -193,7 +195,7 @@ void ZDSP_instReset(st_ZDISPATCH_DATA* dspdata, zScene*) {
     xBaseReset(&dspdata->base, asset);
     dspdata->rawass = nullptr;
     dspdata->placeholder = 0;
-    zDispatcher_Init(dspdata, asset);
+    ZDSP_instInit(dspdata, asset);
 }
 
 int32_t ZDSP_elcb_event(xBase*, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget) {

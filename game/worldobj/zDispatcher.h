@@ -62,6 +62,8 @@ void WRAP_xsnd_setSFXVolume(int32_t volume);
 st_ZDISPATCH_DATA* zDispatcher_memPool(int32_t count);
 st_ZDISPATCH_DATA* zDispatcher_getInst(st_ZDISPATCH_DATA* pool, int32_t n);
 void zDispatcher_Init(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset);
+// The base init, the asset, the event callback and the links after the header.
+void ZDSP_instInit(st_ZDISPATCH_DATA* dspdata, const xBaseAsset* asset);
 void zDispatcher_scenePrepare();
 // Dispatcher start-up; nothing to do.
 void zDispatcher_Startup();

@@ -36,11 +36,6 @@ enum : uint32_t {
 _zPendulum* asPend(xEnt* e) { return static_cast<_zPendulum*>(static_cast<zEnt*>(e)); }
 
 void update(xEnt* e, xScene* sc, float dt) { zPendulum_Update(asPend(e), sc, dt); }
-void move(xEnt* e, xScene* sc, float dt, xEntFrame* frame) { xEntMotionMove(&asPend(e)->motion, sc, dt, frame); }
-void translate(xEnt* e, xVec3* dpos, xMat4x3* dmat) {
-    xEntDefaultTranslate(e, dpos, dmat);
-    xEntMotionTranslate(&asPend(e)->motion, dpos, dmat);
-}
 
 xEntMotionAsset* motionAsset(const _zPendulum* p) {
     return reinterpret_cast<xEntMotionAsset*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(p->asset)) +
@@ -60,6 +55,13 @@ void setCollision(xEnt* e, bool on) {
 }
 }  // namespace
 
+void zPendulum_Move(xEnt* e, xScene* sc, float dt, xEntFrame* frame) { xEntMotionMove(&asPend(e)->motion, sc, dt, frame); }
+
+void zPendulumTranslate(xEnt* e, xVec3* dpos, xMat4x3* dmat) {
+    xEntDefaultTranslate(e, dpos, dmat);
+    xEntMotionTranslate(&asPend(e)->motion, dpos, dmat);
+}
+
 void zPendulum_Init(void* object, void* asset) {
     zPendulum_Init(static_cast<_zPendulum*>(static_cast<zEnt*>(static_cast<xEnt*>(object))), static_cast<xEntAsset*>(asset));
 }
@@ -69,9 +71,9 @@ void zPendulum_Init(_zPendulum* p, xEntAsset* asset) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(asset);
     p->base.links = p->base.linkCount ? reinterpret_cast<const xLinkAsset*>(bytes + kPendulumLinksAt) : nullptr;
     p->update = update;
-    p->move = move;
+    p->move = zPendulum_Move;
     p->base.eventHandler = zPendulumEventCB;
-    p->transl = translate;
+    p->transl = zPendulumTranslate;
     zEntReset(p);
     xEntMotionInit(&p->motion, p, motionAsset(p));
 }

@@ -26,4 +26,8 @@ struct xScene;
 void zPendulum_Setup(_zPendulum* pend, xScene* sc);
 void zPendulum_Reset(_zPendulum* pend, xScene* sc);
 void zPendulum_Update(_zPendulum* pend, xScene* sc, float dt);
+struct xEntFrame;
+// The move hook runs the motion; the translate hook moves the motion too.
+void zPendulum_Move(xEnt* ent, xScene* sc, float dt, xEntFrame* frame);
+void zPendulumTranslate(xEnt* ent, xVec3* dpos, xMat4x3* dmat);
 int32_t zPendulumEventCB(xBase* from, xBase* to, uint32_t toEvent, const float* toParam, xBase* toParamWidget);
