@@ -35,12 +35,12 @@ void initBase(xTimer* t) {
 
 float GetRandomizedTime(const xTimerAsset* asset) {
     // Whole milliseconds either way; a negative or huge range is taken by its
-    // size and capped so that twice it stays a signed 32-bit value.
+    // size and capped at 2^30, whose double the unsigned draw still holds.
     constexpr int32_t kMaxMs = 1 << 30;
     const float ms = std::fabs(asset->randomRange) * 1000.0f;
     const int32_t n = !(ms < float(kMaxMs)) ? kMaxMs : int32_t(ms);
     if (n == 0) return asset->seconds;
-    const int32_t r = int32_t(xrand() % uint32_t(2 * n)) - n;
+    const int64_t r = int64_t(xrand() % (2u * uint32_t(n))) - n;
     return asset->seconds + float(r) / 1000.0f;
 }
 
