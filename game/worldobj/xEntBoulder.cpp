@@ -7,6 +7,8 @@
 #include "engine/collision/xQuickCull.h"
 #include "engine/entity/xEntCollide.h"
 #include "engine/entity/xEntFrame.h"
+#include "engine/fx/xFX.h"
+#include "engine/scene/xSceneQuery.h"
 #include "engine/math/xMath.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
@@ -58,6 +60,14 @@ enum : uint32_t {
 };
 
 xEntCollis sBoulderCollis;
+// The bowling ball's streak; none while it is kStreakNone.
+constexpr uint32_t kStreakNone = 0xDEAD;
+uint32_t sBubbleStreakID = kStreakNone;
+
+void stopStreak() {
+    if (sBubbleStreakID != kStreakNone) xFXStreakStop(sBubbleStreakID);
+    sBubbleStreakID = kStreakNone;
+}
 
 xEntBoulder* asBoulder(xEnt* e) { return reinterpret_cast<xEntBoulder*>(e); }
 xEntBoulder* boulderOf(xBase* b) {
@@ -218,6 +228,7 @@ void xEntBoulder_Kill(xEnt* e) {
     b->collis_chk = b->collis_pen = 0;
     b->ent.update = nullptr;
     xEntHide(&b->ent);
+    if (globals.bowlBall == &b->ent) stopStreak();
 }
 
 bool zEntBoulder_AcceptsHit(const xEnt* e) {
@@ -278,6 +289,10 @@ void xEntBoulder_Update(xEnt* e, xScene* sc, float dt) {
     xVec3& center = b->ent.bound.sph.center;
     center = modelPos(&b->ent) + rotated(&b->ent, b->localCenter);
     const float radius = b->ent.bound.sph.r;
+    if (isBall(b) && sBubbleStreakID != kStreakNone) {
+        const xVec3 a0 = center - b->rotVec * radius, a1 = center + b->rotVec * radius;
+        xFXStreakUpdate(sBubbleStreakID, &a0, &a1);
+    }
 
     // The trail of bubbles, more the faster it rolls.
     const float n = 0.1f * len(b->vel);
@@ -457,6 +472,7 @@ void xEntBoulder_BubbleBowl(float f) {
     xEntBoulder* b = globals.bowlBall ? asBoulder(globals.bowlBall) : nullptr;
     if (!b || !b->ent.asset) return;
     if (b->ent.update) xEntBoulder_Kill(&b->ent);
+    stopStreak();
     xEntBoulder_Reset(b, zSceneGetCurrent());
     b->ent.update = update;
     const xMat4x3* pm = globals.player.model ? xModelGetFrame(globals.player.model) : nullptr;
@@ -470,9 +486,38 @@ void xEntBoulder_BubbleBowl(float f) {
     b->ent.bound.sph.center = pos + rotated(&b->ent, b->localCenter);
     b->rotVec = unit(pm->right);
     b->angVel = 10.0f * f;
+    xEntShow(&b->ent);
+
+    // Launched into something right in front of the player, the ball ends at once.
+    const xVec3 from = *xBoundCenter(&globals.player.bound);
+    const xVec3 to = b->ent.bound.sph.center - from;
+    const float d = len(to);
+    if (d > kTiny && g_xSceneCur) {
+        xRay3 ray = {};
+        ray.origin = from;
+        ray.dir = to / d;
+        ray.min_t = globals.player.bound.sph.r + 0.01f;
+        ray.max_t = d;
+        ray.flags = XRAY3_USE_MIN | XRAY3_USE_MAX;
+        xCollis c = {};
+        xRayHitsScene(g_xSceneCur, &ray, &c);
+        if (c.flags & k_HIT_IT) {
+            xBase* o = c.object;
+            bool blocks = !o;
+            if (o && o->baseType != kBaseNPC) {
+                const bool breaks = o->baseType == kBaseDestruct &&
+                                    zEntDestructObj_GetHit(reinterpret_cast<zEntDestructObj*>(o), 0x8000);
+                const bool hittable = (o->flags & XBASE_ENTITY) && o->baseType != 11 &&
+                                      (reinterpret_cast<xEnt*>(o)->moreFlags & XENT_MORE_HITTABLE);
+                blocks = !(breaks || hittable);
+            }
+            if (blocks) b->timeToLive = 0.0001f;
+        }
+    }
     b->lastRolling = 0.0f;
     b->rollingID = xStrHash("sound_bubblebowl_loop");
-    xEntShow(&b->ent);
+    stopStreak();
+    sBubbleStreakID = xFXStreakStart(0.01f, 4.0f, 1.0f, 1, nullptr, nullptr, 0);
 }
 
 int32_t xEntBoulderEventCB(xBase*, xBase* to, uint32_t toEvent, const float* toParam, xBase* widget) {
