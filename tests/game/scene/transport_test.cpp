@@ -95,6 +95,11 @@ protected:
             "dyna GEN 1 game_object:BoulderGenerator u16:0 u16:0 id:GEN_MARK f32:0 f32:1 f32:0 f32:0 f32:-3 f32:0 "
             "f32:0 f32:0 f32:0 f32:0 f32:1 f32:0 f32:2\n"
             "link 0 307 ROCKS\n"
+            // The bowling ball, and a wall: a solid platform, which nothing hits.
+            "entity BUBBLEBOWL BOUL 47 1 model=T_BALL pos=0,0,-40 f32:0 f32:1 f32:0 f32:0 f32:0 f32:100 f32:10 "
+            "f32:0.5 f32:0 u32:0 f32:0 u32:1 u32:0 f32:0 f32:0 f32:0 f32:0 f32:0\n"
+            "entity WALL PLAT 6 1 model=T_BOX pos=0,1,-82 scale=4,2,0.5 u8:0 u8:0 u16:4\n"
+            "motion er\n"
             "dyna EMPTY_GEN 1 game_object:BoulderGenerator u16:0 u16:0 id:GEN_MARK f32:0 f32:0 f32:0 f32:0 f32:0 "
             "f32:0 f32:0 f32:0 f32:0 f32:0 f32:0 f32:0 f32:0\n",
             {model("teleportation_box_bind", false), model("T_BOX", false), model("T_BALL", true)});
@@ -380,6 +385,29 @@ TEST_F(SceneTransport, AFrameOfNoTimeLeavesABoulderFinite) {
     // A frame of time falls under its own gravity (none here) and moves it on.
     xEntBoulder_Update(&b->ent, g_xSceneCur, 0.1f);
     EXPECT_NEAR(xModelGetFrame(b->ent.model)->pos.x, 5.0f - 0.3f, 1e-4f);
+}
+
+TEST_F(SceneTransport, ABowlLaunchedIntoAWallEndsOnItsFirstUpdate) {
+    xEnt* ball = globals.bowlBall;
+    ASSERT_EQ(ball, &boulder("BUBBLEBOWL")->ent);
+    EXPECT_FALSE(xEntIsVisible(ball));
+    globals.BubbleBowlLaunchPos = {0, 0.5f, -3};
+    globals.BubbleBowlLaunchVel = {0, 0, -10};
+    // Launched backwards along -z (the player faces +z), 5 short of the
+    // wall: the launch clears it.
+    playerAt({0, 0, -75});
+    xEntBoulder_BubbleBowl(1.0f);
+    EXPECT_TRUE(xEntIsVisible(ball));
+    EXPECT_FLOAT_EQ(reinterpret_cast<xEntBoulder*>(ball)->vel.z, -10.0f);
+    xEntBoulder_Update(ball, g_xSceneCur, 1.0f / 60.0f);
+    EXPECT_TRUE(xEntIsVisible(ball));
+    // Right against the wall, the ball ends on its first update.
+    playerAt({0, 0, -80});
+    xEntBoulder_BubbleBowl(1.0f);
+    EXPECT_TRUE(xEntIsVisible(ball));
+    xEntBoulder_Update(ball, g_xSceneCur, 1.0f / 60.0f);
+    EXPECT_FALSE(xEntIsVisible(ball));
+    globals.bowlBall = nullptr;
 }
 
 }  // namespace
