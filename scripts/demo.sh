@@ -20,7 +20,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=2916
+GAME_FRAMES=3360
 LAUNCHER_FRAMES=900
 CHARACTERS_FRAMES=720
 scripts/build.sh

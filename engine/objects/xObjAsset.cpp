@@ -236,6 +236,41 @@ int32_t uiFontLayout(uint8_t* data, uint32_t size) {
     return static_cast<int32_t>(kLinksAt);
 }
 
+// Conditional: the constant, the variable's hash, the operator and the object id.
+int32_t conditionalLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 4}};
+    constexpr uint32_t kLinksAt = 24;
+    if (size < kLinksAt) return -1;
+    xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 1);
+    return static_cast<int32_t>(kLinksAt);
+}
+
+// Gust: flags, the volume and effect volume ids, the velocity, the fade time
+// and the particle amount.
+int32_t gustLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 8}};
+    constexpr uint32_t kLinksAt = 40;
+    if (size < kLinksAt) return -1;
+    xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 1);
+    return static_cast<int32_t>(kLinksAt);
+}
+
+// Volume: flags, the stored bound (the quick-cull bytes and box, the bound
+// type and its pad, the bound's words with the occluder's turn and pivot).
+int32_t volumeLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField fields[] = {{4, 1}, {1, 8}, {4, 6}, {1, 4}, {4, 13}};
+    constexpr uint32_t kLinksAt = 100;
+    if (size < kLinksAt) return -1;
+    xSwapRecord(data + sizeof(xBaseAsset), kLinksAt - sizeof(xBaseAsset), fields, 5);
+    return static_cast<int32_t>(kLinksAt);
+}
+
+// Boulder: eighteen words of physics, flags, lifetime, hit points and impact sound.
+int32_t boulderLayout(uint8_t* data, uint32_t size) {
+    static const xSwapField own[] = {{4, 18}};
+    return fixedEntLayout(data, size, 156, own, 1);
+}
+
 // Dispatcher: its links follow the header.
 int32_t dispatcherLayout(uint8_t*, uint32_t) { return sizeof(xBaseAsset); }
 
@@ -252,7 +287,7 @@ const LayoutRow kLayouts[] = {
     // motion is their owner's.
     {fourcc("TRIG"), triggerLayout}, {fourcc("PKUP"), pickupLayout}, {fourcc("SIMP"), simpleLayout},
     {fourcc("TRCK"), trackLayout}, {fourcc("PLAT"), platformLayout}, {fourcc("PEND"), pendulumLayout},
-    {fourcc("HANG"), hangableLayout}, {fourcc("DSTR"), destructLayout}, {fourcc("BOUL"), xEntAssetLayout},
+    {fourcc("HANG"), hangableLayout}, {fourcc("DSTR"), destructLayout}, {fourcc("BOUL"), boulderLayout},
     {fourcc("VIL "), npcLayout}, {fourcc("BUTN"), buttonLayout}, {fourcc("PLYR"), xEntPlayerAssetLayout},
     {fourcc("UI  "), uiLayout}, {fourcc("UIFT"), uiFontLayout}, {fourcc("EGEN"), generatorLayout},
     {fourcc("LITE"), lightLayout},
@@ -266,6 +301,9 @@ const LayoutRow kLayouts[] = {
     {fourcc("DPAT"), dispatcherLayout},
     {fourcc("ENV "), envLayout},
     {fourcc("TIMR"), timerLayout},
+    {fourcc("COND"), conditionalLayout},
+    {fourcc("GUST"), gustLayout},
+    {fourcc("VOLU"), volumeLayout},
     {fourcc("SURF"), surfaceLayout},
     {fourcc("PARS"), xParSysAssetLayout},
     {fourcc("PARE"), xParEmitterAssetLayout},

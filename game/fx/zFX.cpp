@@ -73,6 +73,8 @@ void zFXGooEventSetWarb(xEnt*, const float*) {}
 void zFXGooEventSetFreezeDuration(xEnt*, float) {}
 void zFXGooEventMelt(xEnt*) {}
 void zFXGooFreeze(xEnt*, const xVec3*) {}
+void zFXGooEnable(RpAtomic*, int32_t) {}
+int32_t zFXGooIs(xEnt*, float&, uint32_t) { return 1; }
 
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt) {

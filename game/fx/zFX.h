@@ -97,3 +97,10 @@ void zFXGooEventSetFreezeDuration(xEnt* ent, float seconds);
 void zFXGooEventMelt(xEnt* ent);
 // Goo freezes where a freezing fruit hit it (not built yet).
 void zFXGooFreeze(xEnt* goo, const xVec3* at);
+struct RpAtomic;
+// Registers a model's atomic as goo, frozen or not (not built yet: nothing
+// is kept).
+void zFXGooEnable(RpAtomic* atomic, int32_t frozen);
+// Whether the goo entity can be sunk into at its level (not built yet: goo
+// is never frozen, so every goo entity can be, at the level given).
+int32_t zFXGooIs(xEnt* ent, float& level, uint32_t flags);

@@ -13,7 +13,7 @@ using namespace zanim;
 float bvTimeToIdle = 0.0f;
 
 namespace {
-bool InTeleportBox() { return zEntTeleportBox_playerIn() != nullptr; }
+bool InTeleportBox() { return zEntTeleportBox_playerIn() != 0; }
 float Vy()
 {
     const xEntFrame* f = zEntPlayer_Frame();

@@ -7,6 +7,8 @@
 #include "game/event/zEntEvent.h"
 #include "game/text/ztalkbox.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr uint32_t kEventRun = 18;
@@ -32,9 +34,13 @@ void initBase(xTimer* t) {
 }  // namespace
 
 float GetRandomizedTime(const xTimerAsset* asset) {
-    const uint32_t n = uint32_t(asset->randomRange * 1000.0f);
+    // Whole milliseconds either way; a negative or huge range is taken by its
+    // size and capped at 2^30, whose double the unsigned draw still holds.
+    constexpr int32_t kMaxMs = 1 << 30;
+    const float ms = std::fabs(asset->randomRange) * 1000.0f;
+    const int32_t n = !(ms < float(kMaxMs)) ? kMaxMs : int32_t(ms);
     if (n == 0) return asset->seconds;
-    const int64_t r = int64_t(xrand() % (2 * uint64_t(n))) - int64_t(n);
+    const int64_t r = int64_t(xrand() % (2u * uint32_t(n))) - n;
     return asset->seconds + float(r) / 1000.0f;
 }
 

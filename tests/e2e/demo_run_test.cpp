@@ -39,9 +39,10 @@ namespace fs = std::filesystem;
 // some 375 frames into the first scene, the second some 1010 frames into the
 // second (after the talks and the credits), the third some 400 frames into
 // the third; the hall's cutscene plays some 120 frames and the player enters
-// its portal some 275 frames into it; the workshop plays 300 frames, its
-// first 60 paused on the pause map.
-constexpr int kFrames = 2916;
+// its portal some 275 frames into it; the workshop's first 60 frames are
+// paused on the pause map, and the player leaves it some 290 frames in; the
+// yard of gadgets plays 450 frames.
+constexpr int kFrames = 3360;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -89,7 +90,10 @@ constexpr Chosen kChosen[] = {
     {{"DM05", 130}, "the workshop: past the five shinies, on the pressure plate"},
     {{"DM05", 200}, "the workshop: on the floor button, the crate dented"},
     {{"DM05", 240}, "the workshop: the crate broken, its splinters flying over its scorch mark"},
-    {{nullptr, kFrames}, "the workshop at the end: the crate gone, its splinters bouncing, a door up, the paddle turned"},
+    {{"DM06", 62}, "the yard of gadgets: the boulder rolling by the walk, the pendulum swinging"},
+    {{"DM06", 92}, "the yard of gadgets: the goo pool, a dropped boulder bouncing"},
+    {{"DM06", 362}, "the yard of gadgets: the bus stop's camera on the bus"},
+    {{nullptr, kFrames}, "the yard of gadgets at the end: by the bus stop after the ride"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -128,7 +132,11 @@ constexpr Place kRoute[] = {
     {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 2, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
     {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
     {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
-    {{nullptr, kFrames}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},
+    {{"DM05", 245}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},
+    {{"DM06", 150}, 0, 0, -17.512f, 3, 70, 0, "Run01", "running up the yard's walk into the near teleport box"},
+    {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 70, 0, "Idle01", "teleported into the far box"},
+    {{"DM06", 330}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
+    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "still by the bus stop after the bus"},
 };
 
 struct TraceLine {

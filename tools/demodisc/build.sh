@@ -257,5 +257,29 @@ characters DM07 F
 "$tools/objwrite" "$here/DM07.txt" "$work/DM07"
 cat "$here/DM07.manifest" "$work/DM07/objects.manifest" "$work/DM07/hero.manifest" "$work/DM07/characters.manifest" \
     "$work/DM07/render.manifest" > "$work/DM07/DM07.manifest"
+# The yard of gadgets (DM06), reached through the workshop's portal: its
+# world, sky and light kit, the door and pendulum's slabs, the boulders, the
+# bus, the goo, the teleport boxes (a speck of a model that carries the box's
+# animation states, the hero's idle standing for each, and pads to show
+# where the boxes stand), the hero; then its objects and package manifest.
+mkdir -p "$work/DM06"
+"$tools/rwtexture" "$work/DM06/floor.rwtx" F_FLOOR:rgb565:16x16:checker:98A8A0FF
+"$tools/rwtexture" "$work/DM06/wall.rwtx" F_WALL:rgb565:16x16:checker:607080FF
+"$tools/rwmodel" level "$work/DM06/world.bsp" --from "$here/DM06.level"
+"$tools/rwmodel" sky "$work/DM06/sky.dff" --size 300 --segments 16 --color D8E0D0FF --zenith 407060FF
+"$tools/renderwrite" "$here/DM06.render" "$work/DM06" > /dev/null
+"$tools/rwmodel" box "$work/DM06/slab.dff" --color 8890A8FF
+"$tools/rwmodel" box "$work/DM06/blade.dff" --color C0C8D0FF
+"$tools/rwmodel" sphere "$work/DM06/ball.dff" --size 0.9 --segments 12 --color 806050FF
+"$tools/rwmodel" box "$work/DM06/bus.dff" --color F0B020FF
+"$tools/rwmodel" box "$work/DM06/goo.dff" --color 50C040FF
+"$tools/rwmodel" box "$work/DM06/pad.dff" --color 4080F0FF
+"$tools/rwmodel" sphere "$work/DM06/tbox.dff" --size 0.02 --segments 4 --color 4080F0FF
+"$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM06/tbox_anim.skb"
+hero DM06 F
+characters DM06 F
+"$tools/objwrite" "$here/DM06.txt" "$work/DM06"
+cat "$here/DM06.manifest" "$work/DM06/objects.manifest" "$work/DM06/hero.manifest" "$work/DM06/characters.manifest" \
+    "$work/DM06/render.manifest" > "$work/DM06/DM06.manifest"
 
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

@@ -16,7 +16,7 @@ constexpr uint32_t kGroup = 0x47525550;    // GRUP
 constexpr uint32_t kCounter = 0x434E5452;  // CNTR
 constexpr uint32_t kTrigger = 0x54524947;  // TRIG
 constexpr uint32_t kTimer = 0x54494D52;    // TIMR
-constexpr uint32_t kCondition = 0x434F4E44;  // COND: no layout described here
+constexpr uint32_t kUnlaidType = 0x50524A54;  // PRJT: no layout described here
 
 TEST(ObjAsset, HeaderAndLinksSwapOnce) {
     objwrite::Link l;
@@ -98,7 +98,7 @@ TEST(ObjAsset, MisalignedAssetIsRefused) {
 
 TEST(ObjAsset, UnknownTypeSwapsHeaderOnly) {
     std::vector<uint8_t> bytes = objwrite::objectAsset(0x01020304, 1, 0x0100, {0x12, 0x34}, {});
-    ASSERT_TRUE(xObjAssetPrepare(kCondition, bytes.data(), uint32_t(bytes.size())));
+    ASSERT_TRUE(xObjAssetPrepare(kUnlaidType, bytes.data(), uint32_t(bytes.size())));
     EXPECT_EQ(reinterpret_cast<const xBaseAsset*>(bytes.data())->id, 0x01020304u);
     EXPECT_EQ(bytes[8], 0x12);  // the type's own bytes are its owner's
 }
