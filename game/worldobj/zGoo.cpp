@@ -12,3 +12,6 @@ void zGooCollsBegin() {}
 void zGooCollsEnd() {}
 void zGooStopTide() {}
 void zGooAdd(xEnt*, float, int32_t) {}
+
+// The goo objects keep no frozen state of their own yet.
+void zGooMeltFinished(RpAtomic*) {}

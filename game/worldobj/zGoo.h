@@ -17,3 +17,7 @@ void zGooCollsEnd();
 void zGooStopTide();
 // Makes the entity goo at the level, in the freeze group (not kept yet).
 void zGooAdd(xEnt* ent, float level, int32_t freezeGroup);
+
+struct RpAtomic;
+// A goo mesh's melt has finished (the goo is deadly again).
+void zGooMeltFinished(RpAtomic* atomic);
