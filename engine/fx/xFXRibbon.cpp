@@ -245,7 +245,8 @@ void xFXRibbon::render_strip(uint32_t from, uint32_t count) {
 }
 
 void xFXRibbon::render() {
-    curve_index = int32_t(curve_size) - 2;
+    // Without two nodes there is no curve to search (the joints are white).
+    curve_index = curve_size >= 2 ? int32_t(curve_size) - 2 : 0;
     uint32_t b = joints.size();
     while (b > 1) {
         uint32_t c = std::min<uint32_t>(b, 240);

@@ -37,7 +37,6 @@ void zFX_SceneEnter(RpWorld* world) {
     setup_entrails(zSceneGetCurrent());
 }
 
-void zLasso_scenePrepare() {}
 
 
 

@@ -17,7 +17,7 @@ void zFX_SceneExit(zScene* scene);
 // Spawns bubbles into the menu bubble tank (which also runs while paused).
 void zFX_SpawnBubbleMenuTrail(const float* pos, unsigned int count, const float* posRnd, const float* velRnd);
 
-void zLasso_scenePrepare();
+
 
 
 
