@@ -50,13 +50,26 @@ void pass(const RpGeometry* g, RwInt32 mi, RwInt32 numMaterials, const RwV3d* po
         for (size_t ti = 0; ti < g->triangles.size(); ++ti) {
             const RpTriangle& t = g->triangles[ti];
             if (!visible[ti] || !(t.matIndex == mi || numMaterials == 1)) continue;
+            // Geometry without normals takes its triangles' own.
+            RwV3d face{0, 0, 1};
+            if (!nrm) {
+                const size_t a = t.vertIndex[0] < g->numVertices ? t.vertIndex[0] : 0;
+                const size_t b = t.vertIndex[1] < g->numVertices ? t.vertIndex[1] : 0;
+                const size_t c = t.vertIndex[2] < g->numVertices ? t.vertIndex[2] : 0;
+                const RwV3d e1{pos[b].x - pos[a].x, pos[b].y - pos[a].y, pos[b].z - pos[a].z};
+                const RwV3d e2{pos[c].x - pos[a].x, pos[c].y - pos[a].y, pos[c].z - pos[a].z};
+                face = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+                const RwReal l = std::sqrt(face.x * face.x + face.y * face.y + face.z * face.z);
+                if (l > 0.0f) face = {face.x / l, face.y / l, face.z / l};
+            }
             for (RwUInt16 vi : t.vertIndex) {
                 const size_t i = vi < g->numVertices ? vi : 0;
+                const RwV3d& n = nrm ? nrm[i] : face;
                 GXPosition3f32(pos[i].x, pos[i].y, pos[i].z);
-                GXNormal3f32(nrm[i].x, nrm[i].y, nrm[i].z);
+                GXNormal3f32(n.x, n.y, n.z);
                 GXColor4u8(colour.r, colour.g, colour.b, colour.a);
                 RwReal u, v;
-                coords(i, &u, &v);
+                coords(i, n, &u, &v);
                 GXTexCoord2f32(u, v);
             }
         }
@@ -123,25 +136,25 @@ void rpMatFXRenderMaterial(const RpGeometry* g, const RpMaterial* mat, RwInt32 m
     const RwInt32 type = mat->matFXType;
     // Bump: the bump texture again, shifted toward the light and blended at
     // twice the colour below it, so mid-grey leaves the surface as it was.
-    if ((type == rpMATFXEFFECTBUMPMAP || type == rpMATFXEFFECTBUMPENVMAP) && mat->bumpTexture && nrm && uv) {
+    if ((type == rpMATFXEFFECTBUMPMAP || type == rpMATFXEFFECTBUMPENVMAP) && mat->bumpTexture && uv) {
         const RwMatrix* lf = frameMatrix(mat->bumpFrame);
         const RwReal k = 0.004f * mat->bumpCoefficient;
         const RwReal du = lf ? k * lf->at.x : 0.0f, dv = lf ? k * lf->at.z : 0.0f;
         pass(g, mi, numMaterials, pos, nrm, visible, mat->bumpTexture, rwBLENDDESTCOLOR, rwBLENDSRCCOLOR,
-             GXColor{255, 255, 255, 255}, [&](size_t i, RwReal* u, RwReal* v) {
+             GXColor{255, 255, 255, 255}, [&](size_t i, const RwV3d&, RwReal* u, RwReal* v) {
                  *u = uv[i].u + du;
                  *v = uv[i].v + dv;
              });
     }
     // Environment: a sphere map by the normal in the reference frame, added
     // over the surface in proportion to the coefficient.
-    if ((type == rpMATFXEFFECTENVMAP || type == rpMATFXEFFECTBUMPENVMAP) && mat->envTexture && nrm) {
+    if ((type == rpMATFXEFFECTENVMAP || type == rpMATFXEFFECTBUMPENVMAP) && mat->envTexture) {
         const RwMatrix* ef = frameMatrix(mat->envFrame);
         const u8 a = coefByte(mat->envCoefficient);
         if (a == 0) return;
         pass(g, mi, numMaterials, pos, nrm, visible, mat->envTexture, rwBLENDSRCALPHA, rwBLENDONE,
-             GXColor{255, 255, 255, a}, [&](size_t i, RwReal* u, RwReal* v) {
-                 RwV3d n = rotate(ltm, nrm[i]);
+             GXColor{255, 255, 255, a}, [&](size_t, const RwV3d& vn, RwReal* u, RwReal* v) {
+                 RwV3d n = rotate(ltm, vn);
                  const RwReal l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
                  if (l > 0.0f) n = {n.x / l, n.y / l, n.z / l};
                  rpMatFXEnvMapCoords(n, ef, u, v);
