@@ -21,6 +21,9 @@ RpAtomic* (*gAtomicRenderCallBack)(RpAtomic*) = nullptr;
 int32_t num_fx_atomics = 0;
 
 const xFXBubbleParams defaultBFX = {0xE0, {0, 0, 192}, 0xFFFFFFFFu, 0, 0, 0.75f, 0.5f};
+// The bubble pass table: one entry, always the one in use.
+const xFXBubbleParams* BFX = &defaultBFX;
+int32_t bfx_curr = 0;
 
 namespace {
 RxPipeline* xFXanimUVPipeline = nullptr;
@@ -260,7 +263,7 @@ void xFX_SceneEnter(RpWorld* world) {
 void xFX_SceneExit(RpWorld*) {}
 
 RpAtomic* xFXBubbleRender(RpAtomic* a) {
-    const xFXBubbleParams& e = defaultBFX;
+    const xFXBubbleParams& e = BFX[bfx_curr];
     const uint32_t env1 = e.env1 ? e.env1 : xStrHash("gloss_edge");
     const uint32_t env2 = e.env2 ? e.env2 : xStrHash("rainbowfilm_smooth32");
     const RwInt32 cull = getCull();

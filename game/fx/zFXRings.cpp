@@ -22,6 +22,9 @@ const xFXRing sPorterRing[2] = {
 };
 const xFXRing sMuscleArmRing = {kRingTex, 3.0f, {}, 0, 0, 90, kUp, 0, 0.6f, 30, {0xFF, 0xFF, 0xFF, 0xA0}, 48, 1, 1,
                                 nullptr};
+// A preset no effect starts yet.
+[[maybe_unused]] const xFXRing sThunderRing = {kRingTex, 0.5f, {}, 0, 0, 5, kUp, -kUp, 0.75f, -0.6f,
+                                               {0xFF, 0xFF, 0xFF, 0xFF}, 32, 2, 1, nullptr};
 }  // namespace
 
 void zFXOrlupStun(const xVec3* pos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/xAnim.h"
 #include "engine/asset/xstransvc.h"
 #include "engine/fx/xFXIm.h"
 #include "engine/memory/xMemMgr.h"
@@ -67,6 +68,29 @@ bool guided(const zLasso* l) {
     return (l->flags & ZLASSO_MOVE_ENDED) ? (l->flags & ZLASSO_GUIDE_AFTER) != 0 : (l->flags & ZLASSO_GUIDE_TIMED) != 0;
 }
 
+// Animations whose root pose is already baked into their guide's geometry
+// (kept here rather than marked in the animation data, which other readers
+// share).
+const void* sBaked[kLassoGuideLists * 3];
+uint32_t sBakedCount = 0;
+
+// Turns the first direction onto the second: about their cross product by
+// the arcsine of its length.
+void vec2vecMat(xMat3x3* m, const xVec3& from, const xVec3& to) {
+    xVec3 axis;
+    xVec3Cross(&axis, &from, &to);
+    const float len = xVec3Length(&axis);
+    if (len < 0.00001f) {
+        *m = {};
+        m->right = {1, 0, 0};
+        m->up = {0, 1, 0};
+        m->at = {0, 0, 1};
+        return;
+    }
+    axis /= len;
+    xMat3x3Rot(m, &axis, std::asin(std::min(len, 1.0f)));
+}
+
 // The guide's loop points in world space (its first morph target placed by
 // its model's matrix); how many.
 uint32_t guidePoints(const zLassoGuide* g, xVec3* out, uint32_t max) {
@@ -101,6 +125,7 @@ RwRaster* zLasso_Raster() { return sLassoRaster; }
 void zLasso_scenePrepare() {
     sNumGuideLists = 0;
     sCurrentGuide = nullptr;
+    sBakedCount = 0;
 }
 
 uint32_t zLasso_InitVertMap(const RpGeometry* geom, uint16_t* out, uint32_t max) {
@@ -139,6 +164,22 @@ uint32_t zLasso_InitVertMap(const RpGeometry* geom, uint16_t* out, uint32_t max)
     return n;
 }
 
+void bakeMorphAnim(RpGeometry* geom, xAnimFile* anim) {
+    if (!geom || !anim || !anim->rawData || !anim->rawData[0] || anim->boneCount == 0) return;
+    for (uint32_t i = 0; i < sBakedCount; ++i)
+        if (sBaked[i] == anim) return;
+    if (sBakedCount >= sizeof(sBaked) / sizeof(sBaked[0])) return;
+    sBaked[sBakedCount++] = anim;
+    xVec3 tran[64];
+    xQuat quat[64];
+    if (anim->boneCount > 64) return;
+    xAnimFileEval(anim, 0.0f, nullptr, 0, tran, quat, nullptr);
+    RwMatrix root;
+    iModelQuatToMat(&quat[0], &tran[0], &root);
+    for (RpMorphTarget& mt : geom->morphTargets)
+        if (mt.verts) RwV3dTransformPoints(mt.verts, mt.verts, geom->numVertices, &root);
+}
+
 void zLasso_AddGuide(xEnt* ent, xAnimState* state, xModelInstance* guide) {
     if (!ent || !guide || !guide->data) return;
     zLassoGuideList* list = nullptr;
@@ -160,6 +201,8 @@ void zLasso_AddGuide(xEnt* ent, xAnimState* state, xModelInstance* guide) {
     g.lassoAnim = state;
     g.vertMap = nv ? static_cast<uint16_t*>(xMemAlloc(gActiveHeap, nv * sizeof(uint16_t), 0)) : nullptr;
     g.vertCount = g.vertMap ? zLasso_InitVertMap(geom, g.vertMap, nv) : 0;
+    if (guide->anim && guide->anim->single && guide->anim->single->state)
+        bakeMorphAnim(geom, guide->anim->single->state->data);
     ++list->numGuides;
 }
 
@@ -335,14 +378,26 @@ void zLasso_Render(zLasso* l) {
     // The loop from the knot around, in its plane or along the guide.
     const xVec3 centre = l->center + l->player_pos;
     if (nloop >= 2) {
+        // Each ring is the previous one turned from the last segment's
+        // direction onto the next's.
+        xVec3 prev = loop[1 % nloop] - loop[0];
+        normalise(prev);
+        xVec3 sd{prev.y - prev.z, prev.z - prev.x, prev.x - prev.y};
+        normalise(sd);
+        xVec3 upd;
+        xVec3Cross(&upd, &sd, &prev);
         for (uint32_t i = 0; i <= nloop; ++i) {
             const xVec3& a = loop[i % nloop];
             xVec3 dir = loop[(i + 1) % nloop] - a;
             normalise(dir);
-            xVec3 sd{dir.y - dir.z, dir.z - dir.x, dir.x - dir.y};
-            normalise(sd);
-            xVec3 upd;
-            xVec3Cross(&upd, &sd, &dir);
+            xMat3x3 turn;
+            vec2vecMat(&turn, prev, dir);
+            xVec3 t;
+            xMat3x3RMulVec(&t, &turn, &sd);
+            sd = t;
+            xMat3x3RMulVec(&t, &turn, &upd);
+            upd = t;
+            prev = dir;
             ring(a, sd, upd);
         }
     } else {
