@@ -1,4 +1,6 @@
 #include "engine/fx/xFX.h"
+#include "engine/fx/xFXProximityFade.h"
+#include "engine/model/xModel.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,57 @@ TEST(XFXanimUV, PipelineDrawsWithTheAnimatedCoordinates) {
     EXPECT_EQ(pixelAt(40), left);
     xFXanimUVSetTranslation(&none);
     xFXanimUVAtomicSetup(nullptr);  // a null atomic is passed over
+    RpClumpDestroy(quad);
+    RwCameraDestroy(cam);
+    RwFrameDestroy(frame);
+    RwRasterDestroy(raster);
+}
+
+
+// The quad 5 in front of the camera between a near of 4 and a far of 6 is
+// drawn half faded over the black background; nearer than near it is gone,
+// farther than far it is opaque.
+TEST(XFXProximityFade, DrawsTheModelFadedByItsDepth) {
+    gxHostReset();
+    rwRenderStateReset();
+    RwCamera* cam = RwCameraCreate();
+    RwFrame* frame = RwFrameCreate();
+    RwV3d p = {0, 0, -5};
+    RwFrameTranslate(frame, &p, rwCOMBINEREPLACE);
+    RwCameraSetFrame(cam, frame);
+    RwRaster* raster = RwRasterCreate(64, 64, 32, rwRASTERTYPECAMERA);
+    RwCameraSetRaster(cam, raster);
+    RwV2d vw = {0.5f, 0.5f};
+    RwCameraSetViewWindow(cam, &vw);
+    RwCameraSetNearClipPlane(cam, 0.1f);
+    RwCameraSetFarClipPlane(cam, 100.0f);
+    RwTexDictionary* dict = RwTexDictionaryCreate();
+    RwTexDictionaryAddTexture(dict, rwshapes::makeTexture("white", GX_TF_RGBA8, 8, 8, rwshapes::Pattern::Solid,
+                                                          {255, 255, 255, 255}));
+    RwTexDictionarySetCurrent(dict);
+    rwshapes::ShapeOptions o;
+    o.texture = "white";
+    o.size = 2.0f;
+    RpClump* quad = readClump(rwshapes::makeQuad(o));
+    xMat4x3 mat{};
+    mat.right = {1, 0, 0};
+    mat.up = {0, 1, 0};
+    mat.at = {0, 0, 1};
+    xModelInstance model{};
+    model.data = quad->atomics[0];
+    model.mat = &mat;
+    auto centre = [&](float near, float far) {
+        RwCameraBeginUpdate(cam);
+        RwRGBA bg = {0, 0, 0, 255};
+        RwCameraClear(cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
+        xFXRenderProximityFade(model, near, far);
+        RwCameraEndUpdate(cam);
+        return int(gxHostEfbPixel(32, 32) & 0xFF);
+    };
+    EXPECT_NEAR(centre(4.0f, 6.0f), 128, 3);
+    EXPECT_EQ(centre(6.0f, 8.0f), 0);
+    EXPECT_NEAR(centre(1.0f, 2.0f), 255, 1);
     RpClumpDestroy(quad);
     RwCameraDestroy(cam);
     RwFrameDestroy(frame);
