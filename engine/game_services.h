@@ -105,3 +105,15 @@ xEnt* zEntPlayer_Entity();
 // game/fx/zFX: a laser bolt's hit on an object: an NPC takes damage along
 // the bolt, anything else the "Hit" event with the damage.
 void zFX_LaserBoltHit(xBase* target, const xVec3& dir, float damage);
+
+struct xSurface;
+// game/worldobj/zSurface: the surface a world material maps to.
+xSurface* zSurfaceGetSurface(uint32_t materialIndex);
+
+// game/worldobj/zEntPickup: draws one pickup again (over its aura).
+void zEntPickup_RenderOne(xEnt* ent);
+
+// game/shell/zGame: frames played in the game pass.
+extern int32_t gFrameCount;
+// game/shell/zRumble: a rumble on a controller shortened by distance.
+void zRumbleStartDistance(int32_t pad, float distanceSq, float maxDistanceSq, int32_t kind, float seconds);

@@ -2,79 +2,46 @@
 
 #include <cstring>
 
+#include "engine/fx/xFX.h"
+#include "engine/fx/xFXMatFX.h"
 #include "engine/particles/xPar.h"
+#include "game/scene/zScene.h"
 #include "game/event/zEntEvent.h"
 #include "game/npc/zNPCCommon.h"
 
-void zFXUpdate(float) {}
-void zFX_SceneReset() {}
-void zFX_SceneExit(zScene*) {}
-void zFX_SpawnBubbleMenuTrail(const float*, unsigned int, const float*, const float*) {}
-
-void zLasso_scenePrepare() {}
-
-void zLightningUpdate(float) {}
-void zLightningRender() {}
-namespace {
-// The bolts are kept, not drawn yet.
-constexpr uint32_t kLightningSlots = 48;
-constexpr uint32_t kLightningLive = 0x1;
-constexpr uint32_t kLightningVisible = 0x40;
-zLightning sLightning[kLightningSlots];
-}  // namespace
-
-void zLightningInit()
-{
-    for (zLightning& b : sLightning) b = {};
+void zFXUpdate(float dt) {
+    zFXGooUpdate(dt);
+    update_poppers(dt);
+    update_entrails(dt);
+    xFXUpdate(dt);
 }
 
-zLightning* zLightningAdd(const _tagLightningAdd* add)
-{
-    for (zLightning& b : sLightning) {
-        if (b.flags & kLightningLive) continue;
-        b.type = add->type;
-        b.flags = add->flags | kLightningLive | kLightningVisible;
-        b.start = add->start;
-        b.end = add->end;
-        b.time_left = add->time;
-        return &b;
-    }
-    return nullptr;
+void zFX_SceneReset() {
+    zFXGoo_SceneReset();
+    reset_poppers();
+    reset_entrails();
 }
 
-void zLightningKill(zLightning* bolt)
-{
-    if (bolt) bolt->flags &= ~(kLightningLive | 0x100u);
+void zFX_SceneExit(zScene*) {
+    xFX_SceneExit(nullptr);
+    zFXGoo_SceneExit();
+    reset_poppers();
+    clear_entrails();
 }
 
-void zLightningModifyEndpoints(zLightning* bolt, xVec3* start, xVec3* end)
-{
-    if (!bolt) return;
-    bolt->start = start;
-    bolt->end = end;
+void zFX_SceneEnter(RpWorld* world) {
+    xFXanimUV2PSetTexture(nullptr);
+    xFX_SceneEnter(world);
+    zFXGoo_SceneEnter();
+    init_poppers();
+    setup_entrails(zSceneGetCurrent());
 }
 
 
 
-void zFX_SceneEnter(RpWorld*) {}
-void zFX_SpawnBubbleWall() {}
-
-// The bubble tank and the emitters are not built yet: nothing appears.
-void zFX_SpawnBubbleTrail(const xVec3*, uint32_t) {}
-void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
-void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
-void zFXOrlupStun(const xVec3*) {}
 
 
-// Pop effects and goo effects are not built yet.
-void zFXPopOn(xEnt&, float, float) {}
-void zFXPopOff(xEnt&, float, float) {}
-void zFXGooEventSetWarb(xEnt*, const float*) {}
-void zFXGooEventSetFreezeDuration(xEnt*, float) {}
-void zFXGooEventMelt(xEnt*) {}
-void zFXGooFreeze(xEnt*, const xVec3*) {}
-void zFXGooEnable(RpAtomic*, int32_t) {}
-int32_t zFXGooIs(xEnt*, float&, uint32_t) { return 1; }
+
 
 void zFX_EmitSpinBubbles(xParEmitter* emitter, const xVec3& pos, const xVec3& vel, float birthSize, float deathSize,
                          float rate, float life, float angleVariation, float dt) {

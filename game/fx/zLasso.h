@@ -42,26 +42,37 @@ struct zLasso {
     xModelInstance* model;
 };
 
+// A guide: a small loop model of a creature's animation state that the
+// loop follows during some moves, with its loop vertices in order.
+struct zLassoGuide {
+    xModelInstance* poly;
+    struct xAnimState* lassoAnim;
+    uint32_t vertCount;
+    uint16_t* vertMap;
+};
+struct zLassoGuideList {
+    xEnt* target;
+    uint32_t numGuides;
+    zLassoGuide guide[3];
+};
+inline constexpr int kLassoGuideLists = 64;
+
 // The rope's texture on first use, the hand tag at model point (x, y, z).
 void zLasso_Init(zLasso* lasso, xModelInstance* model, float x, float y, float z);
 // Once a frame while a rope move runs.
 void zLasso_Update(zLasso* lasso, xEnt* player, float dt);
-// A new move of seconds from scratch: the loop closed at the hand.
+void zLasso_Render(zLasso* lasso);
 void zLasso_InitTimer(zLasso* lasso, float seconds);
-// A new move of seconds from the rope's current shape; the caller sets the
-// end values and the flags it needs.
 void zLasso_ResetTimer(zLasso* lasso, float seconds);
-struct xAnimState;
-// The guide the loop follows: the entity's guide for that state (none when
-// either is null); the move's end shape taken from the current guide.
-void zLasso_SetGuide(xEnt* ent, xAnimState* state);
 void zLasso_InterpToGuide(zLasso* lasso);
-// The current guide's entity, or null.
-xEnt* zLasso_GuideEntity();
+void zLasso_AddGuide(xEnt* ent, struct xAnimState* state, xModelInstance* guide);
+void zLasso_SetGuide(xEnt* ent, struct xAnimState* state);
+zLassoGuide* zLasso_CurrentGuide();
+// The loop's vertices in order around a closed band of triangles: one per
+// step from shared vertex to shared vertex until back at the first, never
+// more steps than the mesh has vertices; returns how many were written.
+uint32_t zLasso_InitVertMap(const struct RpGeometry* geom, uint16_t* out, uint32_t max);
 // The rope's texture (null when the scene has none).
 RwRaster* zLasso_Raster();
-
-struct xAnimState;
-// Registers a guide model part of the NPC with the state it shows while
-// roped; the rope follows no guide until the lasso's guides are built.
-void zLasso_AddGuide(xEnt* ent, xAnimState* state, xModelInstance* part);
+// No guide lists, no current guide (scene initialisation).
+void zLasso_scenePrepare();

@@ -19,6 +19,7 @@
 #include "engine/fx/xFX.h"
 #include "engine/fx/xFog.h"
 #include "game/fx/zFX.h"
+#include "game/fx/zLasso.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/shell/zGame.h"
 #include "game/hud/xhud.h"

@@ -388,7 +388,7 @@ void aura(zEntPickup* p)
     if (a.size <= 0.0f) return;
     xVec3 pos = *modelPos(p);
     pos.y += a.height;
-    xFXAuraAdd(nullptr, &pos, a.colour, a.size);
+    xFXAuraAdd(reinterpret_cast<xBase*>(p), &pos, a.colour, a.size);
 }
 
 void sparkle(zEntPickup* p, float rate, float dt)

@@ -398,7 +398,8 @@ bool zThrownCollide_CauseDamage(zThrownStruct* t, xEntCollis* c) {
         float depth = 0.0f;
         if (sFreezing && (o->flags & XBASE_ENTITY) && zGooIs(reinterpret_cast<xEnt*>(o), depth, 0)) {
             const xVec3 at = posOf(t->ent);
-            zFXGooFreeze(reinterpret_cast<xEnt*>(o), &at);
+            const xEnt* goo = reinterpret_cast<xEnt*>(o);
+            zFXGooFreeze(goo->model ? goo->model->data : nullptr, &at, nullptr);
             zEntEvent(o, kEventPlatformPause, 0.25f, 0, 0, 0);
             hit = true;
         }

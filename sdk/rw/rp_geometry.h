@@ -7,6 +7,8 @@
 
 #include "sdk/rw/rw_raster.h"
 
+struct RwFrame;
+
 struct RwSurfaceProperties {
     RwReal ambient, specular, diffuse;
 };
@@ -17,6 +19,16 @@ struct RpMaterial {
     RwSurfaceProperties surfaceProps;
     RwInt32 refCount;
     RwBool matFXEnabled;  // the material-effects plug-in has effects for it
+    // The material-effects plug-in's record: which effect, and the maps
+    // with their reference frames and coefficients.
+    RwInt32 matFXType = 0;  // RpMatFXMaterialFlags
+    RwTexture* envTexture = nullptr;
+    RwFrame* envFrame = nullptr;
+    RwReal envCoefficient = 0.0f;
+    RwBool envFBAlpha = 0;
+    RwTexture* bumpTexture = nullptr;
+    RwFrame* bumpFrame = nullptr;
+    RwReal bumpCoefficient = 0.0f;
 };
 
 RpMaterial* RpMaterialCreate();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/gx/gx.h"
+#include "sdk/rw/rp_matfx.h"
 #include "sdk/rw/rp_world.h"
 #include "sdk/rw/rw_renderstate.h"
 
@@ -233,6 +234,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
             }
         }
         GXEnd();
+        if (mat && mat->matFXType && !sFlat) rpMatFXRenderMaterial(g, mat, mi, numMaterials, pos, nrm, uv, visible.data(), ltm);
     }
 }
 
@@ -252,6 +254,8 @@ RpAtomic* rwAtomicRenderGeometry(RpAtomic* a) {
         RwCamera* cam = RwCameraGetCurrentCamera();
         world = cam ? cam->world : nullptr;
     }
+    rpMatFXSetAtomicEnabled(a->matFXEnabled);
     rwRenderGeometry(a->geometry, ltm, bones, numBones, world);
+    rpMatFXSetAtomicEnabled(0);
     return a;
 }

@@ -1,4 +1,5 @@
 #include "sdk/rw/rp_world.h"
+#include "sdk/rw/rp_matfx.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,7 +136,10 @@ RpMaterial* RpWorldGetMaterial(const RpWorld* w, RwInt32 i) {
 
 RpWorld* RpWorldRender(RpWorld* w) {
     if (!w) return nullptr;
+    // A world always draws its materials' effects.
+    rpMatFXSetAtomicEnabled(1);
     if (w->geometry) rwRenderGeometry(w->geometry, nullptr, nullptr, 0, w);
+    rpMatFXSetAtomicEnabled(0);
     for (RpClump* c : w->clumps) RpClumpRender(c);
     return w;
 }

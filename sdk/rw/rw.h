@@ -13,5 +13,6 @@
 #include "sdk/rw/rw_stream.h"
 #include "sdk/rw/rw_types.h"
 #include "sdk/rw/rp_intersect.h"
+#include "sdk/rw/rp_matfx.h"
 #include "sdk/rw/rp_ptank.h"
 #include "sdk/rw/rt_quat.h"

@@ -129,6 +129,15 @@ bool ParseSurfaceWords(const std::vector<std::string>& tok, size_t first, Surfac
             ok = floatValue(value, &f->friction);
         } else if (key == "oob") {
             ok = floatValue(value, &f->outOfBoundsDelay);
+        } else if (key == "envmap" || key == "bumpmap") {
+            // TEXTURE,COEFFICIENT
+            const size_t comma = value.find(',');
+            float coef = 0;
+            ok = comma != std::string::npos && comma > 0 && floatValue(value.substr(comma + 1), &coef);
+            if (ok && key == "envmap") f->envmapId = idOf(value.substr(0, comma)), f->shininess = coef;
+            if (ok && key == "bumpmap") f->bumpmapId = idOf(value.substr(0, comma)), f->bumpiness = coef;
+        } else if (key == "matfx") {
+            ok = small(value, 0xFF, &v), f->matfxFlags = v;
         } else {
             ok = false;
         }

@@ -58,8 +58,10 @@ std::vector<uint8_t> surfaceBody(const SurfaceFields& f) {
     Bytes out;
     out.u8(f.damageType).u8(f.sticky).u8(f.damageFlags).u8(0).u8(0).u8(f.slideStart).u8(f.slideStop).u8(f.physics);
     out.f32(f.friction);
-    // Unused bytes, then no texture-frame or texture-coordinate animation.
-    for (int i = 0; i < 8 + 1 + 6 + 1 + 48; ++i) out.u32(0);
+    // The material effects, three unused words, then no texture-frame or
+    // texture-coordinate animation.
+    out.u32(f.matfxFlags).u32(f.bumpmapId).u32(f.envmapId).f32(f.shininess).f32(f.bumpiness);
+    for (int i = 0; i < 3 + 1 + 6 + 1 + 48; ++i) out.u32(0);
     out.u8(f.on).u8(0).u8(0).u8(0);
     out.f32(f.outOfBoundsDelay);
     for (int i = 0; i < 4; ++i) out.f32(0);

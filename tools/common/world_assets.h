@@ -65,6 +65,12 @@ struct SurfaceFields {
     float friction = 1;
     uint8_t on = 1;
     float outOfBoundsDelay = -1;  // seconds; negative: the game's own
+    // Material effects of the world materials mapped to it: flags (0x1
+    // environment map, 0x2 bump map, 0x4 both, 0x10 the map follows the
+    // camera), the textures' ids and the coefficients.
+    uint32_t matfxFlags = 0;
+    uint32_t bumpmapId = 0, envmapId = 0;
+    float shininess = 0, bumpiness = 0;
 };
 // What follows a surface's header, up to its links (292 bytes).
 std::vector<uint8_t> surfaceBody(const SurfaceFields& f);

@@ -1,4 +1,6 @@
 #include "engine/cull/xUpdateCull.h"
+#include "engine/fx/xFX.h"
+#include "engine/fx/xFXRing.h"
 #include "engine/entity/xEnt.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/pad/xPad.h"
@@ -230,6 +232,37 @@ TEST(SceneFrame, SuddenMoveTestsEveryCulledEntry) {
     zSceneUpdate(0.1f);
     EXPECT_EQ(tests, 1);
     globals.updateCullMgr = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A paused game keeps its effects where they are: rings and streaks age only
+// while the game runs.
+TEST(SceneFrame, PausedGameDoesNotAdvanceTheEffects) {
+    FrameScene f;
+    xFXStreakInit();
+    for (int i = 0; i < kFXRingSlots; ++i) xFXRingList()[i] = {};
+    xFXRing preset{};
+    preset.lifetime = 5.0f;
+    preset.ring_segs = 8;
+    const xVec3 at{0, 0, 0};
+    xFXRing* ring = xFXRingCreate(&at, &preset);
+    ASSERT_NE(ring, nullptr);
+    const uint32_t h = xFXStreakStart(0.1f, 1.0f, 1.0f, 0, nullptr, nullptr, 0);
+    const xVec3 b{1, 0, 0};
+    xFXStreakUpdate(h, &at, &b);
+    setPaused(true);
+    zSceneUpdate(0.1f);
+    EXPECT_FLOAT_EQ(ring->time, 0.001f);
+    EXPECT_FLOAT_EQ(sStreakList[h].elem[0].life, 1.0f);
+    setPaused(false);
+    zSceneUpdate(0.1f);
+    EXPECT_FLOAT_EQ(ring->time, 0.101f);
+    EXPECT_FLOAT_EQ(sStreakList[h].elem[0].life, 0.9f);
+    xFXStreakInit();
+    *ring = {};
 }
 
 }  // namespace
