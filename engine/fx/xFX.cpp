@@ -45,6 +45,8 @@ void xFXAuraRender() {}
 void xFXAuraAdd(xBase*, const xVec3*, const uint8_t*, float) {}
 void xFXFireworksLaunch(float, const xVec3*, float) {}
 void xFXAtomicEnvMapSetup(RpAtomic*, uint32_t, float) {}
+uint32_t gFXSurfaceFlags = 0;
+void AtomicDisableMatFX(RpAtomic*) {}
 void xFXFireworksInit(const char*, const char*, const char*, const char*, const char*) {}
 void xFXFireworksUpdate(float) {}
 void xFXRibbonRender() {}

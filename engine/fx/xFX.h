@@ -27,6 +27,10 @@ void xFXAuraAdd(xBase* owner, const xVec3* pos, const uint8_t* colour, float siz
 void xFXFireworksLaunch(float delay, const xVec3* pos, float power);
 // An environment map on a model (not built yet).
 void xFXAtomicEnvMapSetup(RpAtomic* atomic, uint32_t textureID, float strength);
+// The surface flags the material effects draw the next model with.
+extern uint32_t gFXSurfaceFlags;
+// Switches the material effects of a model's materials off (not built yet).
+void AtomicDisableMatFX(RpAtomic* atomic);
 // Finds the trail and the two burst emitters by name and hashes the burst
 // and launch sound names; clears the rocket slots.
 void xFXFireworksInit(const char* trailEmitter, const char* burstEmitter1, const char* burstEmitter2,

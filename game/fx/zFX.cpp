@@ -62,6 +62,8 @@ void zFX_SpawnBubbleWall() {}
 // The bubble tank and the emitters are not built yet: nothing appears.
 void zFX_SpawnBubbleTrail(const xVec3*, uint32_t) {}
 void zFX_SpawnBubbleHit(const xVec3*, uint32_t) {}
+void zFX_SpawnBubbleTrail(const xVec3*, const xVec3*, uint32_t, const xVec3*, const xVec3*) {}
+void zFX_SpawnBubbleBlast(const xVec3*, uint32_t, float, float, float) {}
 void zFX_SpawnBubbleSlam(const xVec3*, uint32_t, float, float, float) {}
 void zFXOrlupStun(const xVec3*) {}
 

@@ -74,6 +74,11 @@ struct xParEmitter;
 // Bubbles into the bubble tank: a drifting trail, a burst outward, a flat ring.
 void zFX_SpawnBubbleTrail(const xVec3* pos, uint32_t count);
 void zFX_SpawnBubbleHit(const xVec3* pos, uint32_t count);
+// Bubbles spread along the segment from start to end.
+void zFX_SpawnBubbleTrail(const xVec3* start, const xVec3* end, uint32_t count, const xVec3* posRnd,
+                          const xVec3* velRnd);
+// A sphere of bubbles bursting out of the point.
+void zFX_SpawnBubbleBlast(const xVec3* pos, uint32_t count, float radius, float speed, float velJitter);
 void zFX_SpawnBubbleSlam(const xVec3* pos, uint32_t count, float angleJitter, float speed, float velJitter);
 // The second character's three stun rings.
 void zFXOrlupStun(const xVec3* pos);

@@ -413,12 +413,6 @@ xVec3 calc_drop_off_velocity(const xVec3& from, const xVec3& to, float gravity, 
     return v;
 }
 
-// The ride's collisions and animation requests are not built yet: nothing
-// on the way is struck, and the title character's table keeps its airborne
-// state.
-void hanging_state::update_collision(xScene&, float) {}
-void hanging_state::update_animation(float) {}
-
 state_type* make_hanging_state() { return new hanging_state_type; }
 
 }  // namespace bungee_state

@@ -458,5 +458,3 @@ void bungee_state::set_volume(int group, float volume)
     for (uint32_t s = kSoundGroups[group].first; s <= kSoundGroups[group].last; ++s) zEntPlayer_SNDSetVol(s, volume);
 }
 
-// Until the title character's table gains the ride's states, it adds none.
-void bungee_state::insert_animations(xAnimTable&) {}
