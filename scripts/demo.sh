@@ -5,7 +5,8 @@
 # play) through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
 # the second scene, its talks and credits, and on through its portal into
-# the third, where it bounces onto the sentry NPC, keeping PNG frames, the
+# the third, where it bounces onto the sentry NPC, fires the bubble missile
+# into a target and rides the bungee into a pit, keeping PNG frames, the
 # sound and the trace; then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
@@ -15,7 +16,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=2640
+GAME_FRAMES=3125
 LAUNCHER_FRAMES=900
 scripts/build.sh
 

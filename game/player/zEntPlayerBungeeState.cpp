@@ -9,6 +9,7 @@
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
+#include "engine/asset/xMarker.h"
 #include "engine/ini/xIni.h"
 #include "engine/model/xModel.h"
 #include "engine/objects/xDynAsset.h"
@@ -331,7 +332,8 @@ void bungee_state::cache_drop(const xDynAsset& asset, uint32_t size)
     }
     if (shared.drops_size >= kMaxDrops) return;
     shared.drops[shared.drops_size] = &d;
-    std::memcpy(&shared.drop_locs[shared.drops_size], marker, sizeof(xVec3));
+    // Markers stay in the disc's byte order where they lie.
+    xMarkerPosition(marker, markerSize, &shared.drop_locs[shared.drops_size]);
     ++shared.drops_size;
 }
 
