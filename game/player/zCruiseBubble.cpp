@@ -191,14 +191,7 @@ sound_entry sSounds[4] = {
     {nullptr, 1, 0, 0, true, 0, 23, 25, 0, 0},
 };
 
-const char* const kStartAnimStates[] = {
-    "Idle01",     "Idle02",     "Idle03",     "Idle04",     "Idle05",     "Idle06",     "Idle07",     "Idle08",
-    "Idle09",     "Idle10",     "Idle11",     "Idle12",     "Idle13",     "SlipIdle01", "Inactive01", "Inactive02",
-    "Inactive03", "Inactive04", "Inactive05", "Inactive06", "Inactive07", "Inactive08", "Inactive09", "Inactive10",
-    "Walk01",     "Run01",      "Run02",      "Run03",      "Land01",     "LandRun01",  "LandHigh01", "WallLand01",
-    "Hit01",      "Hit02",      "Hit03",      "Hit04",      "Hit05",
-};
-static_assert(sizeof kStartAnimStates / sizeof kStartAnimStates[0] == 37, "37 states start the mode");
+
 
 const char* current_anim_name()
 {
@@ -394,7 +387,7 @@ bool check_launch()
     if (!(zEntPlayer_PadPressed() & kPadTrigger)) return false;
     const char* name = current_anim_name();
     if (!name) return false;
-    for (const char* s : kStartAnimStates)
+    for (const char* s : start_anim_states)
         if (strcasecmp(name, s) == 0) return true;
     return false;
 }
@@ -526,7 +519,7 @@ void get_explode_sphere(xVec3& centre, float& radius)
     const float dur = current_tweak->explode_hit_duration;
     if (explode_time() >= dur) return;
     centre = shared.hit_loc;
-    radius = dur > 0.0f ? current_tweak->explode_hit_radius * explode_time() / dur : current_tweak->explode_hit_radius;
+    radius = explode_radius();
 }
 
 xEnt** get_explode_hits(int32_t& count)

@@ -34,6 +34,9 @@ xMat4x3 start_cam_mat;
 
 xCamera& cam() { return globals.camera; }
 
+// The conversation camera has the view.
+bool camera_leave() { return zCameraGetConvers() != 0; }
+
 float wrap(float a)
 {
     a = std::fmod(a, kTwoPi);
@@ -91,10 +94,10 @@ struct state_camera_aim : state_type {
         time += dt;
         if ((shared.flags & FLAG_AIMING) && time >= current_tweak->aim_delay) move(dt);
         else halt(dt);
-        xCameraMove(&cam(), get_player_loc() + xVec3{dist * std::sin(yaw), height, dist * std::cos(yaw)});
+        apply_motion();
         collide_inward();
         turn(dt);
-        take_rotation(rot);
+        apply_turn();
         if (shared.flags & FLAG_FLYING) {
             fly_time += dt;
             if (fly_time >= current_tweak->seize_delay) return CAMERA_SEIZE;
@@ -103,6 +106,11 @@ struct state_camera_aim : state_type {
     }
     void stop() override { release_camera(); }
 
+    void apply_motion()
+    {
+        xCameraMove(&cam(), get_player_loc() + xVec3{dist * std::sin(yaw), height, dist * std::cos(yaw)});
+    }
+    void apply_turn() { take_rotation(rot); }
     void move(float dt)
     {
         const tweak_group& t = *current_tweak;
@@ -363,7 +371,7 @@ struct state_camera_restore : state_type {
     {
         time = 0.0f;
         hide_hud();
-        if (!zCameraGetConvers()) {
+        if (!camera_leave()) {
             xCameraMove(&cam(), get_player_loc() + start_cam_mat.pos);
             take_rotation(start_cam_mat);
         }

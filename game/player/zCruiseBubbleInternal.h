@@ -167,6 +167,8 @@ bool in_state(thread_enum thread, state_enum s);
 
 // The player thread and the animations.
 state_type* make_player_state(state_enum s);
+// The 37 animation states the trigger starts the mode from.
+extern const char* const start_anim_states[37];
 // The aim's test: the aim state starts the transition itself.
 uint32_t check_anim_aim(xAnimTransition*, xAnimSingle*, void*);
 void show_wand();
@@ -187,6 +189,7 @@ float fly_life();
 float fly_speed();
 void fly_set_life(float life);
 float explode_time();
+float explode_radius();
 // The droplets' cells on the cap around the hit normal.
 struct quadrant_zone {
     uint32_t index, mask, columns;

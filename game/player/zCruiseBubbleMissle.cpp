@@ -319,12 +319,10 @@ void apply_damage(float radius)
         &w.sphere, kHazardBlastMask);
 }
 
-void cb_droplet(zFrag* frag, zFragAsset* asset)
+// A direction inside the cell: the normal expressed in a frame whose forward
+// axis is a random direction of the cell.
+xVec3 perturb_direction(const xVec3& dir, float c0, float c1, float a0, float a1)
 {
-    const tweak_group& t = *current_tweak;
-    if (asset) asset->flags |= 0x22;
-    float c0 = 1.0f, c1 = 1.0f, a0 = 0.0f, a1 = 0.0f;
-    get_next_quadrant(c0, c1, a0, a1);
     const float a = a0 + (a1 - a0) * xurand();
     const float c = c0 + (c1 - c0) * xurand();
     const float s = std::sqrt(std::fmax(0.0f, 1.0f - c * c));
@@ -335,8 +333,18 @@ void cb_droplet(zFrag* frag, zFragAsset* asset)
     f.up = v.cross(r);
     f.up *= 1.0f / std::fmax(1e-6f, f.up.length());
     f.right = f.up.cross(v);
-    xVec3 dir;
-    xMat3x3LMulVec(&dir, &f, &shared.hit_norm);
+    xVec3 out;
+    xMat3x3LMulVec(&out, &f, &dir);
+    return out;
+}
+
+void cb_droplet(zFrag* frag, zFragAsset* asset)
+{
+    const tweak_group& t = *current_tweak;
+    if (asset) asset->flags |= 0x22;
+    float c0 = 1.0f, c1 = 1.0f, a0 = 0.0f, a1 = 0.0f;
+    get_next_quadrant(c0, c1, a0, a1);
+    const xVec3 dir = perturb_direction(shared.hit_norm, c0, c1, a0, a1);
     const xVec3& from = get_missle_mat().pos;
     const float dist = t.droplet_dist_min + std::cbrt(xurand()) * (t.droplet_dist_max - t.droplet_dist_min);
     xVec3 vel = dir * (t.droplet_vel_min + xurand() * (t.droplet_vel_max - t.droplet_vel_min));
@@ -374,6 +382,11 @@ struct state_missle_explode : state_type {
         return type;
     }
     void stop() override { shared.flags &= ~FLAG_EXPLODING; }
+    float get_radius() const
+    {
+        const float dur = current_tweak->explode_hit_duration;
+        return dur > 0.0f ? current_tweak->explode_hit_radius * time / dur : current_tweak->explode_hit_radius;
+    }
 
     void start_effects()
     {
@@ -412,6 +425,7 @@ void fly_set_life(float life)
     if (sFly) sFly->life = life;
 }
 float explode_time() { return sExplode ? sExplode->time : 0.0f; }
+float explode_radius() { return sExplode ? sExplode->get_radius() : 0.0f; }
 
 uint32_t droplet_count()
 {

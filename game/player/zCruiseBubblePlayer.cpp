@@ -19,13 +19,7 @@ constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kBlend = 0.15f;
 
-const char* const kStartAnimStates[] = {
-    "Idle01",     "Idle02",     "Idle03",     "Idle04",     "Idle05",     "Idle06",     "Idle07",     "Idle08",
-    "Idle09",     "Idle10",     "Idle11",     "Idle12",     "Idle13",     "SlipIdle01", "Inactive01", "Inactive02",
-    "Inactive03", "Inactive04", "Inactive05", "Inactive06", "Inactive07", "Inactive08", "Inactive09", "Inactive10",
-    "Walk01",     "Run01",      "Run02",      "Run03",      "Land01",     "LandRun01",  "LandHigh01", "WallLand01",
-    "Hit01",      "Hit02",      "Hit03",      "Hit04",      "Hit05",
-};
+
 
 xAnimSingle* player_single()
 {
@@ -152,6 +146,16 @@ struct state_player_wait : state_type {
 };
 }  // namespace
 
+// The states the trigger starts the mode from, in the order of the aim
+// transition's source list.
+const char* const start_anim_states[37] = {
+    "Idle01",     "Idle02",     "Idle03",     "Idle04",     "Idle05",     "Idle06",     "Idle07",     "Idle08",
+    "Idle09",     "Idle10",     "Idle11",     "Idle12",     "Idle13",     "SlipIdle01", "Inactive01", "Inactive02",
+    "Inactive03", "Inactive04", "Inactive05", "Inactive06", "Inactive07", "Inactive08", "Inactive09", "Inactive10",
+    "Walk01",     "Run01",      "Run02",      "Run03",      "Land01",     "LandRun01",  "LandHigh01", "WallLand01",
+    "Hit01",      "Hit02",      "Hit03",      "Hit04",      "Hit05",
+};
+
 uint32_t check_anim_aim(xAnimTransition*, xAnimSingle*, void*) { return 0; }
 
 state_type* make_player_state(state_enum s)
@@ -189,7 +193,7 @@ void insert_player_animations(xAnimTable& table)
     shared.astate_idle = state("cruise_bubble_idle", kAnimStateLoop);
     char from[592];
     size_t n = 0;
-    for (const char* s : kStartAnimStates) {
+    for (const char* s : start_anim_states) {
         const size_t l = std::strlen(s);
         if (n + l + 2 > sizeof from) break;
         std::memcpy(from + n, s, l);
