@@ -5,13 +5,15 @@
 # play) through the menu into the first scene, where scripted
 # input plays the title character through the courtyard and its portal into
 # the second scene, its talks and credits, and on through its portal into
-# the third, where it bounces onto the sentry NPC, and on into the workshop,
-# where it opens the pause map once and watches the crate break, keeping PNG
-# frames, the sound and the trace; then plays the characters' run, on a copy
-# of the disc whose settings boot into the practice yard with the character
-# switch on: the second character carries and throws a crate, the third
-# climbs a ledge and swings from a hitch (tools/demodisc/characters.input);
-# then runs
+# the third, where it bounces onto the sentry NPC, fires the bubble missile
+# into a target and rides the bungee into a pit, on through a hall's
+# cutscene and disco floor into the workshop, where it opens the pause map
+# once and watches the crate break, and into the yard of gadgets and its
+# teleport boxes and bus stop, keeping PNG frames, the sound and the trace;
+# then plays the characters' run, on a copy of the disc whose settings boot
+# into the practice yard with the character switch on: the second character
+# carries and throws a crate, the third climbs a ledge and swings from a
+# hitch (tools/demodisc/characters.input); then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
 # summary; the programs' own messages go to log files in the output folder.
@@ -20,7 +22,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=3360
+GAME_FRAMES=3850
 LAUNCHER_FRAMES=900
 CHARACTERS_FRAMES=720
 scripts/build.sh

@@ -27,6 +27,16 @@ struct basic_rect {
         return *this;
     }
     bool empty() const { return w <= T(0) || h <= T(0); }
+    basic_rect& set_size(T w_, T h_) {
+        w = w_, h = h_;
+        return *this;
+    }
+    basic_rect& set_size(T s) { return set_size(s, s); }
+    // Places the rectangle's middle at (cx, cy), keeping its size.
+    basic_rect& center(T cx, T cy) {
+        x = cx - w / T(2), y = cy - h / T(2);
+        return *this;
+    }
 
     basic_rect& operator|=(const basic_rect& o) {
         T l, t, r, b, ol, ot, orr, ob;

@@ -119,6 +119,18 @@ float xSCurve(float x)
     return 1.0f - 2.0f * r * r;
 }
 
+float xSCurve(float x, float k)
+{
+    if (!(k > 0.0f)) return x;
+    const float d = 2.0f * k * (1.0f - k);
+    if (x < k) return x * x / d;
+    if (x > 1.0f - k) {
+        const float r = 1.0f - x;
+        return 1.0f - r * r / d;
+    }
+    return (x - 0.5f * k) / (1.0f - k);
+}
+
 void xMathInit()
 {
     if (xmath_inited)

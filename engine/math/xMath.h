@@ -64,6 +64,9 @@ inline float SMOOTH(float t, float a, float b)
 }
 
 float xSCurve(float x);
+// An ease with a straight middle: the parabolic ends each take a share k
+// (0 < k <= 0.5; 0 is straight throughout).
+float xSCurve(float x, float k);
 
 inline iColor_tag xColorFromRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {

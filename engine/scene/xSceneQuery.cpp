@@ -41,7 +41,8 @@ void walkList(xGridBound** head, xScene* sc, xRay3* ray, xRayEntCallback cb, xQC
     xGridIterator it;
     for (xGridBound* b = xGridIterFirstCell(head, it); b; b = xGridIterNextCell(it)) {
         xEnt* ent = static_cast<xEnt*>(b->data);
-        if (xQuickCullIsects(&ent->bound.qcd, qcd)) cb(sc, ray, qcd, ent, data);
+        // Without cull data (the shadow's ray gives none) every entity is offered.
+        if (!qcd || xQuickCullIsects(&ent->bound.qcd, qcd)) cb(sc, ray, qcd, ent, data);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/xAnim.h"
+#include "engine/debug/xDebug.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/math/xMath.h"
@@ -131,6 +132,13 @@ void render_player(bool with_cord)
 
 void move_wedgie(const xVec3& hook_loc)
 {
+    static const bool registered = [] {
+        xDebugAddTweak("Bungee|Hook|temp xoff", &tweak_cord_off.x, -10000.0f, 10000.0f, nullptr, nullptr, 0);
+        xDebugAddTweak("Bungee|Hook|temp yoff", &tweak_cord_off.y, -10000.0f, 10000.0f, nullptr, nullptr, 0);
+        xDebugAddTweak("Bungee|Hook|temp zoff", &tweak_cord_off.z, -10000.0f, 10000.0f, nullptr, nullptr, 0);
+        return true;
+    }();
+    (void)registered;
     xModelInstance* u = shared.underwear_model;
     xModelInstance* p = shared.player_model;
     if (!u || !shared.seat_model || !p || !u->mat || !p->mat || u->boneCount < 34 || p->boneCount < 2) return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/collision/xBound.h"
+#include "engine/debug/xDebug.h"
 #include "engine/collision/xQuickCull.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
@@ -84,6 +85,7 @@ struct hanging_state_type : hanging_state {
         heading = ypr.x;
         turn_vel = 0.0f;
         reset_props_collision();
+        add_hook_tweaks();
         setBoundRadius(fixed.player_radius);
         if (shared.mount && shared.player_model && shared.player_model->anim)
             xAnimPlayStartTransition(shared.player_model->anim, shared.mount);
@@ -152,6 +154,7 @@ struct hanging_state_type : hanging_state {
         stop_sound(5);
         zMusicSetVolume(1.0f, 1.0f);
         zCameraEnableTracking(CO_BUNGEE);
+        xDebugRemoveTweak("Bungee|Hook");
         trigger(kEventDismount);
         if (shared.hook && shared.hook->entity) {
             shared.hook->entity->chkby &= ~0x10;
@@ -160,6 +163,43 @@ struct hanging_state_type : hanging_state {
     }
 
     void render() override { render_player(true); }
+
+    // The hook's properties as debug tweaks, on the ride's own copy of them
+    // (the asset itself stays read-only); each group's callback derives its
+    // values again.
+    void add_hook_tweaks()
+    {
+        static void (*const vertical)(void*) = [](void* c) { static_cast<hanging_state_type*>(c)->reset_props_vertical(); };
+        static void (*const camera)(void*) = [](void* c) { static_cast<hanging_state_type*>(c)->reset_props_camera(); };
+        static void (*const collision)(void*) = [](void* c) {
+            static_cast<hanging_state_type*>(c)->reset_props_collision();
+        };
+        const struct {
+            const char* label;
+            float* value;
+            float lo, hi;
+            void (*cb)(void*);
+        } tweaks[] = {
+            {"Bungee|Hook|Vertical Frequency", &hook.vertical.frequency, 0.1f, 100.0f, vertical},
+            {"Bungee|Hook|Vertical Gravity", &hook.vertical.gravity, 0.1f, 1000.0f, vertical},
+            {"Bungee|Hook|Vertical Dive Strength", &hook.vertical.dive, 0.0f, 10000.0f, vertical},
+            {"Bungee|Hook|Vertical Min Distance", &hook.vertical.min_dist, 0.5f, 100.0f, vertical},
+            {"Bungee|Hook|Vertical Max Distance", &hook.vertical.max_dist, 0.5f, 500.0f, vertical},
+            {"Bungee|Hook|Vertical Dampening", &hook.vertical.damp, 0.0f, 1.0f, vertical},
+            {"Bungee|Hook|Horizontal Max Distance", &hook.horizontal.max_dist, 0.0f, 100.0f, nullptr},
+            {"Bungee|Hook|Camera Rest Distance", &hook.camera.rest_dist, 1.0f, 200.0f, camera},
+            {"Bungee|Hook|Camera View Angle", &hook.camera.view_angle, 0.0f, 360.0f, camera},
+            {"Bungee|Hook|Camera Offset", &hook.camera.offset, 0.0f, 100.0f, camera},
+            {"Bungee|Hook|Camera Offset Direction", &hook.camera.offset_dir, 0.0f, 360.0f, camera},
+            {"Bungee|Hook|Camera Turn Speed", &hook.camera.turn_speed, 0.0f, 1.0f, camera},
+            {"Bungee|Hook|Camera Velocity Scale", &hook.camera.vel_scale, 0.0f, 1000.0f, camera},
+            {"Bungee|Hook|Camera Roll Speed", &hook.camera.roll_speed, 0.0f, 1.0f, camera},
+            {"Bungee|Hook|Collide Hit Loss", &hook.collision.hit_loss, 0.0f, 1.0f, collision},
+            {"Bungee|Hook|Collide Damage Velocity", &hook.collision.damage_velocity, 0.0f, 1.0f, collision},
+            {"Bungee|Hook|Collide Hit Velocity", &hook.collision.hit_velocity, 0.0f, 1.0f, collision},
+        };
+        for (const auto& t : tweaks) xDebugAddTweak(t.label, t.value, t.lo, t.hi, t.cb, this, 0);
+    }
 
     // The player's position in the world and his bound follow the spring.
     void place_player()
@@ -412,12 +452,6 @@ xVec3 calc_drop_off_velocity(const xVec3& from, const xVec3& to, float gravity, 
     v.y += 0.5f * gravity * t;
     return v;
 }
-
-// The ride's collisions and animation requests are not built yet: nothing
-// on the way is struck, and the title character's table keeps its airborne
-// state.
-void hanging_state::update_collision(xScene&, float) {}
-void hanging_state::update_animation(float) {}
 
 state_type* make_hanging_state() { return new hanging_state_type; }
 

@@ -9,6 +9,8 @@
 #include "engine/camera/xCamera.h"
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
+#include "engine/asset/xMarker.h"
+#include "engine/debug/xDebug.h"
 #include "engine/ini/xIni.h"
 #include "engine/model/xModel.h"
 #include "engine/objects/xDynAsset.h"
@@ -79,6 +81,7 @@ struct setting {
     const char* key;
     float def, lo, hi;
     float* value;
+    const char* tweak;
 };
 
 bool ready() { return (shared.flags & FLAG_READY) == FLAG_READY; }
@@ -160,33 +163,34 @@ void bungee_state::load_settings(xIniFile& ini)
 {
     default_settings();
     const setting table[] = {
-        {"WX.state.bungee.bottom_anim_frac", 0.05f, 0.0f, 0.5f, &fixed.bottom_anim_frac},
-        {"WX.state.bungee.top_anim_frac", 0.1f, 0.0f, 0.5f, &fixed.top_anim_frac},
-        {"WX.state.bungee.bottom_anim_time", 0.1f, 0.0f, 2.0f, &fixed.bottom_anim_time},
-        {"WX.state.bungee.top_anim_time", 0.1f, 0.0f, 2.0f, &fixed.top_anim_time},
-        {"WX.state.bungee.hit_anim_time", 0.1f, 0.0f, 2.0f, &fixed.hit_anim_time},
-        {"WX.state.bungee.damage_rot", 10.0f, 10.0f, 1000.0f, &fixed.damage_rot},
-        {"WX.state.bungee.death_time", 1.5f, 0.0f, 20.0f, &fixed.death_time},
-        {"WX.state.bungee.vel_blur", 0.0f, 0.0f, 1.0f, &fixed.vel_blur},
-        {"WX.state.bungee.fade_dist", 2.0f, 1.0f, 10000.0f, &fixed.fade_dist},
-        {"WX.state.bungee.player_radius", 1.0f, 0.0f, 10.0f, &fixed.player_radius},
-        {"WX.state.bungee.hook_fade_alpha", 0.3f, 0.0f, 1.0f, &fixed.hook_fade_alpha},
-        {"WX.state.bungee.hook_fade_time", 1.0f, 0.01f, 10.0f, &fixed.hook_fade_time},
-        {"WX.state.bungee.horizontal.edge_zone", 0.0f, 0.0f, 0.25f, &fixed.horizontal.edge_zone},
-        {"WX.state.bungee.horizontal.sway", 3.0f, 0.0f, 10000.0f, &fixed.horizontal.sway},
-        {"WX.state.bungee.horizontal.decay", 0.91f, 0.0f, 1.0f, &fixed.horizontal.decay},
-        {"WX.state.bungee.dive.time", 0.5f, 0.01f, 5.0f, &fixed.dive.time},
-        {"WX.state.bungee.dive.anim_out_time", 0.5f, 0.0f, 5.0f, &fixed.dive.anim_out_time},
-        {"WX.state.bungee.dive.min_dist", 0.0f, 0.0f, 1.0f, &fixed.dive.min_dist},
-        {"WX.state.bungee.dive.max_dist", 0.6f, 0.51f, 1.0f, &fixed.dive.max_dist},
-        {"WX.state.bungee.camera.speed", 10.0f, 0.0f, 1e9f, &fixed.camera.speed},
-        {"WX.state.bungee.turn.spring", 25.0f, 0.0f, 100000.0f, &fixed.turn.spring},
-        {"WX.state.bungee.turn.decay", 0.95f, 0.0f, 1.0f, &fixed.turn.decay},
+        {"WX.state.bungee.bottom_anim_frac", 0.05f, 0.0f, 0.5f, &fixed.bottom_anim_frac, "Bungee|Globals|Anim Bottom Fraction"},
+        {"WX.state.bungee.top_anim_frac", 0.1f, 0.0f, 0.5f, &fixed.top_anim_frac, "Bungee|Globals|Anim Top Fraction"},
+        {"WX.state.bungee.bottom_anim_time", 0.1f, 0.0f, 2.0f, &fixed.bottom_anim_time, "Bungee|Globals|Anim Trans Bottom-Time"},
+        {"WX.state.bungee.top_anim_time", 0.1f, 0.0f, 2.0f, &fixed.top_anim_time, "Bungee|Globals|Anim Trans Top-Time"},
+        {"WX.state.bungee.hit_anim_time", 0.1f, 0.0f, 2.0f, &fixed.hit_anim_time, "Bungee|Globals|Anim Trans Hit-Time"},
+        {"WX.state.bungee.damage_rot", 10.0f, 10.0f, 1000.0f, &fixed.damage_rot, "Bungee|Globals|Damage Rotation"},
+        {"WX.state.bungee.death_time", 1.5f, 0.0f, 20.0f, &fixed.death_time, "Bungee|Globals|Death Fade-Out Time"},
+        {"WX.state.bungee.vel_blur", 0.0f, 0.0f, 1.0f, &fixed.vel_blur, "Bungee|Globals|Velocity Blur"},
+        {"WX.state.bungee.fade_dist", 2.0f, 1.0f, 10000.0f, &fixed.fade_dist, "Bungee|Globals|Cord Fade Distance"},
+        {"WX.state.bungee.player_radius", 1.0f, 0.0f, 10.0f, &fixed.player_radius, "Bungee|Globals|Player Radius"},
+        {"WX.state.bungee.hook_fade_alpha", 0.3f, 0.0f, 1.0f, &fixed.hook_fade_alpha, "Bungee|Globals|Hook Fade Alpha"},
+        {"WX.state.bungee.hook_fade_time", 1.0f, 0.01f, 10.0f, &fixed.hook_fade_time, "Bungee|Globals|Hook Fade Time"},
+        {"WX.state.bungee.horizontal.edge_zone", 0.0f, 0.0f, 0.25f, &fixed.horizontal.edge_zone, "Bungee|Globals|Horz Edge Zone"},
+        {"WX.state.bungee.horizontal.sway", 3.0f, 0.0f, 10000.0f, &fixed.horizontal.sway, "Bungee|Globals|Horz Sway Force"},
+        {"WX.state.bungee.horizontal.decay", 0.91f, 0.0f, 1.0f, &fixed.horizontal.decay, "Bungee|Globals|Horz Velocity Decay"},
+        {"WX.state.bungee.dive.time", 0.5f, 0.01f, 5.0f, &fixed.dive.time, "Bungee|Globals|Dive Time"},
+        {"WX.state.bungee.dive.anim_out_time", 0.5f, 0.0f, 5.0f, &fixed.dive.anim_out_time, "Bungee|Globals|Dive Anim Out-Time"},
+        {"WX.state.bungee.dive.min_dist", 0.0f, 0.0f, 1.0f, &fixed.dive.min_dist, "Bungee|Globals|Dive Min Distance"},
+        {"WX.state.bungee.dive.max_dist", 0.6f, 0.51f, 1.0f, &fixed.dive.max_dist, "Bungee|Globals|Dive Max Distance"},
+        {"WX.state.bungee.camera.speed", 10.0f, 0.0f, 1e9f, &fixed.camera.speed, "Bungee|Globals|Camera Speed"},
+        {"WX.state.bungee.turn.spring", 25.0f, 0.0f, 100000.0f, &fixed.turn.spring, "Bungee|Globals|Turn Spring"},
+        {"WX.state.bungee.turn.decay", 0.95f, 0.0f, 1.0f, &fixed.turn.decay, "Bungee|Globals|Turn Decay"},
     };
     for (const setting& s : table) {
         const float v = xIniGetFloat(&ini, s.key, s.def);
         // A value that is no number keeps the default.
         *s.value = std::isnan(v) ? s.def : std::clamp(v, s.lo, s.hi);
+        xDebugAddTweak(s.tweak, s.value, s.lo, s.hi, nullptr, nullptr, 0);
     }
 }
 
@@ -331,7 +335,8 @@ void bungee_state::cache_drop(const xDynAsset& asset, uint32_t size)
     }
     if (shared.drops_size >= kMaxDrops) return;
     shared.drops[shared.drops_size] = &d;
-    std::memcpy(&shared.drop_locs[shared.drops_size], marker, sizeof(xVec3));
+    // Markers stay in the disc's byte order where they lie.
+    xMarkerPosition(marker, markerSize, &shared.drop_locs[shared.drops_size]);
     ++shared.drops_size;
 }
 
@@ -458,5 +463,3 @@ void bungee_state::set_volume(int group, float volume)
     for (uint32_t s = kSoundGroups[group].first; s <= kSoundGroups[group].last; ++s) zEntPlayer_SNDSetVol(s, volume);
 }
 
-// Until the title character's table gains the ride's states, it adds none.
-void bungee_state::insert_animations(xAnimTable&) {}

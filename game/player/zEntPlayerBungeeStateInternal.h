@@ -7,8 +7,12 @@
 #include "engine/math/xMath3.h"
 #include "game/player/zEntPlayerBungeeState.h"
 
+struct xAnimSingle;
 struct xAnimTransition;
+struct xCollis;
 struct xEnt;
+struct xEnv;
+struct xSphere;
 struct xModelInstance;
 
 namespace bungee_state {
@@ -85,6 +89,7 @@ struct shared_type {
     state_type* states[MAX_STATE];
     xAnimTransition* mount;
     xAnimTransition* fall;
+    xAnimTransition *dive, *undive, *top, *untop, *bottom, *unbottom, *hit;
     hook_type* hook;
     hook_type* hooks[kMaxHooks];
     int32_t hooks_size;
@@ -151,6 +156,20 @@ void move_wedgie(const xVec3& hook_loc);
 
 // The hanging state's record and its spring; the state itself lives in its
 // own file.
+// An entity the swept sphere touches this frame and its contacts so far.
+struct ent_info {
+    xEnt* ent;
+    int32_t hits;
+};
+// The world's part of the frame's contacts.
+struct env_info {
+    const xEnv* env;
+    uint8_t touched;
+    int32_t hits;
+};
+constexpr int kMaxCollideEnts = 256;
+constexpr int kMaxRepaths = 8;
+
 struct hanging_state : state_type {
     using state_type::state_type;
     xVec3 loc = {0.0f, 0.0f, 0.0f};  // relative to the hook
@@ -184,6 +203,11 @@ struct hanging_state : state_type {
     xVec3 detach_cam_from = {0.0f, 0.0f, 0.0f}, detach_cam_to = {0.0f, 0.0f, 0.0f};
     xQuat detach_rot_from = {}, detach_rot_to = {};
     float hit_loss = 0.0f, damage_vel = 0.0f, hit_vel = 0.0f;
+    ent_info ents[kMaxCollideEnts] = {};
+    int32_t ents_size = 0;
+    env_info env = {};
+    // The passes of the last update_collision.
+    int32_t repaths = 0;
 
     float energy(float y, float v) const;
     float spring_velocity(float y, float v, float e) const;
@@ -206,8 +230,32 @@ struct hanging_state : state_type {
     void start_detach_camera();
     void update_detach_camera(float dt);
     void update_collision(xScene& scene, float dt);
+    void collide_start(xScene& scene);
+    bool repath(xScene& scene);
+    bool ents_repath(xScene& scene);
+    bool env_repath(xScene& scene);
+    bool boundary_repath(xScene& scene);
+    bool hit_boundary(xVec3& n, xVec3& push, const xVec3& p) const;
+    bool collide(xCollis& coll, const xSphere& sphere, xEnt& ent) const;
+    float trigger_collision(ent_info& entry, float speed, const xCollis& coll);
+    void trigger_collision(env_info& e, float speed, const xCollis& coll);
+    xSphere player_bound() const;
     void update_animation(float dt);
 };
+
+// The entity test of the ride's collision: both masks take the player, the
+// sphere meets the bound and, for per-triangle entities, the model.
+bool sphere_hits_ent(const xSphere& sphere, xEnt& ent, xCollis* coll);
+// One axis of the allowed box: the normal component and the push back in.
+bool clip_nearest(float& n, float& push, float value, float min, float max);
+// The mount's test: the ride starts the transition itself, never the table.
+uint32_t check_anim_start(xAnimTransition*, xAnimSingle*, void*);
+// The hit reaction's exits.
+uint32_t check_anim_hit_to_dive(xAnimTransition*, xAnimSingle*, void*);
+uint32_t check_anim_hit_to_top(xAnimTransition*, xAnimSingle*, void*);
+uint32_t check_anim_hit_to_bottom(xAnimTransition*, xAnimSingle*, void*);
+uint32_t check_anim_hit_to_cycle(xAnimTransition*, xAnimSingle*, void*);
+uint32_t check_anim_hit_to_death(xAnimTransition*, xAnimSingle*, void*);
 
 // The velocity that carries a body from `from` to `to` in t seconds under
 // the gravity.

@@ -360,7 +360,7 @@ void zEntPlayer_Render(xEnt* ent)
 {
     if (!ent) return;
     bungee_state::render();
-    cruise_bubble::render();
+    if (cruise_bubble::render()) return;
     if (!globals.playerVisible) {
         xShadowManager_Remove(ent);
         return;

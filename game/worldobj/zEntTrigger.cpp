@@ -76,6 +76,7 @@ void zEntTriggerInit(zEntTrigger* trig, xEntAsset* asset)
                            ? reinterpret_cast<const xLinkAsset*>(reinterpret_cast<const uint8_t*>(asset) + kTriggerLinksAt)
                            : nullptr;
     trig->entered = 0;
+    trig->stateFlags = 0;
 }
 
 void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float)
@@ -108,6 +109,7 @@ void zEntTriggerUpdate(zEntTrigger* trig, xScene*, float)
 void zEntTriggerReset(zEntTrigger* trig)
 {
     trig->entered = 0;
+    trig->stateFlags = 0;
     zEntReset(trig);
 }
 

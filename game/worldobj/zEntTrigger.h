@@ -43,6 +43,7 @@ struct zEntTrigger : zEnt {
     xMat4x3 triggerMatrix;  // box only: the asset's rotation, at the box centre
     xBox triggerBox;        // box only: the half extents around the centre
     uint32_t entered;       // inside flags
+    uint32_t stateFlags;    // 0x2: the bubble missile is inside
 };
 
 // The byte offset of the trigger part and of the links in a trigger asset.

@@ -37,12 +37,13 @@ namespace fs = std::filesystem;
 // The run: the boot formats the new card and plays the logo movies, Start
 // on the title screen begins a new game; the player enters the first portal
 // some 375 frames into the first scene, the second some 1010 frames into the
-// second (after the talks and the credits), the third some 400 frames into
-// the third; the hall's cutscene plays some 120 frames and the player enters
-// its portal some 275 frames into it; the workshop's first 60 frames are
-// paused on the pause map, and the player leaves it some 290 frames in; the
-// yard of gadgets plays 450 frames.
-constexpr int kFrames = 3360;
+// second (after the talks and the credits), the third some 900 frames into
+// the third (after the sentry, the missile and the bungee); the hall's
+// cutscene plays some 120 frames and the player enters its portal some 275
+// frames into it; the workshop's first 60 frames are paused on the pause
+// map, and the player leaves it some 290 frames in; the yard of gadgets
+// plays 450 frames.
+constexpr int kFrames = 3850;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -82,7 +83,12 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 18}, "third scene: the yard, the sentry standing at the first point of its patrol"},
     {{"DM03", 199}, "third scene: bounced down onto the sentry"},
     {{"DM03", 222}, "third scene: the sentry hurt, reddened, as the player leaps off"},
-    {{"DM03", 332}, "third scene: stepped back off the sentry"},
+    {{"DM03", 255}, "third scene: stepped back off the sentry"},
+    {{"DM03", 300}, "third scene: halted, firing the bubble missile"},
+    {{"DM03", 375}, "third scene: the camera rides the missile, the overlay's reticle and timer"},
+    {{"DM03", 420}, "third scene: the target broken, the camera back behind the player"},
+    {{"DM03", 640}, "third scene: low on the bungee cord in the pit"},
+    {{"DM03", 760}, "third scene: thrown off the cord toward the drop point"},
     {{"DM04", 40}, "the hall: its cutscene, the figure spinning as the camera swings round it"},
     {{"DM04", 190}, "the hall: running over the disco floor, its side tiles lit"},
     {{"DM05", 30}, "the workshop paused: the pause map on the demo's world, its first task chosen"},
@@ -127,7 +133,11 @@ constexpr Place kRoute[] = {
     {{"DM03", 18}, 0, 0.060f, 5.000f, 3, 2, 5, "Idle01", "through the portal, landed at the yard's start"},
     {{"DM03", 120}, 0, 0, 2.126f, 3, 2, 5, "Walk01", "walking up to the sentry, which stopped to face it"},
     {{"DM03", 199}, 0, 1.096f, -1.187f, 3, 2, 5, "BbounceStrike01", "bounced down onto the sentry, which holds it up"},
-    {{"DM03", 332}, -0.540f, 0, 1.996f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
+    {{"DM03", 255}, -0.540f, 0, 1.996f, 3, 2, 5, "Idle01", "stepped back off the sentry"},
+    {{"DM03", 300}, -2.815f, 0, 2.951f, 3, 2, 5, "cruise_bubble_fire", "halted after a run west, firing the missile"},
+    {{"DM03", 560}, 9, 3.963f, -3, 3, 2, 5, "bungee_top_0", "caught the hook: at the top of the bounce below it"},
+    {{"DM03", 640}, 9, 0.705f, -3, 3, 2, 5, "bungee_cycle_0", "low on the cord in the pit"},
+    {{"DM03", 800}, 9, 0.018f, 6.3f, 3, 2, 5, "Land01", "thrown off the cord, landed on the drop point"},
     {{"DM04", 100}, 0, 0, 0, 3, 2, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
     {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 2, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
     {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},

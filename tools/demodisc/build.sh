@@ -161,6 +161,12 @@ hero DM03 C
 "$tools/tonegen" "$work/DM03/hum.wav" --tempo 200 --wave sine --volume 0.3 G3:0.5 A3:0.5
 cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/sndbuild" "$work/DM03/DM03.sounds" "$work/DM03" C_SOUNDS
+"$tools/rwmodel" box "$work/DM03/post.dff" --color 8A6A40FF
+"$tools/rwmodel" box "$work/DM03/target.dff" --color D04040FF
+"$tools/rwmodel" sphere "$work/DM03/bubble.dff" --size 0.4 --segments 10 --color B0E0FFFF
+"$tools/rwmodel" box "$work/DM03/reticle.dff" --color 60FF60FF
+"$tools/rwmodel" box "$work/DM03/target_lock.dff" --color FF6060FF
+"$tools/rwmodel" sphere "$work/DM03/missile_frame.dff" --size 1 --segments 12 --color 80C0FF60
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
     "$work/DM03/sounds.pkg" > "$work/DM03/DM03.manifest"

@@ -10,7 +10,9 @@
 
 #include "engine/anim/xAnim.h"
 #include "engine/memory/xMemMgr.h"
+#include "game/player/zCruiseBubbleInternal.h"
 #include "game/player/zEntPlayerAnim.h"
+#include "game/player/zEntPlayerBungeeStateInternal.h"
 #include "game/player/zEntPlayerInternal.h"
 #include "game/worldobj/zEntTeleportBox.h"
 
@@ -24,52 +26,54 @@ struct ExpectedState {
     int defaults;     // transitions tried when a play-once animation ends
 };
 
-// The 90 states in creation order, with the numbers of transitions the
-// attachment rules give each.
+// The character's 90 states in creation order, with the numbers of
+// transitions the attachment rules give each (the missile's aim from the
+// states that start it and the bungee's mount from the airborne ones among
+// them).
 const ExpectedState kExpectedStates[] = {
-    {"Idle01", kAnimStateLoop, 0x1, 53, 0},
-    {"Idle02", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle03", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle04", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle05", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle06", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle07", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle08", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle09", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle10", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle11", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle12", kAnimStateLoop, 0x1, 30, 0},
-    {"Idle13", kAnimStateLoop, 0x1, 30, 0},
-    {"SlipIdle01", kAnimStateLoop, 0x1, 31, 0},
-    {"Inactive01", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive02", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive03", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive04", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive05", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive06", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive07", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive08", kAnimStateDefault, 0x1, 27, 1},
-    {"Inactive09", kAnimStateDefault, 0x1, 29, 1},
-    {"Inactive10", kAnimStateDefault, 0x1, 29, 1},
-    {"Walk01", kAnimStateLoop, 0x44, 27, 0},
-    {"Run01", kAnimStateLoop, 0x46, 27, 0},
-    {"Run02", kAnimStateLoop, 0x46, 28, 0},
-    {"Run03", kAnimStateLoop, 0x46, 28, 0},
+    {"Idle01", kAnimStateLoop, 0x1, 54, 0},
+    {"Idle02", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle03", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle04", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle05", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle06", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle07", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle08", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle09", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle10", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle11", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle12", kAnimStateLoop, 0x1, 31, 0},
+    {"Idle13", kAnimStateLoop, 0x1, 31, 0},
+    {"SlipIdle01", kAnimStateLoop, 0x1, 32, 0},
+    {"Inactive01", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive02", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive03", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive04", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive05", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive06", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive07", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive08", kAnimStateDefault, 0x1, 28, 1},
+    {"Inactive09", kAnimStateDefault, 0x1, 30, 1},
+    {"Inactive10", kAnimStateDefault, 0x1, 30, 1},
+    {"Walk01", kAnimStateLoop, 0x44, 28, 0},
+    {"Run01", kAnimStateLoop, 0x46, 28, 0},
+    {"Run02", kAnimStateLoop, 0x46, 29, 0},
+    {"Run03", kAnimStateLoop, 0x46, 29, 0},
     {"RunOutOfWorld01", kAnimStateLoop, 0x46, 11, 0},
     {"SlipRun01", kAnimStateLoop, 0x46, 26, 0},
-    {"JumpStart01", kAnimStateDefault, 0xA, 17, 1},
-    {"JumpLift01", kAnimStateLoop, 0xA, 6, 0},
-    {"JumpApex01", kAnimStateDefault, 0xA, 22, 1},
-    {"Fall01", kAnimStateLoop, 0xA, 22, 0},
-    {"Land01", kAnimStateDefault, 0, 26, 1},
-    {"LandRun01", kAnimStateDefault, 0x6, 24, 6},
+    {"JumpStart01", kAnimStateDefault, 0xA, 17, 2},
+    {"JumpLift01", kAnimStateLoop, 0xA, 6, 1},
+    {"JumpApex01", kAnimStateDefault, 0xA, 22, 2},
+    {"Fall01", kAnimStateLoop, 0xA, 22, 1},
+    {"Land01", kAnimStateDefault, 0, 27, 1},
+    {"LandRun01", kAnimStateDefault, 0x6, 25, 6},
     {"BounceStart01", kAnimStateDefault, 0xA, 14, 1},
     {"BounceLift01", kAnimStateLoop, 0xA, 15, 0},
     {"BounceApex01", kAnimStateDefault, 0xA, 14, 1},
-    {"DJumpStart01", kAnimStateDefault, 0xA, 16, 1},
-    {"DJumpLift01", kAnimStateLoop, 0xA, 21, 0},
-    {"FallHigh01", kAnimStateDefault, 0, 0, 0},
-    {"LandHigh01", kAnimStateDefault, 0, 23, 1},
+    {"DJumpStart01", kAnimStateDefault, 0xA, 16, 2},
+    {"DJumpLift01", kAnimStateLoop, 0xA, 21, 1},
+    {"FallHigh01", kAnimStateDefault, 0, 0, 1},
+    {"LandHigh01", kAnimStateDefault, 0, 24, 1},
     {"Bspin01", kAnimStateDefault, 0x80A, 11, 9},
     {"BbashAttack01", kAnimStateLoop, 0x4000, 13, 0},
     {"BbashStart01", kAnimStateDefault, 0, 12, 1},
@@ -84,11 +88,11 @@ const ExpectedState kExpectedStates[] = {
     {"BbowlToss01", kAnimStateDefault, 0, 11, 1},
     {"BbowlRecover01", kAnimStateDefault, 0x80, 17, 1},
     {"LedgeGrab01", kAnimStateDefault, 0x80, 0, 1},
-    {"Hit01", kAnimStateDefault, 0x80, 0, 1},
-    {"Hit02", kAnimStateDefault, 0x80, 0, 1},
-    {"Hit03", kAnimStateDefault, 0x80, 0, 1},
-    {"Hit04", kAnimStateDefault, 0x80, 0, 1},
-    {"Hit05", kAnimStateDefault, 0x80, 0, 1},
+    {"Hit01", kAnimStateDefault, 0x80, 1, 1},
+    {"Hit02", kAnimStateDefault, 0x80, 1, 1},
+    {"Hit03", kAnimStateDefault, 0x80, 1, 1},
+    {"Hit04", kAnimStateDefault, 0x80, 1, 1},
+    {"Hit05", kAnimStateDefault, 0x80, 1, 1},
     {"Defeated01", kAnimStateHold, 0x480, 0, 0},
     {"Defeated02", kAnimStateHold, 0x480, 0, 0},
     {"Defeated03", kAnimStateHold, 0x480, 0, 0},
@@ -108,7 +112,7 @@ const ExpectedState kExpectedStates[] = {
     {"WallLaunch01", kAnimStateDefault, 0x8A, 11, 1},
     {"WallFlight01", kAnimStateDefault, 0xA, 18, 1},
     {"WallFlight02", kAnimStateLoop, 0xA, 18, 0},
-    {"WallLand01", kAnimStateDefault, 0xA, 18, 1},
+    {"WallLand01", kAnimStateDefault, 0xA, 19, 1},
     {"WallFall01", kAnimStateLoop, 0xA, 17, 0},
     {"BoulderRoll01", kAnimStateDefault, 0xA, 0, 1},
     {"BoulderRoll02", kAnimStateLoop, 0xA, 9, 0},
@@ -139,8 +143,8 @@ const ExpectedLists kExpectedLists[] = {
      {"Defeated05", Defeated05Check, 30}, {"Defeated04", Defeated04Check, 30}, {"Defeated03", Defeated03Check, 30},
      {"Defeated02", Defeated02Check, 30}, {"Defeated01", Defeated01Check, 30}, {"Hit05", Hit05Check, 20},
      {"Hit04", Hit04Check, 20}, {"Hit03", Hit03Check, 20}, {"Hit02", Hit02Check, 20}, {"Hit01", Hit01Check, 20},
-     {"BounceStart01", BounceCheck, 15}}, {}},
-    {"LandRun01", {{"BbowlStart01", BbowlCheck, 10}, {"Bspin01", BubbleSpinCheck, 10},
+     {"BounceStart01", BounceCheck, 15}}, {{"bungee_cycle_0", bungee_state::check_anim_start, 0}}},
+    {"LandRun01", {{"cruise_bubble_aim", cruise_bubble::check_anim_aim, 0}, {"BbowlStart01", BbowlCheck, 10}, {"Bspin01", BubbleSpinCheck, 10},
      {"BoulderRoll01", BoulderRollCheck, 10}, {"TongueStart01", SlideTrackCheck, 9}, {"GooDefeated", GooCheck, 30},
      {"Defeated05", Defeated05Check, 30}, {"Defeated04", Defeated04Check, 30}, {"Defeated03", Defeated03Check, 30},
      {"Defeated02", Defeated02Check, 30}, {"Defeated01", Defeated01Check, 30}, {"Hit05", Hit05Check, 20},
@@ -171,7 +175,7 @@ const ExpectedLists kExpectedLists[] = {
     {"Goo01", {{"JumpStart01", JumpCheck, 10}}, {}},
     {"Talk03", {{"Idle01", TalkDoneCheck, 20}}, {}},
     {"Inactive08", {{"Talk04", TalkCheck, 20}, {"Talk03", TalkCheck, 20}, {"Talk02", TalkCheck, 20},
-     {"Talk01", TalkCheck, 20}, {"BoulderRoll01", BoulderRollCheck, 10}, {"TongueStart01", SlideTrackCheck, 9},
+     {"Talk01", TalkCheck, 20}, {"cruise_bubble_aim", cruise_bubble::check_anim_aim, 0}, {"BoulderRoll01", BoulderRollCheck, 10}, {"TongueStart01", SlideTrackCheck, 9},
      {"GooDefeated", GooCheck, 30}, {"Defeated05", Defeated05Check, 30}, {"Defeated04", Defeated04Check, 30},
      {"Defeated03", Defeated03Check, 30}, {"Defeated02", Defeated02Check, 30}, {"Defeated01", Defeated01Check, 30},
      {"Hit05", Hit05Check, 20}, {"Hit04", Hit04Check, 20}, {"Hit03", Hit03Check, 20}, {"Hit02", Hit02Check, 20},
@@ -227,7 +231,9 @@ TEST_F(WexleyTable, HasEveryStateWithItsModeAndFlags)
     EXPECT_STREQ(table->stateList->name, "Idle01");  // the initial state
     int count = 0;
     for (xAnimState* s = table->stateList; s; s = s->next) ++count;
-    EXPECT_EQ(count, 90);
+    // The title character's 90 and the bungee's seven and the missile's three
+    // inserted among them.
+    EXPECT_EQ(count, 100);
     for (const ExpectedState& e : kExpectedStates) {
         SCOPED_TRACE(e.name);
         xAnimState* s = state(e.name);
@@ -256,8 +262,8 @@ TEST_F(WexleyTable, MakesItsTransitionsWithTheirTimesAndBlends)
         EXPECT_EQ(t->blendOffset, nullptr);
         blends.insert(t->blendRecip);
     }
-    // The bungee and the missile add none of their own yet.
-    EXPECT_EQ(count, 188);
+    // The character's 188, the bungee's 14 and the missile's four.
+    EXPECT_EQ(count, 206);
     const std::set<float> want = {0.0f, 1.0f / 0.05f, 1.0f / 0.08f, 1.0f / 0.1f, 1.0f / 0.15f, 1.0f / 0.2f,
                                   1.0f / 0.25f, 1.0f / 0.5f};
     EXPECT_EQ(blends, want);

@@ -8,6 +8,9 @@
 #include "engine/ini/xIni.h"
 #include "engine/math/xMath.h"
 #include "engine/objects/xDynAsset.h"
+#include "engine/collision/xQuickCull.h"
+#include "engine/npc/xNPCBasic.h"
+#include "game/npc/zNPCCommon.h"
 #include "game/player/zEntPlayerBungeeStateInternal.h"
 #include "platform/memory/iHeapHooks.h"
 #include "tests/game/player/player_fixture.h"
@@ -512,6 +515,154 @@ TEST_F(HangingCamera, TheRollSpeedDecidesHowLongTheRollCorrectionLasts)
     EXPECT_EQ(quick.roll, 0.0f);
     for (int i = 0; i < 50; ++i) never.rotate_camera();
     EXPECT_FLOAT_EQ(never.roll, 0.7f);
+}
+
+// A sentry-like NPC that counts the damage it takes.
+class CountingNpc : public zNPCCommon {
+public:
+    explicit CountingNpc(xVec3 at) : zNPCCommon(0)
+    {
+        base.id = 0x7777;
+        base.baseType = 43;
+        base.eventHandler = NPC_entwrap_event;
+        base.flags = XBASE_ENTITY | XBASE_ENABLED;
+        chkby = penby = 0x10;
+        bound.type = k_XBOUNDTYPE_SPHERE;
+        bound.sph = {at, 0.5f};
+        xQuickCullForBound(&bound.qcd, &bound);
+    }
+    void Damage(uint32_t, xBase*, const xVec3*) override { ++damaged; }
+    int32_t IsHealthy() override { return healthy; }
+    int damaged = 0;
+    int32_t healthy = 1;
+};
+
+TEST(BungeeBoundary, EachAxisOutOfTheBoxPushesBackAndTheNormalIsScaledToUnitLength)
+{
+    struct probe : hanging_state {
+        probe() : hanging_state(STATE_HANGING) {}
+        int32_t update(xScene&, float&) override { return STATE_HANGING; }
+    } h;
+    h.hook.horizontal.max_dist = 2.0f;
+    h.top = -1.0f;
+    h.bottom = -6.0f;
+    const struct {
+        xVec3 p;
+        bool hit;
+        xVec3 n, push;
+    } cases[] = {
+        {{0, -3, 0}, false, {0, 0, 0}, {0, 0, 0}},
+        {{2.5f, -3, 0}, true, {-1, 0, 0}, {-0.5f, 0, 0}},
+        {{2.5f, -7, 0}, true, {-0.7071068f, 0.7071068f, 0}, {-0.5f, 1, 0}},
+        {{-3, 0, 4}, true, {0.5773503f, -0.5773503f, -0.5773503f}, {1, -1, -2}},
+        {{2, -1, -2}, false, {0, 0, 0}, {0, 0, 0}},  // on the edges is inside
+    };
+    for (const auto& c : cases) {
+        xVec3 n = {9, 9, 9}, push = {9, 9, 9};
+        EXPECT_EQ(h.hit_boundary(n, push, c.p), c.hit) << c.p.x << " " << c.p.y << " " << c.p.z;
+        if (!c.hit) continue;
+        EXPECT_NEAR(n.x, c.n.x, 1e-6f);
+        EXPECT_NEAR(n.y, c.n.y, 1e-6f);
+        EXPECT_NEAR(n.z, c.n.z, 1e-6f);
+        EXPECT_FLOAT_EQ(push.x, c.push.x);
+        EXPECT_FLOAT_EQ(push.y, c.push.y);
+        EXPECT_FLOAT_EQ(push.z, c.push.z);
+    }
+}
+
+TEST_F(Hanging, AnNpcIsStruckOncePerFrameAndADefeatedOneLetsThePlayerThrough)
+{
+    hang->hit_vel = -1e38f;
+    hang->damage_vel = 1e38f;
+    hang->hit_loss = 0.25f;
+    CountingNpc npc(shared.hook_loc);
+    ent_info entry = {&npc, 0};
+    const xCollis coll = {};
+    EXPECT_FLOAT_EQ(hang->trigger_collision(entry, 1.0f, coll), 1.0f);
+    EXPECT_FLOAT_EQ(hang->trigger_collision(entry, 1.0f, coll), 1.0f);
+    EXPECT_EQ(npc.damaged, 1);
+    EXPECT_EQ(entry.hits, 2);
+    npc.healthy = 0;
+    ent_info fresh = {&npc, 0};
+    EXPECT_FLOAT_EQ(hang->trigger_collision(fresh, 1.0f, coll), 0.25f);  // struck and defeated: the hit loss
+    EXPECT_FLOAT_EQ(hang->trigger_collision(fresh, 1.0f, coll), 0.0f);   // later passes go through
+    EXPECT_EQ(npc.damaged, 2);
+    // Below the hit speed nothing is struck.
+    hang->hit_vel = 2.0f;
+    ent_info slow = {&npc, 0};
+    EXPECT_FLOAT_EQ(hang->trigger_collision(slow, 1.0f, coll), 1.0f);
+    EXPECT_EQ(npc.damaged, 2);
+}
+
+TEST_F(Hanging, ANinthPassNeverRuns)
+{
+    // The player squeezed between two walls closer than his width: each push
+    // out of one drives him into the other.
+    hang->loc = {0, (hang->top + hang->bottom) * 0.5f, 0};
+    hang->last_loc = hang->loc;
+    hang->vel = {0, 0, 0};
+    hang->damage_vel = 1e38f;
+    const xVec3 at = shared.hook_loc + hang->loc;
+    Prop& east = box(at + xVec3{0.2f, -2, -2}, at + xVec3{2, 2, 2});
+    Prop& west = box(at + xVec3{-2, -2, -2}, at + xVec3{-0.2f, 2, 2});
+    east.ent.chkby = east.ent.penby = west.ent.chkby = west.ent.penby = 0x10;
+    hang->update_collision(scene, 1.0f / 60.0f);
+    EXPECT_EQ(hang->repaths, 8);
+    EXPECT_EQ(hang->ents_size, 2);
+}
+
+TEST_F(Hanging, APassThatMovesNothingEndsTheLoop)
+{
+    // In the open, above the floor and inside the box around the hook.
+    hang->top = 0.0f;
+    hang->loc = {0, 1.5f - shared.hook_loc.y, 0};
+    hang->last_loc = hang->loc;
+    hang->update_collision(scene, 1.0f / 60.0f);
+    EXPECT_EQ(hang->repaths, 1);
+}
+
+TEST(BungeeHitExits, EachExitClearsTheHitBitAndTestsItsPose)
+{
+    const struct {
+        uint32_t flags;
+        bool dive, top, bottom, cycle, death;
+    } cases[] = {
+        {0x40, false, false, false, true, false},  {0x42, true, false, false, false, false},
+        {0x48, false, true, false, false, false},  {0x60, false, false, true, false, false},
+        {0xC2, false, false, false, false, true},  {0xC0, false, false, false, false, true},
+    };
+    using check = uint32_t (*)(xAnimTransition*, xAnimSingle*, void*);
+    const check checks[5] = {check_anim_hit_to_dive, check_anim_hit_to_top, check_anim_hit_to_bottom,
+                             check_anim_hit_to_cycle, check_anim_hit_to_death};
+    for (const auto& c : cases) {
+        const bool want[5] = {c.dive, c.top, c.bottom, c.cycle, c.death};
+        for (int i = 0; i < 5; ++i) {
+            shared.anim_flags = c.flags;
+            EXPECT_EQ(checks[i](nullptr, nullptr, nullptr) != 0, want[i]) << std::hex << c.flags << " exit " << i;
+            EXPECT_EQ(shared.anim_flags, c.flags & ~0x40u);
+        }
+    }
+    shared.anim_flags = 0;
+}
+
+TEST_F(Hanging, ADiveEndingInTheTopZonePassesToTheTopPoseAndInTheMiddleUndives)
+{
+    hang->dive_timer = 0.0f;
+    const float span = hang->bottom - hang->top;
+    hang->loc.y = hang->top;  // frac 0, in the top zone
+    shared.anim_flags = 0x2;
+    hang->update_animation(0.0f);
+    EXPECT_EQ(shared.anim_flags, 0x8u);  // entered the top pose, no undive
+    hang->loc.y = hang->top + 0.5f * span;
+    shared.anim_flags = 0x2;
+    hang->update_animation(0.0f);
+    EXPECT_EQ(shared.anim_flags, 0u);  // the undive back to the cycle
+    // While the hit reaction plays no height request starts anything.
+    hang->loc.y = hang->top;
+    shared.anim_flags = 0x40;
+    hang->update_animation(0.0f);
+    EXPECT_EQ(shared.anim_flags, 0x40u);
+    shared.anim_flags = 0;
 }
 
 }  // namespace

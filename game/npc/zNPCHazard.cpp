@@ -1,0 +1,3 @@
+#include "game/npc/zNPCHazard.h"
+
+void HAZ_Iterate(HAZ_IterateCallback, void*, uint32_t) {}
