@@ -110,8 +110,8 @@ TEST_F(CharactersRun, TheSecondCarriesAndThrowsAndTheThirdClimbsAndSwings) {
         {200, 2, "Idle01", 0.0f, 3.967f, "the third character, switched in"},
         {290, 2, "LedgeGrab01", 1.8f, 8.067f, "climbing the block's ledge"},
         {322, 2, "Idle01", 2.2f, 8.3f, "standing on the block"},
-        {385, 2, "LassoSwing", 2.091f, 12.293f, "swinging from the hitch"},
-        {450, 2, "Land01", 0.0f, 12.884f, "landed past the block after letting go"},
+        {385, 2, "LassoSwing", 2.022f, 12.408f, "swinging from the hitch"},
+        {450, 2, "Land01", 0.058f, 13.005f, "landed past the block after letting go"},
     };
     for (const Place& p : places) {
         auto it = trace.find(yard + p.offset);

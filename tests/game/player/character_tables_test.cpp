@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ TEST_P(Tables, HaveTheirStatesAndTransitions)
 
 INSTANTIATE_TEST_SUITE_P(
     All, Tables,
-    ::testing::Values(TableCase{"title", zEntPlayer_AnimTable, "WX", 90, 188},
+    ::testing::Values(// The title character's 90 and 188 with the bungee's 7 and 14 and the
+                      // missile's 3 and 4.
+                      TableCase{"title", zEntPlayer_AnimTable, "WX", 100, 206},
                       TableCase{"second", zOrlup_AnimTable, "Orlup", 56, 87},
                       TableCase{"third", zKessra_AnimTable, "Kessra", 61, 127},
                       TableCase{"tongue", zWexleyTongue_AnimTable, "WXTongue", 7, 0},
@@ -174,9 +177,17 @@ TEST_F(CharacterTable, TheDomeVariantHasTheTitleStatesAndNoTransitions)
 {
     xAnimTable* wx = zEntPlayer_AnimTable();
     table = zEntPlayer_AirholtWXAnimTable();
-    xAnimState* a = wx->stateList;
+    // The bungee and the missile add their states to the title table alone.
+    const auto modeState = [](const xAnimState* s) {
+        return s && (std::strncmp(s->name, "bungee_", 7) == 0 || std::strncmp(s->name, "cruise_bubble_", 14) == 0);
+    };
+    const auto skipModes = [&](xAnimState* s) {
+        while (modeState(s)) s = s->next;
+        return s;
+    };
+    xAnimState* a = skipModes(wx->stateList);
     xAnimState* b = table->stateList;
-    for (; a && b; a = a->next, b = b->next) {
+    for (; a && b; a = skipModes(a->next), b = b->next) {
         EXPECT_STREQ(a->name, b->name);
         EXPECT_EQ(a->flags, b->flags) << a->name;
         EXPECT_EQ(a->userFlags, b->userFlags) << a->name;
