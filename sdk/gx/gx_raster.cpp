@@ -2880,7 +2880,8 @@ public:
         const u32 n = claim(p);
         if (!p.fast) {
             jobs_[n].mark(kFull);
-            owners_[n] = kEveryWorker;  // its set-up finds its rows
+            // Its rows as the specialised path's: set-up snaps and walks both alike.
+            owners_[n] = reachOfRows(F32x4{v0->y, v1->y, v2->y, v2->y}, p);
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             publish(n + 1);
@@ -3075,10 +3076,13 @@ public:
         wakeWorkers();
     }
 
-    // A worker that has gone to sleep is woken as soon as jobs are seen (else it
-    // would draw them only at the flush, after the producer is done). While
-    // every worker is awake this is a fence and a load: no system call.
-    void wake(u32) { wakeWorkers(); }
+    // A worker that has gone to sleep is woken once kWakeBatch jobs wait for
+    // it (else it would draw them only at the flush, after the producer is
+    // done): a slow producer does not keep the workers awake, nor pay a wake
+    // for every few jobs. While no worker sleeps this is one load.
+    void wake(u32 produced) {
+        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeWorkers();
+    }
 
     // The workers start when next drawing needs them.
     void setThreads(int n) {
@@ -3136,7 +3140,6 @@ private:
         FloatCorner v[4];
     };
 
-    static constexpr u8 kEveryWorker = 0xFF;
     // The rows are drawn in kSlices slices (bandsOf(slice, kSlices), 20-row bands
     // eight apart: each gets work early in a picture drawn top to bottom), each
     // by whichever thread is free, one at a time, in queue order: the same
@@ -3289,7 +3292,8 @@ private:
     // usually follows within microseconds, and a thread put to sleep takes
     // long to wake), pausing between looks; on() says whether that time is
     // left. The clock is read every 16 looks.
-    static constexpr s64 kSpinNs = 30000;
+    static constexpr s64 kSpinNs = 10000;
+    static constexpr u32 kWakeBatch = 64;
     struct Spin {
         std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
         u32 looks = 0;
@@ -3324,18 +3328,25 @@ private:
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_relaxed) == 0 || sleepers_.exchange(0, std::memory_order_relaxed) == 0)
             return;
+        wakeAt_.store(~0u, std::memory_order_relaxed);
         wakeSeq_.fetch_add(1, std::memory_order_relaxed);
         wakeWord(wakeSeq_);
     }
 
     // Waits until ready() holds: first awake (Spin), then asleep until a
     // wakeWorkers that follows this thread's count of itself.
+    // wakeAt: the count of published jobs a publish wakes it at (a flush
+    // always does): the wake is then asked for, and ready() should hold by it.
     template <class Ready>
-    void sleepUntil(Ready ready) {
+    void sleepUntil(Ready ready, u32 wakeAt = ~0u) {
         for (Spin spin; !ready();)
             if (!spin.on()) break;
         while (!ready()) {
             sleepers_.fetch_add(1, std::memory_order_relaxed);
+            // Several sleepers: the lowest wins (one may just have been woken and set it again: harmless).
+            for (u32 at = wakeAt_.load(std::memory_order_relaxed);
+                 wakeAt < at && !wakeAt_.compare_exchange_weak(at, wakeAt, std::memory_order_relaxed);) {
+            }
             std::atomic_thread_fence(std::memory_order_seq_cst);
             const u32 seq = wakeSeq_.load(std::memory_order_relaxed);
             if (ready()) {
@@ -3380,6 +3391,9 @@ private:
                 drawJob(jobs_[idx], idx, p, kSlices);
             }
         slices_[p].at.store(idx << 1, std::memory_order_release);
+        // Ordered before the look at flushing_, as a sleeper's count before its look at the slices.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (flushing_.load(std::memory_order_relaxed)) wakeWorkers();
     }
 
     // Claims one slice with jobs left before avail and draws them: first of
@@ -3458,11 +3472,18 @@ private:
                 gen = generation_.load(std::memory_order_acquire);
                 continue;
             }
-            if (flushing_.load(std::memory_order_acquire)) continue;  // a slice still held: it is drawn soon
-            sleepUntil([&] {
-                return quit_.load(std::memory_order_acquire) || flushing_.load(std::memory_order_acquire) ||
-                       count_.load(std::memory_order_acquire) > avail;
-            });
+            if (flushing_.load(std::memory_order_acquire)) {
+                // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go.
+                sleepUntil([&] { return quit_.load(std::memory_order_acquire) || slicesDone(avail); });
+                continue;
+            }
+            const u32 batch = avail + kWakeBatch;
+            sleepUntil(
+                [&] {
+                    return quit_.load(std::memory_order_acquire) || flushing_.load(std::memory_order_acquire) ||
+                           count_.load(std::memory_order_acquire) >= batch;
+                },
+                batch);
         }
     }
 
@@ -3500,6 +3521,7 @@ private:
     // sleep on wakeSeq_; the producer asleep in a flush sleeps on doneCount_.
     alignas(64) std::atomic<u32> sleepers_{0};
     std::atomic<u32> wakeSeq_{0};
+    std::atomic<u32> wakeAt_{~0u};  // the published count a publish wakes the sleepers at
     std::atomic<u32> producerAsleep_{0};
     alignas(64) std::atomic<u32> doneCount_{0};  // workers done with a flush
     std::atomic<u32> generation_{0};            // flushes done
