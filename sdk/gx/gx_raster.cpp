@@ -3418,6 +3418,15 @@ private:
         return true;
     }
 
+    // Whether a slice no thread holds has jobs before avail left to draw.
+    bool claimable(u32 avail) const {
+        for (const Slice& slice : slices_) {
+            const u32 at = slice.at.load(std::memory_order_acquire);
+            if (!(at & 1) && (at >> 1) < avail) return true;
+        }
+        return false;
+    }
+
     // Whether every slice has drawn its jobs before avail and none is held.
     bool slicesDone(u32 avail) const {
         for (const Slice& slice : slices_)
@@ -3473,8 +3482,9 @@ private:
                 continue;
             }
             if (flushing_.load(std::memory_order_acquire)) {
-                // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go.
-                sleepUntil([&] { return quit_.load(std::memory_order_acquire) || slicesDone(avail); });
+                // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go,
+                // drawn to the end or with jobs left for this worker to take.
+                sleepUntil([&] { return quit_.load(std::memory_order_acquire) || slicesDone(avail) || claimable(avail); });
                 continue;
             }
             const u32 batch = avail + kWakeBatch;
