@@ -3326,15 +3326,17 @@ private:
     // a sleeper's orders its count before its look at them).
     void wakeWorkers() {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_relaxed) == 0 || sleepers_.exchange(0, std::memory_order_relaxed) == 0)
+        if (sleepers_.load(std::memory_order_relaxed) == 0 || sleepers_.exchange(0, std::memory_order_seq_cst) == 0)
             return;
         wakeAt_.store(~0u, std::memory_order_relaxed);
-        wakeSeq_.fetch_add(1, std::memory_order_relaxed);
+        wakeSeq_.fetch_add(1, std::memory_order_seq_cst);
         wakeWord(wakeSeq_);
     }
 
     // Waits until ready() holds: first awake (Spin), then asleep until a
-    // wakeWorkers that follows this thread's count of itself.
+    // wakeWorkers that follows this thread's count of itself (which reads the
+    // wake sequence before counting itself, so a wake that takes its count
+    // always ends its wait).
     // wakeAt: the count of published jobs a publish wakes it at (a flush
     // always does): the wake is then asked for, and ready() should hold by it.
     template <class Ready>
@@ -3342,20 +3344,17 @@ private:
         for (Spin spin; !ready();)
             if (!spin.on()) break;
         while (!ready()) {
-            sleepers_.fetch_add(1, std::memory_order_relaxed);
+            // Read before counting itself: a wake that takes the count changes it after, so the wait ends at once.
+            const u32 seq = wakeSeq_.load(std::memory_order_seq_cst);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
             // Several sleepers: the lowest wins (one may just have been woken and set it again: harmless).
             for (u32 at = wakeAt_.load(std::memory_order_relaxed);
                  wakeAt < at && !wakeAt_.compare_exchange_weak(at, wakeAt, std::memory_order_relaxed);) {
             }
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            const u32 seq = wakeSeq_.load(std::memory_order_relaxed);
-            if (ready()) {
-                // Not asleep after all: the count is taken back unless a wake took it already.
-                for (u32 n = sleepers_.load(std::memory_order_relaxed);
-                     n > 0 && !sleepers_.compare_exchange_weak(n, n - 1, std::memory_order_relaxed);) {
-                }
-                return;
-            }
+            // Not asleep after all: the count stays (taking it back could take another sleeper's);
+            // the next wake is then one system call for nothing.
+            if (ready()) return;
             waitWord(wakeSeq_, seq);
         }
     }
