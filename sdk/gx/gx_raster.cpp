@@ -3483,7 +3483,11 @@ private:
             if (flushing_.load(std::memory_order_acquire)) {
                 // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go,
                 // drawn to the end or with jobs left for this worker to take.
-                sleepUntil([&] { return quit_.load(std::memory_order_acquire) || slicesDone(avail) || claimable(avail); });
+                // The count read afresh: avail may be from before the flush began.
+                sleepUntil([&] {
+                    const u32 all = count_.load(std::memory_order_acquire);
+                    return quit_.load(std::memory_order_acquire) || slicesDone(all) || claimable(all);
+                });
                 continue;
             }
             const u32 batch = avail + kWakeBatch;
