@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -20,6 +20,12 @@
 
 #include <pthread.h>
 #include <vector>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -988,6 +994,7 @@ SpanFn prepareStages(Triangle& T, const State& s) {
         else if (st.chan == GX_COLOR1A1 || st.chan == GX_COLOR1 || st.chan == GX_ALPHA1) P.ras = T.numColors > 1 ? 1 : -1;
     }
     if (const SpanFn exact = exactSpan(T, s)) return exact;
+    if (const SpanFn fogged = foggedSpan(T, s)) return fogged;
     const TevStage& st0 = s.stage[0];
     const bool plainWrite = s.fogType == GX_FOG_NONE && T.alphaAlways && !s.dstAlphaEnable && s.colorUpdate &&
                             s.alphaUpdate;
@@ -2873,7 +2880,8 @@ public:
         const u32 n = claim(p);
         if (!p.fast) {
             jobs_[n].mark(kFull);
-            owners_[n] = kEveryWorker;  // its set-up finds its rows
+            // Its rows as the specialised path's: set-up snaps and walks both alike.
+            owners_[n] = reachOfRows(F32x4{v0->y, v1->y, v2->y, v2->y}, p);
             ScreenVertex* fv = full_[n].data();
             fv[0] = *v0, fv[1] = *v1, fv[2] = *v2;
             publish(n + 1);
@@ -3033,44 +3041,47 @@ public:
 
     void flush() {
         checkFork();
-        if (threads_->empty()) return;
-        std::unique_lock<std::mutex> lk(m_);
-        if (produced_ == 0) return;
+        if (threads_->empty() || produced_ == 0) return;
         const u32 all = produced_;
         count_.store(all, std::memory_order_release);
-        flushing_ = true;
-        work_.notify_all();
-        lk.unlock();
-        // This thread draws slices too until none is left to claim, then waits
-        // awake for the workers (a thread put to sleep takes long to wake, and
-        // the last one usually follows soon).
-        while (drainAny(-1, 1, all) || !slicesDone(all)) std::this_thread::yield();
-        const int workers = static_cast<int>(threads_->size());
-        spinWhile([&] { return doneCount_.load(std::memory_order_acquire) < workers; }, 200000);
-        lk.lock();
-        done_.wait(lk, [&] { return doneCount_.load(std::memory_order_relaxed) == workers; });
-        count_.store(0);
+        flushing_.store(true, std::memory_order_release);
+        wakeWorkers();
+        // This thread draws slices too while any is left to claim, then waits
+        // for the workers: awake for a few microseconds (the last one usually
+        // follows soon), then asleep until the last one wakes it.
+        const u32 workers = static_cast<u32>(threads_->size());
+        Spin spin;
+        for (u32 done; (done = doneCount_.load(std::memory_order_acquire)) < workers;) {
+            if (drainAny(-1, 1, all)) {
+                spin = Spin();
+                continue;
+            }
+            if (spin.on()) continue;
+            producerAsleep_.store(1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (doneCount_.load(std::memory_order_relaxed) == done) waitWord(doneCount_, done);
+        }
+        producerAsleep_.store(0, std::memory_order_relaxed);
+        // Every worker now waits for the next generation: none reads what is reset here.
+        count_.store(0, std::memory_order_relaxed);
         produced_ = 0;
         for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         doneCount_.store(0, std::memory_order_relaxed);
-        flushing_ = false;
-        generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        flushing_.store(false, std::memory_order_relaxed);
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
         quadsKept_ = ~0u;
-        work_.notify_all();
+        generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        wakeWorkers();
     }
 
-    // A worker that has gone to sleep is woken as soon as jobs are seen (else it
-    // would draw them only at the flush, after the producer is done), once for
-    // each time one goes to sleep: it takes a while to wake.
-    [[gnu::noinline]] void wake(u32) {
-        if (sleepers_.load(std::memory_order_relaxed) > 0 && !wakeSent_.load(std::memory_order_relaxed)) {
-            wakeSent_.store(true, std::memory_order_relaxed);
-            { std::lock_guard<std::mutex> g(m_); }
-            work_.notify_all();
-        }
+    // A worker that has gone to sleep is woken once kWakeBatch jobs wait for
+    // it (else it would draw them only at the flush, after the producer is
+    // done): a slow producer does not keep the workers awake, nor pay a wake
+    // for every few jobs. While no worker sleeps this is one load.
+    void wake(u32 produced) {
+        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeWorkers();
     }
 
     // The workers start when next drawing needs them.
@@ -3129,7 +3140,6 @@ private:
         FloatCorner v[4];
     };
 
-    static constexpr u8 kEveryWorker = 0xFF;
     // The rows are drawn in kSlices slices (bandsOf(slice, kSlices), 20-row bands
     // eight apart: each gets work early in a picture drawn top to bottom), each
     // by whichever thread is free, one at a time, in queue order: the same
@@ -3265,31 +3275,87 @@ private:
         for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         flushing_ = false;
         doneCount_ = 0;
-        new (&m_) std::mutex;
-        new (&work_) std::condition_variable;
-        new (&done_) std::condition_variable;
+        sleepers_ = 0;
+        producerAsleep_ = 0;
     }
 
     void stop() {
         flush();
-        {
-            std::lock_guard<std::mutex> g(m_);
-            quit_ = true;
-        }
-        work_.notify_all();
+        quit_.store(true, std::memory_order_release);
+        wakeWorkers();
         for (auto& t : *threads_) t.join();
         threads_->clear();
         quit_ = false;
     }
 
-    // Spins while busy() holds, at most the given number of times, letting other threads run now and then.
-    template <class Busy>
-    static void spinWhile(Busy busy, int spins = 20000) {
-        for (int spin = 1; spin <= spins && busy(); ++spin) {
-            if ((spin & 63) == 0) std::this_thread::yield();
+    // A thread with nothing to do waits awake for kSpinNs first (new work
+    // usually follows within microseconds, and a thread put to sleep takes
+    // long to wake), pausing between looks; on() says whether that time is
+    // left. The clock is read every 16 looks.
+    static constexpr s64 kSpinNs = 10000;
+    static constexpr u32 kWakeBatch = 64;
+    struct Spin {
+        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+        u32 looks = 0;
+        bool on() {
 #if defined(__SSE2__)
-            else _mm_pause();
+            _mm_pause();
 #endif
+            return (++looks & 15) != 0 || std::chrono::steady_clock::now() < until;
+        }
+    };
+
+    // Sleeps while *word holds old (or until woken).
+    static void waitWord(std::atomic<u32>& word, u32 old) {
+#if defined(__linux__)
+        syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAIT_PRIVATE, old, nullptr, nullptr, 0);
+#else
+        word.wait(old, std::memory_order_relaxed);
+#endif
+    }
+    static void wakeWord(std::atomic<u32>& word) {
+#if defined(__linux__)
+        syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+#else
+        word.notify_all();
+#endif
+    }
+
+    // Wakes the workers asleep in sleepUntil, after what this thread changed
+    // before (the fence orders those writes before the look at sleepers_, as
+    // a sleeper's orders its count before its look at them).
+    void wakeWorkers() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (sleepers_.load(std::memory_order_relaxed) == 0 || sleepers_.exchange(0, std::memory_order_seq_cst) == 0)
+            return;
+        wakeAt_.store(~0u, std::memory_order_relaxed);
+        wakeSeq_.fetch_add(1, std::memory_order_seq_cst);
+        wakeWord(wakeSeq_);
+    }
+
+    // Waits until ready() holds: first awake (Spin), then asleep until a
+    // wakeWorkers that follows this thread's count of itself (which reads the
+    // wake sequence before counting itself, so a wake that takes its count
+    // always ends its wait).
+    // wakeAt: the count of published jobs a publish wakes it at (a flush
+    // always does): the wake is then asked for, and ready() should hold by it.
+    template <class Ready>
+    void sleepUntil(Ready ready, u32 wakeAt = ~0u) {
+        for (Spin spin; !ready();)
+            if (!spin.on()) break;
+        while (!ready()) {
+            // Read before counting itself: a wake that takes the count changes it after, so the wait ends at once.
+            const u32 seq = wakeSeq_.load(std::memory_order_seq_cst);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            // Several sleepers: the lowest wins (one may just have been woken and set it again: harmless).
+            for (u32 at = wakeAt_.load(std::memory_order_relaxed);
+                 wakeAt < at && !wakeAt_.compare_exchange_weak(at, wakeAt, std::memory_order_relaxed);) {
+            }
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            // Not asleep after all: the count stays (taking it back could take another sleeper's);
+            // the next wake is then one system call for nothing.
+            if (ready()) return;
+            waitWord(wakeSeq_, seq);
         }
     }
 
@@ -3324,6 +3390,9 @@ private:
                 drawJob(jobs_[idx], idx, p, kSlices);
             }
         slices_[p].at.store(idx << 1, std::memory_order_release);
+        // Ordered before the look at flushing_, as a sleeper's count before its look at the slices.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (flushing_.load(std::memory_order_relaxed)) wakeWorkers();
     }
 
     // Claims one slice with jobs left before avail and draws them: first of
@@ -3346,6 +3415,15 @@ private:
         if (best < 0 || !tryClaim(best, avail, &from)) return false;
         drainSlice(best, from);
         return true;
+    }
+
+    // Whether a slice no thread holds has jobs before avail left to draw.
+    bool claimable(u32 avail) const {
+        for (const Slice& slice : slices_) {
+            const u32 at = slice.at.load(std::memory_order_acquire);
+            if (!(at & 1) && (at >> 1) < avail) return true;
+        }
+        return false;
     }
 
     // Whether every slice has drawn its jobs before avail and none is held.
@@ -3371,48 +3449,54 @@ private:
     }
 
     void work(int id, int n) {
-        u32 gen;
-        {
-            std::lock_guard<std::mutex> g(m_);
-            gen = generation_.load(std::memory_order_relaxed);
-        }
+        // No flush ends without this worker, so the generation now is the one it works in.
+        u32 gen = generation_.load(std::memory_order_acquire);
         bool taskRun = false;  // this flush's task, run before the other slices were done
         for (;;) {
             u32 avail = count_.load(std::memory_order_acquire);
             if (taskEarly(id, n, taskRun) || drainAny(id, n, avail)) continue;
-            // Spin a little before sleeping: new triangles usually follow at once.
-            // A flush with every slice drawn ends the spin at once: the producer is waiting for this worker.
+            // Awake a little before sleeping: new triangles usually follow at once.
+            // A flush with every slice drawn ends the wait at once: the producer is waiting for this worker.
             bool more = false, done = false;
-            for (int spin = 0; spin < 20000 && !more && !done; ++spin) {
+            for (Spin spin; !more && !done && !quit_.load(std::memory_order_relaxed) && spin.on();) {
                 more = count_.load(std::memory_order_acquire) > avail || taskEarly(id, n, taskRun) || drainAny(id, n, avail);
-                done = !more && flushing_.load(std::memory_order_relaxed) && slicesDone(avail);
-                if (!more && !done && (spin & 255) == 255) std::this_thread::yield();
+                done = !more && flushing_.load(std::memory_order_acquire) && slicesDone(avail);
             }
             if (more) continue;
-            std::unique_lock<std::mutex> lk(m_);
-            if (quit_) return;
-            if (flushing_ && slicesDone(avail = count_.load())) {
-                lk.unlock();
+            if (quit_.load(std::memory_order_acquire)) return;
+            if (flushing_.load(std::memory_order_acquire) && slicesDone(avail = count_.load(std::memory_order_acquire))) {
                 // A task queued last runs on every worker: here, if not yet run early.
                 if (!taskRun && avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
                 taskRun = false;
-                lk.lock();
                 doneCount_.fetch_add(1, std::memory_order_release);
-                done_.notify_one();
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (producerAsleep_.load(std::memory_order_relaxed) && producerAsleep_.exchange(0, std::memory_order_relaxed))
+                    wakeWord(doneCount_);
                 // The next drawing usually follows soon: waited for awake first, as in flush.
-                lk.unlock();
-                spinWhile([&] { return generation_.load(std::memory_order_acquire) == gen; });
-                lk.lock();
-                work_.wait(lk, [&] { return generation_.load(std::memory_order_relaxed) != gen || quit_; });
-                if (quit_) return;
-                gen = generation_.load(std::memory_order_relaxed);
+                sleepUntil([&] {
+                    return generation_.load(std::memory_order_acquire) != gen || quit_.load(std::memory_order_acquire);
+                });
+                if (quit_.load(std::memory_order_acquire)) return;
+                gen = generation_.load(std::memory_order_acquire);
                 continue;
             }
-            if (flushing_) continue;  // a slice still held: it is drawn soon
-            sleepers_.fetch_add(1);
-            wakeSent_.store(false, std::memory_order_relaxed);
-            work_.wait(lk, [&] { return quit_ || flushing_ || count_.load() > avail; });
-            sleepers_.fetch_sub(1);
+            if (flushing_.load(std::memory_order_acquire)) {
+                // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go,
+                // drawn to the end or with jobs left for this worker to take.
+                // The count read afresh: avail may be from before the flush began.
+                sleepUntil([&] {
+                    const u32 all = count_.load(std::memory_order_acquire);
+                    return quit_.load(std::memory_order_acquire) || slicesDone(all) || claimable(all);
+                });
+                continue;
+            }
+            const u32 batch = avail + kWakeBatch;
+            sleepUntil(
+                [&] {
+                    return quit_.load(std::memory_order_acquire) || flushing_.load(std::memory_order_acquire) ||
+                           count_.load(std::memory_order_acquire) >= batch;
+                },
+                batch);
         }
     }
 
@@ -3441,17 +3525,19 @@ private:
     // The spinning workers read this line all the time: the producer's own
     // counters live on another, so writing them does not take it from them.
     alignas(64) std::atomic<u32> count_{0};  // jobs the workers may take
-    std::atomic<bool> flushing_{false};      // set and cleared under m_; read while spinning
+    std::atomic<bool> flushing_{false};      // set and cleared by the producer; read while spinning
+    std::atomic<bool> quit_{false};
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
-    std::atomic<int> sleepers_{0};
-    std::atomic<bool> wakeSent_{false};  // set by wake, cleared under m_ by a worker going to sleep
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
-    std::mutex m_;
-    std::condition_variable work_, done_;
-    bool quit_ = false;
-    std::atomic<int> doneCount_{0};  // workers done with a flush: changed under m_
-    std::atomic<u32> generation_{0};  // flushes done: changed under m_
+    // Sleeping and waking: workers asleep count themselves in sleepers_ and
+    // sleep on wakeSeq_; the producer asleep in a flush sleeps on doneCount_.
+    alignas(64) std::atomic<u32> sleepers_{0};
+    std::atomic<u32> wakeSeq_{0};
+    std::atomic<u32> wakeAt_{~0u};  // the published count a publish wakes the sleepers at
+    std::atomic<u32> producerAsleep_{0};
+    alignas(64) std::atomic<u32> doneCount_{0};  // workers done with a flush
+    std::atomic<u32> generation_{0};            // flushes done
     Slice slices_[kSlices];
     std::vector<std::thread>* threads_ = new std::vector<std::thread>;
     int wanted_ = 0;        // workers to start

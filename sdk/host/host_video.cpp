@@ -193,9 +193,15 @@ bool hostWritePng(const std::string& path, const uint8_t* rgba, uint32_t width, 
     // Frames are written often (every frame of a test run): quick compression.
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    // An image without transparency (every frame shown) is written without
+    // its alpha: a quarter less to filter and compress, the same when read.
+    const size_t pixels = size_t(width) * height;
+    bool opaque = true;
+    for (size_t i = 0; i < pixels && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
+    png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows' fourth bytes are left out
     for (uint32_t y = 0; y < height; ++y) png_write_row(png, const_cast<uint8_t*>(rgba + size_t(y) * width * 4));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
