@@ -41,7 +41,6 @@ using namespace bungee_state;
 
 constexpr uint32_t kDynaType = 0x44594E41;  // 'DYNA'
 constexpr uint32_t kBaseHook = 61;
-constexpr uint32_t kEventMount = 32;
 constexpr uint32_t kTranslucent = 0x4000;
 constexpr uint32_t kTranslucentPipe = 0x30;
 

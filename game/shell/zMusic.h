@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class xBase;
+struct xBase;
 
 constexpr int32_t ZMUSIC_TRACKS = 2;
 constexpr int32_t ZMUSIC_SITUATIONS = 8;

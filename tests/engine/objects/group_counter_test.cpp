@@ -130,7 +130,7 @@ TEST(Group, FastInvisibleHidesEntityWithoutEvent) {
 TEST(Group, ItemsAndLinksAfterThem) {
     MiniScene s;
     s.add(9, 11);
-    Asset a(objwrite::groupAsset(100, XBASE_ENABLED, 0, {4, 5, 6}, {{24, 61, 9, 2.0f}}), "GRUP");
+    Asset a(objwrite::groupAsset(100, XBASE_ENABLED, 0, {4, 5, 6}, {{24, 61, 9, {2.0f}}}), "GRUP");
     xGroup g{};
     xGroupInit(&g, a.as<xGroupAsset>());
     EXPECT_EQ(xGroupGetCount(&g), 3u);
