@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and runs each for the given number
-# of seconds (default 20) over seeds the tools generate. The seed is fixed so
+# of seconds (default 20) over seeds the tools generate (with FUZZ_BUILD_ONLY
+# set, only builds them). The seed is fixed so
 # a run explores the same inputs each time and CI stays repeatable. Targets
 # run side by side (FUZZ_JOBS at a time; by default one a core, each being a
 # single thread, but at most eight, which libFuzzer's 2 GB cap each keeps
@@ -26,10 +27,14 @@ fi
 SECS=${1:-20}
 ls fuzz/*.cpp >/dev/null 2>&1 || { echo "no fuzz targets"; exit 0; }
 if [ ! -f build-fuzz/build.ninja ]; then
+  # -O1, as libFuzzer's guide advises: it keeps the instrumented build of
+  # every library short while the targets still run fast.
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
     -DBUILD_FUZZERS=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
 fi
 cmake --build build-fuzz --target fuzzers -j "${JOBS:-$(nproc)}"
+[ -z "${FUZZ_BUILD_ONLY:-}" ] || exit 0
 JOBS=${FUZZ_JOBS:-$(nproc)}
 [ -n "${FUZZ_JOBS:-}" ] || [ "$JOBS" -le 8 ] || JOBS=8
 [ "$JOBS" -ge 1 ] || JOBS=1

@@ -8,6 +8,7 @@
 #   the sanitizer build, so that few slow runs are made twice;
 # - build-asan/: every test suite under AddressSanitizer and
 #   UndefinedBehaviorSanitizer;
+# - build-tsan/: the threaded parts under ThreadSanitizer (scripts/tsan.sh);
 # - build-fuzz/: a short run of every fuzz target (scripts/fuzz.sh).
 # Each folder is configured only when it has no build yet; compiles go
 # through ccache when it is installed. JOBS sets the parallel jobs (default:
@@ -28,13 +29,29 @@ if [ ! -f build-asan/build.ninja ]; then
         -DENABLE_SDL=OFF >/dev/null
 fi
 cmake --build build-asan -j "$JOBS"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS")
-
-# A ThreadSanitizer run of the threaded parts, when the project has one.
-if [ -x scripts/tsan.sh ]; then
-    echo "== thread sanitizer build"
-    scripts/tsan.sh
-fi
+# The suites' run ends with the demo route's single long run, which leaves
+# most cores idle: the thread-sanitizer and fuzz builds take those meanwhile,
+# at a lower priority so the route's run keeps its pace. Each part's output
+# is shown whole once it is over.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS") \
+    >build-asan/ctest.log 2>&1 &
+suites=$!
+others=0
+(
+    # A ThreadSanitizer run of the threaded parts, when the project has one.
+    if [ -x scripts/tsan.sh ]; then
+        echo "== thread sanitizer build"
+        nice -n 10 scripts/tsan.sh || exit 1
+    fi
+    echo "== fuzz targets: build"
+    FUZZ_BUILD_ONLY=1 nice -n 10 scripts/fuzz.sh || exit 1
+) >build-asan/others.log 2>&1 || others=$?
+suites_status=0
+wait "$suites" || suites_status=$?
+cat build-asan/ctest.log
+cat build-asan/others.log
+[ "$suites_status" -eq 0 ] || { echo "the sanitizer build's tests failed"; exit 1; }
+[ "$others" -eq 0 ] || { echo "the thread-sanitizer or fuzz build failed"; exit 1; }
 
 echo "== fuzz targets"
 scripts/fuzz.sh 20
