@@ -71,8 +71,11 @@ void xLaserBoltEmitter::emit(const xVec3& origin, const xVec3& dir) {
     b->hit_dist = cfg.kill_dist;
     if (cfg.rand_ang > 0.0f) {
         xMat3x3 m;
-        xMat3x3Euler(&m, cfg.rand_ang * (xurand() - 0.5f), cfg.rand_ang * (xurand() - 0.5f),
-                     cfg.rand_ang * (xurand() - 0.5f));
+        // Drawn in a fixed order (arguments' order of evaluation is the compiler's).
+        const float roll = cfg.rand_ang * (xurand() - 0.5f);
+        const float pitch = cfg.rand_ang * (xurand() - 0.5f);
+        const float yaw = cfg.rand_ang * (xurand() - 0.5f);
+        xMat3x3Euler(&m, yaw, pitch, roll);
         const xVec3 d = b->dir;
         xMat3x3RMulVec(&b->dir, &m, &d);
     }

@@ -131,6 +131,13 @@ void setCode(zEntPickup* p, uint32_t c) { p->state = (p->state & ~ZPICKUP_STATE_
 
 xVec3* modelPos(zEntPickup* p) { return &xModelGetFrame(p->ent.model)->pos; }
 
+// A firework of a random flight time and launch delay (the flight time drawn
+// first, in a fixed order the compiler does not choose).
+void launchFirework(float minDelay, const xVec3* pos) {
+    const float flightTime = 0.1f + 0.5f * xurand();
+    xFXFireworksLaunch(minDelay + xurand(), pos, flightTime);
+}
+
 void clampCurrency()
 {
     if (globals.shinyCount > kCurrencyCap) globals.shinyCount = kCurrencyCap;
@@ -620,13 +627,13 @@ void zEntPickup_CheckAllPickupsAgainstPlayer(xScene*, float)
             const bool bungee = bungee_state::active();
             if (bungee ? d.length2() > near * near : d2 > near * near) break;
             if (!bungee) zEntPlayerControlOff(0x1000);
-            for (int f = 0; f < 10; ++f) xFXFireworksLaunch(xurand(), modelPos(p), 0.1f + 0.5f * xurand());
+            for (int f = 0; f < 10; ++f) launchFirework(0.0f, modelPos(p));
             zEntPlayer_SNDPlay(34, 0.0f);
             zEntPickup_DoPickup(p);
             break;
         }
         case 6:
-            for (int f = 0; f < 5; ++f) xFXFireworksLaunch(0.5f + xurand(), modelPos(p), 0.1f + 0.5f * xurand());
+            for (int f = 0; f < 5; ++f) launchFirework(0.5f, modelPos(p));
             zEntPickup_DoPickup(p);
             break;
         case 1:

@@ -86,12 +86,17 @@ void bumperEffect(zPlatform* plat)
     if (info != kBumper && info != kFlipper) return;
     xVec3 pos = xModelGetFrame(ent.model)->pos;
     if (info == kBumper) {
+        // Each draw is named so the order of the draws does not depend on the
+        // compiler's order of evaluating arguments.
         float u = xurand();
-        xScrFXGlareAdd(&pos, 0.5f + 0.5f * u, 0.5f + 0.5f * xurand(), 3.0f + 4.0f * xurand(), 1.0f, 0.7f, 0.5f, 1.0f,
-                       nullptr);
+        float size = 3.0f + 4.0f * xurand();
+        const float intensity = 0.5f + 0.5f * xurand();
+        xScrFXGlareAdd(&pos, 0.5f + 0.5f * u, intensity, size, 1.0f, 0.7f, 0.5f, 1.0f, nullptr);
         u = xurand();
         const float v = xurand();
-        xScrFXGlareAdd(&pos, 0.5f * u, 0.8f * v, 3.0f + xurand(), xurand(), xurand(), xurand(), 1.0f, nullptr);
+        const float b = xurand(), g = xurand(), r = xurand();
+        size = 3.0f + xurand();
+        xScrFXGlareAdd(&pos, 0.5f * u, 0.8f * v, size, r, g, b, 1.0f, nullptr);
     }
     xSndPlay3D(xStrHash("Check1"), 0.77f, 0.0f, 128, 0, &pos, 0.0f, SND_CAT_GAME, 0.0f);
     zRumbleStartDistance(globals.activePadIndex, 10.0f * xurand(), 48.0f, 7, 0.35f);
