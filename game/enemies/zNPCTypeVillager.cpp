@@ -100,11 +100,11 @@ const Kind* kindOf(uint32_t type) {
     return nullptr;
 }
 
-const uint32_t kCheerGoals[] = {NPC_GOAL_IDLE, NPC_GOAL_WANDER, NPC_GOAL_PATROL, NPC_GOAL_WAITING,
+const uint32_t goalsWhichCheer[] = {NPC_GOAL_IDLE, NPC_GOAL_WANDER, NPC_GOAL_PATROL, NPC_GOAL_WAITING,
                                 NPC_GOAL_PLAYERNEAR, 0};
 
 bool inCheerGoals(int32_t id) {
-    for (const uint32_t* g = kCheerGoals; *g; ++g)
+    for (const uint32_t* g = goalsWhichCheer; *g; ++g)
         if (int32_t(*g) == id) return true;
     return false;
 }
@@ -199,7 +199,7 @@ void zNPCVillager_ScenePostInit() {
     FOLK_InitEffects();
 }
 void zNPCVillager_SceneReset() {}
-void zNPCVillager_Timestep(xScene*, float dt) { zNPCPlorrin_AlphaUpdate(dt); }
+void zNPCVillager_SceneTimestep(xScene*, float dt) { zNPCPlorrin_AlphaUpdate(dt); }
 void zNPCVillager_SceneFinish() { FOLK_KillEffects(); }
 
 // The listener.

@@ -33,7 +33,7 @@ void ZNPC_Villager_Shutdown();
 void zNPCVillager_ScenePrepare();
 void zNPCVillager_ScenePostInit();
 void zNPCVillager_SceneReset();
-void zNPCVillager_Timestep(xScene* scene, float dt);
+void zNPCVillager_SceneTimestep(xScene* scene, float dt);
 void zNPCVillager_SceneFinish();
 
 // The villagers' animations, by index.
@@ -84,14 +84,14 @@ extern float g_rad_cowercheck;
 
 // The cheat flags the villagers read.
 enum : uint32_t {
-    FOLK_CHEAT_TURNBACK = 0xFF,
-    FOLK_CHEAT_BIGGRUTT = 0x10000,
-    FOLK_CHEAT_MEDICS = 0x20000,
-    FOLK_CHEAT_SMALLPEEP = 0x40000,
-    FOLK_CHEAT_SMALLCOSTARS = 0x80000,
-    FOLK_CHEAT_RICHPEEP = 0x100000,
-    FOLK_CHEAT_PANHANDLE = 0x200000,
-    FOLK_CHEAT_DOGTRIX = 0x400000,
+    FOLK_CHEAT_TURNBACK = 0xFF,          // any of them: the villager turns its back
+    FOLK_CHEAT_BIGGRUTT = 0x10000,       // BigGrutt
+    FOLK_CHEAT_MEDICS = 0x20000,         // Medics
+    FOLK_CHEAT_SMALLPEEP = 0x40000,      // SmallPeep
+    FOLK_CHEAT_SMALLCOSTARS = 0x80000,   // SmallCoStars
+    FOLK_CHEAT_RICHPEEP = 0x100000,      // RichPeep
+    FOLK_CHEAT_PANHANDLE = 0x200000,     // PanHandle
+    FOLK_CHEAT_DOGTRIX = 0x400000,       // DogTrix
 };
 
 // Messages the fish sends itself when it starts and stops cowering.

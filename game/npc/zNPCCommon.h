@@ -206,6 +206,8 @@ public:
     void XZVecToPos(xVec3* out, const xVec3* pos, float* dy);
     float XZDstSqToPos(const xVec3* pos, xVec3* out, float* dy);
     float XZDstSqToPlayer(xVec3* out, float* dy);
+    // Squared 3D distance to the player (the vector to it out when given).
+    float XYZDstSqToPlayer(xVec3* out);
     void XYZVecToPos(xVec3* out, const xVec3* pos);
     float XYZDstSqToPos(const xVec3* pos, xVec3* out);
 

@@ -49,10 +49,9 @@ void clearGravity(zNPCCommon* npc) {
 
 // Turns toward the player when farther than the distance (squared).
 void faceThePlayer(zNPCCommon* npc, float dt, float minDs2) {
-    xEnt* player = zEntPlayer_Entity();
-    if (!player || !player->model) return;
     xVec3 v{};
-    const float ds2 = npc->XYZDstSqToPos(xEntGetPos(player), &v);
+    const float ds2 = npc->XYZDstSqToPlayer(&v);
+    if (ds2 >= 1e17f) return;
     if (ds2 > minDs2) {
         v = v * (1.0f / std::sqrt(ds2));
         npc->TurnToFace(dt, &v, -1.0f);
