@@ -45,6 +45,8 @@ struct zNPCAssetPart {
     uint32_t modelNameHash;
     uint32_t settingsId;
     uint32_t firstMovepoint;
+    // The task boxes of the NPC's conversation: the first while the title
+    // character plays, the second for the other two; 0 for none.
     uint32_t extraIds[2];
 };
 static_assert(sizeof(zNPCAssetPart) == 24, "the stored record");
@@ -204,6 +206,8 @@ public:
     void XZVecToPos(xVec3* out, const xVec3* pos, float* dy);
     float XZDstSqToPos(const xVec3* pos, xVec3* out, float* dy);
     float XZDstSqToPlayer(xVec3* out, float* dy);
+    // Squared 3D distance to the player (the vector to it out when given).
+    float XYZDstSqToPlayer(xVec3* out);
     void XYZVecToPos(xVec3* out, const xVec3* pos);
     float XYZDstSqToPos(const xVec3* pos, xVec3* out);
 
@@ -310,6 +314,20 @@ public:
     virtual zNPCLassoInfo* GimmeLassInfo();
     // Conversations: the talk box that owns the NPC starts (1) or stops (0) one.
     virtual void TalkNotify(struct ztalkbox*, int32_t) {}
+    // The switches of the NPC's settings copy that the goals read by name:
+    // whether it may notice the player, patrol, wander, and whether it
+    // collides with less (settings bytes 20 to 23, in that order).
+    uint8_t& FlagNotice() { return settings.allowDetect; }
+    uint8_t& FlagPatrol() { return settings.allowPatrol; }
+    uint8_t& FlagWander() { return settings.allowWander; }
+    uint8_t& FlagReduceCollide() { return settings.reduceCollide; }
+    const uint8_t& FlagReduceCollide() const { return settings.reduceCollide; }
+    // The id of the task box of the conversation for the character (0 the
+    // title character, else the other two), 0 for none.
+    uint32_t ConverseId(int32_t character) const {
+        return npcAsset ? npcAsset->extraIds[character == 0 ? 0 : 1] : 0;
+    }
+    int32_t HasConverseIds() const { return npcAsset && (npcAsset->extraIds[0] || npcAsset->extraIds[1]); }
     // The active goal of the NPC's psyche and how long it has run.
     uint32_t GIDOfActive();
     float ActiveGoalTime();

@@ -100,7 +100,7 @@ bool systemEventMessage(uint32_t event, const xPsyche* brain) {
     if ((event >= 308 && event <= 314) || event == kEvSpawnKillKids) return true;
     if (event == kEvPlatformSnap || event == kEvPlatformFall || event == kEvFightOn || event == kEvFightOff) return true;
     if (event == kEvSetActiveOn || event == kEvSetActiveOff) return brain != nullptr;
-    if (event == kEvForceConversation) return false;  // no conversation may be forced until they are built
+    if (event == kEvForceConversation) return !globals.DisableForceConversation;
     return false;
 }
 

@@ -79,6 +79,12 @@ float zNPCCommon::XZDstSqToPlayer(xVec3* out, float* dy) {
     return XZDstSqToPos(xEntGetPos(player), out, dy);
 }
 
+float zNPCCommon::XYZDstSqToPlayer(xVec3* out) {
+    xEnt* player = zEntPlayer_Entity();
+    if (!player || !player->model) return 1e18f;
+    return XYZDstSqToPos(xEntGetPos(player), out);
+}
+
 void zNPCCommon::XYZVecToPos(xVec3* out, const xVec3* pos) { *out = *pos - *Pos(); }
 
 float zNPCCommon::XYZDstSqToPos(const xVec3* pos, xVec3* out) { return NPCC_DstSq(Pos(), pos, out); }

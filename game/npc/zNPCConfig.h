@@ -124,4 +124,7 @@ struct NPCConfig : xListItem<NPCConfig> {
     float soundRadius;
     const void* soundTables[2];
     int32_t testCount;
+    // The talk animations (0 to 3) a talker may choose at random.
+    int8_t talkAnims[4];
+    int32_t talkAnimCount;
 };

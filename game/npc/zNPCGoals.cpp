@@ -10,6 +10,7 @@
 #include "game/enemies/zNPCTypeVroonex.h"
 #include "game/npc/zNPCGoalScript.h"
 #include "game/npc/zNPCGoalStd.h"
+#include "game/npc/zNPCGoalVillager.h"
 
 namespace {
 

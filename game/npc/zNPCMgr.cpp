@@ -198,7 +198,7 @@ void zNPCMgr_sceneTimestep(xScene* scene, float dt) {
     zNPCTiki_Timestep(scene, dt);
     zNPCCommon_Timestep(scene, dt);
     zNPCRobot_Timestep(scene, dt);
-    zNPCVillager_Timestep(scene, dt);
+    zNPCVillager_SceneTimestep(scene, dt);
 }
 
 void zNPCMgr_scenePostRender() { renderPass(NPC_RENDER_EXTRA, false); }

@@ -64,3 +64,92 @@ void NPCC_GenSmooth(xVec3** ctrl, xVec3** out) {
         *out[k] = p;
     }
 }
+
+// The services' least forms (see the header).
+
+#include "engine/entity/xEnt.h"
+#include "engine/util/xString.h"
+#include "game/event/zEntEvent.h"
+#include "game/scene/zScene.h"
+#include "game/shell/zGlobals.h"
+
+namespace {
+NPCWidget sTalkWidget;
+constexpr uint8_t kUITextType = 33;
+}  // namespace
+
+NPCWidget* NPCWidget_Find(en_NPC_UI_WIDGETS kind) { return kind == NPC_WIDGE_TALK ? &sTalkWidget : nullptr; }
+
+void NPCWidget_ScenePrepare() { sTalkWidget = NPCWidget{}; }
+
+void NPCWidget_ScenePostInit() { sTalkWidget.prompt = zSceneFindObject(xStrHash("MNU4 NPCTALK")); }
+
+int32_t NPCWidget::Lock(const zNPCCommon* npc) {
+    if (locker && locker != npc) return 0;
+    locker = npc;
+    return 1;
+}
+
+int32_t NPCWidget::Unlock(const zNPCCommon* npc) {
+    if (locker && locker != npc) return 0;
+    locker = nullptr;
+    return 1;
+}
+
+int32_t NPCWidget::IsVisible() const {
+    if (!prompt) return shown;
+    return prompt->baseType == kUITextType && xEntIsVisible(reinterpret_cast<const xEnt*>(prompt));
+}
+
+int32_t NPCWidget::On(const zNPCCommon* npc, int32_t force) {
+    if (!force && !Lock(npc)) return 0;
+    if (!IsVisible()) {
+        if (prompt) {
+            zEntEvent(nullptr, 0, prompt, 94, nullptr, nullptr, 0);
+            zEntEvent(nullptr, 0, prompt, 3, nullptr, nullptr, 0);
+        }
+        shown = 1;
+    }
+    return 1;
+}
+
+int32_t NPCWidget::Off(const zNPCCommon* npc, int32_t force) {
+    if (!force && locker != npc) return 0;
+    if (npc && locker == npc) locker = nullptr;
+    if (prompt) {
+        zEntEvent(nullptr, 0, prompt, 4, nullptr, nullptr, 0);
+        zEntEvent(nullptr, 0, prompt, 95, nullptr, nullptr, 0);
+    }
+    shown = 0;
+    return 1;
+}
+
+void NPCTarget::TargetSet(xEnt* ent, int32_t isPlayer) {
+    object = reinterpret_cast<xBase*>(ent);
+    kind = ent ? (isPlayer ? 1 : 2) : 0;
+}
+
+int32_t NPCTarget::FindNearest(int32_t, xBase*, xVec3*, float) { return 0; }
+
+int32_t NPCTarget::InCylinder(xVec3*, float, float, float) { return 0; }
+
+int32_t NPCTarget::IsDead() { return kind == 1 ? globals.health < 1 : 0; }
+
+float NPCC_ds2_toCam(const xVec3* pos, xVec3* out) {
+    const xVec3 v = globals.camera.mat.pos - *pos;
+    if (out) *out = v;
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+float NPCC_TmrCycle(float* t, float dt, float period) {
+    if (*t < 0.0f) *t = 0.0f;
+    const float phase = period > 0.0f ? *t / period : 0.0f;
+    *t += dt;
+    if (*t > period) *t = std::fmod(*t, period);
+    return phase;
+}
+
+void* NPCC_FindRWTexture(const char*) { return nullptr; }
+void* NPCC_FindRWTexture(uint32_t) { return nullptr; }
+void* NPCC_FindRWRaster(const char*) { return nullptr; }
+void* NPCC_FindRWRaster(void*) { return nullptr; }

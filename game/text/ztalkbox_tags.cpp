@@ -172,10 +172,15 @@ struct SoundContext {
     uint8_t action, speaker, streamed, pad;
 };
 
+// The type of the scene's asset of that id, 0 for none. A sound's data may
+// live in sound memory only (its package layer keeps none in main memory),
+// so its table entry is what tells it exists.
 uint32_t assetType(uint32_t id) {
     st_PKR_ASSET_TOCINFO info{};
-    if (!xSTGetAssetInfo(id, &info) || !info.typeref || !xSTFindAsset(id, nullptr)) return 0;
-    return info.typeref->typetag;
+    if (!xSTGetAssetInfo(id, &info) || !info.typeref) return 0;
+    const uint32_t type = info.typeref->typetag;
+    if (type != xPkrCode("SND ") && type != xPkrCode("SNDS") && !xSTFindAsset(id, nullptr)) return 0;
+    return type;
 }
 
 void parseSound(jot& j, const xtextbox&, const xtextbox& ctb, const split_tag& ti) {

@@ -69,6 +69,8 @@ struct ztaskbox {
     void set_callback(callback* c);
     void set_state(int32_t s);
     bool exists(int32_t s) const;
+    // The stage the task is in (state_enum).
+    int32_t StatusGet() const { return state; }
     // The text asset an id names: itself, or one member of a group; 0 for none.
     uint32_t get_text(uint32_t id) const;
     void on_talk_stop();

@@ -159,6 +159,17 @@ hero DM03 C
 "$tools/tonegen" "$work/DM03/alert.wav" --tempo 300 --wave square --volume 0.4 E5:0.5 A5:0.5
 "$tools/tonegen" "$work/DM03/ouch.wav" --tempo 300 --wave square --volume 0.4 C5:0.5 F4:0.8
 "$tools/tonegen" "$work/DM03/hum.wav" --tempo 200 --wave sine --volume 0.3 G3:0.5 A3:0.5
+# The villager by the yard's start: a figure of its own in sea green with our
+# idle, walk, spin, land, jump and hurt animations bound by its table to the
+# villagers' states; its two voice lines, and their jaw tracks.
+"$tools/rwmodel" character "$work/DM03/folk.dff" --color 40C0A0FF
+for a in idle walk spin land jumpstart hit; do
+    "$tools/animbuild" skb "$here/hero_$a.anim" "$work/DM03/folk_$a.skb"
+done
+"$tools/animbuild" atbl "$here/folk.atbl" "$work/DM03/folk.atbl"
+"$tools/tonegen" "$work/DM03/hello.wav" --tempo 360 --wave triangle --volume 0.4 E5:1 G5:1 C6:1 G5:1 E5:1 C5:1
+"$tools/tonegen" "$work/DM03/thanks.wav" --tempo 360 --wave triangle --volume 0.4 G5:1 C6:1 E6:2
+"$tools/trackwrite" "$here/folk.tracks" "$work/DM03" > /dev/null
 cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/sndbuild" "$work/DM03/DM03.sounds" "$work/DM03" C_SOUNDS
 "$tools/rwmodel" box "$work/DM03/post.dff" --color 8A6A40FF
@@ -169,7 +180,7 @@ cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/rwmodel" sphere "$work/DM03/missile_frame.dff" --size 1 --segments 12 --color 80C0FF60
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
-    "$work/DM03/sounds.pkg" > "$work/DM03/DM03.manifest"
+    "$work/DM03/sounds.pkg" "$work/DM03/tracks.manifest" > "$work/DM03/DM03.manifest"
 # The hall (DM04), reached through the yard's portal: its world, sky, light
 # kit and cutscene, the disco floor's tiles, the fruit, the hero. The
 # cutscene's camera swings a quarter turn round the spinning title
