@@ -223,7 +223,6 @@ void zNPCMgr_sceneFinish() {
 }
 
 void zNPCCommon_EjectPhlemOnPawz() {}
-void zNPCCommon_Glyphs_RenderAll(int) {}
 void zNPCCommon_Hazards_RenderAll(int) {}
 
 xAnimTable* ZNPC_AnimTable_Common() {
