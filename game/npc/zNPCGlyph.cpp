@@ -258,6 +258,11 @@ void zNPCGlyph_Timestep(float dt) {
 }
 
 void zNPCCommon_Glyphs_RenderAll(int32_t opaquePass) {
+    // No glyph of the pass out: the render states stay as they are.
+    bool any = false;
+    for (int32_t k = NPC_GLYPH_SHINYONE; k < NPC_GLYPH_NOMORE; ++k)
+        any = any || (g_cnt_activeGlyphs[k] > 0 && (zNPCGlyph_TypeIsOpaque(en_npcglyph(k)) != 0) == (opaquePass != 0));
+    if (!any) return;
     const _SDRenderState kept = zRenderStateCurrent();
     zRenderState(opaquePass ? SDRS_OpaqueModels : SDRS_NPCVisual);
     RpWorld* world = sceneWorld();

@@ -137,7 +137,7 @@ const NPARParm* rowOf(en_nparptyp kind, int32_t mode) {
     return &info.rows[mode];
 }
 
-void configPar(en_nparptyp kind, NPARData* p, int32_t mode, const xVec3* pos, const xVec3* vel, float spiralLife) {
+void ConfigPar(en_nparptyp kind, NPARData* p, int32_t mode, const xVec3* pos, const xVec3* vel, float spiralLife) {
     const NPARParm* row = rowOf(kind, mode);
     if (!row) return;
     const float r = xurand();
@@ -187,7 +187,7 @@ void emit(en_nparptyp kind, int32_t mode, const xVec3* pos, const xVec3* vel, fl
     if (!party || !rowOf(kind, mode)) return;
     NPARData* p = party->NextAvail();
     if (!p) return;
-    configPar(kind, p, mode, pos, vel, spiralLife);
+    ConfigPar(kind, p, mode, pos, vel, spiralLife);
 }
 
 bool outsideView(const xVec3& pos, float r) {
@@ -209,7 +209,7 @@ void hurtTest(const NPARData& p, float elapsed, float maxElapsed, float reachSq)
 
 uint8_t scaled(float t, uint8_t a) { return uint8_t(int32_t(std::clamp(t, 0.0f, 1.0f) * float(a))); }
 
-void submit(ptank_pool__pos_color_size_uv2& pool, const NPARData& p) {
+void NPAR_CopyNPARToPTPool(ptank_pool__pos_color_size_uv2& pool, const NPARData& p) {
     if (outsideView(p.pos, p.xy_size[0])) return;
     pool.next();
     if (!pool.valid()) return;
@@ -311,11 +311,47 @@ void NPARMgmt::PromoteTail(int32_t i) {
     if (i != cnt_active) par_buf[i] = par_buf[cnt_active];
 }
 
+namespace {
+
+// The frame every kind shares; the families differ in motion, size, alpha
+// and texture.
+void updateParty(NPARMgmt* m, float dt);
+
+void NPAR_Upd_OilBubble(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_TubeSpiral(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_TubeConfetti(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_GloveDust(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_MonsoonRain(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_SleepyZeez(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_ChuckSplash(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_VoshVoshGunk(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_DogBreath(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_VisSplash(NPARMgmt* m, float dt) { updateParty(m, dt); }
+void NPAR_Upd_Fireworks(NPARMgmt* m, float dt) { updateParty(m, dt); }
+
+typedef void (*NPARUpdate)(NPARMgmt*, float);
+const NPARUpdate g_npar_update[NPAR_TYP_NOMORE] = {
+    nullptr,           NPAR_Upd_OilBubble, NPAR_Upd_TubeSpiral,    NPAR_Upd_TubeConfetti,
+    NPAR_Upd_GloveDust, NPAR_Upd_MonsoonRain, NPAR_Upd_SleepyZeez, NPAR_Upd_ChuckSplash,
+    NPAR_Upd_VoshVoshGunk, NPAR_Upd_DogBreath, NPAR_Upd_VisSplash, NPAR_Upd_Fireworks,
+};
+
+}  // namespace
+
 void NPARMgmt::UpdateAndRender(float dt) {
     if (!IsReady() || typ_npar <= NPAR_TYP_UNKNOWN || typ_npar >= NPAR_TYP_NOMORE) return;
+    if (g_npar_update[typ_npar]) g_npar_update[typ_npar](this, dt);
+}
+
+namespace {
+
+void updateParty(NPARMgmt* m, float dt) {
+    const en_nparptyp typ_npar = m->typ_npar;
+    int32_t& cnt_active = m->cnt_active;
+    NPARData* par_buf = m->par_buf;
     const NPARInfo& info = g_npar_info[typ_npar];
     ptank_pool__pos_color_size_uv2 pool;
-    pool.rs.texture = txtr;
+    pool.rs.texture = m->txtr;
     pool.rs.src_blend = rwBLENDSRCALPHA;
     pool.rs.dst_blend = info.additive ? rwBLENDONE : rwBLENDINVSRCALPHA;
     pool.rs.flags = 0;
@@ -325,7 +361,7 @@ void NPARMgmt::UpdateAndRender(float dt) {
         NPARData& p = par_buf[i];
         const NPARParm* row = rowOf(typ_npar, int32_t(p.nparmode));
         if (!row) {
-            PromoteTail(i);
+            m->PromoteTail(i);
             continue;
         }
         p.tmr_remain -= step;
@@ -387,14 +423,16 @@ void NPARMgmt::UpdateAndRender(float dt) {
             break;
         }
         if (p.tmr_remain < 0.0f) {
-            PromoteTail(i);
+            m->PromoteTail(i);
             continue;
         }
-        submit(pool, p);
+        NPAR_CopyNPARToPTPool(pool, p);
         ++i;
     }
     pool.flush();
 }
+
+}  // namespace
 
 void NPCSupplement_Startup() {}
 void NPCSupplement_Shutdown() {}

@@ -332,13 +332,13 @@ void zNPCSpawner::waveComplete() {
 SMSPStatus* zNPCSpawner::SelectSP(const SMNPCStatus* child) {
     if (child->sp_prefer) {
         for (SMSPStatus& s : sppool)
-            if (s.sp == child->sp_prefer) return (s.sp->on && IsSPLZClear(s.sp)) ? &s : nullptr;
+            if (s.sp == child->sp_prefer) return (s.sp->IsOn() && IsSPLZClear(s.sp)) ? &s : nullptr;
         return nullptr;
     }
     SMSPStatus* cands[kSMSlots];
     int32_t n = 0;
     for (SMSPStatus& s : sppool) {
-        if (!s.sp || !s.sp->on || s.npc_prefer) continue;
+        if (!s.sp || !s.sp->IsOn() || s.npc_prefer) continue;
         if (!IsSPLZClear(s.sp)) continue;
         cands[n++] = &s;
     }

@@ -10,6 +10,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/npc/zNPCSupport.h"
+#include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 #include "tests/game/npc/npc_fixture.h"
 
@@ -88,6 +89,23 @@ TEST_F(NPCSupport, TheFirstNPCTakesThePromptUntilItHidesIt) {
     EXPECT_TRUE(widget->NPCIsTheLocker(&b));
     EXPECT_EQ(widget->Unlock(&a), 0);
     EXPECT_EQ(widget->Unlock(&b), 1);
+}
+
+TEST_F(NPCSupport, APauseHidesThePromptAndKeepsItsLock) {
+    npctest::Npc a(npctest::type("NTF0"), 1, {0, 0, 0});
+    ASSERT_EQ(widget->On(&a, 0), 1);
+    const int kept = gGameMode;
+    gGameMode = eGameMode_Game;
+    gPromptEvents.clear();
+    zNPCCommon_EjectPhlemOnPawz();
+    EXPECT_TRUE(gPromptEvents.empty());
+    gGameMode = eGameMode_Pause;
+    zNPCCommon_EjectPhlemOnPawz();
+    EXPECT_EQ(gPromptEvents, (std::vector<uint32_t>{NPCW_EVENT_INVISIBLE, NPCW_EVENT_FOCUS_OFF}));
+    zNPCCommon_EjectPhlemOnPawz();  // hidden already
+    EXPECT_EQ(gPromptEvents.size(), 2u);
+    gGameMode = kept;
+    EXPECT_TRUE(widget->NPCIsTheLocker(&a));
 }
 
 TEST_F(NPCSupport, FindNearestPrefersAnNPCOnlyWhenAtLeastAsCloseAsThePlayer) {
