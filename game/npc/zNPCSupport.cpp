@@ -49,9 +49,11 @@ float NPCC_aimVary(xVec3* outDir, const xVec3* from, const xVec3* to, float radi
     if (flags & 0x10) d.y = 0.0f;
     const float len = d.length();
     if (len < 0.001f) {
-        if (len > 0.0f) {
-            xVec3 big = d * 100000.0f;
-            *outDir = big * (1.0f / big.length());
+        const xVec3 big = d * 100000.0f;
+        const float bigLen = big.length();
+        // A length too short to divide by aims along the x axis.
+        if (bigLen > 1e-6f) {
+            *outDir = big * (1.0f / bigLen);
         } else {
             *outDir = {1.0f, 0.0f, 0.0f};
         }
@@ -77,7 +79,7 @@ float NPCC_aimVary(xVec3* outDir, const xVec3* from, const xVec3* to, float radi
     const xVec3 aim{to->x + a * side.x, to->y + a * side.y + b, to->z + a * side.z};
     const xVec3 toAim = aim - *from;
     const float aimLen = toAim.length();
-    *outDir = aimLen > 0.0f ? toAim * (1.0f / aimLen) : xVec3{1.0f, 0.0f, 0.0f};
+    *outDir = aimLen > 1e-6f ? toAim * (1.0f / aimLen) : xVec3{1.0f, 0.0f, 0.0f};
     if (outPoint) *outPoint = aim;
     return (flags & 0x4) ? aimLen : len;
 }
@@ -106,7 +108,7 @@ int32_t NPCC_LineHitsBound(const xVec3* from, const xVec3* to, const xBound* bou
     if (!out) internal = xCollis{};
     xVec3 d = *to - *from;
     float len = d.length();
-    const xVec3 dir = len > 0.0f ? d * (1.0f / len) : xVec3{0.0f, 0.0f, 1.0f};
+    const xVec3 dir = len > 1e-6f ? d * (1.0f / len) : xVec3{0.0f, 0.0f, 1.0f};
     if (len < 0.001f) len = 0.001f;
     xRay3 ray{};
     ray.origin = *from;
@@ -130,7 +132,7 @@ int32_t NPCC_HaveLOSToPos(const xVec3* from, const xVec3* to, float dist, xBase*
     const float len = d.length();
     xRay3 ray{};
     ray.origin = *from;
-    ray.dir = len > 0.0f ? d * (1.0f / len) : xVec3{0.0f, 0.0f, 1.0f};
+    ray.dir = len > 1e-6f ? d * (1.0f / len) : xVec3{0.0f, 0.0f, 1.0f};
     ray.min_t = 0.0f;
     ray.max_t = dist;
     ray.flags = XRAY3_USE_MIN | XRAY3_USE_MAX;

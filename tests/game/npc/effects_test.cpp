@@ -281,6 +281,20 @@ TEST_F(NPCEffects, DuringACutsceneTheFireworksStopAndTheOthersGoOn) {
     EXPECT_GT(spray->par_buf[0].pos.y, 0.0f);
 }
 
+TEST_F(NPCEffects, ASpiralOfNoLifeEndsAtOnce) {
+    NPARMgmt* party = NPAR_PartySetup(NPAR_TYP_TUBESPIRAL, nullptr, nullptr);
+    ASSERT_NE(party, nullptr);
+    const xVec3 at{0.0f, 0.0f, 0.0f};
+    NPAR_EmitTubeSpiral(&at, nullptr, 0.0f);
+    NPAR_EmitTubeSpiral(&at, nullptr, 1.0f);
+    ASSERT_EQ(party->cnt_active, 2);
+    party->UpdateAndRender(0.5f);
+    // The lived one stepped by the spiral's own 0.02 s, whatever the frame.
+    ASSERT_EQ(party->cnt_active, 1);
+    EXPECT_NEAR(party->par_buf[0].tmr_remain, 0.98f, 1e-6f);
+    EXPECT_FLOAT_EQ(party->par_buf[0].xy_size[1], 0.1f + (1.0f - 0.1f) * (0.1f * 0.1f * (3.0f - 0.2f)));
+}
+
 TEST_F(NPCEffects, ArchCurves) {
     EXPECT_FLOAT_EQ(ARCH(0.5f), 1.0f);
     EXPECT_FLOAT_EQ(ARCH(0.0f), 0.0f);

@@ -184,6 +184,11 @@ TEST_F(NPCSupport, AimingAtItselfGivesTheXAxis) {
     EXPECT_EQ(NPCC_aimVary(&dir, &p, &p, 2.0f, 0, &point), 0.0f);
     EXPECT_FLOAT_EQ(dir.x, 1.0f);
     EXPECT_FLOAT_EQ(point.z, 3.0f);
+    // Closer than can be divided by: the x axis as well.
+    const xVec3 q{0.0f, 0.0f, 0.0f}, r{0.0f, 0.0f, 1e-12f};
+    EXPECT_LT(NPCC_aimVary(&dir, &q, &r, 2.0f, 0, nullptr), 0.001f);
+    EXPECT_FLOAT_EQ(dir.x, 1.0f);
+    EXPECT_FLOAT_EQ(dir.y, 0.0f);
     // A fixed miss lands the radius to the side of the target.
     const xVec3 from{0.0f, 0.0f, 0.0f}, to{0.0f, 0.0f, 10.0f};
     EXPECT_FLOAT_EQ(NPCC_aimMiss(&dir, &from, &to, 2.0f, &point), 10.0f);
