@@ -30,6 +30,8 @@ int32_t alpha(const RwIm3DVertex& v) { return int32_t(v.color >> 24); }
 class NPCEffects : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    // Balanced, so that the suites after these find the manager as they left it.
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
     void SetUp() override {
         mark = xMemPushBase();
         zNPCMgr_scenePrepare(1);

@@ -65,6 +65,8 @@ public:
 class Spawner : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    // Balanced, so that the suites after these find the manager as they left it.
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
     void SetUp() override {
         mark = xMemPushBase();
         zNPCMgr_scenePrepare(4);
