@@ -192,12 +192,9 @@ void ZNPC_Villager_Startup() {
 }
 
 void ZNPC_Villager_Shutdown() {}
-// The talk prompt's lock belongs to the scene's villagers.
-void zNPCVillager_ScenePrepare() { NPCWidget_ScenePrepare(); }
-void zNPCVillager_ScenePostInit() {
-    NPCWidget_ScenePostInit();
-    FOLK_InitEffects();
-}
+// The talk prompt itself is the NPC support module's (its scene hooks).
+void zNPCVillager_ScenePrepare() {}
+void zNPCVillager_ScenePostInit() { FOLK_InitEffects(); }
 void zNPCVillager_SceneReset() {}
 void zNPCVillager_SceneTimestep(xScene*, float dt) { zNPCPlorrin_AlphaUpdate(dt); }
 void zNPCVillager_SceneFinish() { FOLK_KillEffects(); }
@@ -493,7 +490,6 @@ void zNPCFish::Init(xEntAsset* asset) {
     zNPCVillager::Init(asset);
     moveFlags = globals.sceneCur && globals.sceneCur->id == kSceneB101 ? 12 : 10;
     vulnerability = 0x9EFFFFFFu;
-    cowerTarget.owner = this;
 }
 
 void zNPCFish::Reset() {
@@ -599,11 +595,11 @@ void zNPCFish::MonitorCowering() {
     xVec3 centre = *Pos();
     const float height = config ? config->detectHeight : 0.0f;
     const float bottom = config ? config->detectOffset : 0.0f;
-    if (cowerTarget.kind && (cowerTarget.IsDead() || !cowerTarget.InCylinder(&centre, g_rad_cowercheck, height, bottom)))
+    if (cowerTarget.typ_target != NPC_TGT_NONE && (cowerTarget.IsDead() || !cowerTarget.InCylinder(&centre, g_rad_cowercheck, height, bottom)))
         cowerTarget.TargetClear();
-    if (!cowerTarget.kind) cowerTarget.FindNearest(0x2, &base, &centre, g_rad_cowercheck);
+    if (cowerTarget.typ_target == NPC_TGT_NONE) cowerTarget.FindNearest(0x2, &base, &centre, g_rad_cowercheck);
     const float t = config ? config->alertTime : 0.0f;
-    if (cowerTarget.kind) {
+    if (cowerTarget.typ_target != NPC_TGT_NONE) {
         tmr_cower = FOLK_Jitter(t);
         tmr_cowerCheck = FOLK_Jitter(t);
         MsgToSelf(kFolkMsgCowerStart);
@@ -616,7 +612,7 @@ void zNPCFish::MonitorCowering() {
 
 // The balloon kid.
 
-void* zNPCBalloonBoy::rast_shadBalloon = nullptr;
+RwRaster* zNPCBalloonBoy::rast_shadBalloon = nullptr;
 
 void zNPCBalloonBoy::Init(xEntAsset* asset) {
     zNPCFish::Init(asset);

@@ -16,7 +16,9 @@
 struct xScene;
 struct xAnimTable;
 struct xParEmitter;
-struct zShadowCache;
+struct xShadowCache;
+struct RwTexture;
+struct RwRaster;
 class xPsyche;
 
 xAnimTable* ZNPC_AnimTable_Villager();
@@ -191,10 +193,10 @@ public:
     static zNPCPlorrin* CruiseBubbleDoesPlorrinToo;
     static float alf_currPlor;
     static uint32_t txtr_fresnel_id, txtr_envmap_id;
-    static void* txtr_fresnel;
-    static void* txtr_envmap;
-    static void* rast_fresnel;
-    static void* rast_envmap;
+    static RwTexture* txtr_fresnel;
+    static RwTexture* txtr_envmap;
+    static RwRaster* rast_fresnel;
+    static RwRaster* rast_envmap;
 };
 
 class zNPCBalloonBoy : public zNPCFish {
@@ -217,8 +219,8 @@ public:
 
     int32_t ballooning = 0;
     xEnt* platform = nullptr;
-    zShadowCache* shadCache = nullptr;
-    static void* rast_shadBalloon;
+    xShadowCache* shadCache = nullptr;
+    static RwRaster* rast_shadBalloon;
 };
 
 class zNPCKessraBikini : public zNPCVillager {

@@ -27,10 +27,10 @@ zNPCPlorrin* zNPCPlorrin::CruiseBubbleDoesPlorrinToo = nullptr;
 float zNPCPlorrin::alf_currPlor = 1.0f;
 uint32_t zNPCPlorrin::txtr_fresnel_id = 0;
 uint32_t zNPCPlorrin::txtr_envmap_id = 0;
-void* zNPCPlorrin::txtr_fresnel = nullptr;
-void* zNPCPlorrin::txtr_envmap = nullptr;
-void* zNPCPlorrin::rast_fresnel = nullptr;
-void* zNPCPlorrin::rast_envmap = nullptr;
+RwTexture* zNPCPlorrin::txtr_fresnel = nullptr;
+RwTexture* zNPCPlorrin::txtr_envmap = nullptr;
+RwRaster* zNPCPlorrin::rast_fresnel = nullptr;
+RwRaster* zNPCPlorrin::rast_envmap = nullptr;
 
 namespace {
 constexpr uint32_t kEvAnimPlay = 195;

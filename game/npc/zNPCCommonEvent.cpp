@@ -9,6 +9,7 @@
 #include "engine/behave/xPsyche.h"
 #include "game/event/zEntEvent.h"
 #include "game/npc/zNPCCommon.h"
+#include "game/npc/zNPCSupport.h"
 #include "game/npc/zNPCFXCinematic.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSndTable.h"
@@ -378,17 +379,30 @@ void ZNPC_Common_Startup() {
     zNPCSettings_MakeDummy();
     NPCS_Startup();
     zNPCFXStartup();
+    NPCSupport_Startup();
 }
-void ZNPC_Common_Shutdown() { zNPCFXShutdown(); }
+void ZNPC_Common_Shutdown() {
+    NPCSupport_Shutdown();
+    zNPCFXShutdown();
+}
 void zNPCCommon_ScenePrepare() {
     zNPCCommon_WonderReset();
     NPCS_SndTimersReset();
     NPCS_SndTablePrepare(g_sndTrax_General);
+    NPCSupport_ScenePrepare();
 }
-void zNPCCommon_SceneFinish() { zNPCCommon::ConfigSceneDone(); }
-void zNPCCommon_SceneReset() { sTalkTimer = kTalkAfterReset; }
-void zNPCCommon_ScenePostInit() { zNPC_SNDInit(); }
+void zNPCCommon_SceneFinish() {
+    NPCSupport_SceneFinish();
+    zNPCCommon::ConfigSceneDone();
+}
+void zNPCCommon_SceneReset() {
+    sTalkTimer = kTalkAfterReset;
+    NPCSupport_SceneReset();
+}
+// The support services start the looped sounds.
+void zNPCCommon_ScenePostInit() { NPCSupport_ScenePostInit(); }
 void zNPCCommon_Timestep(xScene*, float dt) {
     sTalkTimer = std::max(-1.0f, sTalkTimer - dt);
     NPCS_SndTimersUpdate(dt);
+    NPCSupport_Timestep(dt);
 }

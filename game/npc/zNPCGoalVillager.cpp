@@ -128,17 +128,17 @@ int32_t zNPCGoalPlayerNear::Enter(float dt, void* ctxt) {
         npc->FindMyConverse();
         if (npc->converse) {
             pnFlags |= PN_HAS_CONVERSE;
-            if ((glyph = GLYF_Acquire(6))) {
+            if ((glyph = GLYF_Acquire(NPC_GLYPH_TALK))) {
                 glyph->Enable(1);
                 const xVec3 s{kSpin, 0.0f, 0.0f};
-                glyph->RotAddDelta(&s);
+                glyph->RotSet(&s, 1);
             }
             talkWidget = NPCWidget_Find(NPC_WIDGE_TALK);
         } else if (npc->HasConverseIds()) {
-            if ((glyph = GLYF_Acquire(7))) {
+            if ((glyph = GLYF_Acquire(NPC_GLYPH_TALKOTHER))) {
                 glyph->Enable(1);
                 const xVec3 s{-kSpin, 0.0f, 0.0f};
-                glyph->RotAddDelta(&s);
+                glyph->RotSet(&s, 1);
             }
             pnFlags |= PN_HAS_TASKBOX;
         }
@@ -235,8 +235,7 @@ int32_t zNPCGoalPlayerNear::Process(en_trantype* trantype, float dt, void* ctxt,
         if (npc->SelfType() == kTypeGrutt) p.y += (zGameExtras_CheatFlags() & FOLK_CHEAT_BIGGRUTT) ? 1.0f : 0.5f;
         else if (npc->SelfType() == kTypeSkarvel) p.y += -2.2f;
         glyph->PosSet(&p);
-        const xVec3 s = glyph->spin;
-        glyph->RotAddDelta(&s);
+        glyph->RotAddDelta(nullptr);
     }
     if (tmr_idleAnim < 0.0f) {
         tmr_idleAnim = FOLK_Jitter(8.0f) + 4.0f * xurand();

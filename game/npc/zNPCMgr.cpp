@@ -19,9 +19,11 @@
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSentry.h"
 #include "game/npc/zNPCSpawner.h"
+#include "game/npc/zNPCSupport.h"
 #include "game/npc/zNPCTest.h"
 #include "game/npc/zNPCTypes.h"
 #include "game/scene/zScene.h"
+#include "game/shell/zGameState.h"
 #include "game/shell/zGlobals.h"
 #include "sdk/os/os.h"
 
@@ -222,8 +224,12 @@ void zNPCMgr_sceneFinish() {
     xBehaveMgr_SceneFinish();
 }
 
-void zNPCCommon_EjectPhlemOnPawz() {}
-void zNPCCommon_Glyphs_RenderAll(int) {}
+void zNPCCommon_EjectPhlemOnPawz() {
+    // A pause takes the talk prompt off the screen; its lock stays.
+    if (!zGameIsPaused()) return;
+    NPCWidget* prompt = NPCWidget_Find(NPC_WIDGE_TALK);
+    if (prompt && prompt->IsVisible()) prompt->Off(nullptr, 1);
+}
 void zNPCCommon_Hazards_RenderAll(int) {}
 
 xAnimTable* ZNPC_AnimTable_Common() {

@@ -43,9 +43,9 @@ zNPCMgr* zNPCMgrSelf();
 void BackdoorUpdateAllNPCsOnce(xScene* scene, float dt);
 
 void zNPCCommon_EjectPhlemOnPawz();
-// Opaque (0) or translucent (1) pass.
-void zNPCCommon_Glyphs_RenderAll(int translucent);
-void zNPCCommon_Hazards_RenderAll(int translucent);
+// The opaque (1) or the translucent (0) pass.
+void zNPCCommon_Glyphs_RenderAll(int opaquePass);
+void zNPCCommon_Hazards_RenderAll(int opaquePass);
 
 // Null until animation tables can be built.
 xAnimTable* ZNPC_AnimTable_Common();

@@ -115,6 +115,8 @@ struct zGlobals {
     int32_t slideFlag;
     float pushStrength;  // the push off a slippery floor, decaying
     xVec3 pushDir;
+    float slipTimer;  // seconds left of sliding on oil
+    float slipFX;     // the slip effect's strength beside it
     int32_t jumpState;  // 0 ground, 1 left the ground, 2 airborne, 3 airborne and damped
     int32_t prevJumpState;
     float airTime;

@@ -11,6 +11,8 @@ struct zMovePoint : xMovePoint {
     float Delay() const { return asset->delay; }
     xVec3* PosGet() const { return pos; }
     bool HasSpline() const { return spline != nullptr; }
+    // Whether the point may be chosen now.
+    bool IsOn() const { return on != 0; }
 };
 
 zMovePoint* zMovePoint_GetMemPool(int32_t count);

@@ -44,11 +44,28 @@ public:
     std::vector<int32_t> entered;
 };
 
+// The talk prompt's interface text, showing and hiding itself as the real one does.
+int32_t promptHandler(xBase*, xBase* to, uint32_t event, const float*, xBase*) {
+    xEnt* ent = reinterpret_cast<xEnt*>(to);
+    if (event == NPCW_EVENT_VISIBLE) ent->flags |= XENT_VISIBLE;
+    if (event == NPCW_EVENT_INVISIBLE) ent->flags &= ~XENT_VISIBLE;
+    return 1;
+}
+
 class Villagers : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    // Balanced, so that the suites after these find the manager as they left it.
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
     void SetUp() override {
         mark = xMemPushBase();
+        prompt = xEnt{};
+        prompt.base.baseType = 33;
+        prompt.base.flags = XBASE_ENABLED;
+        prompt.base.eventHandler = promptHandler;
+        NPCWidget* widget = NPCWidget_Find(NPC_WIDGE_TALK);
+        widget->base_widge = &prompt.base;
+        widget->npc_ownerlock = nullptr;
         zNPCMgr_scenePrepare(4);
         zNPCCommon::ConfigSceneDone();
         zSceneObjHashtableInit(32);
@@ -76,6 +93,8 @@ protected:
         zSceneObjHashtableAdd(kTaskId, &task.base);
     }
     void TearDown() override {
+        NPCWidget_Find(NPC_WIDGE_TALK)->base_widge = nullptr;
+        NPCWidget_Find(NPC_WIDGE_TALK)->npc_ownerlock = nullptr;
         GEC_CheatFlagToggle(zGameExtras_CheatFlags() ^ keptCheats);
         globals.activePad = keptPad;
         globals.health = keptHealth;
@@ -84,6 +103,8 @@ protected:
         zNPCMgr_sceneFinish();
         xMemPopBase(mark);
     }
+
+    xEnt prompt{};
 
     struct Made {
         xEntAsset entity;
