@@ -224,7 +224,6 @@ void zNPCMgr_sceneFinish() {
 
 void zNPCCommon_EjectPhlemOnPawz() {}
 void zNPCCommon_Glyphs_RenderAll(int) {}
-void zNPCCommon_Hazards_RenderAll(int) {}
 
 xAnimTable* ZNPC_AnimTable_Common() {
     xAnimTable* table = xAnimTableNew("zNPCCommon", nullptr, 0);
@@ -244,4 +243,3 @@ xAnimTable* ZNPC_AnimTable_LassoGuide() {
                             0.0f, 0.0f, 0, 0, 0.0f, nullptr);
     return table;
 }
-xAnimTable* ZNPC_AnimTable_HazardStd() { return nullptr; }

@@ -45,12 +45,14 @@ void BackdoorUpdateAllNPCsOnce(xScene* scene, float dt);
 void zNPCCommon_EjectPhlemOnPawz();
 // Opaque (0) or translucent (1) pass.
 void zNPCCommon_Glyphs_RenderAll(int translucent);
-void zNPCCommon_Hazards_RenderAll(int translucent);
+// The hazards' opaque pass (1) or translucent pass (0).
+void zNPCCommon_Hazards_RenderAll(int opaque);
 
 // Null until animation tables can be built.
 xAnimTable* ZNPC_AnimTable_Common();
 xAnimTable* ZNPC_AnimTable_LassoGuide();
 xAnimTable* ZNPC_AnimTable_Test();
+// The hazards' table (zNPCHazard.cpp).
 xAnimTable* ZNPC_AnimTable_HazardStd();
 
 // NPC start-up (reference counted): the factory, the messenger, the spawners

@@ -4,6 +4,7 @@
 
 #include "engine/math/xMath.h"
 #include "engine/math/xMath3.h"
+#include "game/shell/zGlobals.h"
 
 void NPCC_ang_toXZDir(float angle, xVec3* out) { *out = {std::sin(angle), 0.0f, std::cos(angle)}; }
 
@@ -64,3 +65,31 @@ void NPCC_GenSmooth(xVec3** ctrl, xVec3** out) {
         *out[k] = p;
     }
 }
+
+void NPCC_MakePerp(xVec3* out, const xVec3* v) {
+    xVec3 p = {v->y - v->z, v->z - v->x, v->x - v->y};
+    const float len = p.length();
+    *out = len > 1e-6f ? p * (1.0f / len) : p;
+}
+
+void NPCC_MakeArbPlane(const xVec3* n, xVec3* a, xVec3* b) {
+    NPCC_MakePerp(a, n);
+    *b = a->cross(*n);
+}
+
+void NPCC_Bounce(xVec3* vel, xVec3* normal, float scale) {
+    if (vel->x * normal->x < 0.0f) vel->x = -vel->x;
+    if (vel->y * normal->y < 0.0f) vel->y = -vel->y;
+    if (vel->z * normal->z < 0.0f) vel->z = -vel->z;
+    *vel *= scale;
+}
+
+float NPCC_ds2_toCam(const xVec3* pos, xVec3* out) {
+    const xVec3 v = globals.camera.mat.pos - *pos;
+    if (out) *out = v;
+    return v.length2();
+}
+
+int32_t NPCC_HaveLOSToPos(xVec3*, xVec3*, float, xBase*, xCollis*) { return 1; }
+
+RwRaster* NPCC_FindRWRaster(const char*) { return nullptr; }
