@@ -293,6 +293,10 @@ struct NPCHazard {
     void WavesOfEvil();
     void DisperseBubWake(float r, const xVec3* vel);
     void AlignToNormal(const xVec3* norm, bool turn);
+    void VisSplashSparklies();
+    void VoshVoshFalumpf();
+    void VoshVoshGunkTrail();
+    void StreakUpdate(float width);
     void RenderMonCloud();
 };
 

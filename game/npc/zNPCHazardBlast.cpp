@@ -163,6 +163,12 @@ void NPCHazard::Upd_VisSplash(float)
         xVec3 up = *Up();
         HazShrapnelStart(g_data_hazshrap[4], mdl_hazard, &up);
     }
+    VisSplashSparklies();
+}
+
+void NPCHazard::VisSplashSparklies()
+{
+    const float r = typdata.radCur;
     for (int i = 0; i < 8; ++i) {
         const float a = u(), b = u();
         xVec3 dir = *At() * (2.0f * (a - 0.5f)) + *Right() * (2.0f * (b - 0.5f));

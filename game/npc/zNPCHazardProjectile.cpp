@@ -258,6 +258,32 @@ void NPCHazard::DisperseBubWake(float r, const xVec3* vel)
     }
 }
 
+void NPCHazard::VoshVoshFalumpf()
+{
+    const float r = typdata.radCur;
+    const xVec3 up = {0.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 16; ++i) {
+        const float a = u(), b = u(), c = u();
+        const xVec3 at = pos_hazard + xVec3{2.0f * r * (a - 0.5f), 2.0f * r * (b - 0.5f), 2.0f * r * (c - 0.5f)};
+        NPAR_EmitVoshVoshNozzle(&at, &up);
+    }
+}
+
+void NPCHazard::VoshVoshGunkTrail()
+{
+    const xVec3 up = {0.0f, 1.0f, 0.0f};
+    NPAR_EmitVoshVoshTrail(&pos_hazard, &up);
+}
+
+void NPCHazard::StreakUpdate(float w)
+{
+    const uint32_t id = typdata.proj.streakID;
+    if (!mdl_hazard || id == kHazNoStreak) return;
+    const xVec3 half = *Up() * w + *At() * (0.5f * w);
+    const xVec3 a = mdl_hazard->mat->pos - half, b = mdl_hazard->mat->pos + half;
+    xFXStreakUpdate(id, &a, &b);
+}
+
 // Successors.
 
 void NPCHazard::ReconVoshVosh()
@@ -418,17 +444,10 @@ void NPCHazard::Upd_VVFlight(float)
         return;
     }
     StaggeredCollide();
-    const float r = typdata.radCur;
-    const xVec3 up = {0.0f, 1.0f, 0.0f};
-    if (fresh) {
-        for (int i = 0; i < 16; ++i) {
-            const float a = u(), b = u(), c = u();
-            const xVec3 at = pos_hazard + xVec3{2.0f * r * (a - 0.5f), 2.0f * r * (b - 0.5f), 2.0f * r * (c - 0.5f)};
-            NPAR_EmitVoshVoshNozzle(&at, &up);
-        }
-    } else {
-        NPAR_EmitVoshVoshTrail(&pos_hazard, &up);
-    }
+    if (fresh)
+        VoshVoshFalumpf();
+    else
+        VoshVoshGunkTrail();
     if (--sVVBubbleCount < 0) {
         sVVBubbleCount = 4;
         zFX_SpawnBubbleTrail(&pos_hazard, 6);
@@ -557,12 +576,7 @@ void NPCHazard::Upd_OilBubble(float)
     }
     FlightStep();
     OrientToDir(&pj.vel, false);
-    if (mdl_hazard && pj.streakID != kHazNoStreak) {
-        const float w = 0.35f;
-        const xVec3 half = *Up() * w + *At() * (0.5f * w);
-        const xVec3 a = mdl_hazard->mat->pos - half, b = mdl_hazard->mat->pos + half;
-        xFXStreakUpdate(pj.streakID, &a, &b);
-    }
+    StreakUpdate(0.35f);
     if (everyFourth(typ_hazard) && mdl_hazard) {
         const float a = spread(), b = spread();
         const xVec3 at = pos_hazard + *Up() * a + *Right() * b;

@@ -12,6 +12,7 @@
 #include "game/npc/zNPCHazardInternal.h"
 #include "game/npc/zNPCUVAnim.h"
 #include "game/shell/zGlobals.h"
+#include "tests/game/npc/npc_fixture.h"
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/rp_geometry.h"
 #include "tools/common/rw_shapes.h"
@@ -537,6 +538,107 @@ TEST_F(Hazards, ACloudFadesWithinASecondWhenThePlayerIsDown)
     EXPECT_FLOAT_EQ(h->tmr_remain, 0.9f);
     for (int i = 0; i < 10; ++i) zNPCHazard_Timestep(0.1f);
     EXPECT_EQ(g_cnt_activehaz, 0);
+}
+
+TEST_F(Hazards, ABombTouchingThePlayerBecomesAWaterBlastInTheSameStep)
+{
+    load(NPC_HAZMDL_CHUCKMISSILE);
+    load(NPC_HAZMDL_CHUCKSPLASH);
+    placePlayer({0, 0, 0}, 0.5f);
+    Recorder& notes = cb;
+    NPCHazard* h = HAZ_Acquire();
+    ASSERT_TRUE(h->ConfigHelper(NPC_HAZ_CHUCKBOMB));
+    h->NotifyCBSet(&notes);
+    h->typdata.proj.dst_target = {5.0f, 0.0f, 0.0f};
+    h->Start(&xVec3::m_Null, -1.0f);
+    zNPCHazard_Timestep(1.0f / 60.0f);
+    EXPECT_EQ(h->typ_hazard, NPC_HAZ_CHUCKBLAST);
+    EXPECT_EQ(notes.notes, (std::vector<en_haznote>{HAZ_NOTE_HITPLAYER, HAZ_NOTE_RECONFIG}));
+    // Started again and still fresh for its own first step.
+    EXPECT_EQ(h->flg_hazard & (HAZ_FLG_RUNNING | HAZ_FLG_FRESH), HAZ_FLG_RUNNING | HAZ_FLG_FRESH);
+    // Its own second of life, less the step that ran on.
+    EXPECT_FLOAT_EQ(h->tmr_remain, 1.0f - 1.0f / 60.0f);
+}
+
+struct LandingCase {
+    const char* name;
+    xVec3 normal;
+    int32_t freeBefore;  // free records when the bomb lands
+    float radEnd;
+    int32_t blobs;
+};
+
+class BombLanding : public Hazards, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(BombLanding, WallsHalveTheBlastAndAFullPoolThrowsNoBlobs)
+{
+    const LandingCase& c = GetParam();
+    load(NPC_HAZMDL_CHUCKMISSILE);
+    load(NPC_HAZMDL_CHUCKSPLASH);
+    load(NPC_HAZMDL_CHUCKSPLISH);
+    NPCHazard* h = make(NPC_HAZ_CHUCKBOMB, {0, 0, 0});
+    while (HAZ_AvailablePool() > c.freeBefore) HAZ_Acquire();
+    const int32_t before = g_cnt_activehaz;
+    h->typdata.proj.norm_impact = c.normal;
+    h->ReconChuck();
+    EXPECT_EQ(h->typ_hazard, NPC_HAZ_CHUCKBLAST);
+    EXPECT_FLOAT_EQ(h->typdata.radEnd, c.radEnd);
+    EXPECT_EQ(g_cnt_activehaz - before, c.blobs);
+    EXPECT_FLOAT_EQ(h->Up()->x, c.normal.x);
+    EXPECT_FLOAT_EQ(h->Up()->y, c.normal.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Landings, BombLanding,
+                         ::testing::Values(LandingCase{"Floor", {0, 1, 0}, 63, 3.0f, 7},
+                                           LandingCase{"Wall", {1, 0, 0}, 63, 1.5f, 7},
+                                           LandingCase{"FiveFree", {0, 1, 0}, 5, 3.0f, 0},
+                                           LandingCase{"SixFree", {0, 1, 0}, 6, 3.0f, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CloudOwner : public Hazards {
+protected:
+    npctest::Npc robot{npctest::type("NTR0"), 0x100, {0.0f, 0.0f, 0.0f}};
+    void SetUp() override
+    {
+        Hazards::SetUp();
+        load(NPC_HAZMDL_MONCLOUD);
+        robot.flags |= XENT_VISIBLE;
+    }
+    void TearDown() override
+    {
+        globals.activeCutsceneMgr = nullptr;
+        Hazards::TearDown();
+    }
+};
+
+TEST_F(CloudOwner, ACutsceneEndsTheCloudInTheNextStepWithoutFading)
+{
+    NPCHazard* h = make(NPC_HAZ_MONCLOUD, {5.0f, 4.0f, 0.0f});
+    h->SetNPCOwner(&robot);
+    zNPCHazard_Timestep(0.1f);
+    EXPECT_EQ(g_cnt_activehaz, 1);
+    globals.activeCutsceneMgr = reinterpret_cast<zCutsceneMgr*>(&robot);  // only tested for null
+    zNPCHazard_Timestep(0.1f);
+    EXPECT_EQ(g_cnt_activehaz, 0);
+}
+
+TEST_F(CloudOwner, ACloudBeyondItsLeashFadesWithinASecond)
+{
+    NPCHazard* h = make(NPC_HAZ_MONCLOUD, {12.0f, 0.0f, 0.0f});
+    h->SetNPCOwner(&robot);
+    zNPCHazard_Timestep(0.1f);
+    EXPECT_FLOAT_EQ(h->tmr_remain, 0.9f);
+}
+
+TEST_F(CloudOwner, ACloudTooCloseToItsRobotMovesAway)
+{
+    placePlayer({0.0f, 0.0f, 20.0f}, 0.5f);
+    NPCHazard* h = make(NPC_HAZ_MONCLOUD, {1.0f, 4.0f, 0.0f});
+    h->SetNPCOwner(&robot);
+    zNPCHazard_Timestep(0.1f);
+    // Away along +x by speed x dt / distance: 3 x 0.1 / 1.
+    EXPECT_FLOAT_EQ(h->pos_hazard.x, 1.3f);
+    EXPECT_FLOAT_EQ(h->pos_hazard.z, 0.0f);
 }
 
 }  // namespace
