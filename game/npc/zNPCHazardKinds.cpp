@@ -63,7 +63,7 @@ const int32_t g_funfrag_choices[8] = {NPC_HAZMDL_FRAG_WRENCH,   NPC_HAZMDL_FRAG_
 
 float either(float a, float b) { return xurand() < 0.5f ? a : b; }
 
-// Draws once at 2r-style scale s (per axis), then restores the scale.
+// Draws the model once at the scale s (per axis).
 void drawScaled(xModelInstance* m, const xVec3& s)
 {
     m->scale = s;

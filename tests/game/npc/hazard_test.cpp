@@ -10,6 +10,7 @@
 #include "engine/model/xModel.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCHazardInternal.h"
+#include "game/npc/zNPCMgr.h"
 #include "game/npc/zNPCUVAnim.h"
 #include "game/shell/zGlobals.h"
 #include "tests/game/npc/npc_fixture.h"
@@ -166,6 +167,22 @@ TEST_F(Hazards, AFreshHazardIsOfferedOnlyAfterOneStep)
     EXPECT_EQ(offered(HAZ_FLG_FLIGHT), 0);
     g_hazards[0].MarkForRecycle();
     EXPECT_EQ(offered(HAZ_FLG_POPPABLE), 0);
+}
+
+TEST_F(Hazards, AFreshHazardIsDrawnOnlyAfterOneStep)
+{
+    load(NPC_HAZMDL_CATTLEPROD);
+    NPCHazard* h = make(NPC_HAZ_CATTLEPROD, {0, 0, 0}, 1.0f);
+    ASSERT_NE(h, nullptr);
+    h->mdl_hazard->alpha = 0.25f;  // the prod draws itself at 0.6
+    zNPCCommon_Hazards_RenderAll(0);
+    EXPECT_FLOAT_EQ(h->mdl_hazard->alpha, 0.25f);
+    zNPCHazard_Timestep(0.01f);
+    // Translucent: the opaque pass leaves it alone.
+    zNPCCommon_Hazards_RenderAll(1);
+    EXPECT_FLOAT_EQ(h->mdl_hazard->alpha, 0.25f);
+    zNPCCommon_Hazards_RenderAll(0);
+    EXPECT_FLOAT_EQ(h->mdl_hazard->alpha, 0.6f);
 }
 
 TEST_F(Hazards, IterateStopsAtTheFirstFalse)
