@@ -486,9 +486,9 @@ TEST_F(Hazards, ReconfigureKeepsPlaceOwnerAndListener)
     load(NPC_HAZMDL_VVPROJ);
     load(NPC_HAZMDL_VVSPLAT);
     NPCHazard* h = make(NPC_HAZ_VVFLIGHT, {1, 2, 3}, -1.0f, &cb);
-    auto* owner = reinterpret_cast<zNPCCommon*>(&cb);  // only compared
-    h->SetNPCOwner(owner);
     zNPCHazard_Timestep(0.01f);
+    auto* owner = reinterpret_cast<zNPCCommon*>(&cb);  // only compared, never called
+    h->SetNPCOwner(owner);
     h->Reconfigure(NPC_HAZ_VVSPILL);
     EXPECT_EQ(cb.notes, (std::vector<en_haznote>{HAZ_NOTE_RECONFIG}));
     EXPECT_EQ(h->typ_hazard, NPC_HAZ_VVSPILL);
