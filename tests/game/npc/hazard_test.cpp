@@ -29,8 +29,9 @@ struct Recorder : HAZNotify {
     }
 };
 
-// A pool prepared for a scene, model pools inside a heap mark, and one quad
-// model (with texture coordinates) standing in for every effect model.
+// A pool prepared for a scene, model pools of its own inside a heap mark (no
+// camera: nothing reaches the screen), and one quad model (with texture
+// coordinates) standing in for every effect model.
 class Hazards : public ::testing::Test {
 protected:
     int32_t mark = 0;
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         mark = xMemPushBase();
-        xModelInit();
+        xModelPoolListSet(nullptr);
         xModelPoolInit(80, 1);
         zNPCHazard_ScenePrepare();
         rwshapes::ShapeOptions o;
@@ -64,6 +65,7 @@ protected:
         globals.controlTimer = 0.0f;
         globals.player.model = nullptr;
         globals.player.bound = xBound{};
+        xModelPoolListSet(nullptr);
         xMemPopBase(mark);
     }
     void placePlayer(xVec3 at, float radius)
