@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
+#include "engine/util/xOrdArray.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCHazardInternal.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/npc/zNPCUVAnim.h"
 #include "game/shell/zGlobals.h"
-#include "tests/game/npc/npc_fixture.h"
 #include "sdk/rw/rp_clump.h"
 #include "sdk/rw/rp_geometry.h"
+#include "tests/game/npc/npc_fixture.h"
 #include "tools/common/rw_shapes.h"
 
 namespace {
@@ -659,5 +661,63 @@ TEST_F(CloudOwner, ACloudTooCloseToItsRobotMovesAway)
     EXPECT_FLOAT_EQ(h->pos_hazard.x, 1.3f);
     EXPECT_FLOAT_EQ(h->pos_hazard.z, 0.0f);
 }
+
+// Hazards beside NPCs in the manager's list.
+class HazardsAmongNpcs : public Hazards {
+protected:
+    static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
+    std::deque<npctest::Npc> npcs;
+    void SetUp() override
+    {
+        Hazards::SetUp();
+        zNPCMgr_scenePrepare(8);
+    }
+    void TearDown() override
+    {
+        XOrdReset(zNPCMgr_GetNPCList());  // the tests' NPCs are not the manager's to destroy
+        zNPCMgr_sceneFinish();
+        Hazards::TearDown();
+    }
+    npctest::Npc* add(const char (&type)[5], uint32_t id, xVec3 pos)
+    {
+        npcs.emplace_back(npctest::type(type), id, pos);
+        XOrdAppend(zNPCMgr_GetNPCList(), &npcs.back());
+        return &npcs.back();
+    }
+};
+
+struct WarnCase {
+    const char* name;
+    bool owned;
+    int32_t warnings;
+};
+
+class BlastWarning : public HazardsAmongNpcs, public ::testing::WithParamInterface<WarnCase> {};
+
+TEST_P(BlastWarning, ABombBlastWarnsTheNpcsAroundOnceLateInItsLife)
+{
+    load(NPC_HAZMDL_FODBOMB);
+    npctest::Npc* robot = add("NTR0", 0x10, {0, 0, 0});
+    npctest::Npc* villager = add("NT01", 0x20, {1, 0, 0});
+    villager->vulnerability = 0xFFFFFFFFu;
+    NPCHazard* h = make(NPC_HAZ_FODBOMB, {0, 0, 0});
+    ASSERT_NE(h, nullptr);
+    if (GetParam().owned) h->SetNPCOwner(robot);
+    // 0.05 s steps of a 0.4 s life: progress passes 0.7 in the seventh.
+    for (int i = 0; i < 6; ++i) zNPCHazard_Timestep(0.05f);
+    EXPECT_EQ(villager->damageMessages(), 0);
+    zNPCHazard_Timestep(0.05f);
+    EXPECT_EQ(villager->damageMessages(), GetParam().warnings);
+    // The warned mark keeps the later steps quiet.
+    EXPECT_EQ(h->cnt_scratch, GetParam().warnings);
+    while (g_cnt_activehaz) zNPCHazard_Timestep(0.05f);
+    EXPECT_EQ(villager->damageMessages(), GetParam().warnings);
+    EXPECT_TRUE(robot->got.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, BlastWarning,
+                         ::testing::Values(WarnCase{"Owned", true, 1}, WarnCase{"WithoutOwner", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
