@@ -156,7 +156,7 @@ void NPCC_MakeASplash(const xVec3* pos, float size) {
         return;
     }
     haz->SetNPCOwner(nullptr);
-    haz->radiusEnd = sz;
+    haz->typdata.radEnd = sz;
     haz->Start(pos, life);
 }
 

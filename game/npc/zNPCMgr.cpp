@@ -230,7 +230,6 @@ void zNPCCommon_EjectPhlemOnPawz() {
     NPCWidget* prompt = NPCWidget_Find(NPC_WIDGE_TALK);
     if (prompt && prompt->IsVisible()) prompt->Off(nullptr, 1);
 }
-void zNPCCommon_Hazards_RenderAll(int) {}
 
 xAnimTable* ZNPC_AnimTable_Common() {
     xAnimTable* table = xAnimTableNew("zNPCCommon", nullptr, 0);
@@ -250,4 +249,3 @@ xAnimTable* ZNPC_AnimTable_LassoGuide() {
                             0.0f, 0.0f, 0, 0, 0.0f, nullptr);
     return table;
 }
-xAnimTable* ZNPC_AnimTable_HazardStd() { return nullptr; }

@@ -51,6 +51,7 @@ void zNPCCommon_Hazards_RenderAll(int opaquePass);
 xAnimTable* ZNPC_AnimTable_Common();
 xAnimTable* ZNPC_AnimTable_LassoGuide();
 xAnimTable* ZNPC_AnimTable_Test();
+// The hazards' table (zNPCHazard.cpp).
 xAnimTable* ZNPC_AnimTable_HazardStd();
 
 // NPC start-up (reference counted): the factory, the messenger, the spawners

@@ -276,7 +276,7 @@ struct state_camera_attach : state_type {
         xGridCheckBound(&npcs_grid, &b, &b.qcd, cb_lock_targets, nullptr);
         HAZ_Iterate(
             [](NPCHazard& h, void*) {
-                check_lock_target(&h.pos);
+                check_lock_target(&h.pos_hazard);
                 return true;
             },
             nullptr, kHazardLockMask);

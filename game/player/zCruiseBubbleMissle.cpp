@@ -253,14 +253,14 @@ struct state_missle_fly : state_type {
         HAZ_Iterate(
             [](NPCHazard& h, void* data) {
                 find& f = *static_cast<find*>(data);
-                const float r = f.r + h.radius;
-                if ((h.pos - f.p).length2() >= r * r) return true;
+                const float r = f.r + h.typdata.radCur;
+                if ((h.pos_hazard - f.p).length2() >= r * r) return true;
                 f.hit = &h;
                 return false;
             },
             &f, kHazardHitMask);
         if (!f.hit) return false;
-        if (f.hit->flags & kHazardRecycled) f.hit->MarkForRecycle();
+        if (f.hit->flg_hazard & kHazardRecycled) f.hit->MarkForRecycle();
         shared.hit_loc = get_missle_mat().pos;
         return true;
     }
@@ -312,8 +312,8 @@ void apply_damage(float radius)
     HAZ_Iterate(
         [](NPCHazard& h, void* data) {
             const xSphere& s = *static_cast<xSphere*>(data);
-            const float r = s.r + h.radius;
-            if ((h.pos - s.center).length2() < r * r) h.MarkForRecycle();
+            const float r = s.r + h.typdata.radCur;
+            if ((h.pos_hazard - s.center).length2() < r * r) h.MarkForRecycle();
             return true;
         },
         &w.sphere, kHazardBlastMask);
