@@ -172,6 +172,77 @@ SpanFn foggedSpanFor(BlendKind blend, SampleKind sk) {
     }
 }
 
+// A row of a fogged triangle with a vector routine: its start as spanFogged
+// forms it. Short rows stay scalar, as the specialised rows' do.
+void spanFoggedVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
+    if (xb - xa < kVectorRowMin) {
+        T.shortRow(T, py, xa, xb, crow, drow);
+        return;
+    }
+    const StageProg& P = T.prog[0];
+    const f32 fy = static_cast<f32>(py) + 0.5f - T.y0;
+    FoggedRowStart r;
+    r.color = crow + xa, r.depth = drow + xa, r.count = xb - xa;
+    r.z = DepthStep(T, py, xa).z;
+    r.fx = static_cast<f64>(xa) + 0.5 - T.x0;
+    r.sy = r.ty = r.qy = 0.0f;
+    if (P.coord >= 0) {
+        const Plane* tp = T.tex[P.coord];
+        r.sy = tp[0].dy * fy, r.ty = tp[1].dy * fy, r.qy = tp[2].dy * fy;
+    }
+    for (int k = 0; k < 4; ++k) r.cy[k] = 0.0f;
+    if (P.ras >= 0) {
+        const Plane* cp = T.col[P.ras];
+        for (int k = 0; k < 4; ++k) r.cy[k] = cp[k].dy * fy;
+    }
+    r.wy = T.invW.dy * fy;
+    T.foggedRows(T.foggedConst, r);
+}
+
+// The vector routine for a fogged triangle of one kind, if this machine has
+// one: filled in with what its rows share.
+SpanFn foggedVectorSpan(Triangle& T, const State& s, SpanFn scalar, FoggedKind kind, BlendKind blend) {
+    if (!vectorRows()) return scalar;
+    RowSample rs = RowSample::kNearestPow2;
+    if (kind != FoggedKind::kPass) {
+        switch (sampleKind(T.prog[0].sampler)) {
+            case kNearestPow2: rs = RowSample::kNearestPow2; break;
+            case kNearestClamp: rs = RowSample::kNearestClamp; break;
+            case kLinearPow2: rs = RowSample::kLinearPow2; break;
+            case kLinearClamp: rs = RowSample::kLinearClamp; break;
+            default: return scalar;
+        }
+    }
+    const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha
+                        : blend == kBlendAdd ? RowBlend::kAdd
+                        : blend == kBlendInvDst ? RowBlend::kInvDst
+                                                : RowBlend::kNone;
+    if (!(T.foggedRows = foggedRowFn(kind, rb, rs))) return scalar;
+    fillRowConst(T);
+    FoggedRows& c = T.foggedConst;
+    c.tex = T.rowConst;
+    const StageProg& P = T.prog[0];
+    c.sBase = c.sDx = c.tBase = c.tDx = c.qBase = c.qDx = 0.0f;
+    if (P.coord >= 0) {
+        const Plane* tp = T.tex[P.coord];
+        c.sBase = tp[0].base, c.sDx = tp[0].dx, c.tBase = tp[1].base, c.tDx = tp[1].dx;
+        c.qBase = tp[2].base, c.qDx = tp[2].dx;
+    }
+    for (int k = 0; k < 4; ++k) c.cBase[k] = c.cDx[k] = 0.0f;
+    if (P.ras >= 0)
+        for (int k = 0; k < 4; ++k) c.cBase[k] = T.col[P.ras][k].base, c.cDx[k] = T.col[P.ras][k].dx;
+    c.wBase = T.invW.base, c.wDx = T.invW.dx;
+    c.fogType = s.fogType, c.ortho = s.ortho;
+    c.fogStart = s.fogStart, c.fogEnd = s.fogEnd, c.fogNear = s.fogNear, c.fogFar = s.fogFar;
+    c.fogColor[0] = s.fogColor.r, c.fogColor[1] = s.fogColor.g, c.fogColor[2] = s.fogColor.b;
+    c.fogTable = kFog.v;
+    c.mask = (s.colorUpdate ? 0x00FFFFFFu : 0u) | (s.alphaUpdate ? 0xFF000000u : 0u);
+    c.keepOut = s.dstAlphaEnable ? 0x00FFFFFFu : ~0u;
+    c.setAlpha = s.dstAlphaEnable ? u32(s.dstAlpha) << 24 : 0u;
+    T.shortRow = scalar;
+    return spanFoggedVector;
+}
+
 }  // namespace
 
 // The fogged row routine for a single-stage triangle whose stage program is
@@ -186,18 +257,21 @@ SpanFn foggedSpan(Triangle& T, const State& s) {
     // Fog needs the eye distance: the table-driven loop forms it from 1/w only where it has it.
     if (!s.ortho && !T.needW) return nullptr;
     const StageProg& P = T.prog[0];
-    if (st0.preset == GX_PASSCLR) return P.ras < 0 ? nullptr : foggedSpanFor<kFogPass>(blend, kNearestAny);
+    if (st0.preset == GX_PASSCLR)
+        return P.ras < 0 ? nullptr
+                         : foggedVectorSpan(T, s, foggedSpanFor<kFogPass>(blend, kNearestAny), FoggedKind::kPass, blend);
     if (P.coord < 0 || !P.sampler.tx || P.sampler.mip) return nullptr;
     const SampleKind sk = sampleKind(P.sampler);
-    if (st0.preset == GX_REPLACE) return foggedSpanFor<kFogReplace>(blend, sk);
+    if (st0.preset == GX_REPLACE)
+        return foggedVectorSpan(T, s, foggedSpanFor<kFogReplace>(blend, sk), FoggedKind::kReplace, blend);
     if (st0.preset != GX_MODULATE || P.ras < 0) return nullptr;
     const Plane* cp = T.col[P.ras];
     bool flat = true;
     for (int k = 0; k < 4 && flat; ++k) flat = cp[k].dx == 0.0f && cp[k].dy == 0.0f;
-    if (!flat) return foggedSpanFor<kFogModulate>(blend, sk);
+    if (!flat) return foggedVectorSpan(T, s, foggedSpanFor<kFogModulate>(blend, sk), FoggedKind::kModulate, blend);
     T.flatColor = 0;
     for (int k = 0; k < 4; ++k) T.flatColor |= static_cast<u32>(toByte(cp[k].base)) << (8 * k);
-    return foggedSpanFor<kFogModulateFlat>(blend, sk);
+    return foggedVectorSpan(T, s, foggedSpanFor<kFogModulateFlat>(blend, sk), FoggedKind::kModulateFlat, blend);
 }
 
 }  // namespace gxi::raster

@@ -236,6 +236,8 @@ struct Triangle {
     TexturedRows rowConst;
     ExactRowFn exactRows;  // the vector routine of spanExactVector
     ExactRows exactConst;
+    FoggedRowFn foggedRows;  // the vector routine of spanFoggedVector
+    FoggedRows foggedConst;
     StageProg prog[kMaxStages];
 };
 

@@ -101,6 +101,14 @@ ExactRowFn exactRowFn(RowSample sample) {
     return nullptr;
 }
 
+FoggedRowFn foggedRowFn(FoggedKind kind, RowBlend blend, RowSample sample) {
+#if defined(__x86_64__)
+    if (havePlain()) return plainFoggedRowFn(kind, blend, sample);
+#endif
+    (void)kind, (void)blend, (void)sample;
+    return nullptr;
+}
+
 void setVectorRows(bool on, bool masked) {
     gVectorRows.store(on, std::memory_order_relaxed);
     gMaskedRows.store(masked, std::memory_order_relaxed);

@@ -47,6 +47,7 @@ TexturedRowFn plainRowFn(bool replace, RowBlend blend, RowSample s, bool affine)
 TexturedRowFn plainInterpolatedRowFn(RowBlend blend, RowSample s, bool affine);
 TexturedRowFn plainColourRowFn(RowBlend blend, bool flat);
 ExactRowFn plainExactRowFn(RowSample sample);
+FoggedRowFn plainFoggedRowFn(FoggedKind kind, RowBlend blend, RowSample sample);
 // The lane routines of short rows, a file for each kind (the texture alone,
 // modulated by one colour, by the interpolated colour) and blend (none, the
 // source alpha, added).
