@@ -5,7 +5,8 @@
 # frame outputs: the same frames with --fast, with and without
 # --screenshot-every 10 and --wav, as a ratio of their CPU seconds (goal at or
 # under 1.05). Not a test: it only measures.
-# BUILD_DIR (default build) names the build; GX_RASTER_THREADS the workers.
+# BUILD_DIR (default build) names the build; GX_RASTER_THREADS the workers;
+# SCENES=1 measures each scene of the whole route instead (below).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -25,6 +26,45 @@ measure() {
         --card-a unformatted:"$tmp/card-a.img" "$@" >"$tmp/log" 2>&1; } 2>"$tmp/time"
     awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' "$tmp/time"
 }
+
+# SCENES=1: the whole route in real time instead, its CPU over wall time for
+# each scene (from the trace's scene column, the process's CPU read from
+# /proc ten times a second), and the busiest scene's.
+if [ "${SCENES:-0}" = 1 ]; then
+    frames=${ROUTE_FRAMES:-3850}
+    rm -f "$tmp/card-a.img" "$tmp/trace"
+    "$game" --disc "$disc" --frames "$frames" --input tools/demodisc/demo.input \
+        --card-a unformatted:"$tmp/card-a.img" --trace "$tmp/trace" >"$tmp/log" 2>&1 &
+    pid=$!
+    tick=$(getconf CLK_TCK)
+    : >"$tmp/samples"
+    while kill -0 "$pid" 2>/dev/null; do
+        # scene, CPU ticks (user + system, every thread), wall seconds
+        scene=$(tail -n 1 "$tmp/trace" 2>/dev/null | awk '{ print $2 }')
+        cpu=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null) || break
+        echo "${scene:--} $cpu $(date +%s.%N)" >>"$tmp/samples"
+        sleep 0.1
+    done
+    wait "$pid" || true
+    awk -v tick="$tick" '
+        $2 == "" { next }
+        $1 != scene { if (scene != "") { cpu[scene] += lastCpu - startCpu; wall[scene] += lastWall - startWall }
+                      if (!(($1) in seen)) { order[n++] = $1; seen[$1] = 1 }
+                      scene = $1; startCpu = $2; startWall = $3 }
+        { lastCpu = $2; lastWall = $3 }
+        END {
+            cpu[scene] += lastCpu - startCpu; wall[scene] += lastWall - startWall
+            for (i = 0; i < n; ++i) {
+                s = order[i]
+                if (wall[s] < 1) continue
+                r = cpu[s] / tick / wall[s]
+                printf "real time, scene %s: %.2f CPU s over %.2f wall s = %.3f of one core\n", s, cpu[s] / tick, wall[s], r
+                if (s ~ /^DM/ && r > best) { best = r; busiest = s }
+            }
+            if (busiest != "") printf "busiest scene %s: %.3f of one core (goal at or under 0.30)\n", busiest, best
+        }' "$tmp/samples"
+    exit 0
+fi
 
 read -r cpu wall < <(measure)
 awk -v c="$cpu" -v w="$wall" -v f="$FRAMES" \

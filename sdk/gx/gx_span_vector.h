@@ -109,6 +109,42 @@ using ExactRowFn = void (*)(const ExactRows&, const ExactRowStart&);
 // The routine for one way of sampling, or null where this machine has none.
 ExactRowFn exactRowFn(RowSample sample);
 
+// Rows of a single-stage triangle under fog: the texture modulated by one
+// colour or by the interpolated one, the texture alone, or the colour alone.
+// Each pixel's texture coordinates, colour and eye distance come from the
+// planes at that pixel, as the scalar fogged rows form them.
+enum class FoggedKind : u8 { kModulateFlat, kModulate, kReplace, kPass };
+
+struct FoggedRows {
+    TexturedRows tex;  // depth step and test, the one colour's factors, the texture (diw, ds, dt unused)
+    f32 sBase, sDx, tBase, tDx, qBase, qDx;  // s, t and q over w: base and step along x
+    f32 cBase[4], cDx[4];  // the colour's channels
+    f32 wBase, wDx;        // 1/w
+    u8 fogType;
+    bool ortho;  // the eye distance from the depth, else from 1/w
+    f32 fogStart, fogEnd, fogNear, fogFar;
+    s32 fogColor[3];
+    const f32* fogTable;  // 2^(-8x) for x = i / 256, i = 0..256
+    u32 mask;  // the bits of a pixel written (colour and alpha updates)
+    u32 keepOut, setAlpha;  // the constant destination alpha, where it is on
+};
+
+struct FoggedRowStart {
+    u32* color;
+    u32* depth;
+    int count;
+    s64 z;  // depth in 16.16 fixed point
+    f64 fx;  // the first pixel's centre from the planes' origin
+    f32 sy, ty, qy, wy;  // the planes' terms of the row
+    f32 cy[4];
+};
+
+using FoggedRowFn = void (*)(const FoggedRows&, const FoggedRowStart&);
+
+// The routine for one kind, blend and way of sampling (the colour alone
+// samples nothing), or null where this machine has none.
+FoggedRowFn foggedRowFn(FoggedKind kind, RowBlend blend, RowSample sample);
+
 // Off: every row is shaded by the scalar loop; masked off: the plain 256-bit
 // routines even where masked lanes exist (tests compare them all).
 void setVectorRows(bool on, bool masked = true);

@@ -2,10 +2,15 @@
 
 #include <png.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #include "sdk/host/host_backend.h"
@@ -13,6 +18,94 @@
 #include "sdk/vi/vi.h"
 
 namespace {
+
+// Frames are encoded to PNG on a writer thread, one after another in the
+// order they were presented, so the frame loop does not wait for the
+// compression. The thread runs only while frames wait to be written (it ends
+// once the queue is empty: a forking death test finds none); a few frames
+// at most wait, so a slow disk holds the frame loop up rather than filling
+// memory. flush() waits until every queued frame is in its file.
+class FrameWriter {
+public:
+    static FrameWriter& get() {
+        static FrameWriter* writer = [] {
+            auto* w = new FrameWriter;  // never destroyed: flushed at exit instead
+            std::atexit([] { FrameWriter::get().flush(); });
+            return w;
+        }();
+        return *writer;
+    }
+
+    // The frame `raw` (RGB565, rows packed) to be written to path. numberedIn:
+    // the folder of the numbered frames it is one of (empty: a frame asked
+    // for by name), which takes no more once one fails.
+    void push(std::string path, std::vector<uint16_t> raw, uint32_t width, uint32_t height, std::string numberedIn) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] { return queue_.size() < kMostWaiting; });
+        queue_.push_back(Job{std::move(path), std::move(raw), width, height, std::move(numberedIn)});
+        if (!running_) {
+            // The last thread has left its loop (running_ is cleared under the lock): joined at once.
+            if (thread_.joinable()) thread_.join();
+            running_ = true;
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+
+    void flush() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] { return !running_; });
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // A numbered frame could not be written since the last clearFailure.
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
+    void clearFailure() {
+        flush();
+        failed_.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr size_t kMostWaiting = 4;
+    struct Job {
+        std::string path;
+        std::vector<uint16_t> raw;
+        uint32_t width, height;
+        std::string numberedIn;
+    };
+
+    void run() {
+        std::vector<uint8_t> rgba;
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (queue_.empty()) {
+                    running_ = false;
+                    room_.notify_all();
+                    return;
+                }
+                job = std::move(queue_.front());
+                queue_.pop_front();
+                room_.notify_all();
+            }
+            const bool numbered = !job.numberedIn.empty();
+            if (numbered && failed()) continue;
+            rgba.resize(size_t(job.width) * job.height * 4);
+            hostVideoXfbToRgba(job.raw.data(), job.width, job.height, job.width, rgba.data());
+            if (!hostWritePng(job.path, rgba.data(), job.width, job.height) && numbered) {
+                failed_.store(true, std::memory_order_release);
+                std::fprintf(stderr, "video: no more frames are written to %s\n", job.numberedIn.c_str());
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable room_;  // a job taken, or the thread done
+    std::deque<Job> queue_;
+    std::thread thread_;
+    bool running_ = false;
+    std::atomic<bool> failed_{false};
+};
 
 struct VideoState {
     HostVideoOptions options;
@@ -76,16 +169,16 @@ void saveNumberedFrame() {
     auto& v = video();
     const auto& o = v.options;
     if (o.screenshotDir.empty() || v.savesFailed || v.raw.empty() || v.savedFrame == v.frames) return;
-    lastRgba();
+    FrameWriter& writer = FrameWriter::get();
+    if (writer.failed()) {
+        v.savesFailed = true;
+        return;
+    }
     char name[64];
     std::snprintf(name, sizeof(name), "/%s-%06llu.png", o.programName.c_str(),
                   static_cast<unsigned long long>(v.frames));
-    if (hostWritePng(o.screenshotDir + name, v.last.data(), v.width, v.height)) {
-        v.savedFrame = v.frames;
-    } else {
-        v.savesFailed = true;
-        std::fprintf(stderr, "video: no more frames are written to %s\n", o.screenshotDir.c_str());
-    }
+    writer.push(o.screenshotDir + name, v.raw, v.width, v.height, o.screenshotDir);
+    v.savedFrame = v.frames;
 }
 
 void videoRetrace() {
@@ -126,6 +219,7 @@ void hostVideoNoteDisplayBuffer(const void* xfb, uint32_t width, uint32_t height
 }
 
 void hostVideoConfigure(const HostVideoOptions& options) {
+    FrameWriter::get().clearFailure();
     auto& v = video();
     v.options = options;
     v.frames = 0;
@@ -152,7 +246,10 @@ bool hostVideoCheckScreenshotDir(const std::string& dir, std::string* why) {
 
 void hostVideoSaveLastFrame() { saveNumberedFrame(); }
 
+void hostVideoFlushFrames() { FrameWriter::get().flush(); }
+
 void hostVideoShutdown() {
+    hostVideoFlushFrames();
     auto& v = video();
     if (v.window) hostSdlWindowClose();
     v.window = false;
@@ -240,7 +337,7 @@ void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t
         saveNumberedFrame();
     }
     if (!v.pendingShot.empty()) {
-        hostWritePng(v.pendingShot, lastRgba().data(), width, height);
+        FrameWriter::get().push(std::move(v.pendingShot), v.raw, width, height, std::string());
         v.pendingShot.clear();
     }
 }

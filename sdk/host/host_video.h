@@ -37,6 +37,11 @@ bool hostVideoCheckScreenshotDir(const std::string& dir, std::string* why);
 // written already (the program's end does this).
 void hostVideoSaveLastFrame();
 
+// PNG frames are written on a writer thread, in the order presented: this
+// waits until every frame saved so far is in its file (shutting the video
+// down and the program's exit do so too).
+void hostVideoFlushFrames();
+
 // Shows one frame: `stride` is the buffer's row length in pixels.
 void hostVideoPresent(const void* xfb, uint32_t width, uint32_t height, uint32_t stride);
 

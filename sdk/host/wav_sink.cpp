@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,13 +56,34 @@ bool ourDataBytes(std::FILE* f, uint32_t rate, uint32_t* dataBytes) {
     return true;
 }
 
+// Writes all of n bytes at offset, a part at a time if need be; false with
+// errno set where the file takes no more.
+bool writeAt(int fd, const void* data, size_t n, uint64_t offset) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t done = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += done, n -= size_t(done), offset += uint64_t(done);
+    }
+    return true;
+}
+
 // 16-bit stereo PCM. The sizes in the header are brought up to date after
 // every write, so a run that ends abruptly still leaves a playable file. A
 // write that fails is reported once and the sound goes on without the file.
+// Each write is two positioned writes to the file (the sound where it ends,
+// the header at its start): no seeks, no buffering to flush.
 class WavSink final : public HostAudioSink {
 public:
     WavSink(std::FILE* file, std::string path, uint32_t rate, uint32_t dataBytes)
-        : file_(file), path_(std::move(path)), rate_(rate), dataBytes_(dataBytes) {}
+        : file_(file), fd_(fileno(file)), path_(std::move(path)), rate_(rate), dataBytes_(dataBytes) {}
     ~WavSink() override {
         if (!failed_) writeHeader();
         if (std::fclose(file_) != 0 && !failed_) fail();
@@ -79,12 +103,15 @@ public:
             failed_ = true;
             return;
         }
-        bytes_.resize(frames * 4);
-        for (size_t i = 0; i < frames * 2; ++i) put16(&bytes_[i * 2], static_cast<uint16_t>(interleaved[i]));
-        if (std::fseek(file_, long(kHeaderBytes) + long(dataBytes_), SEEK_SET) != 0 ||
-            std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
-            return fail();
-        dataBytes_ += uint32_t(bytes_.size());
+        const size_t n = frames * 4;
+        const void* data = interleaved;
+        if constexpr (std::endian::native != std::endian::little) {
+            bytes_.resize(n);
+            for (size_t i = 0; i < frames * 2; ++i) put16(&bytes_[i * 2], static_cast<uint16_t>(interleaved[i]));
+            data = bytes_.data();
+        }
+        if (!writeAt(fd_, data, n, uint64_t(kHeaderBytes) + dataBytes_)) return fail();
+        dataBytes_ += uint32_t(n);
         if (!writeHeader()) fail();
     }
 
@@ -92,8 +119,7 @@ private:
     bool writeHeader() {
         unsigned char h[kHeaderBytes];
         makeHeader(h, rate_, dataBytes_);
-        return std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
-               std::fflush(file_) == 0;
+        return writeAt(fd_, h, sizeof h, 0);
     }
     void fail() {
         std::fprintf(stderr, "cannot write the sound file %s: %s; no more sound is written to it\n", path_.c_str(),
@@ -102,11 +128,12 @@ private:
     }
 
     std::FILE* file_;
+    int fd_;
     std::string path_;
     uint32_t rate_;
     uint32_t dataBytes_;
     bool failed_ = false;
-    std::vector<unsigned char> bytes_;
+    std::vector<unsigned char> bytes_;  // the samples made little-endian, on a host that is not
 };
 
 std::unique_ptr<WavSink> openWav(const std::string& path, uint32_t rate, bool append, std::string* why) {

@@ -20,6 +20,8 @@ struct RowCase {
     u32 size;  // texture width and height
     bool perspective;
     GXCompare zFunc;
+    GXFogType fog = GX_FOG_NONE;
+    bool add = false;  // blended with both factors one (else by the source alpha, where blend)
 };
 
 const RowCase kCases[] = {
@@ -32,6 +34,24 @@ const RowCase kCases[] = {
     {"modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL},
     {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
+};
+
+// Under fog: each kind, blend, sampling and fog curve, in an orthographic
+// view (the eye distance from the depth) and in perspective (from 1/w).
+const RowCase kFogCases[] = {
+    {"fogged modulate linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_LIN},
+    {"fogged modulate nearest clamp blended", GX_MODULATE, true, false, GX_CLAMP, 12, false, GX_LESS, GX_FOG_EXP},
+    {"fogged modulate linear clamp added", GX_MODULATE, true, true, GX_CLAMP, 16, false, GX_ALWAYS, GX_FOG_EXP2, true},
+    {"fogged replace nearest repeat", GX_REPLACE, false, false, GX_REPEAT, 8, false, GX_LEQUAL, GX_FOG_REVEXP},
+    {"fogged replace linear clamp blended", GX_REPLACE, true, true, GX_CLAMP, 12, false, GX_LEQUAL, GX_FOG_REVEXP2},
+    {"fogged colour alone", GX_PASSCLR, false, false, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_LIN},
+    {"fogged colour alone blended", GX_PASSCLR, true, false, GX_REPEAT, 16, false, GX_NEQUAL, GX_FOG_EXP},
+    {"fogged modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL, GX_FOG_LIN},
+    {"fogged modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_LESS,
+     GX_FOG_EXP2},
+    {"fogged replace nearest clamp added in perspective", GX_REPLACE, true, false, GX_CLAMP, 16, true, GX_LEQUAL,
+     GX_FOG_REVEXP, true},
+    {"fogged colour alone in perspective", GX_PASSCLR, false, false, GX_REPEAT, 16, true, GX_ALWAYS, GX_FOG_REVEXP2},
 };
 
 // Colour and depth of the whole frame after one case's drawing: by the scalar
@@ -53,6 +73,10 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
     patternTexture(&obj, store, c.size, c.wrap, c.linear);
     GXSetZMode(GX_TRUE, c.zFunc, GX_TRUE);
     if (c.blend) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    if (c.add) GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
+    // The quads lie 1 to 900 deep (15 to 55 in perspective): the fog starts and ends within.
+    if (c.perspective) GXSetFog(c.fog, 20.0f, 50.0f, 1.0f, 1000.0f, GXColor{40, 90, 200, 255});
+    else GXSetFog(c.fog, 100.0f, 800.0f, 0.0f, 1000.0f, GXColor{40, 90, 200, 255});
     oneTextureStage(&obj, c.mode);
     u32 seed = 99;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
@@ -117,6 +141,24 @@ TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
                                   << (first >= 640 * 480 ? " (depth)" : " (colour)");
         }
     }
+    gxi::setVectorRows(true);
+    gxHostSetRasterThreads(4);
+}
+
+// Fogged rows, eight pixels at a time, give the scalar fogged rows' pixels
+// and depths, of one colour and interpolated.
+TEST(GxVectorRows, FoggedRowsAsTheScalarLoop) {
+    for (const RowCase& c : kFogCases)
+        for (bool gouraud : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (gouraud ? " interpolated" : " one colour"));
+            const std::vector<u32> scalar = render(c, Rows::kScalar, false, gouraud);
+            const std::vector<u32> vector = render(c, Rows::kBest, false, gouraud);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < scalar.size(); ++i)
+                if (scalar[i] != vector[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
+        }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
 }

@@ -39,6 +39,7 @@ TEST(HostVideo, SavesEveryNthFrameAsPng) {
     hostVideoConfigure(o);
     std::vector<uint16_t> xfb(8 * 4, 0xF800);  // red, stride 8, 6 pixels shown
     for (int i = 0; i < 4; ++i) hostVideoPresent(xfb.data(), 6, 4, 8);
+    hostVideoFlushFrames();
     EXPECT_EQ(hostVideoFrameCount(), 4u);
     EXPECT_FALSE(std::filesystem::exists(dir / "test-000001.png"));
     ASSERT_TRUE(std::filesystem::exists(dir / "test-000002.png"));
@@ -65,6 +66,7 @@ TEST(HostVideo, RestartedProgramContinuesFrameNumbers) {
     unsetenv(kHostVideoFrameEnv);
     std::vector<uint16_t> xfb(2 * 2, 0xF800);
     hostVideoPresent(xfb.data(), 2, 2, 2);
+    hostVideoFlushFrames();
     EXPECT_EQ(hostVideoFrameCount(), 42u);
     EXPECT_TRUE(std::filesystem::exists(dir / "test-000042.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "test-000001.png"));
@@ -77,13 +79,41 @@ TEST(HostVideo, ScreenshotOnRequest) {
     std::vector<uint16_t> xfb(2 * 2, 0x07E0);  // green
     hostVideoRequestScreenshot((dir / "shot.png").string());
     hostVideoPresent(xfb.data(), 2, 2, 2);
+    hostVideoFlushFrames();
     uint32_t w = 0, h = 0;
     auto px = readPng((dir / "shot.png").string(), &w, &h);
     ASSERT_EQ(px.size(), 16u);
     EXPECT_EQ(px[1], 255);
     // Only the requested frame is written.
     hostVideoPresent(xfb.data(), 2, 2, 2);
+    hostVideoFlushFrames();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Frames are written on the writer thread: a folder that takes none is
+// reported once, however many frames were queued before the first failed,
+// and the frames after it are not tried.
+TEST(HostVideo, AFolderThatTakesNoFramesIsReportedOnce) {
+    auto dir = tempDir("refused");
+    const auto file = dir / "not-a-folder";
+    std::FILE* f = std::fopen(file.string().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    HostVideoOptions o;
+    o.screenshotDir = file.string();
+    o.screenshotEvery = 1;
+    o.programName = "test";
+    hostVideoConfigure(o);
+    std::vector<uint16_t> xfb(2 * 2, 0xF800);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 6; ++i) hostVideoPresent(xfb.data(), 2, 2, 2);
+    hostVideoFlushFrames();
+    for (int i = 0; i < 3; ++i) hostVideoPresent(xfb.data(), 2, 2, 2);
+    hostVideoFlushFrames();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "video: cannot write " + file.string() +
+                                                          "/test-000001.png\nvideo: no more frames are written to " +
+                                                          file.string() + "\n");
+    hostVideoConfigure(HostVideoOptions{});
 }
 
 TEST(HostVideo, UnwritablePathIsReported) {

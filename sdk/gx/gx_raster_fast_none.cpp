@@ -1,0 +1,6 @@
+// The specialised rows whose colour is written over the frame buffer's pixel.
+#include "sdk/gx/gx_raster_fast.h"
+
+namespace gxi::raster {
+template Spans fastSpanFor<kBlendNone>(FastKind kind, bool flat, SampleKind sk, bool affine);
+}  // namespace gxi::raster

@@ -1,0 +1,82 @@
+// The set-up of one triangle: its planes from the snapped corners, its
+// record, and the walk of its rows.
+#include "sdk/gx/gx_raster_setup.h"
+
+namespace gxi::raster {
+namespace {
+
+Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 invArea) {
+    Plane p;
+    p.dx = ((q1 - q0) * dy2 - (q2 - q0) * dy1) * invArea;
+    p.dy = ((q2 - q0) * dx1 - (q1 - q0) * dx2) * invArea;
+    p.base = q0;
+    return p;
+}
+
+}  // namespace
+
+void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
+               int worker, int workers) {
+    // Positions are held to a million pixels (toScreen), so every value of
+    // the grid below (differences, products, the area, edge values) is a
+    // whole number below 2^52, exact in doubles.
+    const ScreenVertex* vs[3] = {v0, v1, v2};
+    F64x2 p0 = snapToGrid(v0->x, v0->y), p1 = snapToGrid(v1->x, v1->y), p2 = snapToGrid(v2->x, v2->y);
+    F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
+    if (area == 0) return;
+    if (P.cullable) {
+        if (P.cull == GX_CULL_ALL) return;
+        if (P.cull == GX_CULL_BACK && area < 0) return;
+        if (P.cull == GX_CULL_FRONT && area > 0) return;
+    }
+    if (area < 0) {
+        std::swap(p1, p2);
+        std::swap(d1, d2);
+        std::swap(vs[1], vs[2]);
+        area = -area;
+    }
+    Placed t;
+    if (!place(p0, p1, p2, P, t)) return;
+    // The bands of those rows this worker draws: none, and the triangle is not set up here.
+    int bandFirst;
+    const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
+    if (!mine) return;
+
+    Triangle T;
+    placeOrigin(T, p0);
+    if (P.fast) {
+        fastCommon(T, P);
+        FastCorner k[3];
+        for (int i = 0; i < 3; ++i) {
+            const ScreenVertex& v = *vs[i];
+            k[i].a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f}
+                                  : F32x4{0.0f, 0.0f, v.invW, 0.0f};
+            static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            k[i].col = T.numColors > 0 ? v.color[0] : kNone;
+            k[i].z = v.z;
+        }
+        const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
+        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
+        return;
+    }
+
+    // Attribute planes from the snapped positions.
+    const auto [dx1, dy1, dx2, dy2, invArea] =
+        placeDepth(T, EdgePixels(d1, d2), inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
+    T.rowConst.dz = DepthStep::stepOf(T);
+    stateCommon(T, P);
+    T.numStages = P.snap->numStages;
+    T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
+    for (int tc = 0; tc < T.numTex; ++tc)
+        for (int k = 0; k < 3; ++k)
+            T.tex[tc][k] = makePlane(vs[0]->tex[tc][k], vs[1]->tex[tc][k], vs[2]->tex[tc][k], dx1, dy1, dx2, dy2, invArea);
+    for (int c = 0; c < T.numColors; ++c)
+        for (int k = 0; k < 4; ++k)
+            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
+                                    invArea);
+    T.span = prepareStages(T, *P.snap);
+    walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
+}
+
+}  // namespace gxi::raster

@@ -1,0 +1,10 @@
+// Short rows side by side in lanes: the texture modulated by one colour, blended by the source alpha.
+#include "sdk/gx/gx_span_vector_across.h"
+
+namespace gxi {
+
+#if defined(__x86_64__)
+LaneRowsFn acrossModulateAlpha(RowSample s, bool affine) { return across::pick<false, RowBlend::kAlpha, false>(s, affine); }
+#endif
+
+}  // namespace gxi

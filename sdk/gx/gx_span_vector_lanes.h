@@ -1,0 +1,555 @@
+#pragma once
+// Eight-pixel textured rows in 256-bit lanes, compiled twice: with the
+// per-lane masks of the wider instruction set, and with plain 256-bit lanes
+// for machines without them; the one the machine has is chosen at run time. The running sums along the
+// row (texture coordinates, 1/w) are still added one step after another, as
+// the scalar loop adds them, so each lane sees the very same values; only the
+// work on those values runs side by side. No fused multiply-add is enabled
+// here: it would round differently.
+//
+// The routines of each family are built in files of their own
+// (gx_span_vector_*.cpp), so they compile side by side; this header holds
+// their shared lane helpers, each file's use of them its own.
+#include "sdk/gx/gx_span_vector.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#include "sdk/gx/gx_state.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define GX_VEC [[gnu::target("avx2,avx512f,avx512vl")]]
+#define GX_VEC_INLINE [[gnu::target("avx2,avx512f,avx512vl"), gnu::always_inline]] inline
+#define GX_AVX2 [[gnu::target("avx2")]]
+#define GX_AVX2_INLINE [[gnu::target("avx2"), gnu::always_inline]] inline
+#endif
+
+namespace gxi {
+
+#if defined(__x86_64__)
+// Constants of the lanes held in memory, read where they are used: one the
+// compiler knows it builds in a register from an immediate at every use.
+struct LaneConstants {
+    __m256i lowBytes, highBytes, round, one, seven, b255, b256, lift, ones;
+    __m256 coordLow, coordHigh, floorLift, half, k256;  // -2^20, 2^20, 2^21, 0.5, 256
+    __m256i byteHigh;  // a byte shuffle: each 32-bit lane's low byte to the high bytes of both its 16-bit halves
+    __m256i b4096;     // 4096 in each 16-bit lane
+};
+extern LaneConstants gLaneConstants;
+
+// The routine of one kind from each family (their files), or of the plain
+// family's other kinds.
+TexturedRowFn maskedRowFn(bool replace, RowBlend blend, RowSample s, bool affine);
+TexturedRowFn plainRowFn(bool replace, RowBlend blend, RowSample s, bool affine);
+TexturedRowFn plainInterpolatedRowFn(RowBlend blend, RowSample s, bool affine);
+TexturedRowFn plainColourRowFn(RowBlend blend, bool flat);
+ExactRowFn plainExactRowFn(RowSample sample);
+FoggedRowFn plainFoggedRowFn(FoggedKind kind, RowBlend blend, RowSample sample);
+// The lane routines of short rows, a file for each kind (the texture alone,
+// modulated by one colour, by the interpolated colour) and blend (none, the
+// source alpha, added).
+using AcrossPick = LaneRowsFn (*)(RowSample s, bool affine);
+LaneRowsFn acrossReplaceNone(RowSample s, bool affine);
+LaneRowsFn acrossReplaceAlpha(RowSample s, bool affine);
+LaneRowsFn acrossReplaceAdd(RowSample s, bool affine);
+LaneRowsFn acrossModulateNone(RowSample s, bool affine);
+LaneRowsFn acrossModulateAlpha(RowSample s, bool affine);
+LaneRowsFn acrossModulateAdd(RowSample s, bool affine);
+LaneRowsFn acrossInterpolatedNone(RowSample s, bool affine);
+LaneRowsFn acrossInterpolatedAlpha(RowSample s, bool affine);
+LaneRowsFn acrossInterpolatedAdd(RowSample s, bool affine);
+
+namespace {
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices). Both lane kinds gather them alike.
+namespace gathered {
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int* tx = reinterpret_cast<const int*>(r.texels);
+    p00 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xa), 4);
+    p10 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(ya, xb), 4);
+    p01 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xa), 4);
+    p11 = _mm256_i32gather_epi32(tx, _mm256_add_epi32(yb, xb), 4);
+}
+}  // namespace gathered
+
+namespace plain {
+
+// Texels xa and xb of one row (row: its first texel's index) for eight
+// pixels. Where xb is the texel after xa in memory the two are read as one
+// 64-bit pair, half the elements to gather; the lanes where they are apart
+// (wrapped round or held at an edge) are read one texel at a time.
+GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i xb, __m256i& pa, __m256i& pb) {
+    const __m256i ia = _mm256_add_epi32(row, xa);
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
+    const auto* pairs = reinterpret_cast<const long long*>(tx);
+    const __m256i lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_castsi256_si128(ia),
+                                                   _mm256_cvtepi32_epi64(_mm256_castsi256_si128(next)), 4);
+    const __m256i hi = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_extracti128_si256(ia, 1),
+                                                   _mm256_cvtepi32_epi64(_mm256_extracti128_si256(next, 1)), 4);
+    // Even 32-bit lanes are the texels at xa, odd ones their neighbours.
+    pa = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0x88)), 0xD8);
+    pb = _mm256_permute4x64_epi64(
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(lo), _mm256_castsi256_ps(hi), 0xDD)), 0xD8);
+    const __m256i ones = _mm256_set1_epi32(-1);
+    if (!_mm256_testc_si256(next, ones)) {
+        const __m256i apart = _mm256_xor_si256(next, ones);
+        const auto* one = reinterpret_cast<const int*>(tx);
+        pa = _mm256_mask_i32gather_epi32(pa, one, ia, apart, 4);
+        pb = _mm256_mask_i32gather_epi32(pb, one, _mm256_add_epi32(row, xb), apart, 4);
+    }
+}
+
+GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+// Whether every lane of v equals its first.
+GX_AVX2_INLINE bool uniform(__m256i v) {
+    const __m256i first = _mm256_permutevar8x32_epi32(v, _mm256_setzero_si256());
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, first)) == -1;
+}
+
+// Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
+// yb: the rows' first texels' indices). Where the eight pixels share their
+// two rows and their texels lie within nine neighbours of one row (the
+// texture drawn near its own size, or larger), each row's texels are two
+// loads picked from by lane; elsewhere they are gathered.
+GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
+                               __m256i& p10, __m256i& p01, __m256i& p11) {
+    const int first = _mm256_cvtsi256_si32(xa);
+    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
+    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
+    const __m256i seven = gLaneConstants.seven;
+    // Unsigned: a lane left of the first is far out of range.
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
+                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
+    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1 && uniform(ya) && uniform(yb)) {
+        const u32* top = r.texels + _mm256_cvtsi256_si32(ya) + first;
+        const u32* bottom = r.texels + _mm256_cvtsi256_si32(yb) + first;
+        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
+        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
+        p01 = _mm256_permutevar8x32_epi32(loadTexels(bottom), ra);
+        p11 = _mm256_permutevar8x32_epi32(loadTexels(bottom + 1), rb);
+        return;
+    }
+    texelPairs(r.texels, ya, xa, xb, p00, p10);
+    texelPairs(r.texels, yb, xa, xb, p01, p11);
+}
+
+#define GX_LANE GX_AVX2_INLINE
+#include "sdk/gx/gx_span_lanes.inc"
+#undef GX_LANE
+
+// Filtered samples on a row whose weight along v is 0 for every pixel (the
+// texel rows meet the pixel centres): the second row of texels has weight 0,
+// so only the first is read. Each channel's sum is then p00 (256 - ax) +
+// p10 ax, over 256, as sampleAtRowsV forms it (the weights are exactly
+// 256 - ax and ax, and four equal texels come out as the texel itself
+// without the test); where ax is 0 for all eight it is p00 itself.
+template <RowSample S>
+GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const TexelRows& t) {
+    constexpr bool kPow2 = S == RowSample::kLinearPow2;
+    const __m256i mx = lastX(r), one = gLaneConstants.one;
+    const __m256i ix = filterFloor(scaledCoord(u, scaleU(r)));
+    const __m256i x0 = _mm256_srai_epi32(ix, 8);
+    const __m256i ax = _mm256_and_si256(ix, gLaneConstants.b255);
+    __m256i xa, xb;
+    if constexpr (kPow2) xa = _mm256_and_si256(x0, mx), xb = _mm256_and_si256(_mm256_add_epi32(x0, one), mx);
+    else xa = clampInt(x0, mx), xb = clampInt(_mm256_add_epi32(x0, one), mx);
+    // The row's texels from one window where the eight lie within nine neighbours (t.ya is the same in every lane).
+    const int first = _mm256_cvtsi256_si32(xa);
+    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
+    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
+    const __m256i seven = gLaneConstants.seven;
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
+                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
+    __m256i p00, p10;
+    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1) {
+        const u32* top = r.texels + _mm256_cvtsi256_si32(t.ya) + first;
+        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
+        if (_mm256_testz_si256(ax, ax)) return p00;
+        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
+    } else {
+        texelPairs(r.texels, t.ya, xa, xb, p00, p10);
+        if (_mm256_testz_si256(ax, ax)) return p00;
+    }
+    const __m256i m = gLaneConstants.lowBytes;
+    const __m256i nx = _mm256_sub_epi32(gLaneConstants.b256, ax);
+    const __m256i rbs = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, m), nx),
+                                         _mm256_mullo_epi32(_mm256_and_si256(p10, m), ax));
+    const __m256i gas = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p00, 8), m), nx),
+                                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(p10, 8), m), ax));
+    return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(rbs, 8), m),
+                           _mm256_and_si256(gas, gLaneConstants.highBytes));
+}
+
+// Lane masks are whole 32-bit lanes of ones here.
+GX_AVX2_INLINE __m256i depthPassV(u8 func, __m256i z, __m256i d) {
+    // Unsigned order through the signed compare, both sides' top bits flipped.
+    const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    const __m256i zs = _mm256_xor_si256(z, flip), ds = _mm256_xor_si256(d, flip);
+    __m256i pass = _mm256_setzero_si256();
+    if (func & 1) pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(ds, zs));
+    if (func & 2) pass = _mm256_or_si256(pass, _mm256_cmpeq_epi32(zs, ds));
+    if (func & 4) pass = _mm256_or_si256(pass, _mm256_cmpgt_epi32(zs, ds));
+    return pass;
+}
+
+// Eight values of a running sum as the scalar loop forms them: lane i holds
+// the start plus i steps, added one after another.
+GX_AVX2_INLINE __m256 runningSum(f32 start, __m256 step) {
+    __m256 v = _mm256_set1_ps(start);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xFE);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xFC);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xF8);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xF0);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xE0);
+    v = _mm256_blend_ps(v, _mm256_add_ps(v, step), 0xC0);
+    return _mm256_blend_ps(v, _mm256_add_ps(v, step), 0x80);
+}
+
+// The texture coordinates of eight pixels, both running sums at once: lanes
+// 0-3 of x hold s and lanes 4-7 t, each lane one step on from the one before
+// it as in runningSum; on return x holds the next group's starts.
+GX_AVX2_INLINE void runningSums(__m256& x, __m256 step, __m256& sv, __m256& tv) {
+    __m256 a = x;
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xEE);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0xCC);
+    a = _mm256_blend_ps(a, _mm256_add_ps(a, step), 0x88);
+    __m256 b = _mm256_add_ps(_mm256_permute_ps(a, 0xFF), step);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xEE);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0xCC);
+    b = _mm256_blend_ps(b, _mm256_add_ps(b, step), 0x88);
+    sv = _mm256_permute2f128_ps(a, b, 0x20);
+    tv = _mm256_permute2f128_ps(a, b, 0x31);
+    x = _mm256_add_ps(_mm256_permute_ps(b, 0xFF), step);
+}
+
+// The value after the last lane: one more step.
+GX_AVX2_INLINE f32 nextAfter(__m256 v, __m256 step) {
+    return _mm256_cvtss_f32(_mm256_add_ps(_mm256_permutevar8x32_ps(v, gLaneConstants.seven), step));
+}
+
+// Four depths of 16.16 fixed point to the 24-bit range, in the even 32-bit lanes.
+GX_AVX2_INLINE __m256i depthOf(__m256i z) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i below = _mm256_cmpgt_epi64(zero, z);
+    const __m256i above = _mm256_cmpgt_epi64(z, _mm256_set1_epi64x((s64(kMaxDepth) << 16) | 0xFFFF));
+    const __m256i v = _mm256_andnot_si256(below, _mm256_srli_epi64(z, 16));
+    return _mm256_blendv_epi8(v, _mm256_set1_epi64x(kMaxDepth), above);
+}
+
+// The first count lanes, as a lane mask.
+GX_AVX2_INLINE __m256i firstLanes(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A group of eight pixels is read whole and written whole, the lanes left out
+// written back as they were (the row is this thread's alone); the row's last,
+// partial group loads and stores only its own lanes.
+GX_AVX2_INLINE __m256i loadLanes(const u32* p, bool whole, __m256i live) {
+    return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                 : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live);
+}
+GX_AVX2_INLINE void storeLanes(u32* p, bool whole, __m256i live, __m256i old, __m256i v, __m256i mask) {
+    const __m256i out = _mm256_blendv_epi8(old, v, mask);
+    if (whole) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    else _mm256_maskstore_epi32(reinterpret_cast<int*>(p), live, out);
+}
+
+// Eight bytes of one colour channel from its 16.16 running values (lanes 0-3
+// in lo, 4-7 in hi), held at 0 and 255 as the scalar loop's byte() holds them.
+GX_AVX2_INLINE __m256i heldByte(__m256i v) {
+    const __m256i top = _mm256_set1_epi64x((s64(255) << 16) | 0xFFFF);
+    const __m256i r = _mm256_blendv_epi8(_mm256_srli_epi64(v, 16), _mm256_set1_epi64x(255), _mm256_cmpgt_epi64(v, top));
+    return _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), v), r);
+}
+GX_AVX2_INLINE __m256i channelBytes(__m256i lo, __m256i hi) {
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(heldByte(lo), even),
+                                     _mm256_permutevar8x32_epi32(heldByte(hi), even), 0x20);
+}
+
+// The interpolated colour's modulating factors of 0..256 for eight pixels, as
+// the scalar loop scales each byte: red and blue in the two 16-bit halves of
+// rb, green and alpha in those of ga.
+GX_AVX2_INLINE void colourFactors(const __m256i (&lo)[4], const __m256i (&hi)[4], __m256i& rb, __m256i& ga) {
+    __m256i m[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m256i b = channelBytes(lo[k], hi[k]);
+        m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
+    }
+    rb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+    ga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+}
+
+// A row's depths eight pixels at a time, in 48.16 fixed point: lanes 0-3 and 4-7.
+// Depth steps are integers, so lane i is the start plus i steps exactly.
+struct DepthLanes {
+    __m256i lo, hi, step8;
+    bool inRange;  // every depth of the row lies in the 24-bit range: none needs clamping
+};
+
+GX_AVX2_INLINE DepthLanes depthLanes(s64 z, s64 dz, int count) {
+    // Depths run straight from the first to the last, so the two ends bound them all.
+    const s64 last = z + s64(count - 1) * dz, top = (s64(kMaxDepth) << 16) | 0xFFFF;
+    DepthLanes d;
+    d.lo = _mm256_setr_epi64x(z, z + dz, z + 2 * dz, z + 3 * dz);
+    d.hi = _mm256_add_epi64(d.lo, _mm256_set1_epi64x(4 * dz));
+    d.step8 = _mm256_set1_epi64x(8 * dz);
+    d.inRange = std::min(z, last) >= 0 && std::max(z, last) <= top;
+    return d;
+}
+
+// The depths of the next eight pixels, the lanes then stepped on by eight.
+GX_AVX2_INLINE __m256i nextDepths(DepthLanes& d) {
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = d.inRange ? _mm256_srli_epi64(d.lo, 16) : depthOf(d.lo);
+    const __m256i b = d.inRange ? _mm256_srli_epi64(d.hi, 16) : depthOf(d.hi);
+    d.lo = _mm256_add_epi64(d.lo, d.step8), d.hi = _mm256_add_epi64(d.hi, d.step8);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even), 0x20);
+}
+
+// FixedT: an affine row whose t does not change along it (a texture drawn
+// square to the screen): the texels' rows and weights along v are the same
+// for every pixel, so they are formed once (t + 0 steps stays t).
+// Interpolated: the texture is modulated by the interpolated colour.
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false>
+GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
+    static_assert((Affine || !FixedT) && !(Replace && Interpolated));
+    if constexpr (Affine && !FixedT)
+        if (r.dt == 0.0f) return texturedRow<Replace, Blend, S, true, true, Interpolated>(r, row);
+    // Channel steps are integers: lane i is the start plus i steps exactly.
+    __m256i clo[4], chi[4], dc8[4];
+    if constexpr (Interpolated)
+        for (int k = 0; k < 4; ++k) {
+            const s64 c = row.c[k], d = r.dc[k];
+            clo[k] = _mm256_setr_epi64x(c, c + d, c + 2 * d, c + 3 * d);
+            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+            dc8[k] = _mm256_set1_epi64x(8 * d);
+        }
+    f32 iw = row.iw;
+    TexelRows fixedRows{};
+    if constexpr (FixedT) fixedRows = withWeights(texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w)));
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
+    const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
+    __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
+    const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
+    const bool depth = r.zTest || r.zWrite;
+    DepthLanes zl = depthLanes(row.z, r.dz, row.count);
+    const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
+    const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (int px = 0; px < row.count; px += 8) {
+        __m256 sv, tv;
+        runningSums(st, dst, sv, tv);
+        // The colour's factors of 0..256, as the scalar loop scales each byte.
+        __m256i lrb = frb, lga = fga;
+        if constexpr (Interpolated) {
+            colourFactors(clo, chi, lrb, lga);
+            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+        }
+        __m256 iwv;
+        if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) zvec = nextDepths(zl);
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        __m256 w;
+        if constexpr (Affine) {
+            w = _mm256_set1_ps(row.w);
+        } else {
+            w = _mm256_andnot_ps(_mm256_cmp_ps(iwv, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                 _mm256_div_ps(_mm256_set1_ps(1.0f), iwv));
+        }
+        const __m256 u = _mm256_mul_ps(sv, w);
+        __m256i color;
+        if constexpr (FixedT && kLinear)
+            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
+        else if constexpr (FixedT) color = sampleAtRowsV<S, true>(r, u, fixedRows);
+        else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
+        if constexpr (!Replace) color = modulateV(color, lrb, lga);
+        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Eight opaque pixels all written: the colour itself, nothing to read.
+            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), gLaneConstants.b255));
+            if (whole && _mm256_testc_si256(full, ones)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
+                continue;
+            }
+        }
+        const __m256i old = loadLanes(cp, whole, live);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i a = _mm256_srli_epi32(color, 24);
+            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
+            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
+            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            // Each byte c + d held at 255, as the scalar loop adds.
+            color = _mm256_adds_epu8(color, old);
+        }
+        storeLanes(cp, whole, live, old, color, mask);
+    }
+}
+
+// The frame buffer's pixels d scaled by the inverse of the colours c, each
+// channel's rounded d (255 - c) / 255 in a 16-bit lane (no sum passes 16 bits).
+GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
+    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
+    const __m256i ic = _mm256_xor_si256(c, _mm256_set1_epi32(-1));
+    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, m), _mm256_and_si256(ic, m));
+    __m256i hi = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(ic, 8), m));
+    lo = _mm256_add_epi16(lo, round), hi = _mm256_add_epi16(hi, round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
+}
+
+template <RowSample S>
+GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
+    const __m256 sB = _mm256_set1_ps(r.sBase), sDx = _mm256_set1_ps(r.sDx), sy = _mm256_set1_ps(row.sy);
+    const __m256 tB = _mm256_set1_ps(r.tBase), tDx = _mm256_set1_ps(r.tDx), ty = _mm256_set1_ps(row.ty);
+    const __m256 qB = _mm256_set1_ps(r.qBase), qDx = _mm256_set1_ps(r.qDx), qy = _mm256_set1_ps(row.qy);
+    // The pixels' centres in double as the table-driven loop forms them:
+    // whole steps from the first are exact.
+    __m256d fxlo = _mm256_add_pd(_mm256_set1_pd(row.fx), _mm256_setr_pd(0, 1, 2, 3));
+    __m256d fxhi = _mm256_add_pd(fxlo, _mm256_set1_pd(4));
+    const __m256d eight = _mm256_set1_pd(8);
+    const TexturedRows& tx = r.tex;
+    const bool depth = tx.zTest || tx.zWrite;
+    DepthLanes zl = depthLanes(row.z, tx.dz, row.count);
+    const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
+    const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
+    const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
+    const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
+    for (int px = 0; px < row.count; px += 8) {
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
+        fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) zvec = nextDepths(zl);
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (tx.zTest) mask = _mm256_and_si256(mask, depthPassV(tx.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        // Plane::at: base + dx x, then the row's term.
+        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+        const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                            _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
+        const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
+        const __m256i color = modulateV(sampleV<S>(tx, u, v), frb, fga);
+        if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        const __m256i old = loadLanes(cp, whole, live);
+        __m256i out = _mm256_or_si256(_mm256_and_si256(scaleByInverseV(old, color), keepOut), setAlpha);
+        out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
+        storeLanes(cp, whole, live, old, out, mask);
+    }
+}
+
+template <RowBlend Blend, bool Flat>
+GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
+    const bool depth = r.zTest || r.zWrite;
+    DepthLanes zl = depthLanes(row.z, r.dz, row.count);
+    // Channel steps are integers too: lane i is the start plus i steps exactly.
+    __m256i clo[4], chi[4], dc8[4];
+    if constexpr (!Flat)
+        for (int k = 0; k < 4; ++k) {
+            const s64 v = row.c[k], d = r.dc[k];
+            clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
+            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+            dc8[k] = _mm256_set1_epi64x(8 * d);
+        }
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (int px = 0; px < row.count; px += 8) {
+        __m256i color = flat;
+        if constexpr (!Flat) {
+            color = channelBytes(clo[0], chi[0]);
+            for (int k = 1; k < 4; ++k)
+                color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
+            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+        }
+        __m256i zvec = _mm256_setzero_si256();
+        if (depth) zvec = nextDepths(zl);
+        const int left = row.count - px;
+        const bool whole = left >= 8;
+        const __m256i live = whole ? ones : firstLanes(left);
+        __m256i mask = live;
+        u32* dp = row.depth + px;
+        u32* cp = row.color + px;
+        __m256i oldDepth = _mm256_setzero_si256();
+        if (depth) oldDepth = loadLanes(dp, whole, live);
+        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
+        if (_mm256_testz_si256(mask, mask)) continue;
+        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        const __m256i old = loadLanes(cp, whole, live);
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+            const __m256i a = _mm256_srli_epi32(color, 24);
+            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
+            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
+            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+        } else if constexpr (Blend == RowBlend::kAdd) {
+            color = _mm256_adds_epu8(color, old);
+        } else if constexpr (Blend == RowBlend::kInvDst) {
+            color = scaleByInverseV(color, old);
+        }
+        storeLanes(cp, whole, live, old, color, mask);
+    }
+}
+
+}  // namespace plain
+
+// The routine of one kind from one instruction set's family.
+#define GX_ROW_PICKER(NS)                                                                                    \
+    template <bool Replace, RowBlend Blend, RowSample S>                                                    \
+    TexturedRowFn NS##For(bool affine) {                                                                    \
+        return affine ? NS::texturedRow<Replace, Blend, S, true> : NS::texturedRow<Replace, Blend, S, false>; \
+    }                                                                                                       \
+    template <bool Replace, RowBlend Blend>                                                                 \
+    TexturedRowFn NS##For(RowSample s, bool affine) {                                                       \
+        switch (s) {                                                                                        \
+            case RowSample::kNearestPow2: return NS##For<Replace, Blend, RowSample::kNearestPow2>(affine);  \
+            case RowSample::kNearestClamp: return NS##For<Replace, Blend, RowSample::kNearestClamp>(affine); \
+            case RowSample::kLinearPow2: return NS##For<Replace, Blend, RowSample::kLinearPow2>(affine);    \
+            default: return NS##For<Replace, Blend, RowSample::kLinearClamp>(affine);                       \
+        }                                                                                                   \
+    }                                                                                                       \
+    template <bool Replace>                                                                                 \
+    TexturedRowFn NS##For(RowBlend blend, RowSample s, bool affine) {                                       \
+        switch (blend) {                                                                                    \
+            case RowBlend::kAlpha: return NS##For<Replace, RowBlend::kAlpha>(s, affine);                    \
+            case RowBlend::kAdd: return NS##For<Replace, RowBlend::kAdd>(s, affine);                        \
+            default: return NS##For<Replace, RowBlend::kNone>(s, affine);                                   \
+        }                                                                                                   \
+    }                                                                                                       \
+    TexturedRowFn NS##For(bool replace, RowBlend blend, RowSample s, bool affine) {                         \
+        return replace ? NS##For<true>(blend, s, affine) : NS##For<false>(blend, s, affine);                \
+    }
+
+}  // namespace
+#endif
+
+}  // namespace gxi
