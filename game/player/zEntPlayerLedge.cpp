@@ -241,13 +241,15 @@ void PlayerHackFixBbashMiss(xModelInstance* model)
         if (hdr && iAnimBoneCount(hdr) && !(hdr->Flags & kAnimDataAdjusted)) {
             xVec3 start = {0.0f, b.from, 0.0f}, end = {0.0f, b.to, 0.0f};
             if (std::strcmp(b.name, "BbashMiss01") == 0) {
-                // The miss keeps its own path's ends, shifted down.
+                // The miss keeps only its own path's ends, shifted down.
+                xVec3 from, to;
+                xQuat q;
+                iAnimEval(hdr, 0.0f, kAnimEvalRootOnly, &from, &q);
+                iAnimEval(hdr, iAnimDuration(hdr), kAnimEvalRootOnly, &to, &q);
                 xVec3 path[kMaxSamples];
-                const int n = _iAnimSKBExtractTranslate(hdr, 0, path, kMaxSamples);
-                if (n > 0) {
-                    start += path[0];
-                    end += path[n - 1];
-                }
+                _iAnimSKBExtractTranslate(hdr, 0, path, kMaxSamples);
+                start += from;
+                end += to;
             }
             _iAnimSKBAdjustTranslate(hdr, 0, &start.x, &end.x);
             hdr->Flags |= kAnimDataAdjusted;
