@@ -523,8 +523,6 @@ void zCameraSetReward(int32_t on) { zcam_reward = stop_track ? 0 : on; }
 
 int32_t zCameraGetConvers() { return zcam_convers; }
 
-void zCameraSetBlur(int32_t) {}
-
 void zCameraSetConvers(int32_t on) {
     xCamera* cam = &globals.camera;
     if (on) {

@@ -76,8 +76,6 @@ float zCameraGetLassoCamFactor();
 void zCameraSetReward(int32_t on);
 int32_t zCameraGetConvers();
 void zCameraSetConvers(int32_t on);
-// The camera's motion blur on or off (not built yet: nothing is blurred).
-void zCameraSetBlur(int32_t on);
 void zCameraDoTrans(const xCamAsset* asset, float time);
 void zCameraTranslate(xCamera* cam, float x, float y, float z);
 void zCameraTranslate(xCamera* cam, const xVec3* vec);

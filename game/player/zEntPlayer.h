@@ -319,6 +319,12 @@ void zEntPlayerSpeakStop();
 // The talk animation playing (0 to 3), -1 when not talking.
 int32_t zEntPlayerSpeakAnim();
 xEnt* GetOrlupTarget(xEnt* ent);
+// How far the pick-up has closed the gap to the load at this state time
+// (0 to 1; 1 outside the grab window).
+float zEntPlayer_GrabLerp(float time);
+// The carried object's matrix: the hold state's load bone (bone 1) a frame
+// ahead of `time`, turned by the hold matrix, in the player's frame.
+void zEntPlayer_CarryPose(xAnimState* item, float time, const xMat4x3& player, xMat4x3* out);
 // The attack bound of a frame tested against the objects it touches; 1 when
 // it hit something. The second is the walk's callback for one object.
 void zEntPlayer_MeleeCollide(xEnt* ent, xScene* sc, const xBound* bound);

@@ -8,6 +8,7 @@
 #include "game/camera/zCamera.h"
 #include "game/player/zEntPlayerAnim.h"
 #include "game/player/zEntPlayerInternal.h"
+#include "game/scene/zScene.h"
 #include "game/worldobj/xEntBoulder.h"
 #include "game/worldobj/zEntPickup.h"
 
@@ -19,6 +20,58 @@ int32_t gFloskBall = 0;
 namespace {
 constexpr uint32_t kPadRight = 0x20, kPadLeft = 0x80, kPadDown = 0x40, kPadUp = 0x10;
 constexpr float kPushPerFrame = 0.15f;
+constexpr uint8_t kBaseBoulder = 47;
+constexpr uint32_t kBoulderHurts = 0x2;  // asset flag: touching it hurts
+
+// A hurtful boulder the ball touched (its id, 0 none): it ends the ride and
+// knocks the player back once the normal frame runs again. Kept by id, found
+// again then, so that a scene change leaves nothing dangling.
+uint32_t sHurtBy = 0;
+
+xEntBoulder* hurtfulContact(const xEntCollis& c)
+{
+    for (uint32_t i = 0; i < c.count && i < 18; ++i) {
+        const xCollis& k = c.colls[i];
+        xBase* o = k.object;
+        if (!(k.flags & k_HIT_IT) || !o || o->baseType != kBaseBoulder || !(o->flags & XBASE_ENTITY)) continue;
+        xEntBoulder* b = reinterpret_cast<xEntBoulder*>(o);
+        if (b->basset && (b->basset->flags & kBoulderHurts)) return b;
+    }
+    return nullptr;
+}
+
+// The ride is over: the normal frame runs in its place, then a hurtful
+// boulder's knock.
+void endRide(xEnt* ent, xScene* sc, float dt)
+{
+    BoulderRollDoneCB(nullptr, nullptr, ent);
+    zEntPlayer_Update(ent, sc, dt);
+    xBase* b = sHurtBy ? zSceneFindObject(sHurtBy) : nullptr;
+    sHurtBy = 0;
+    if (b && b->baseType == kBaseBoulder && (b->flags & XBASE_ENTITY)) {
+        xEnt* e = reinterpret_cast<xEnt*>(b);
+        zEntPlayer_DamageNPCKnockBack(b, 1, xBoundCenter(&e->bound));
+    }
+}
+
+// Turns the ball's model by 0.01 of the angle between its up axis and the
+// axis it spins about, toward the spin axis.
+void tiltBall(xEntBoulder* ball)
+{
+    xMat4x3* m = ball->ent.model ? ball->ent.model->mat : nullptr;
+    if (!m) return;
+    xVec3 axis;
+    xVec3Cross(&axis, &m->up, &ball->rotVec);
+    const float l = axis.length();
+    if (l < 1e-6f) return;
+    axis *= 1.0f / l;
+    const float angle = xacos(std::fmax(-1.0f, std::fmin(1.0f, m->up.dot(ball->rotVec))));
+    xMat3x3 r;
+    xMat3x3Rot(&r, &axis, 0.01f * angle);
+    const xVec3 pos = m->pos;
+    xMat3x3Mul(m, m, &r);
+    m->pos = pos;
+}
 
 xVec3 Flat(xVec3 v, const xVec3& fallback)
 {
@@ -65,8 +118,7 @@ void zEntPlayer_BoulderVehicleUpdate(xEnt* ent, xScene* sc, float dt)
     xEntBoulder* ball = reinterpret_cast<xEntBoulder*>(boulderVehicle);
     if (!ball || globals.controlOffMask) {
         restore();
-        BoulderRollDoneCB(nullptr, nullptr, ent);
-        zEntPlayer_Update(ent, sc, dt);
+        endRide(ent, sc, dt);
         return;
     }
 
@@ -95,8 +147,10 @@ void zEntPlayer_BoulderVehicleUpdate(xEnt* ent, xScene* sc, float dt)
     ball->ent.collis = ballCollis ? &rideCollis : nullptr;
     xEntBoulder_Update(&ball->ent, sc, dt);
     ball->ent.collis = ballCollis;
+    xEntBoulder* hurt = ballCollis ? hurtfulContact(rideCollis) : nullptr;
 
     if (ball->vel.length2() > 4.0f) bvTimeToIdle = 2.0f;
+    if (std::fabs(ball->angVel) > 4.0f && d.x * d.x + d.y * d.y > 0.25f) tiltBall(ball);
 
     // The player rides at the ball's centre.
     if (ent->frame && ball->ent.model && ball->ent.model->mat) {
@@ -113,9 +167,12 @@ void zEntPlayer_BoulderVehicleUpdate(xEnt* ent, xScene* sc, float dt)
     if (pm) globals.lastCameraMat = *pm;
 
     restore();
+    if (hurt) {
+        sHurtBy = hurt->ent.base.id;
+        zEntPlayer_setBoulderMode(0);
+    }
     if (BoulderRollDoneCheck()) {
-        BoulderRollDoneCB(nullptr, nullptr, ent);
-        zEntPlayer_Update(ent, sc, dt);
+        endRide(ent, sc, dt);
         return;
     }
     zEntPickup_CheckAllPickupsAgainstPlayer(sc, dt);
@@ -131,10 +188,9 @@ void zEntPlayer_BoulderVehicleRender(xEnt*)
     if (boulderVehicle) xShadow_ListAdd(boulderVehicle);
 }
 
-int32_t BoulderVEventCB(xBase*, xBase*, uint32_t event, const float*, xBase*)
+int32_t BoulderVEventCB(xBase* from, xBase* to, uint32_t event, const float* param, xBase* widget)
 {
     constexpr uint32_t kEventKill = 37, kEventHit = 58;
     if (event == kEventKill || event == kEventHit) zEntPlayer_setBoulderMode(0);
-    // The boulder's own handling comes with the boulders.
-    return 1;
+    return xEntBoulderEventCB(from, to, event, param, widget);
 }

@@ -153,7 +153,10 @@ void OrlupGrabCB(xAnimTransition*, xAnimSingle*, void* object)
     const xVec3 at = boulder ? *xBoundCenter(&obj->bound) : ModelPos(obj);
     const xVec3 p = FramePos(ent);
     globals.grabYaw = xatan2(at.x - p.x, at.z - p.z);
-    globals.grabLerpStart = globals.grabLerpEnd = globals.grabLerpLast = 0.0f;
+    // The player closes the gap to the load over this window of the pick-up.
+    globals.grabLerpStart = globals.carry.grabLerpMin;
+    globals.grabLerpEnd = globals.carry.grabLerpMax;
+    globals.grabLerpLast = 0.0f;
 
     globals.grabOffset = {0.0f, 0.0f, 0.0f};
     xAnimTable* table = ent->model && ent->model->anim ? ent->model->anim->table : nullptr;
@@ -187,6 +190,32 @@ void OrlupGrabCB(xAnimTransition*, xAnimSingle*, void* object)
     zThrown_AddFruit(obj);
     if (obj->base.baseType == kBaseNPC)
         if (zNPCCommon* npc = zNPCCommon_FromEnt(obj)) npc->SetCarryState(1);
+}
+
+float zEntPlayer_GrabLerp(float time)
+{
+    const float span = globals.grabLerpEnd - globals.grabLerpStart;
+    if (!(span > 0.0f) || time >= globals.grabLerpEnd) return 1.0f;
+    return time <= globals.grabLerpStart ? 0.0f : (time - globals.grabLerpStart) / span;
+}
+
+void zEntPlayer_CarryPose(xAnimState* item, float time, const xMat4x3& player, xMat4x3* out)
+{
+    xMat4x3 bone;
+    xMat4x3Identity(&bone);
+    void* raw = item && item->data && item->data->rawData ? item->data->rawData[0] : nullptr;
+    if (raw) {
+        xVec3 tran[2];
+        xQuat quat[2];
+        iAnimEvalBones(raw, time + kPickupPoseTime, 0, tran, quat, 2);
+        xQuatToMat(&quat[1], &bone);
+        bone.pos = tran[1];
+    }
+    xMat4x3 local;
+    xMat4x3Mul(&local, &globals.carryHold, &bone);
+    xMat4x3Mul(out, &local, &player);
+    // Until the player has closed the gap the load stays short of the hand.
+    out->pos += globals.carryOffset - globals.grabOffset * (1.0f - zEntPlayer_GrabLerp(time));
 }
 
 void OrlupGrabThrowCB(xAnimTransition*, xAnimSingle*, void* object)

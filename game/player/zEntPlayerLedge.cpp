@@ -3,6 +3,7 @@
 // grab animation's own root motion from where it hung onto the ledge,
 // following the ledge when it belongs to a moving entity.
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene/xSceneFloor.h"
 #include "engine/scene/xSceneQuery.h"
@@ -16,6 +17,8 @@
 namespace {
 constexpr float kPi = 3.14159265359f;
 constexpr int kMaxSamples = 60;
+// Set in an animation's header flags once its root track has been reworked.
+constexpr uint32_t kAnimDataAdjusted = 0x80000000u;
 
 zLedgeGrabParams* Current()
 {
@@ -173,17 +176,28 @@ void PlayerLedgeInit(zLedgeGrabParams* lp, xModelInstance* model)
         lp->sampleCount = 0;
         lp->grabReach = 0.1f;
     } else {
-        // The root's path over the grab, relative to where it starts.
-        lp->sampleCount = kMaxSamples;
-        xVec3 first = {};
-        for (int i = 0; i < kMaxSamples; ++i) {
-            xQuat q;
-            xVec3 t;
-            iAnimEval(raw, length * float(i) / float(kMaxSamples - 1), kAnimEvalRootOnly, &t, &q);
-            if (i == 0) first = t;
-            lp->rootSamples[i] = t - first;
+        iAnimSKBHeader* hdr = static_cast<iAnimSKBHeader*>(raw);
+        if (!(hdr->Flags & kAnimDataAdjusted)) {
+            // The climb moves the player along the root's path, so the
+            // animation keeps none of it; the path is laid from the pose the
+            // character stands in now.
+            lp->sampleCount = _iAnimSKBExtractTranslate(hdr, 0, lp->rootSamples, kMaxSamples);
+            xVec3 stand = {0.0f, 0.0f, 0.0f};
+            xAnimSingle* cur = model->anim->single;
+            if (void* now = cur ? RawOf(cur->state) : nullptr) {
+                xQuat q;
+                iAnimEval(now, 0.0f, kAnimEvalRootOnly, &stand, &q);
+            }
+            xVec3 back = -stand;
+            _iAnimSKBAdjustTranslate(hdr, 0, &back.x, &back.x);
+            for (int i = 0; i < lp->sampleCount; ++i) lp->rootSamples[i] -= stand;
+            lp->grabReach = lp->sampleCount > 0 ? lp->rootSamples[lp->sampleCount - 1].z : 0.1f;
+            hdr->Flags |= kAnimDataAdjusted;
         }
-        lp->grabReach = lp->rootSamples[kMaxSamples - 1].z;
+        xAnimFile* file = s->data;
+        file->flags &= ~0x777u;
+        file->timeOffset = 0.0f;
+        file->duration = length;
         const float speed = s->speed > 0.0f ? s->speed : 1.0f;
         lp->grabDuration = length / speed;
     }
@@ -206,18 +220,42 @@ void PlayerLedgeUpdate(xEnt* ent, xScene* sc, float dt)
     Detect(ent, sc, *lp);
 }
 
-// The bash animations keep their authored speeds here: their data carries no
-// vertical drift to take out.
+// The bash animations sink the character by 0.55 over their course (the
+// collision lift of the bash raises the body by as much); each animation is
+// shifted once, whatever number of resets follow.
 void PlayerHackFixBbashMiss(xModelInstance* model)
 {
     xAnimTable* table = model && model->anim ? model->anim->table : nullptr;
     if (!table) return;
     static const struct {
         const char* name;
-        float speed;
-    } kBash[] = {{"BbashStart01", 1.0f}, {"BbashAttack01", 0.96f}, {"BbashStrike01", 0.96f}, {"BbashMiss01", 0.92f}};
-    for (const auto& b : kBash)
-        if (xAnimState* s = xAnimTableGetState(table, b.name)) s->speed = b.speed;
+        float from, to, speed;
+    } kBash[] = {{"BbashStart01", 0.0f, -0.55f, 1.0f},
+                 {"BbashAttack01", -0.55f, -0.55f, 0.96f},
+                 {"BbashStrike01", -0.55f, -0.55f, 0.96f},
+                 {"BbashMiss01", -0.55f, -0.55f, 0.92f}};
+    for (const auto& b : kBash) {
+        xAnimState* s = xAnimTableGetState(table, b.name);
+        if (!s) continue;
+        iAnimSKBHeader* hdr = static_cast<iAnimSKBHeader*>(RawOf(s));
+        if (hdr && iAnimBoneCount(hdr) && !(hdr->Flags & kAnimDataAdjusted)) {
+            xVec3 start = {0.0f, b.from, 0.0f}, end = {0.0f, b.to, 0.0f};
+            if (std::strcmp(b.name, "BbashMiss01") == 0) {
+                // The miss keeps only its own path's ends, shifted down.
+                xVec3 from, to;
+                xQuat q;
+                iAnimEval(hdr, 0.0f, kAnimEvalRootOnly, &from, &q);
+                iAnimEval(hdr, iAnimDuration(hdr), kAnimEvalRootOnly, &to, &q);
+                xVec3 path[kMaxSamples];
+                _iAnimSKBExtractTranslate(hdr, 0, path, kMaxSamples);
+                start += from;
+                end += to;
+            }
+            _iAnimSKBAdjustTranslate(hdr, 0, &start.x, &end.x);
+            hdr->Flags |= kAnimDataAdjusted;
+        }
+        s->speed = b.speed;
+    }
 }
 
 void zEntPlayer_LedgeUpdate(xEnt* ent, xScene* sc, float dt) { PlayerLedgeUpdate(ent, sc, dt); }

@@ -9,6 +9,8 @@
 #include "engine/scene/xScene.h"
 #include "engine/shadow/xShadow.h"
 #include "game/fx/zFX.h"
+#include "game/fx/zLasso.h"
+#include "game/player/zEntPlayerLasso.h"
 #include "game/player/zCruiseBubble.h"
 #include "game/player/zEntPlayerBungeeState.h"
 #include "game/player/zEntPlayerInternal.h"
@@ -391,6 +393,9 @@ void zEntPlayer_Render(xEnt* ent)
         }
         if (zEntPlayer_OnTrack()) zEntPlayerEmitSlideBubbles();
     } else if (gCurrentPlayer == ePlayer_Kessra) {
+        // Only a rope that is out: every way out of the lasso moves clears
+        // its flags, and a stale shape would hang from the hand.
+        if (sLasso && sLasso->flags) zLasso_Render(sLasso);
         zEntPlayerEmitSlideBubbles();
     }
 

@@ -516,10 +516,8 @@ void carryUpdate(xEnt* ent)
         c->moreFlags |= XENT_MORE_HITTABLE;
         globals.carried = nullptr;
     } else if (const xMat4x3* m = zEntPlayer_ModelMat()) {
-        xMat4x3 hold = globals.carryHold;
         xMat4x3 world;
-        xMat4x3Mul(&world, &hold, m);
-        world.pos += globals.carryOffset;
+        zEntPlayer_CarryPose(item, zEntPlayer_StateTime(), *m, &world);
         xEntReposition(*c, world);
         if (zEntPlayer_InState("Carry_Throw") && zEntPlayer_StateTime() >= 0.3f) {
             xVec3 dir = m->at;
@@ -637,14 +635,16 @@ void takeKessraButtons(const xVec3& at)
 void lassoStates(xEnt* ent, float dt)
 {
     zLassoInfo* li = sLassoInfo;
-    if (!li || !li->target || !inAny({"LassoSwingCatch02", "LassoSwing", "LassoFly", "LassoDestroy"})) return;
-    const xVec3 c = boundCentre(li->target);
+    // A swing ropes the hitch, which the swing keeps apart from the target.
+    xEnt* target = li ? (li->target ? li->target : li->swingTarget) : nullptr;
+    if (!target || !inAny({"LassoSwingCatch02", "LassoSwing", "LassoFly", "LassoDestroy"})) return;
+    const xVec3 c = boundCentre(target);
     xVec3 toward = ent->frame->mat.pos - c;
     const float len = toward.length();
     li->rope.center1 = len > 0.0001f ? c + toward * (0.6f / len) : c;
     zLasso_Update(&li->rope, ent, dt);
     // One hit for a caught object that the rope destroys.
-    if (li->destroyed && zEntPlayer_InState("LassoDestroy")) {
+    if (li->destroyed && li->target && zEntPlayer_InState("LassoDestroy")) {
         li->destroyed = 0;
         zEntEvent(&li->target->base, kEventHit);
     }

@@ -9,6 +9,8 @@
 #include "engine/entity/xEntFrame.h"
 #include "engine/fx/xFX.h"
 #include "engine/scene/xSceneQuery.h"
+#include "engine/shadow/xShadow.h"
+#include "platform/model/iModel.h"
 #include "engine/math/xMath.h"
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
@@ -100,7 +102,26 @@ void xEntBoulder_BUpdate(xEnt*, xVec3*) {}
 
 void xEntBoulder_Render(xEnt* e) {
     if (!e->model || !xEntIsVisible(e) || (e->model->flags & 0x400)) return;
-    xModelRender(e->model);
+    xMat4x3* m = xModelGetFrame(e->model);
+    RwMatrixTag* rw = reinterpret_cast<RwMatrixTag*>(m);
+    if (e->flags & 0x40) {
+        if (!iModelCull(e->model->data, rw)) xModelRender(e->model);
+        return;
+    }
+    // The shadow falls straight down: it may show while the boulder does not.
+    xVec3 below = m->pos;
+    below.y -= 10.0f;
+    int shadowOutside = 0;
+    if (!iModelCullPlusShadow(e->model->data, rw, &below, &shadowOutside)) xModelRender(e->model);
+    if (shadowOutside) return;
+    xEntBoulder* b = reinterpret_cast<xEntBoulder*>(e);
+    if (e->flags & 0x10) {
+        xShadowManager_Add(e);
+    } else {
+        const RwSphere* s = RpAtomicGetBoundingSphere(e->model->data);
+        const float r = s ? s->radius : 0.0f;
+        xShadowSimple_Add(&b->simpShadow, e, 2.0f * std::min(0.75f, r), 1.0f);
+    }
 }
 
 namespace {
@@ -140,6 +161,9 @@ void xEntBoulder_Init(xEntBoulder* b, xEntAsset* asset) {
     b->ent.bound.type = k_XBOUNDTYPE_SPHERE;
     b->ent.moreFlags |= XENT_MORE_HITTABLE;
     zEntParseModelInfo(&b->ent, asset->modelInfoID);
+    xEntInitShadow(b->ent, b->entShadow);
+    b->simpShadow = {};
+    xShadowSimple_CacheInit(&b->simpShadow, &b->ent, 80);
     b->ent.frame = static_cast<xEntFrame*>(xMemAlloc(gActiveHeap, sizeof(xEntFrame), 0));
     b->ent.collis = nullptr;
     uint8_t* bytes = reinterpret_cast<uint8_t*>(asset);
@@ -196,6 +220,8 @@ void xEntBoulder_Reset(xEntBoulder* b, xScene*) {
     b->collis_pen = 0;
     xEntReset(&b->ent);
     if (b->ent.base.id >= 0x5F2E37B4 && b->ent.base.id <= 0x5F2E37B7) b->ent.flags |= 0x10;
+    // That level's ball rolls through what other boulders bump into.
+    if (zEntPlayer_SceneIs("WV04") && b->ent.base.id == xStrHash("BALL_BOULDER")) b->collis_chk &= ~0x8;
     b->force = b->instForce = b->vel = {0.0f, 0.0f, 0.0f};
     b->rotVec = {1.0f, 0.0f, 0.0f};
     b->angVel = 0.0f;

@@ -5,6 +5,7 @@
 // The boulder named "BUBBLEBOWL" is the player's bowling ball.
 
 #include "engine/entity/xEnt.h"
+#include "engine/shadow/xShadowSimple.h"
 
 // The asset's own part after the entity part; the links follow at 156.
 struct xEntBoulderAsset {
@@ -46,6 +47,8 @@ enum : uint32_t {
 struct xEntBoulder {
     xEnt ent;
     xEntBoulderAsset* basset;
+    xShadowSimpleCache simpShadow;  // the blob under it
+    xEntShadow entShadow;           // for the shadow manager (entity flag 0x10)
     xVec3 localCenter;  // the bound centre in the model's frame
     xVec3 vel;
     xVec3 rotVec;  // the axis it rolls about, unit

@@ -25,6 +25,7 @@
 #include "game/shell/zGlobals.h"
 #include "game/shell/zRumble.h"
 #include "game/worldobj/zEntPickup.h"
+#include "platform/scrfx/iScrFX.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ uint32_t jumpInDone(uint32_t what, xAnimActiveEffect*, xAnimSingle*, void* o) {
 uint32_t jumpOutShow(uint32_t what, xAnimActiveEffect*, xAnimSingle*, void*) {
     if (what == kAnimEffectStart) {
         zEntEvent(&player()->base, kVisible);
-        zCameraSetBlur(0);
+        iCameraMotionBlurActivate(0);
     }
     return 0;
 }
@@ -216,7 +217,7 @@ void enterState(_zEntTeleportBox* b) {
             }
             t->currPlayerState = TBOX_ARRIVE;
             if (t->status == TBOX_CLOSED) zEntEvent(&t->base, kOpenBox);
-            zCameraSetBlur(1);
+            iCameraMotionBlurActivate(1);
         }
         zRumbleStart(0x11);
         zPadAddRumble(3, 0.4f, 0, 0);

@@ -103,15 +103,15 @@ TEST_F(CharactersRun, TheSecondCarriesAndThrowsAndTheThirdClimbsAndSwings) {
     const Place places[] = {
         {0, 0, "Idle01", 0.995f, 0.0f, "the title character at the start"},
         {60, 1, "Idle01", 0.0f, 1.75f, "the second character, switched in, stopped at the crate"},
-        {80, 1, "Carry_Pickup", 0.0f, 1.75f, "picking the crate up"},
-        {120, 1, "Carry_Walk", 0.0f, 2.8f, "walking with it"},
-        {150, 1, "Carry_Throw", 0.0f, 3.967f, "throwing it"},
-        {180, 1, "Idle01", 0.0f, 3.967f, "back to standing after the throw"},
-        {200, 2, "Idle01", 0.0f, 3.967f, "the third character, switched in"},
+        {80, 1, "Carry_Pickup", 0.0f, 1.863f, "picking the crate up, drawn in to it by the grab"},
+        {120, 1, "Carry_Walk", 0.0f, 2.913f, "walking with it"},
+        {150, 1, "Carry_Throw", 0.0f, 4.080f, "throwing it"},
+        {180, 1, "Idle01", 0.0f, 4.080f, "back to standing after the throw"},
+        {200, 2, "Idle01", 0.0f, 4.080f, "the third character, switched in"},
         {290, 2, "LedgeGrab01", 1.8f, 8.067f, "climbing the block's ledge"},
         {322, 2, "Idle01", 2.2f, 8.3f, "standing on the block"},
-        {385, 2, "LassoSwing", 2.022f, 12.408f, "swinging from the hitch"},
-        {450, 2, "Land01", 0.058f, 13.005f, "landed past the block after letting go"},
+        {385, 2, "LassoSwing", 2.091f, 12.293f, "swinging from the hitch"},
+        {450, 2, "Land01", 0.0f, 12.884f, "landed past the block after letting go"},
     };
     for (const Place& p : places) {
         auto it = trace.find(yard + p.offset);

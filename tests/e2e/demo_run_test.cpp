@@ -117,6 +117,7 @@ struct Place {
     float checkpointZ;
     const char* state;
     const char* what;
+    int character = 0;  // the playing character: 0 the title one, 1 the second
 };
 constexpr Place kRoute[] = {
     {{"DM01", 53}, 0, 1.200f, -3.872f, 3, 0, -4.7f, "Walk01", "walking across the landing from the start"},
@@ -152,7 +153,7 @@ constexpr Place kRoute[] = {
     {{"DM06", 150}, 0, 0, -17.512f, 3, 70, 0, "Run01", "running up the yard's walk into the near teleport box"},
     {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 70, 0, "Idle01", "teleported into the far box"},
     {{"DM06", 330}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
-    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "still by the bus stop after the bus"},
+    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "still by the bus stop, the bus gone: the second character now", 1},
 };
 
 struct TraceLine {
@@ -160,6 +161,7 @@ struct TraceLine {
     float x = 0, y = 0, z = 0, cx = 0, cy = 0, cz = 0;
     unsigned health = 0;
     int shinies = 0;
+    int character = -1;
 };
 
 // The trace's lines by frame.
@@ -171,8 +173,10 @@ std::map<int, TraceLine> readTrace(const fs::path& path) {
         std::istringstream words(line);
         int frame = 0;
         TraceLine t;
-        if (words >> frame >> t.scene >> t.x >> t.y >> t.z >> t.health >> t.shinies >> t.cx >> t.cy >> t.cz >> t.state)
+        if (words >> frame >> t.scene >> t.x >> t.y >> t.z >> t.health >> t.shinies >> t.cx >> t.cy >> t.cz >> t.state) {
+            words >> t.character;
             out[frame] = t;
+        }
     }
     return out;
 }
@@ -317,6 +321,7 @@ TEST_F(DemoRun, TheScriptedRouteTakesThePlayerThroughTheCourtyardTheGardenAndThe
         EXPECT_EQ(t.shinies, p.shinies);
         EXPECT_NEAR(t.cz, p.checkpointZ, 0.01f);
         EXPECT_EQ(t.state, p.state);
+        EXPECT_EQ(t.character, p.character);
     }
     // The whole first scene: never out of the courtyard, never below its floor.
     for (const auto& [frame, t] : trace) {

@@ -83,7 +83,7 @@ hero() {
 characters() {
     "$tools/rwmodel" character "$work/$1/orlup.dff" --color 30A040FF
     "$tools/rwmodel" character "$work/$1/kessra.dff" --color A050D0FF
-    for a in orlup_pickup orlup_carry orlup_throw kessra_ledge kessra_catch kessra_swing; do
+    for a in orlup_pickup orlup_carry orlup_throw orlup_pickup_item orlup_carry_item orlup_throw_item kessra_ledge kessra_catch kessra_swing; do
         "$tools/animbuild" skb "$here/$a.anim" "$work/$1/$a.skb"
     done
     for c in orlup kessra; do

@@ -414,5 +414,41 @@ TEST_F(AnimCallbacks, TheRideSwapsThePlayersHooksAndGivesThemBack)
     EXPECT_EQ(boulderRollShouldStart, 0);
 }
 
+// The ball's events: Kill and Hit ask for the ride's end; every event then
+// goes on to the boulder itself (Kill hides it and stops its update, Invisible
+// hides it, Collision Off clears its check-by bit).
+TEST_F(AnimCallbacks, TheBallsEventsEndTheRideAndReachTheBoulder)
+{
+    struct Case {
+        uint32_t event;
+        int32_t ends;
+        bool visible, updating;
+        uint8_t chkby;
+    } cases[] = {{37, 1, false, false, 0}, {58, 1, true, true, 0x1C}, {4, 0, false, true, 0x1C},
+                 {84, 0, true, true, 0x0C}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        xEntBoulder ball = {};
+        xEntAsset asset = {};
+        xEntBoulderAsset part = {};
+        part.mass = 1.0f;
+        ball.ent.asset = &asset;
+        ball.basset = &part;
+        ball.hitpoints = 5;
+        ball.ent.base.baseType = 47;
+        ball.ent.base.flags = XBASE_ENABLED | XBASE_ENTITY;
+        ball.ent.chkby = 0x1C;
+        ball.ent.update = zEntPlayer_Update;  // any update: it is the ball's own
+        xEntShow(&ball.ent);
+        boulderRollShouldEnd = 0;
+        EXPECT_EQ(BoulderVEventCB(nullptr, &ball.ent.base, c.event, nullptr, nullptr), 1);
+        EXPECT_EQ(boulderRollShouldEnd, c.ends);
+        EXPECT_EQ(xEntIsVisible(&ball.ent), c.visible);
+        EXPECT_EQ(ball.ent.update != nullptr, c.updating);
+        EXPECT_EQ(ball.ent.chkby, c.chkby);
+    }
+    boulderRollShouldEnd = 0;
+}
+
 }  // namespace
 }  // namespace playertest

@@ -295,41 +295,193 @@ TEST_F(ThrowTargets, ButtonsTakeOnlyTheKindsTheirPresserMaskNames)
 }  // namespace
 
 namespace {
-TEST_F(PlayerTest, TheBashAnimationsPlayAtTheirSetSpeeds)
+// An animation of two bones whose root moves from `from` at 0 to `to` at
+// `length` seconds.
+void* rootPath(std::deque<std::vector<uint8_t>>& anims, xVec3 from, xVec3 to, float length)
 {
-    const char* names[] = {"BbashStart01", "BbashAttack01", "BbashStrike01", "BbashMiss01"};
-    for (const char* n : names) state(n, 0, kAnimStateDefault);
-    PlayerHackFixBbashMiss(&model);
-    const float want[] = {1.0f, 0.96f, 0.96f, 0.92f};
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(xAnimTableGetState(table, names[i])->speed, want[i]) << names[i];
-    PlayerHackFixBbashMiss(nullptr);  // no model: nothing
-}
-
-TEST_F(PlayerTest, ALedgeGrabAnimationGivesTheClimbItsPathAndLength)
-{
-    // A grab whose root rises 1.5 and moves 0.4 ahead over 0.8 s, played at
-    // speed 2.
     animwrite::SkbAnim a;
     animwrite::BoneKey k0, k1;
     k0.time = 0.0f;
-    k0.tran[1] = -1.5f;
-    k0.tran[2] = -0.4f;
-    k1.time = 0.8f;
+    k1.time = length;
+    for (int i = 0; i < 3; ++i) {
+        k0.tran[i] = (&from.x)[i];
+        k1.tran[i] = (&to.x)[i];
+    }
     a.bones = {{k0, k1}, {k0, k1}};
     std::string error;
     anims.push_back(animwrite::skbAnimation(a, &error));
     std::vector<uint8_t>& b = anims.back();
-    ASSERT_TRUE(iAnimSKBPrepare(b.data(), uint32_t(b.size())));
+    EXPECT_TRUE(iAnimSKBPrepare(b.data(), uint32_t(b.size()))) << error;
+    return b.data();
+}
+
+xVec3 rootAt(void* raw, float t)
+{
+    xVec3 tran;
+    xQuat q;
+    iAnimEval(raw, t, kAnimEvalRootOnly, &tran, &q);
+    return tran;
+}
+
+struct BashCase {
+    const char* name;
+    xVec3 from, to;    // the root's own path
+    xVec3 wantStart, wantEnd;
+    float speed;
+};
+class BashFix : public PlayerTest, public ::testing::WithParamInterface<BashCase> {};
+
+TEST_P(BashFix, TheBashAnimationsSinkOnceAndPlayAtTheirSetSpeeds)
+{
+    const BashCase& c = GetParam();
+    xAnimState* s = xAnimTableNewState(table, c.name, kAnimStateDefault, 0, 1.0f, nullptr, nullptr, 0, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr);
+    void* raw = rootPath(anims, c.from, c.to, 1.0f);
+    xAnimTableAddFileID(table, xAnimFileNew(raw, c.name, 0, nullptr), s->id, 0, 0);
+    for (int pass = 0; pass < 2; ++pass) {  // a second init changes nothing more
+        SCOPED_TRACE(pass);
+        PlayerHackFixBbashMiss(&model);
+        const xVec3 a = rootAt(raw, 0.0f), b = rootAt(raw, 1.0f), m = rootAt(raw, 0.5f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR((&a.x)[i], (&c.wantStart.x)[i], 1e-3f) << i;
+            EXPECT_NEAR((&b.x)[i], (&c.wantEnd.x)[i], 1e-3f) << i;
+            EXPECT_NEAR((&m.x)[i], ((&c.wantStart.x)[i] + (&c.wantEnd.x)[i]) * 0.5f, 1e-3f) << i;
+        }
+        EXPECT_FLOAT_EQ(s->speed, c.speed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BashFix,
+    ::testing::Values(BashCase{"BbashStart01", {0, 0.2f, 0}, {0, 0.2f, 0}, {0, 0.2f, 0}, {0, -0.35f, 0}, 1.0f},
+                      BashCase{"BbashAttack01", {0, 0, 0}, {0, 0, 1}, {0, -0.55f, 0}, {0, -0.55f, 1}, 0.96f},
+                      BashCase{"BbashStrike01", {0, 0, 0}, {0, 0, 0}, {0, -0.55f, 0}, {0, -0.55f, 0}, 0.96f},
+                      // The miss keeps only the ends of its own path, shifted down.
+                      BashCase{"BbashMiss01", {0, 0.3f, 0}, {0, 0.1f, 0.6f}, {0, -0.25f, 0}, {0, -0.45f, 0.6f},
+                               0.92f}));
+
+TEST_F(PlayerTest, BashFixWithoutAModelOrItsStatesDoesNothing)
+{
+    PlayerHackFixBbashMiss(nullptr);
+    PlayerHackFixBbashMiss(&model);  // no bash states in the table
+    EXPECT_EQ(xAnimTableGetState(table, "BbashStart01"), nullptr);
+}
+
+TEST_F(PlayerTest, ALedgeGrabAnimationGivesTheClimbItsPathAndKeepsNoneOfIt)
+{
+    // A grab whose root rises 1.5 and moves 0.4 ahead over 0.8 s, played at
+    // speed 2; the character stands with its root 0.1 up.
+    xAnimState* idle = xAnimTableGetState(table, "Idle01");
+    void* standing = rootPath(anims, {0, 0.1f, 0}, {0, 0.1f, 0}, 1.0f);
+    idle->data->rawData[0] = standing;
     xAnimState* s = xAnimTableNewState(table, "LedgeGrab01", kAnimStateDefault, 0x80, 2.0f, nullptr, nullptr, 0,
                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-    xAnimTableAddFileID(table, xAnimFileNew(b.data(), "LedgeGrab01", 0, nullptr), s->id, 0, 0);
+    void* raw = rootPath(anims, {0, 0, 0}, {0, 1.5f, 0.4f}, 0.8f);
+    xAnimTableAddFileID(table, xAnimFileNew(raw, "LedgeGrab01", 0, nullptr), s->id, 0, 0);
+    s->data->flags = 0x7FF;
+    s->data->timeOffset = 0.2f;
+    xAnimPlaySetState(model.anim->single, idle, 0.0f);
+    const xVec3 stand = rootAt(standing, 0.0f);
+
     zLedgeGrabParams lp = {};
     PlayerLedgeInit(&lp, &model);
-    EXPECT_EQ(lp.sampleCount, 60);
+    // 30 samples a second over 0.8 s, laid from where the character stands.
+    EXPECT_EQ(lp.sampleCount, 25);
     EXPECT_NEAR(lp.grabDuration, 0.4f, 1e-5f);
+    EXPECT_NEAR(lp.rootSamples[0].y, -stand.y, 1e-3f);
+    EXPECT_NEAR(lp.rootSamples[24].y, 1.5f - stand.y, 1e-3f);
+    EXPECT_NEAR(lp.rootSamples[12].z, 0.2f, 1e-3f);
     EXPECT_NEAR(lp.grabReach, 0.4f, 1e-3f);
-    EXPECT_NEAR(lp.rootSamples[59].y, 1.5f, 1e-3f);
-    EXPECT_EQ(lp.rootSamples[0].y, 0.0f);
     EXPECT_FLOAT_EQ(lp.yawBlendTime, 0.2f);
+    // The animation itself no longer moves the root (but for the standing
+    // pose taken out), the file plays whole.
+    for (float t : {0.0f, 0.4f, 0.8f}) EXPECT_NEAR(rootAt(raw, t).y, -stand.y, 1e-3f) << t;
+    EXPECT_NEAR(rootAt(raw, 0.8f).z, 0.0f, 1e-3f);
+    EXPECT_EQ(s->data->flags, 0x088u);
+    EXPECT_EQ(s->data->timeOffset, 0.0f);
+    EXPECT_NEAR(s->data->duration, 0.8f, 1e-5f);
+
+    // A second reset keeps the path and adjusts nothing again.
+    s->speed = 1.0f;
+    PlayerLedgeInit(&lp, &model);
+    EXPECT_EQ(lp.sampleCount, 25);
+    EXPECT_NEAR(lp.rootSamples[24].y, 1.5f - stand.y, 1e-3f);
+    EXPECT_NEAR(lp.grabDuration, 0.8f, 1e-5f);
+    EXPECT_NEAR(rootAt(raw, 0.8f).y, -stand.y, 1e-3f);
+}
+}  // namespace
+
+namespace {
+struct CarryCase {
+    float time;
+    float lerp;  // how far the pick-up has closed the gap
+};
+class CarryPose : public PlayerTest, public ::testing::WithParamInterface<CarryCase> {};
+
+// The load sits on the hold state's load bone a frame ahead, in the player's
+// frame; during the grab window it is still short of the bone by what the
+// player has not yet closed.
+TEST_P(CarryPose, TheLoadRidesTheHoldBoneShortOfItByTheGapLeft)
+{
+    const CarryCase& c = GetParam();
+    animwrite::SkbAnim a;
+    animwrite::BoneKey r, b0, b1;
+    r.time = b0.time = 0.0f;
+    b1.time = 0.5f;
+    b0.tran[1] = 0.3f, b0.tran[2] = 0.75f;
+    b1.tran[1] = 1.6f, b1.tran[2] = 0.6f;
+    a.bones = {{r}, {b0, b1}};
+    std::string error;
+    anims.push_back(animwrite::skbAnimation(a, &error));
+    std::vector<uint8_t>& data = anims.back();
+    ASSERT_TRUE(iAnimSKBPrepare(data.data(), uint32_t(data.size()))) << error;
+    xAnimState* item = xAnimTableNewState(table, "Carry_PickupItem", kAnimStateLoop, 0, 1.0f, nullptr, nullptr, 0,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+    xAnimTableAddFileID(table, xAnimFileNew(data.data(), "Carry_PickupItem", 0, nullptr), item->id, 0, 0);
+
+    xMat4x3 player;
+    xMat3x3RotY(&player, 1.2f);
+    player.pos = {2.0f, 0.5f, 1.0f};
+    xMat4x3Identity(&globals.carryHold);
+    globals.carryOffset = {0.0f, 0.0f, 0.0f};
+    globals.grabOffset = {0.1f, -0.2f, 0.4f};
+    globals.grabLerpStart = 0.0f;
+    globals.grabLerpEnd = 0.2f;
+    EXPECT_FLOAT_EQ(zEntPlayer_GrabLerp(c.time), c.lerp);
+
+    xMat4x3 got;
+    zEntPlayer_CarryPose(item, c.time, player, &got);
+    const float u = (c.time + 0.0333667f) / 0.5f;
+    const xVec3 bone = {0.0f, 0.3f + 1.3f * u, 0.75f - 0.15f * u};
+    xVec3 want;
+    xMat4x3Toworld(&want, &player, &bone);
+    want -= globals.grabOffset * (1.0f - c.lerp);
+    EXPECT_NEAR(got.pos.x, want.x, 1e-3f);
+    EXPECT_NEAR(got.pos.y, want.y, 1e-3f);
+    EXPECT_NEAR(got.pos.z, want.z, 1e-3f);
+    EXPECT_NEAR(got.at.dot(player.at), 1.0f, 1e-5f);  // turned with the player
+    globals.grabLerpStart = globals.grabLerpEnd = 0.0f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CarryPose,
+                         ::testing::Values(CarryCase{0.0f, 0.0f}, CarryCase{0.05f, 0.25f}, CarryCase{0.15f, 0.75f},
+                                           CarryCase{0.2f, 1.0f}, CarryCase{0.4f, 1.0f}));
+
+TEST_F(PlayerTest, WithoutAGrabWindowTheLoadIsOnTheBoneAndWithoutABoneOnThePlayer)
+{
+    globals.grabLerpStart = globals.grabLerpEnd = 0.0f;
+    EXPECT_FLOAT_EQ(zEntPlayer_GrabLerp(0.0f), 1.0f);
+    xMat4x3 player;
+    xMat4x3Identity(&player);
+    player.pos = {1.0f, 2.0f, 3.0f};
+    xMat4x3Identity(&globals.carryHold);
+    globals.grabOffset = {5.0f, 5.0f, 5.0f};  // spent: the window is over
+    globals.carryOffset = {0.0f, 0.5f, 0.0f};
+    xMat4x3 got;
+    zEntPlayer_CarryPose(nullptr, 0.0f, player, &got);
+    EXPECT_FLOAT_EQ(got.pos.x, 1.0f);
+    EXPECT_FLOAT_EQ(got.pos.y, 2.5f);
+    EXPECT_FLOAT_EQ(got.pos.z, 3.0f);
+    globals.grabOffset = globals.carryOffset = {0.0f, 0.0f, 0.0f};
 }
 }  // namespace

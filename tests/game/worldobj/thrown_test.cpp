@@ -82,6 +82,35 @@ TEST_F(Thrown, ATargetAboveTheTopGetsTheFixedThrow) {
     }
 }
 
+// The throw's flight: from the start at the launch velocity under the throw
+// gravity, it comes down through the target's height over the target.
+TEST_F(Thrown, AThrowAtATargetComesDownOnIt) {
+    struct Case {
+        xVec3 from, target;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, -5}},          // level, straight ahead
+        {{1, 0.5f, 2}, {4, -1.5f, 6}},    // down off a ledge, diagonally
+        {{0, 0, 0}, {0, 1.5f, 3}},        // up to just below the top's margin
+        {{-2, 3, 0}, {-2, 3, 0.2f}},      // almost on the spot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.target.x << "," << c.target.y << "," << c.target.z);
+        xEnt* rock = things.add("reallybigrock", c.from);
+        xVec3 dir = {c.target.x - c.from.x, 0, c.target.z - c.from.z};
+        const float l = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+        dir = {dir.x / l, 0, dir.z / l};
+        ASSERT_TRUE(zThrown_LaunchPos(rock, &c.target, &dir));
+        const zThrownStruct* t = zThrown_Find(rock);
+        ASSERT_NE(t, nullptr);
+        // y(s) = from.y + vy s - g s^2 / 2 meets the target's height on the way down.
+        const float g = globals.carry.throwGravity, vy = t->vel.y;
+        const float s = (vy + std::sqrt(vy * vy + 2 * g * (c.from.y - c.target.y))) / g;
+        EXPECT_NEAR(c.from.x + t->vel.x * s, c.target.x, 1e-3f);
+        EXPECT_NEAR(c.from.z + t->vel.z * s, c.target.z, 1e-3f);
+        zThrown_Remove(rock);
+    }
+}
+
 TEST_F(Thrown, TheThirtyThirdThrowIsRefused) {
     const xVec3 dir = {1, 0, 0};
     for (uint32_t i = 0; i < kThrownMax; ++i) ASSERT_EQ(zThrown_LaunchDir(things.add("tiki_wooden", {0, 0, 0}), &dir), 1);
