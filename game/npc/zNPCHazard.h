@@ -18,3 +18,7 @@ struct NPCHazard {
 // it returns false. No hazard runs yet, so nothing is offered.
 typedef bool (*HAZ_IterateCallback)(NPCHazard& haz, void* data);
 void HAZ_Iterate(HAZ_IterateCallback cb, void* data, uint32_t mask);
+
+// A free hazard of the pool, or null when none is free. Least entry point:
+// null until the hazard pool is built.
+NPCHazard* HAZ_Acquire();

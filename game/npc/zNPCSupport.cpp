@@ -64,3 +64,5 @@ void NPCC_GenSmooth(xVec3** ctrl, xVec3** out) {
         *out[k] = p;
     }
 }
+
+float NPCC_TmrCycle(float*, float, float) { return 0.0f; }

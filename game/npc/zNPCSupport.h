@@ -14,3 +14,6 @@ float NPCC_aimVary(xVec3* outDir, const xVec3* from, const xVec3* to, float radi
 // Four points of the curve through the four control points, at a quarter,
 // half, three quarters and the whole of the way from the second to the third.
 void NPCC_GenSmooth(xVec3** ctrl, xVec3** out);
+// The phase of a repeating timer (least entry point: 0 until the support
+// services' timers are built).
+float NPCC_TmrCycle(float* timer, float dt, float period);
