@@ -687,6 +687,10 @@ void zNPCTiki_ReparentOrphans(xScene* scene) {
 }
 
 void zNPCTiki_Timestep(xScene* scene, float dt) {
+    // A scene without totems leaves the shared random sequence alone.
+    bool any = false;
+    forEachTiki([&](zNPCTiki*) { any = true; });
+    if (!any) return;
     zNPCTiki_PickTikisToAnimate();
     zNPCTiki_ReparentOrphans(scene);
     countDown(&g_tmr_talkytiki, dt);

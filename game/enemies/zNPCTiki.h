@@ -67,7 +67,8 @@ public:
     uint8_t PhysicsFlags() const override { return 0; }
     void ParseINI() override;
     void SelfSetup() override;
-    int32_t IsHealthy() override { return tikiFlags != 0; }
+    // Whether it can still be damaged: neither dying nor dead.
+    int32_t IsHealthy() override { return (tikiFlags & TIKI_LIFE_MASK) == 0; }
     int32_t IsAlive() override { return (tikiFlags & TIKI_LIFE_MASK) != TIKI_DEAD; }
     void Damage(uint32_t kind, xBase* who, const xVec3* direction) override;
     int32_t CanRope() override { return 1; }

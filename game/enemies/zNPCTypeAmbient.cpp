@@ -252,7 +252,10 @@ void zNPCJelly::Process(xScene* scene, float dt) {
 void zNPCJelly::PlayWithAlpha(float dt) {
     const float p = NPCC_TmrCycle(&tmr_pulse, dt, 0.5f);
     const float s = std::clamp(std::sin(kPi * p), 0.0f, 1.0f);
-    const float alpha = 0.7f + s * (0.95f - 0.7f);
+    SetAlpha(0.7f + s * (0.95f - 0.7f));
+}
+
+void zNPCJelly::SetAlpha(float alpha) {
     for (xModelInstance* m = model; m; m = m->next) {
         m->alpha = alpha;
         m->flags |= 0x4000;
@@ -261,7 +264,10 @@ void zNPCJelly::PlayWithAlpha(float dt) {
 
 void zNPCJelly::PlayWithAnimSpd() {
     const uint32_t g = GIDOfActive();
-    if (g != uint32_t(NPC_GOAL_WANDER) && g != uint32_t(NPC_GOAL_PATROL)) return;
+    if (g == uint32_t(NPC_GOAL_WANDER) || g == uint32_t(NPC_GOAL_PATROL)) PumpFaster();
+}
+
+void zNPCJelly::PumpFaster() {
     xAnimSingle* single = AnimCurSingle();
     if (!single) return;
     const float top = std::max(4.0f, config ? config->moveSpeed : 0.0f);

@@ -93,6 +93,11 @@ public:
     zNPCCommon* owner = nullptr;
     float tmr_pulse = -1.0f;
 
+    // Every part of the model at the alpha, its alpha in use.
+    void SetAlpha(float alpha);
+    // The current animation quicker the faster it moves.
+    void PumpFaster();
+
 private:
     void PlayWithAlpha(float dt);
     void PlayWithAnimSpd();

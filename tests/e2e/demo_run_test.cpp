@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
 // plays 450 frames.
-constexpr int kFrames = 3850;
+constexpr int kFrames = 3856;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -91,6 +91,7 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 760}, "third scene: thrown off the cord toward the drop point"},
     {{"DM04", 40}, "the hall: its cutscene, the figure spinning as the camera swings round it"},
     {{"DM04", 190}, "the hall: running over the disco floor, its side tiles lit"},
+    {{"DM04", 240}, "the hall: the stack's top totem broken under the bounce, two left, a jelly by the walk"},
     {{"DM05", 30}, "the workshop paused: the pause map on the demo's world, its first task chosen"},
     {{"DM05", 50}, "the pause map: the glow moved to the second task, its text shown"},
     {{"DM05", 130}, "the workshop: past the five shinies, on the pressure plate"},
@@ -140,6 +141,7 @@ constexpr Place kRoute[] = {
     {{"DM03", 800}, 9, 0.018f, 6.3f, 3, 2, 5, "Land01", "thrown off the cord, landed on the drop point"},
     {{"DM04", 100}, 0, 0, 0, 3, 2, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
     {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 2, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
+    {{"DM04", 235}, 0, 0.900f, -12.483f, 3, 2, 0, "BbounceAttack01", "bounced down onto the top of the stack of totems"},
     {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
     {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
     {{"DM05", 245}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},

@@ -148,9 +148,11 @@ TEST_F(Tikis, AStackOfThreeSettlesAndTheTopFallsOntoTheBottomWhenTheMiddleBreaks
     EXPECT_EQ(top->parents[0], middle);
     frames(3);
     EXPECT_FLOAT_EQ(top->Bottom(), 2.0f);
+    EXPECT_EQ(middle->IsHealthy(), 1);  // the player collides with it
     middle->Damage(DMGTYP_SIDE, nullptr, nullptr);
     frames(3);
     EXPECT_TRUE(dead(middle));
+    EXPECT_EQ(middle->IsHealthy(), 0);
     EXPECT_FALSE(xEntIsVisible(middle));
     EXPECT_EQ(middle->numChildren, 0);
     // The top one falls (10 a second squared) a whole unit onto the bottom one.
