@@ -12,6 +12,8 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/scene/xScene.h"
+#include "engine/math/xMath.h"
+#include "engine/util/xString.h"
 #include "game/enemies/zNPCTypeAmbient.h"
 #include "game/npc/zNPCGoals.h"
 #include "game/npc/zNPCMgr.h"
@@ -75,6 +77,37 @@ public:
     }
     std::vector<int32_t> entered;
 };
+
+TEST(AmbientFamily, TheKingPicksAmongItsThreeIdlesAndFidgetsAndTheOthersIdle) {
+    const int32_t mark = xMemPushBase();
+    ZNPC_Ambient_Startup();
+    xsrand(7);
+    auto* king = static_cast<zNPCAmbient*>(ZNPC_Create_Ambient(xFactoryTypeId("NTA2"), nullptr, nullptr));
+    auto* fish = static_cast<zNPCAmbient*>(ZNPC_Create_Ambient(xFactoryTypeId("NTA3"), nullptr, nullptr));
+    struct Row {
+        int32_t goal;
+        en_ambianim first;
+        int32_t count;
+    };
+    const Row rows[] = {{NPC_GOAL_IDLE, AMBI_ANIM_IDLE01, 3},
+                        {NPC_GOAL_FIDGET, AMBI_ANIM_FIDGET01, 3},
+                        {NPC_GOAL_PATROL, AMBI_ANIM_IDLE01, 1}};
+    for (const Row& r : rows) {
+        std::vector<int32_t> seen(size_t(r.count), 0);
+        for (int32_t i = 0; i < 90; ++i) {
+            const uint32_t a = king->AnimPick(r.goal, NPC_GSPOT_START, nullptr);
+            int32_t k = -1;
+            for (int32_t j = 0; j < r.count; ++j)
+                if (a == g_hash_ambianim[r.first + j]) k = j;
+            ASSERT_GE(k, 0) << std::hex << r.goal;
+            ++seen[size_t(k)];
+        }
+        for (int32_t n : seen) EXPECT_GT(n, 0) << std::hex << r.goal;
+        EXPECT_EQ(fish->AnimPick(r.goal, NPC_GSPOT_START, nullptr), g_hash_ambianim[AMBI_ANIM_IDLE01]);
+    }
+    EXPECT_EQ(g_hash_ambianim[AMBI_ANIM_ATTACK01], xStrHash("Attack01"));
+    xMemPopBase(mark);
+}
 
 class Jelly : public ::testing::Test {
 protected:
