@@ -112,6 +112,8 @@ TEST(AmbientFamily, TheKingPicksAmongItsThreeIdlesAndFidgetsAndTheOthersIdle) {
 class Jelly : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    // Started once a suite, so that a later suite's start-up and shut-down pair is whole.
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
     void SetUp() override {
         mark = xMemPushBase();
         zNPCMgr_scenePrepare(1);

@@ -58,6 +58,8 @@ TEST(TikiFamily, TheGoalCreatorMakesEachGoalAndIdleForAnyOther) {
 class Tikis : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { zNPCMgr_Startup(); }
+    // Started once a suite, so that a later suite's start-up and shut-down pair is whole.
+    static void TearDownTestSuite() { zNPCMgr_Shutdown(); }
     void SetUp() override {
         mark = xMemPushBase();
         zNPCMgr_scenePrepare(16);
