@@ -7,7 +7,8 @@
 # the second scene, its talks and credits, and on through its portal into
 # the third, where it bounces onto the sentry NPC, fires the bubble missile
 # into a target and rides the bungee into a pit, on through a hall's
-# cutscene and disco floor into the workshop, where it opens the pause map
+# cutscene, disco floor, jellies and totem stack (it bounces the top totem
+# off) into the workshop, where it opens the pause map
 # once and watches the crate break, and into the yard of gadgets and its
 # teleport boxes and bus stop, keeping PNG frames, the sound and the trace;
 # then plays the characters' run, on a copy of the disc whose settings boot

@@ -10,7 +10,9 @@
 #include "engine/particles/xParEmitter.h"
 #include "engine/util/xString.h"
 #include "game/fx/zFX.h"
+#include "game/fx/zLightning.h"
 #include "game/fx/zParCmd.h"
+#include "game/npc/zNPCEffectPresets.h"
 #include "game/npc/zNPCFXCinematic.h"
 #include "game/worldobj/zCutsceneMgr.h"
 #include "game/scene/zScene.h"
@@ -245,6 +247,27 @@ void NCIN_BubbleTrail_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwM
 
 void NCIN_Inert_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t) { done(e); }
 
+// Kinds 8 and 29: a bolt from P0 to P1 for the window and half a second
+// more, in the jellies' look (8) or the storm cloud's (29); run word 0 keeps
+// it. A look its preset leaves unfilled starts no bolt.
+void NCIN_Zapper(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    auto* bolt = reinterpret_cast<zLightning*>(e->run[0]);
+    if (finishing) {
+        if (bolt) zLightningKill(bolt);
+        e->run[0] = 0;
+        done(e);
+        return;
+    }
+    if (!first(e) || bolt) return;
+    _tagLightningAdd add{};
+    NPCC_MakeLightningInfo(e->typ_effect == 29 ? en_npclyt(6) : NPC_LYT_JELLYPINK, &add);
+    if (add.type != 3) return;
+    add.start = &e->posA[0];
+    add.end = &e->posA[1];
+    add.time = e->tym_end - e->tym_beg + 0.5f;
+    e->run[0] = reinterpret_cast<uintptr_t>(zLightningAdd(&add));
+}
+
 // The matrix of bone P1.y, in the world (the root's position added for a
 // bone other than the root).
 void get_bone_matrix(xMat4x3* out, const NCINEntry* e, const RwMatrixTag* bones) {
@@ -328,7 +351,6 @@ void NCIN_EntityBonePar_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, R
 #define NCIN_INERT_AR(fn) \
     void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t) {}
 NCIN_INERT(NCIN_BubWipe)
-NCIN_INERT(NCIN_Zapper)
 NCIN_INERT(NCIN_WaterSplash)
 NCIN_INERT(NCIN_HazProjShoot)
 NCIN_INERT(NCIN_OilHazard)

@@ -123,8 +123,8 @@ void zSceneReset() {
     zEntEventAll(nullptr, 0, kEventScenePrepare, nullptr);
     zEntEventAll(nullptr, 0, kEventRoomPrepare, nullptr);
     zEntEventAll(nullptr, 0, kEventSceneResetDeath, nullptr);
-    zNPCTiki_InitStacking();
-    zNPCTiki_InitFX();
+    zNPCTiki_InitStacking(s);
+    zNPCTiki_InitFX(s);
     fullCullPass();
     zLOD_Update(kFullPass);
     zGameExtras_SceneReset();

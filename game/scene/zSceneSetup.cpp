@@ -421,8 +421,8 @@ void zSceneSetup() {
     zGridInit(s);
     zNPCBKessra_AddBoundEntsToGrid();
     zNPCBOrlup_AddBoundEntsToGrid();
-    zNPCTiki_InitStacking();
-    zNPCTiki_InitFX();
+    zNPCTiki_InitStacking(s);
+    zNPCTiki_InitFX(s);
     zSceneEnableScreenAdj(0);
 
     setupNPCShadowModels(s);

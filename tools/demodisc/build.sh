@@ -182,9 +182,9 @@ cp "$here/DM03.sounds" "$work/DM03/"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
     "$work/DM03/sounds.pkg" "$work/DM03/tracks.manifest" > "$work/DM03/DM03.manifest"
 # The hall (DM04), reached through the yard's portal: its world, sky, light
-# kit and cutscene, the disco floor's tiles, the fruit, the hero. The
-# cutscene's camera swings a quarter turn round the spinning title
-# character in its 2 s, one key a frame (its description gets the keys).
+# kit and cutscene, the disco floor's tiles, the fruit, the totems and
+# jellies, the hero. The cutscene's camera swings a quarter turn round the
+# spinning title character in its 2 s, one key a frame (its description gets the keys).
 mkdir -p "$work/DM04"
 "$tools/rwtexture" "$work/DM04/floor.rwtx" D_FLOOR:rgb565:16x16:checker:90A0B0FF
 "$tools/rwtexture" "$work/DM04/wall.rwtx" D_WALL:rgb565:16x16:checker:605878FF
@@ -194,6 +194,8 @@ mkdir -p "$work/DM04"
 "$tools/rwmodel" box "$work/DM04/tile_trn.dff" --color E0C040FF
 "$tools/rwmodel" box "$work/DM04/tile_on.dff" --color F040C0FF
 "$tools/rwmodel" sphere "$work/DM04/fruit.dff" --size 0.5 --segments 10 --color F08020FF
+"$tools/rwmodel" box "$work/DM04/tiki.dff" --size 0.3 --color 9A6A3AFF
+"$tools/rwmodel" sphere "$work/DM04/jelly.dff" --size 0.8 --segments 10 --color F070C0FF
 "$tools/rawasset" "$work/DM04/start.mrkr" f32:0 f32:1 f32:0
 hero DM04 D
 {
