@@ -4,6 +4,7 @@
 
 #include "engine/math/xMath.h"
 #include "engine/math/xMath3.h"
+#include "engine/entity/xEnt.h"
 
 void NPCC_ang_toXZDir(float angle, xVec3* out) { *out = {std::sin(angle), 0.0f, std::cos(angle)}; }
 
@@ -63,4 +64,21 @@ void NPCC_GenSmooth(xVec3** ctrl, xVec3** out) {
         for (int32_t c = 0; c < 4; ++c) p = p + *ctrl[c] * weights[k][c];
         *out[k] = p;
     }
+}
+
+int32_t NPCC_LampStatus() { return 1; }
+
+int32_t NPCC_pos_ofBase(xBase* object, xVec3* out) {
+    if (!object || !out || !(object->flags & XBASE_ENTITY)) return 0;
+    *out = *xEntGetPos(reinterpret_cast<xEnt*>(object));
+    return 1;
+}
+
+int32_t NPCC_chk_hitPlyr(xBound*, xCollis*) { return 0; }
+
+void NPCC_Bounce(xVec3* vel, const xVec3* normal, float scale) {
+    if (vel->x * normal->x < 0.0f) vel->x = -vel->x;
+    if (vel->y * normal->y < 0.0f) vel->y = -vel->y;
+    if (vel->z * normal->z < 0.0f) vel->z = -vel->z;
+    *vel = *vel * scale;
 }

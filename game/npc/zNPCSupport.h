@@ -4,6 +4,9 @@
 #include <cstdint>
 
 struct xVec3;
+struct xBase;
+struct xBound;
+struct xCollis;
 
 // out = (sin angle, 0, cos angle).
 void NPCC_ang_toXZDir(float angle, xVec3* out);
@@ -14,3 +17,13 @@ float NPCC_aimVary(xVec3* outDir, const xVec3* from, const xVec3* to, float radi
 // Four points of the curve through the four control points, at a quarter,
 // half, three quarters and the whole of the way from the second to the third.
 void NPCC_GenSmooth(xVec3** ctrl, xVec3** out);
+
+// 1 unless the player is flagged invisible to NPCs.
+int32_t NPCC_LampStatus();
+// The object's position into out for the kinds that have one; 0 otherwise.
+int32_t NPCC_pos_ofBase(xBase* object, xVec3* out);
+// Whether the bound touches the player (none is tested yet: 0).
+int32_t NPCC_chk_hitPlyr(xBound* bound, xCollis* out);
+// Negates each component of vel that runs against the normal's, then
+// scales vel.
+void NPCC_Bounce(xVec3* vel, const xVec3* normal, float scale);

@@ -11,6 +11,12 @@ struct zMovePoint : xMovePoint {
     float Delay() const { return asset->delay; }
     xVec3* PosGet() const { return pos; }
     bool HasSpline() const { return spline != nullptr; }
+    float RadiusArena() const { return asset->arenaRadius; }
+    int32_t NumNodes() const { return asset->numPoints; }
+    // The linked point i (below NumNodes); null for one not found at set-up.
+    zMovePoint* NodeByIndex(int32_t i) const {
+        return nodes && i >= 0 && i < nodeCount ? static_cast<zMovePoint*>(nodes[i]) : nullptr;
+    }
 };
 
 zMovePoint* zMovePoint_GetMemPool(int32_t count);
