@@ -22,7 +22,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=3850
+GAME_FRAMES=3965
 LAUNCHER_FRAMES=900
 CHARACTERS_FRAMES=720
 scripts/build.sh

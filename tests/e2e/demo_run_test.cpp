@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
 // plays 450 frames.
-constexpr int kFrames = 3850;
+constexpr int kFrames = 3965;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -89,6 +89,8 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 420}, "third scene: the target broken, the camera back behind the player"},
     {{"DM03", 640}, "third scene: low on the bungee cord in the pit"},
     {{"DM03", 760}, "third scene: thrown off the cord toward the drop point"},
+    {{"DM03", 850}, "third scene: the fodder robots turned to face the player in their arena"},
+    {{"DM03", 880}, "third scene: the western fodder robot destroyed under the bubble bounce"},
     {{"DM04", 40}, "the hall: its cutscene, the figure spinning as the camera swings round it"},
     {{"DM04", 190}, "the hall: running over the disco floor, its side tiles lit"},
     {{"DM05", 30}, "the workshop paused: the pause map on the demo's world, its first task chosen"},
@@ -138,15 +140,15 @@ constexpr Place kRoute[] = {
     {{"DM03", 560}, 9, 3.970f, -3, 3, 2, 5, "bungee_top_0", "caught the hook: at the top of the bounce below it"},
     {{"DM03", 640}, 9, 0.724f, -3, 3, 2, 5, "bungee_cycle_0", "low on the cord in the pit"},
     {{"DM03", 800}, 9, 0.018f, 6.3f, 3, 2, 5, "Land01", "thrown off the cord, landed on the drop point"},
-    {{"DM04", 100}, 0, 0, 0, 3, 2, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
-    {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 2, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
-    {{"DM05", 130}, 0, 0, -6.883f, 3, 70, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
-    {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "stopped on the workshop's floor button"},
-    {{"DM05", 245}, 0, 0.090f, -11.550f, 3, 70, 0, "Idle01", "still on the button as the workshop's script plays"},
-    {{"DM06", 150}, 0, 0, -17.512f, 3, 70, 0, "Run01", "running up the yard's walk into the near teleport box"},
-    {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 70, 0, "Idle01", "teleported into the far box"},
-    {{"DM06", 330}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
-    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 70, 0, "Idle01", "still by the bus stop after the bus"},
+    {{"DM04", 100}, 0, 0, 0, 3, 3, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
+    {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 3, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
+    {{"DM05", 130}, 0, 0, -6.883f, 3, 71, 0, "Run01", "past the workshop's five shinies, each credited its colour's value"},
+    {{"DM05", 220}, 0, 0.090f, -11.550f, 3, 71, 0, "Idle01", "stopped on the workshop's floor button"},
+    {{"DM05", 245}, 0, 0.090f, -11.550f, 3, 71, 0, "Idle01", "still on the button as the workshop's script plays"},
+    {{"DM06", 150}, 0, 0, -17.512f, 3, 71, 0, "Run01", "running up the yard's walk into the near teleport box"},
+    {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 71, 0, "Idle01", "teleported into the far box"},
+    {{"DM06", 330}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
+    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "still by the bus stop after the bus"},
 };
 
 struct TraceLine {
