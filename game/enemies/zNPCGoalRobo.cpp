@@ -78,17 +78,6 @@ xFactoryInst* make(int32_t id, ZyvMemGrow* grow) {
     return new (uint32_t(id), grow) G(id);
 }
 
-template <class Base>
-xFactoryInst* plain(int32_t id, ZyvMemGrow* grow, uint32_t flags, uint32_t more = 0, bool autoOff = false,
-                    bool review = false) {
-    return new (uint32_t(id), grow) zNPCGoalRoboPlain<Base>(id, flags, more, autoOff, review);
-}
-
-using C = zNPCGoalCommon;
-using P = zNPCGoalPushAnim;
-using L = zNPCGoalLoopAnim;
-using D = zNPCGoalDead;
-
 }  // namespace
 
 xFactoryInst* GOALCreate_Robotic(int32_t id, ZyvMemGrow* grow, void*) {
@@ -99,30 +88,55 @@ xFactoryInst* GOALCreate_Robotic(int32_t id, ZyvMemGrow* grow, void*) {
     case '2': return make<zNPCGoalEvade>(id, grow);
     case '3': return make<zNPCGoalGoHome>(id, grow);
     case '4': return make<zNPCGoalAlert>(id, grow);
-    case '5': case '6': case '7': case '8': case '9': case ':': case '<': case '=': case '?': case '@': case 'A':
-    case 'B':
-        return plain<C>(id, grow, 6);
-    case ';': return plain<C>(id, grow, 6, 0, false, true);
-    case '>': return plain<C>(id, grow, 6, 8, true);
-    case 'C': return make<zNPCGoalChase>(id, grow);
-    case 'D': return make<zNPCGoalAttackCQC>(id, grow);
-    case 'E': case 'F': case 'G': case 'H': case 'I': case 'L': case 'Z': return plain<P>(id, grow, 2);
-    case 'J': case 'K': return plain<P>(id, grow, 6);
-    case 'M': return plain<L>(id, grow, 6);
-    case 'N': case 'T': case '[': case '^': case 'a': case 'b': return plain<C>(id, grow, 2);
-    case 'O': return plain<C>(id, grow, 12, 0x20000, true);
-    case 'P': case 'Q': case 'R': case 'S': return plain<C>(id, grow, 4);
-    case 'U': return plain<C>(id, grow, 0);
-    case 'V': return plain<D>(id, grow, 6);
-    case 'W': case '_': return plain<C>(id, grow, 2, 0, false, true);
-    case 'X': case 'Y': case '\\': return plain<L>(id, grow, 2);
-    case ']': return plain<C>(id, grow, 12);
+    case '5': return make<zNPCGoalAlertFodder>(id, grow);
+    case '6': return make<zNPCGoalAlertFodBomb>(id, grow);
+    case '7': return make<zNPCGoalAlertFodBzzt>(id, grow);
+    case '8': return make<zNPCGoalAlertChomper>(id, grow);
+    case '9': return make<zNPCGoalAlertHammer>(id, grow);
+    case ':': return make<zNPCGoalAlertVoshVosh>(id, grow);
+    case ';': return make<zNPCGoalAlertGlove>(id, grow);
+    case '<': return make<zNPCGoalAlertMonsoon>(id, grow);
+    case '=': return make<zNPCGoalAlertSleepy>(id, grow);
+    case '>': return make<zNPCGoalAlertArf>(id, grow);
+    case '?': return make<zNPCGoalAlertPuppy>(id, grow);
+    case '@': return make<zNPCGoalAlertChuck>(id, grow);
+    case 'A': return make<zNPCGoalAlertPipsy>(id, grow);
+    case 'B': return make<zNPCGoalAlertSlick>(id, grow);
+    case 'E': return make<zNPCGoalAttackFodder>(id, grow);
+    case 'F': return make<zNPCGoalAttackChomper>(id, grow);
+    case 'G': return make<zNPCGoalAttackHammer>(id, grow);
+    case 'H': return make<zNPCGoalAttackVoshVosh>(id, grow);
+    case 'I': return make<zNPCGoalAttackMonsoon>(id, grow);
+    case 'J': return make<zNPCGoalAttackArf>(id, grow);
+    case 'K': return make<zNPCGoalAttackArfMelee>(id, grow);
+    case 'L': return make<zNPCGoalAttackChuck>(id, grow);
+    case 'M': return make<zNPCGoalAttackSlick>(id, grow);
+    case 'N': return make<zNPCGoalDeflate>(id, grow);
+    case 'O': return make<zNPCGoalTubePal>(id, grow);
+    case 'P': return make<zNPCGoalTubeDuckling>(id, grow);
+    case 'Q': return make<zNPCGoalTubeAttack>(id, grow);
+    case 'R': return make<zNPCGoalTubeLasso>(id, grow);
+    case 'S': return make<zNPCGoalTubeBirth>(id, grow);
+    case 'T': return make<zNPCGoalTubeBonked>(id, grow);
+    case 'U': return make<zNPCGoalTubeDying>(id, grow);
+    case 'V': return make<zNPCGoalTubeDead>(id, grow);
+    case 'W': return make<zNPCGoalDogLaunch>(id, grow);
+    case 'X': return make<zNPCGoalDogBark>(id, grow);
+    case 'Y': return make<zNPCGoalDogDash>(id, grow);
+    case 'Z': return make<zNPCGoalDogPounce>(id, grow);
+    case '[': return make<zNPCGoalTeleport>(id, grow);
+    case '\\': return make<zNPCGoalHokeyPokey>(id, grow);
+    case ']': return make<zNPCGoalLassoBase>(id, grow);
+    case '^': return make<zNPCGoalLassoGrab>(id, grow);
+    case '_': return make<zNPCGoalLassoThrow>(id, grow);
+    case 'a': return make<zNPCGoalStunned>(id, grow);
+    case 'b': return make<zNPCGoalOrlCarry>(id, grow);
+    case 'c': return make<zNPCGoalOrlThrow>(id, grow);
+    case 'i': return make<zNPCGoalWound>(id, grow);
     case 0x60: return make<zNPCGoalEvilOrl>(id, grow);
-    case 'c': return plain<C>(id, grow, 0, 0, false, true);
     case 'd': return make<zNPCGoalDamage>(id, grow);
     case 'e': return make<zNPCGoalKnock>(id, grow);
     case 'g': return make<zNPCGoalBashed>(id, grow);
-    case 'i': return plain<P>(id, grow, 2, 0, false, true);
     case 'j': return make<zNPCGoalAfterlife>(id, grow);
     case 'k': return make<zNPCGoalRespawn>(id, grow);
     default: return nullptr;  // 'f', 'h' and every id past 'k' have no class

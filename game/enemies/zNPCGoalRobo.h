@@ -81,7 +81,7 @@ public:
     zNPCGoalRoboPlain(int32_t id, uint32_t flags, uint32_t moreFlags, bool autoOff, bool review)
         : zNPCGoalRoboBase<Base>(id) {
         this->SetFlags(flags);
-        if (moreFlags) this->SetFlags(this->GetFlags() | moreFlags);
+        if (moreFlags) this->AddFlags(moreFlags);
         if (autoOff) this->NoAutoAnim();
         if (review) this->subclassWord |= NPC_GWORD_COLLREVIEW;
     }
@@ -194,6 +194,59 @@ public:
     int32_t waveCount = 0;
     xVec3 respawnPos{};
 };
+
+// The goals of the robot kinds not built yet: the catalogue's base and flags.
+#define ZNPC_ROBO_PLAIN_GOAL(Name, Base, flags, more, autoOff, review)                          \
+    class Name : public zNPCGoalRoboPlain<Base> {                                              \
+    public:                                                                                    \
+        explicit Name(int32_t id) : zNPCGoalRoboPlain<Base>(id, flags, more, autoOff, review) {} \
+    };
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodder, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBomb, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBzzt, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertChomper, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertHammer, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertVoshVosh, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertGlove, zNPCGoalCommon, 6, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertMonsoon, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertSleepy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertArf, zNPCGoalCommon, 6, 0x8, true, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertPuppy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertChuck, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertPipsy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertSlick, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackFodder, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackChomper, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackHammer, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackVoshVosh, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackMonsoon, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackArf, zNPCGoalPushAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackArfMelee, zNPCGoalPushAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackChuck, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackSlick, zNPCGoalLoopAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDeflate, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubePal, zNPCGoalCommon, 12, 0x20000, true, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDuckling, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeAttack, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeLasso, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeBirth, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeBonked, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDying, zNPCGoalCommon, 0, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDead, zNPCGoalDead, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogLaunch, zNPCGoalCommon, 2, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogBark, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogDash, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogPounce, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTeleport, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalHokeyPokey, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoBase, zNPCGoalCommon, 12, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoGrab, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoThrow, zNPCGoalCommon, 2, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalStunned, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlCarry, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlThrow, zNPCGoalCommon, 0, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalWound, zNPCGoalPushAnim, 2, 0x0, false, true)
+#undef ZNPC_ROBO_PLAIN_GOAL
 
 // The stun entry goal's own input (its behaviour belongs to the stun goals).
 class zNPCGoalEvilOrl : public zNPCGoalRoboPlain<zNPCGoalCommon> {

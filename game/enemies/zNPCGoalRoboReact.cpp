@@ -111,7 +111,7 @@ int32_t zNPCGoalGoHome::Process(en_trantype* trantype, float dt, void* ctxt, xSc
 
 zNPCGoalAlert::zNPCGoalAlert(int32_t id) : zNPCGoalRoboBase<zNPCGoalCommon>(id) {
     SetFlags(12);
-    SetFlags(GetFlags() | XGOAL_EVALRULES);
+    AddFlags(XGOAL_EVALRULES);
     NoAutoAnim();
 }
 

@@ -66,7 +66,24 @@ int32_t DUMY_grul_returnToIdle(xGoal* goal, void*, en_trantype* trantype, float,
     return NPC_GOAL_IDLE;
 }
 
-int32_t FODR_grul_alert(xGoal*, void*, en_trantype* trantype, float, void*) {
-    *trantype = GOAL_TRAN_PUSH;
-    return NPC_GOAL_ALERTFODDER;
-}
+// Each kind's alert rule pushes its own alert goal on top of the generic one.
+#define ZNPC_ROBO_ALERT_RULE(Name, index)                                      \
+    int32_t Name(xGoal*, void*, en_trantype* trantype, float, void*) {         \
+        *trantype = GOAL_TRAN_PUSH;                                            \
+        return zNPCGoalRoboId(index);                                          \
+    }
+ZNPC_ROBO_ALERT_RULE(FODR_grul_alert, '5')
+ZNPC_ROBO_ALERT_RULE(BOMB_grul_alert, '6')
+ZNPC_ROBO_ALERT_RULE(BZZT_grul_alert, '7')
+ZNPC_ROBO_ALERT_RULE(CHMP_grul_alert, '8')
+ZNPC_ROBO_ALERT_RULE(HAMR_grul_alert, '9')
+ZNPC_ROBO_ALERT_RULE(VOSV_grul_alert, ':')
+ZNPC_ROBO_ALERT_RULE(GLOV_grul_alert, ';')
+ZNPC_ROBO_ALERT_RULE(MOON_grul_alert, '<')
+ZNPC_ROBO_ALERT_RULE(SLEP_grul_alert, '=')
+ZNPC_ROBO_ALERT_RULE(PUPY_grul_alert, '?')
+ZNPC_ROBO_ALERT_RULE(ARFY_grul_alert, '>')
+ZNPC_ROBO_ALERT_RULE(CHUK_grul_alert, '@')
+ZNPC_ROBO_ALERT_RULE(TUBE_grul_alert, 'A')
+ZNPC_ROBO_ALERT_RULE(SLCK_grul_alert, 'B')
+#undef ZNPC_ROBO_ALERT_RULE

@@ -220,6 +220,19 @@ int32_t ROBO_grul_goAlertMelee(xGoal* goal, void* data, en_trantype* trantype, f
 int32_t ROBO_grul_goAlertLobber(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
 int32_t DUMY_grul_returnToIdle(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
 int32_t FODR_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t BOMB_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t BZZT_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t CHMP_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t HAMR_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t VOSV_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t GLOV_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t MOON_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t SLEP_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t PUPY_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t ARFY_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t CHUK_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t TUBE_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
+int32_t SLCK_grul_alert(xGoal* goal, void* data, en_trantype* trantype, float dt, void* ctxt);
 
 xAnimTable* ZNPC_AnimTable_RobotBase(xAnimTable* table);
 xAnimTable* ZNPC_AnimTable_Hammer();

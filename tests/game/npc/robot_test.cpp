@@ -371,6 +371,11 @@ TEST_F(Robots, AKnockedRobotDiesAfterItsFourthFloorFrame) {
     robotModel.anim = &play;
     auto* knock = dynamic_cast<zNPCGoalKnock*>(robot->brain->FindGoal(NPC_GOAL_KNOCK));
     ASSERT_NE(knock, nullptr);
+    robot->brain->ImmTranOff();
+    robot->brain->GoalSet(NPC_GOAL_KNOCK, 0);
+    robot->brain->ForceTran(0.0f, nullptr);
+    ASSERT_EQ(active(), NPC_GOAL_KNOCK);
+    EXPECT_EQ(robot->IsDying(), 2);  // knocked: dying
     knock->Enter(1.0f / 60.0f, nullptr);
     EXPECT_GT(robot->frame->vel.y, 0.0f);  // thrown up and back
     for (int32_t frame = 1; frame <= 4; ++frame) {
@@ -505,6 +510,67 @@ TEST_F(Robots, TheFodderTableStartsIdleWithRandomStart) {
     EXPECT_NE(xAnimTableGetState(h, "LassoGrab01"), nullptr);
     EXPECT_EQ(xAnimTableGetState(h, "LassoGrab01")->userFlags, 0x2000000u);
     EXPECT_EQ(xAnimTableGetState(t, "LassoGrab01"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RobotRules, EachKindPushesItsOwnAlert) {
+    struct Case {
+        xGoalProcessCallback rule;
+        char goal;
+    };
+    for (const Case& c : {Case{FODR_grul_alert, '5'}, Case{BOMB_grul_alert, '6'}, Case{BZZT_grul_alert, '7'},
+                          Case{CHMP_grul_alert, '8'}, Case{HAMR_grul_alert, '9'}, Case{VOSV_grul_alert, ':'},
+                          Case{GLOV_grul_alert, ';'}, Case{MOON_grul_alert, '<'}, Case{SLEP_grul_alert, '='},
+                          Case{PUPY_grul_alert, '?'}, Case{ARFY_grul_alert, '>'}, Case{CHUK_grul_alert, '@'},
+                          Case{TUBE_grul_alert, 'A'}, Case{SLCK_grul_alert, 'B'}}) {
+        en_trantype tran = GOAL_TRAN_NONE;
+        EXPECT_EQ(c.rule(nullptr, nullptr, &tran, 0.0f, nullptr), zNPCGoalRoboId(c.goal)) << c.goal;
+        EXPECT_EQ(tran, GOAL_TRAN_PUSH);
+    }
+}
+
+TEST_F(Robots, EffectsSkipWhatTheSceneAndTheModelLack) {
+    ASSERT_NE(make(kNPCTypeRobot, {0, 0, 0}), nullptr);
+    // No emitter of the beam in this scene: nothing is emitted.
+    ROBO_InitEffects();
+    EXPECT_EQ(g_pemit_beam, nullptr);
+    const xVec3 at{0, 1, 0}, up{0, 2.5f, 0};
+    robot->VFXParticleBeam(1.0f / 60.0f, &at, &up);
+    // A head bone past the model's bones is left alone.
+    xMat4x3 bones[3]{};
+    bones[2].right = {7, 7, 7};
+    robotModel.mat = bones;
+    robotModel.boneCount = 1;
+    bones[0].right = {1, 0, 0};
+    bones[0].up = {0, 1, 0};
+    bones[0].at = {0, 0, 1};
+    robot->headBone = 1;
+    playerMat.pos = {0, 0, 2};
+    robot->TurnThemHeads();
+    EXPECT_EQ(bones[2].right.x, 7.0f);
+    EXPECT_EQ(robot->BoneMat(1), nullptr);
+    EXPECT_EQ(robot->BoneMat(0), &bones[1]);
+    EXPECT_EQ(robot->BoneMat(-1), nullptr);
+    robotModel.mat = &robotMat;
+    robotModel.boneCount = 0;
+}
+
+TEST_F(Robots, LimboCountsAsDead) {
+    ASSERT_NE(make(kNPCTypeRobot, {0, 0, 0}, 5.0f), nullptr);
+    robot->brain->ImmTranOff();
+    struct Case {
+        int32_t goal;
+        int32_t dying;
+    };
+    for (const Case& c : {Case{NPC_GOAL_LIMBO, 1}, Case{NPC_GOAL_ALERT, 0}, Case{NPC_GOAL_NOTICE, 0}}) {
+        robot->brain->GoalSet(c.goal, 0);
+        robot->brain->ForceTran(0.0f, nullptr);
+        ASSERT_EQ(active(), c.goal);
+        EXPECT_EQ(robot->IsDying(), c.dying) << std::hex << c.goal;
+    }
 }
 
 }  // namespace
