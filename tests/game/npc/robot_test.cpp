@@ -49,9 +49,11 @@ TEST(RobotGoals, CatalogueIdsAndFlags) {
         EXPECT_EQ(g->GetFlags(), c.flags) << c.idx;
         ASSERT_NE(zNPCGoalCommon_Cast(g), nullptr);
         EXPECT_EQ(zNPCGoalCommon_Cast(g)->WantsCollReview(), c.review) << c.idx;
+        f->DestroyItem(g);  // its memory goes with the mark: the factory forgets it first
     }
     auto* alert = zNPCGoalCommon_Cast(static_cast<xGoal*>(f->CreateItem(NPC_GOAL_ALERT, nullptr, nullptr)));
     EXPECT_EQ(alert->autoFlags & (NPC_GAUTO_ON_ENTER | NPC_GAUTO_ON_RESUME), 0u);
+    f->DestroyItem(alert);
     xMemPopBase(mark);
     zNPCMgr_Shutdown();
 }
