@@ -95,6 +95,7 @@ public:
     void SetState(en_GOALSTATE s) { goalState = s; }
     uint32_t GetFlags() const { return goalFlags; }
     void SetFlags(uint32_t f) { goalFlags = f; }
+    void AddFlags(uint32_t f) { goalFlags |= f; }
     xPsyche* GetPsyche() const { return psyche; }
     void SetPsyche(xPsyche* p) { psyche = p; }
     // The NPC the brain belongs to.

@@ -41,8 +41,8 @@ RpAtomicCallBackRender sPlorPrevRender = nullptr;
 
 // Entry i of the model's matrix array: 0 the model's world frame, the bones
 // relative to it.
-const xVec3& BonePos(const xModelInstance* m, int32_t i) { return m->mat[i].pos; }
-const xMat4x3& BoneMat(const xModelInstance* m, int32_t i) { return m->mat[i]; }
+const xVec3& modelBonePos(const xModelInstance* m, int32_t i) { return m->mat[i].pos; }
+const xMat4x3& modelBoneMat(const xModelInstance* m, int32_t i) { return m->mat[i]; }
 }  // namespace
 
 void FOLK_InitEffects() {
@@ -59,12 +59,12 @@ void FOLK_KillEffects() {}
 void zNPCKessraBikini::VFXLeakyFaucet(float dt) {
     const float p = NPCC_TmrCycle(&tmr_leak, dt, 0.3f);
     if (!g_pemit_aqualeak || !model || !model->mat || model->boneCount < kLeakBone) return;
-    const xMat4x3& root = BoneMat(model, 0);
-    const xVec3 b = BonePos(model, kLeakBone);
+    const xMat4x3& root = modelBoneMat(model, 0);
+    const xVec3 b = modelBonePos(model, kLeakBone);
     const xVec3 local{b.x + 0.05f, b.y, b.z};
     const float k = config ? config->modelScale.x : 1.0f;
     const xVec3 rotated = root.right * local.x + root.up * local.y + root.at * local.z;
-    const xVec3 leak = rotated * k + BonePos(model, 0);
+    const xVec3 leak = rotated * k + modelBonePos(model, 0);
     xVec3 v{};
     XZVecToPos(&v, &leak, nullptr);
     const float L = std::sqrt(v.x * v.x + v.z * v.z);

@@ -198,6 +198,19 @@ public:
     // A conversation starts (the owner given, else this NPC) or ends.
     void WonderOfTalking(int32_t on, xBase* owner);
 
+    // Bone i's matrix (after the world frame), null when the model has no
+    // such bone: callers skip their effect then.
+    xMat4x3* BoneMat(int32_t i) const;
+    // The position row of that matrix, or null.
+    xVec3* BonePos(int32_t i) const;
+    // The entity's bound centre.
+    xVec3* Center();
+    void ModelScaleSet(float s) { ModelScaleSet(s, s, s); }
+    // Horizontal vector to the player (dy its height difference) and the
+    // squared distance to the player.
+    void XZVecToPlayer(xVec3* out, float* dy);
+    float XYZDstSqToPlayer(xVec3* out);
+
     // Position and direction.
     xVec3* Pos();
     xVec3* MatPosSet(const xVec3* pos);
@@ -206,8 +219,6 @@ public:
     void XZVecToPos(xVec3* out, const xVec3* pos, float* dy);
     float XZDstSqToPos(const xVec3* pos, xVec3* out, float* dy);
     float XZDstSqToPlayer(xVec3* out, float* dy);
-    // Squared 3D distance to the player (the vector to it out when given).
-    float XYZDstSqToPlayer(xVec3* out);
     void XYZVecToPos(xVec3* out, const xVec3* pos);
     float XYZDstSqToPos(const xVec3* pos, xVec3* out);
 

@@ -392,3 +392,22 @@ void zNPCCommon_WonderReset() {
     sConversing = 0;
     sConversationOwner = nullptr;
 }
+
+xMat4x3* zNPCCommon::BoneMat(int32_t i) const {
+    if (!model || !model->mat || i < 0 || i >= int32_t(model->boneCount)) return nullptr;
+    return &model->mat[i + 1];
+}
+
+xVec3* zNPCCommon::BonePos(int32_t i) const {
+    xMat4x3* m = BoneMat(i);
+    return m ? &m->pos : nullptr;
+}
+
+xVec3* zNPCCommon::Center() { return xEntGetCenter(this); }
+
+void zNPCCommon::XZVecToPlayer(xVec3* out, float* dy) {
+    xEnt* p = zEntPlayer_Entity();
+    const xVec3 at = p && p->model ? *xEntGetPos(p) : *Pos();
+    XZVecToPos(out, &at, dy);
+}
+

@@ -26,6 +26,9 @@ enum : uint32_t {
     NPC_GAUTO_ON_RESUME = 0x4,
     NPC_GAUTO_TRACK = 0x8,
 };
+// subclassWord: the NPC's collision review asks the goal's CollReview.
+inline constexpr uint32_t NPC_GWORD_COLLREVIEW = 0x1;
+
 // infoFlags
 enum : uint16_t {
     NPC_GINFO_NOT_STARTED = 0x8,
@@ -52,6 +55,7 @@ public:
     zNPCCommon* NPC() const;
     // Clears the automatic animations of enter and resume.
     void NoAutoAnim() { autoFlags &= ~uint32_t(NPC_GAUTO_ON_ENTER | NPC_GAUTO_ON_RESUME); }
+    bool WantsCollReview() const { return subclassWord & NPC_GWORD_COLLREVIEW; }
 
     uint32_t autoFlags = 0;
     uint32_t subclassWord = 0;

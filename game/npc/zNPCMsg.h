@@ -17,6 +17,7 @@ enum en_NPC_MSG_ID : int32_t {
     NPC_MID_SYSEVENT = 1,
     NPC_MID_RESPAWN = 2,
     NPC_MID_DAMAGE = 3,
+    NPC_MID_EXPLOSION = 4,  // damage too, from a blast
     NPC_MID_BASH = 5,
     NPC_MID_PLAYERNEAR = 14,
     NPC_MID_TALKSTART = 15,
@@ -25,7 +26,9 @@ enum en_NPC_MSG_ID : int32_t {
     NPC_MID_PLYRCOLLECT = 21,
     NPC_MID_CHEERING = 24,
     NPC_MID_SCRIPTBEGIN = 26,
+    NPC_MID_STUN = 25,
     NPC_MID_SCRIPTEND = 27,
+    NPC_MID_SCRIPTHALT = 28,
     NPC_MID_DEV_A = 29,
     NPC_MID_DEV_B = 30,
     NPC_MID_DEV_C = 31,
@@ -37,6 +40,7 @@ enum en_NPC_MSG_DATA : int32_t {
     NPC_MDAT_SYSEVENT = 1,
     NPC_MDAT_RESPAWN = 4,
     NPC_MDAT_DAMAGE = 6,
+    NPC_MDAT_STUN = 7,
     NPC_MDAT_AREANOTIFY = 10,
 };
 
@@ -61,6 +65,9 @@ struct NPCDamageInfo {
     xBase* who;
     xVec3 direction;
 };
+struct NPCStunInfo {
+    float seconds;
+};
 struct NPCAreaInfo {
     zNPCCommon* sender;
     xVec3 centre;
@@ -76,6 +83,7 @@ struct NPCMsg {
         NPCRespawnInfo respawn;
         NPCDamageInfo dmgdata;
         NPCAreaInfo area;
+        NPCStunInfo stundata;
     };
     NPCMsg* next;
     float delay;

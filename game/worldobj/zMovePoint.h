@@ -13,6 +13,12 @@ struct zMovePoint : xMovePoint {
     bool HasSpline() const { return spline != nullptr; }
     // Whether the point may be chosen now.
     bool IsOn() const { return on != 0; }
+    float RadiusArena() const { return asset->arenaRadius; }
+    int32_t NumNodes() const { return asset->numPoints; }
+    // The linked point i (below NumNodes); null for one not found at set-up.
+    zMovePoint* NodeByIndex(int32_t i) const {
+        return nodes && i >= 0 && i < nodeCount ? static_cast<zMovePoint*>(nodes[i]) : nullptr;
+    }
 };
 
 zMovePoint* zMovePoint_GetMemPool(int32_t count);

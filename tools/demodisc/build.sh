@@ -156,6 +156,11 @@ hero DM03 C
 "$tools/animbuild" skb "$here/hero_walk.anim" "$work/DM03/sentry_walk.skb"
 "$tools/animbuild" skb "$here/hero_hit.anim" "$work/DM03/sentry_hit.skb"
 "$tools/animbuild" atbl "$here/sentry.atbl" "$work/DM03/sentry.atbl"
+"$tools/rwmodel" character "$work/DM03/fodder.dff" --color E08030FF
+"$tools/animbuild" atbl "$here/fodder.atbl" "$work/DM03/fodder.atbl"
+"$tools/tonegen" "$work/DM03/fod_alert.wav" --tempo 300 --wave square --volume 0.4 B4:0.5 E5:0.5
+"$tools/tonegen" "$work/DM03/fod_hit.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 G4:0.8
+"$tools/tonegen" "$work/DM03/robo_laugh.wav" --tempo 400 --wave square --volume 0.3 C5:0.5 E5:0.5 C5:0.5
 "$tools/tonegen" "$work/DM03/alert.wav" --tempo 300 --wave square --volume 0.4 E5:0.5 A5:0.5
 "$tools/tonegen" "$work/DM03/ouch.wav" --tempo 300 --wave square --volume 0.4 C5:0.5 F4:0.8
 "$tools/tonegen" "$work/DM03/hum.wav" --tempo 200 --wave sine --volume 0.3 G3:0.5 A3:0.5

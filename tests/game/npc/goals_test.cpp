@@ -63,8 +63,8 @@ TEST(GoalRegistry, CreatorsMakeTheirOwnIdsOnly) {
     }
     EXPECT_EQ(GOALCreate_Standard(NPC_GOAL_SCRIPT, nullptr, nullptr), nullptr);
     EXPECT_EQ(GOALCreate_Script(NPC_GOAL_IDLE, nullptr, nullptr), nullptr);
-    // A family not built yet makes nothing for its ids.
-    EXPECT_EQ(f->CreateItem(zNPCGoalId('R', 0), nullptr, nullptr), nullptr);
+    // A robot id without a class makes nothing.
+    EXPECT_EQ(f->CreateItem(zNPCGoalId('R', 'f' - 0x30), nullptr, nullptr), nullptr);
     xMemPopBase(mark);
     zNPCMgr_Shutdown();
 }

@@ -1,0 +1,257 @@
+#pragma once
+// The robot goals: their ids ("NGR" and an index character from '0' to
+// 'k'), their classes, the creator the goal registry calls for them, the
+// hub gallery's robot counters a robot's death marks, and the generic
+// reactions and the damage, death and respawn goals every robot holds.
+#include <cstdint>
+
+#include "engine/math/xMath3.h"
+#include "game/npc/zNPCGoalStd.h"
+
+class zNPCRobot;
+struct xBase;
+struct NPCDamageInfo;
+struct NPCRespawnInfo;
+struct NPCStunInfo;
+
+constexpr int32_t zNPCGoalRoboId(char index) {
+    return int32_t((uint32_t('N') << 24) | (uint32_t('G') << 16) | (uint32_t('R') << 8) | uint32_t(uint8_t(index)));
+}
+inline constexpr int32_t NPC_GOAL_NOTICE = zNPCGoalRoboId('0');
+inline constexpr int32_t NPC_GOAL_TAUNT = zNPCGoalRoboId('1');
+inline constexpr int32_t NPC_GOAL_EVADE = zNPCGoalRoboId('2');
+inline constexpr int32_t NPC_GOAL_GOHOME = zNPCGoalRoboId('3');
+inline constexpr int32_t NPC_GOAL_ALERT = zNPCGoalRoboId('4');
+inline constexpr int32_t NPC_GOAL_ALERTFODDER = zNPCGoalRoboId('5');
+inline constexpr int32_t NPC_GOAL_ALERTFODBOMB = zNPCGoalRoboId('6');
+inline constexpr int32_t NPC_GOAL_ALERTFODBZZT = zNPCGoalRoboId('7');
+inline constexpr int32_t NPC_GOAL_ALERTCHOMPER = zNPCGoalRoboId('8');
+inline constexpr int32_t NPC_GOAL_ALERTHAMMER = zNPCGoalRoboId('9');
+inline constexpr int32_t NPC_GOAL_CHASE = zNPCGoalRoboId('C');
+inline constexpr int32_t NPC_GOAL_ATTACKCQC = zNPCGoalRoboId('D');
+inline constexpr int32_t NPC_GOAL_ATTACKFODDER = zNPCGoalRoboId('E');
+inline constexpr int32_t NPC_GOAL_DEFLATE = zNPCGoalRoboId('N');
+inline constexpr int32_t NPC_GOAL_LASSOBASE = zNPCGoalRoboId(']');
+inline constexpr int32_t NPC_GOAL_LASSOGRAB = zNPCGoalRoboId('^');
+inline constexpr int32_t NPC_GOAL_LASSOTHROW = zNPCGoalRoboId('_');
+inline constexpr int32_t NPC_GOAL_EVILORL = zNPCGoalRoboId(0x60);  // stun entry
+inline constexpr int32_t NPC_GOAL_STUNNED = zNPCGoalRoboId('a');
+inline constexpr int32_t NPC_GOAL_ORLCARRY = zNPCGoalRoboId('b');
+inline constexpr int32_t NPC_GOAL_ORLTHROW = zNPCGoalRoboId('c');
+inline constexpr int32_t NPC_GOAL_DAMAGE = zNPCGoalRoboId('d');
+inline constexpr int32_t NPC_GOAL_KNOCK = zNPCGoalRoboId('e');
+inline constexpr int32_t NPC_GOAL_NOCLASS_F = zNPCGoalRoboId('f');
+inline constexpr int32_t NPC_GOAL_BASHED = zNPCGoalRoboId('g');
+inline constexpr int32_t NPC_GOAL_NOCLASS_H = zNPCGoalRoboId('h');
+inline constexpr int32_t NPC_GOAL_WOUND = zNPCGoalRoboId('i');
+inline constexpr int32_t NPC_GOAL_AFTERLIFE = zNPCGoalRoboId('j');
+inline constexpr int32_t NPC_GOAL_RESPAWN = zNPCGoalRoboId('k');
+
+// The gallery: robot type to counter index, ended by a row of type 0.
+struct RoboCounterRow {
+    int32_t type;
+    int32_t index;
+};
+extern const RoboCounterRow g_map_policeCounter[17];
+inline constexpr int32_t kPoliceLineup = 15;
+extern xBase* g_cntr_policeLineup[kPoliceLineup];
+// The name of counter n (1 to 15) into out (at least 22 bytes).
+void ROBO_GalleryCounterName(int32_t n, char* out);
+void ROBO_PrepGalleryCounters();
+int32_t RoboToCntrIdx(int32_t type);
+void CollectBountyOnRobot(int32_t type);
+
+// Player state the goals read.
+bool ROBO_PlayerDown();
+bool ROBO_PlayerHurt();
+
+// Every robot goal starts from this base: it knows its robot.
+template <class Base>
+class zNPCGoalRoboBase : public Base {
+public:
+    explicit zNPCGoalRoboBase(int32_t id) : Base(id) {}
+    zNPCRobot* Robot() const;
+};
+
+// Goals of the catalogue whose own behaviour belongs to a robot kind not
+// built yet: their base's behaviour and the catalogue's flags only.
+template <class Base>
+class zNPCGoalRoboPlain : public zNPCGoalRoboBase<Base> {
+public:
+    zNPCGoalRoboPlain(int32_t id, uint32_t flags, uint32_t moreFlags, bool autoOff, bool review)
+        : zNPCGoalRoboBase<Base>(id) {
+        this->SetFlags(flags);
+        if (moreFlags) this->AddFlags(moreFlags);
+        if (autoOff) this->NoAutoAnim();
+        if (review) this->subclassWord |= NPC_GWORD_COLLREVIEW;
+    }
+};
+
+class zNPCGoalNotice : public zNPCGoalRoboBase<zNPCGoalPushAnim> {
+public:
+    explicit zNPCGoalNotice(int32_t id);
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalTaunt : public zNPCGoalRoboBase<zNPCGoalLoopAnim> {
+public:
+    explicit zNPCGoalTaunt(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalEvade : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalEvade(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalGoHome : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalGoHome(int32_t id);
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalAlert : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalAlert(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Exit(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalChase : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalChase(int32_t id);
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    uint32_t chaseFlags = 0;  // 1 heading inward
+};
+
+class zNPCGoalAttackCQC : public zNPCGoalRoboBase<zNPCGoalPushAnim> {
+public:
+    explicit zNPCGoalAttackCQC(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    uint32_t hitFlags = 0;
+};
+
+// Damage info given
+inline constexpr uint16_t NPC_GINFO_GIVEN = 0x10;
+
+class zNPCGoalDamage : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalDamage(int32_t id);
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    int32_t NPCMessage(NPCMsg* msg) override;
+    int32_t InputInfo(const NPCDamageInfo* info);
+    int32_t route = 0;  // 1 die now, 2 knock, 4 bash
+};
+
+class zNPCGoalKnock : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalKnock(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Exit(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    int32_t CollReview(void* ctxt) override;
+    int32_t InputInfo(const NPCDamageInfo* info);
+    uint32_t knockFlags = 0;  // 1 on the floor this frame, 2 bounced, 4 gravity was on
+    xVec3 hitSource{};
+    int32_t floorFrames = 0;
+    uint32_t streak = 0xDEAD;
+};
+
+class zNPCGoalBashed : public zNPCGoalRoboBase<zNPCGoalLoopAnim> {
+public:
+    explicit zNPCGoalBashed(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+};
+
+class zNPCGoalAfterlife : public zNPCGoalRoboBase<zNPCGoalDead> {
+public:
+    explicit zNPCGoalAfterlife(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t NPCMessage(NPCMsg* msg) override;
+    void DieTheGoodDeath();
+    uint32_t flagsAtEnter = 0;
+};
+
+class zNPCGoalRespawn : public zNPCGoalRoboBase<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalRespawn(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Exit(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    int32_t InputInfo(const NPCRespawnInfo* info);
+    // The bits fly from the spawner's hatch; their flight time, -1 none.
+    float LaunchBits();
+    void AppearEffect(float dt);
+    void KickFromTheNest();
+    float appearCountdown = 0.0f;
+    float launchWait = -1.0f;
+    int32_t waveCount = 0;
+    xVec3 respawnPos{};
+};
+
+// The goals of the robot kinds not built yet: the catalogue's base and flags.
+#define ZNPC_ROBO_PLAIN_GOAL(Name, Base, flags, more, autoOff, review)                          \
+    class Name : public zNPCGoalRoboPlain<Base> {                                              \
+    public:                                                                                    \
+        explicit Name(int32_t id) : zNPCGoalRoboPlain<Base>(id, flags, more, autoOff, review) {} \
+    };
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodder, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBomb, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBzzt, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertChomper, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertHammer, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertVoshVosh, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertGlove, zNPCGoalCommon, 6, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertMonsoon, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertSleepy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertArf, zNPCGoalCommon, 6, 0x8, true, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertPuppy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertChuck, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertPipsy, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertSlick, zNPCGoalCommon, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackFodder, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackChomper, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackHammer, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackVoshVosh, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackMonsoon, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackArf, zNPCGoalPushAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackArfMelee, zNPCGoalPushAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackChuck, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackSlick, zNPCGoalLoopAnim, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDeflate, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubePal, zNPCGoalCommon, 12, 0x20000, true, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDuckling, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeAttack, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeLasso, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeBirth, zNPCGoalCommon, 4, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeBonked, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDying, zNPCGoalCommon, 0, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTubeDead, zNPCGoalDead, 6, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogLaunch, zNPCGoalCommon, 2, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogBark, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogDash, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalDogPounce, zNPCGoalPushAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalTeleport, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalHokeyPokey, zNPCGoalLoopAnim, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoBase, zNPCGoalCommon, 12, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoGrab, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoThrow, zNPCGoalCommon, 2, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalStunned, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlCarry, zNPCGoalCommon, 2, 0x0, false, false)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlThrow, zNPCGoalCommon, 0, 0x0, false, true)
+ZNPC_ROBO_PLAIN_GOAL(zNPCGoalWound, zNPCGoalPushAnim, 2, 0x0, false, true)
+#undef ZNPC_ROBO_PLAIN_GOAL
+
+// The stun entry goal's own input (its behaviour belongs to the stun goals).
+class zNPCGoalEvilOrl : public zNPCGoalRoboPlain<zNPCGoalCommon> {
+public:
+    explicit zNPCGoalEvilOrl(int32_t id) : zNPCGoalRoboPlain<zNPCGoalCommon>(id, 12, 0, false, false) {}
+    void InputStun(const NPCStunInfo* info);
+    float stunSeconds = 0.0f;
+};
