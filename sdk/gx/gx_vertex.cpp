@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sdk/gx/gx_batch.h"
 #include "sdk/gx/gx_state.h"
 
 namespace gxi {
@@ -767,3 +768,96 @@ void GXTexCoord2s8(s8 s, s8 t) {
 }
 void GXTexCoord1x16(u16 index) { gxi::storeIndexed(index); }
 void GXTexCoord1x8(u8 index) { gxi::storeIndexed(index); }
+
+namespace gxi {
+namespace {
+
+// Whether the held path can take the next quad as it is.
+inline bool holding() { return gAsm.next == kHeldPos && gAsm.emitted % 4 == 0 && gPlan.version == gStateVersion; }
+
+void holdCorner(PlainQuad& q, int k, const GXQuadCorner& c) {
+    q.x[k] = c.x, q.y[k] = c.y, q.z[k] = c.z;
+    q.sentColor[0][k] = c.r, q.sentColor[1][k] = c.g, q.sentColor[2][k] = c.b, q.sentColor[3][k] = c.a;
+    q.s[k] = c.s, q.t[k] = c.t;
+}
+
+void sendCorner(const GXQuadCorner& c) {
+    GXPosition3f32(c.x, c.y, c.z);
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(c.s, c.t);
+}
+
+// Whether any corner lies outside a clip plane: the quads' own test of their
+// clip positions, so a quad found inside here is found inside there.
+bool outsideAny(const ClipLanes c[4]) {
+    const ClipLanes x = c[0], y = c[1], z = c[2], w = c[3];
+    const ClipLanes g = ClipLanes{8.0f, 8.0f, 8.0f, 8.0f} * w;  // the guard band's factor
+    bool out = false;
+    for (int k = 0; k < 4; ++k)
+        out |= w[k] < -z[k] || 0.0f < z[k] || g[k] < std::fabs(x[k]) || g[k] < std::fabs(y[k]) || w[k] < 1e-6f;
+    return out;
+}
+
+}  // namespace
+}  // namespace gxi
+
+void gxDrawQuadBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 quads) {
+    while (quads) {
+        const u32 n = quads < 0x3FFF ? quads : 0x3FFF;  // GXBegin counts vertices in 16 bits
+        GXBegin(GX_QUADS, fmt, static_cast<u16>(4 * n));
+        for (u32 i = 0; i < n; ++i, c += 4) {
+            // The held corners' path as the calls take it, all four corners at once.
+            if (gxi::holding()) {
+                for (int k = 0; k < 4; ++k) gxi::holdCorner(gAsm.plain, k, c[k]);
+                gAsm.emitted += 4;
+                gxi::drawSentQuad(gAsm.plain, gxi::gPlan.corners);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) gxi::sendCorner(c[k]);
+        }
+        GXEnd();
+        quads -= n;
+    }
+}
+
+void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
+    using namespace gxi;
+    while (triangles) {
+        const u32 n = triangles < 0x3FFF ? triangles : 0x3FFF;
+        GXBegin(GX_QUADS, fmt, static_cast<u16>(4 * n));
+        u32 i = 0;
+        for (; i < n && holding(); ++i, c += 3) {
+            // The triangle a b c as the quad a b c c, whose second half has no area and
+            // draws nothing, where no corner needs clipping; else the triangle alone.
+            PlainQuad& q = gAsm.plain;
+            for (int k = 0; k < 3; ++k) holdCorner(q, k, c[k]);
+            holdCorner(q, 3, c[2]);
+            gAsm.emitted += 4;
+            ClipLanes clip[4];
+            clipCorners(gPlan.corners, q.x, q.y, q.z, clip);
+            if (!outsideAny(clip)) {
+                drawSentQuad(q, gPlan.corners);
+                continue;
+            }
+            // The corners as the triangle path holds them.
+            ClipVertex v[3] = {};
+            for (int k = 0; k < 3; ++k) {
+                for (int j = 0; j < 4; ++j) v[k].pos[j] = clip[j][k];
+                v[k].color[0][0] = c[k].r, v[k].color[0][1] = c[k].g, v[k].color[0][2] = c[k].b;
+                v[k].color[0][3] = c[k].a;
+                v[k].tex[0][0] = c[k].s, v[k].tex[0][1] = c[k].t;
+                completePlainCorner(v[k]);
+            }
+            drawTriangle(v[0], v[1], v[2], true);
+        }
+        GXEnd();
+        if (i < n) {
+            // Not the held path's state: the rest one call an attribute.
+            GXBegin(GX_TRIANGLES, fmt, static_cast<u16>(3 * (n - i)));
+            for (; i < n; ++i, c += 3)
+                for (int k = 0; k < 3; ++k) sendCorner(c[k]);
+            GXEnd();
+        }
+        triangles -= n;
+    }
+}
