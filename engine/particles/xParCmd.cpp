@@ -219,7 +219,9 @@ void xParCmdRotPar_Update(xParCmd* c, xParGroup* g, float dt) {
         for (int i = 0; i < 3; ++i) {
             const float add = dt * (f[i] * k + xurand() * (f[3 + i] - f[i]) * k);
             // Whole steps of the byte, modulo its 256; rates of no sense turn nothing.
-            const int32_t step = std::isfinite(add) ? static_cast<int32_t>(std::fmod(add, 256.0f)) : 0;
+            // (Below 256 either way the remainder is the value itself: no division.)
+            const float within = std::fabs(add) < 256.0f ? add : std::fmod(add, 256.0f);
+            const int32_t step = std::isfinite(add) ? static_cast<int32_t>(within) : 0;
             p->m_rot[i] = static_cast<uint8_t>(p->m_rot[i] + step);
         }
 }

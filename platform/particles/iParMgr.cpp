@@ -186,8 +186,14 @@ void iRenderPushQuadStreak(xPar* p, xParCmdTex* tex) {
 }
 
 void iRenderPushFlat(xPar* p, xParCmdTex* tex) {
-    xMat3x3 m;
-    xMat3x3Euler(&m, angleOf(p->m_rot[0]), 0.0f, 0.0f);
+    // A flat particle turns by one byte: its 256 rotations worked out once.
+    static xMat3x3 turns[256];
+    static bool made = false;
+    if (!made) {
+        for (int b = 0; b < 256; ++b) xMat3x3Euler(&turns[b], angleOf(static_cast<uint8_t>(b)), 0.0f, 0.0f);
+        made = true;
+    }
+    const xMat3x3& m = turns[p->m_rot[0]];
     const float h = 0.5f * p->m_size;
     auto flat = [&](float a, float b) {
         xVec3 c = add(add(p->m_pos, m.right, a * h), m.at, b * h);

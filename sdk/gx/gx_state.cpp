@@ -394,8 +394,11 @@ void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, GXLo
 }
 
 void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1) {
-    ++gxi::gStateVersion;
     auto& s = state();
+    // The same test again changes nothing (drawers set it before every batch).
+    if (s.alphaComp0 == comp0 && s.alphaRef0 == ref0 && s.alphaOp == op && s.alphaComp1 == comp1 && s.alphaRef1 == ref1)
+        return;
+    ++gxi::gStateVersion;
     s.alphaComp0 = static_cast<u8>(comp0), s.alphaRef0 = ref0, s.alphaOp = static_cast<u8>(op);
     s.alphaComp1 = static_cast<u8>(comp1), s.alphaRef1 = ref1;
     s.alphaAlways = true;

@@ -1,8 +1,14 @@
 // Vertex input, transformation, lighting and primitive assembly.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
 
+#include "sdk/gx/gx_batch.h"
 #include "sdk/gx/gx_state.h"
 
 namespace gxi {
@@ -767,3 +773,141 @@ void GXTexCoord2s8(s8 s, s8 t) {
 }
 void GXTexCoord1x16(u16 index) { gxi::storeIndexed(index); }
 void GXTexCoord1x8(u8 index) { gxi::storeIndexed(index); }
+
+namespace gxi {
+namespace {
+
+// Whether the held path can take the next quad as it is.
+inline bool holding() { return gAsm.next == kHeldPos && gAsm.emitted % 4 == 0 && gPlan.version == gStateVersion; }
+
+// A quad's corners into q as the held calls leave them. The lanes are formed
+// in registers and stored whole: a lane stored a value at a time and read as
+// one waits for the stores.
+void holdQuad(PlainQuad& q, const GXQuadCorner& a, const GXQuadCorner& b, const GXQuadCorner& c,
+              const GXQuadCorner& d) {
+    static_assert(offsetof(GXQuadCorner, y) == 4 && offsetof(GXQuadCorner, z) == 8 && offsetof(GXQuadCorner, r) == 12 &&
+                      offsetof(GXQuadCorner, s) == 16 && offsetof(GXQuadCorner, t) == 20,
+                  "position and colour in 16 bytes, then the coordinates");
+#if defined(__SSE2__)
+    // Each corner's x, y, z and colour bytes as one load, turned into a lane each.
+    __m128 r0 = _mm_loadu_ps(&a.x), r1 = _mm_loadu_ps(&b.x), r2 = _mm_loadu_ps(&c.x), r3 = _mm_loadu_ps(&d.x);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    q.x = r0, q.y = r1, q.z = r2;
+    __m128 st01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&a.s)),
+                               reinterpret_cast<const __m64*>(&b.s));
+    __m128 st23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&c.s)),
+                               reinterpret_cast<const __m64*>(&d.s));
+    q.s = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(2, 0, 2, 0));
+    q.t = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(3, 1, 3, 1));
+    // The corners' colour bytes (a corner a lane) to a component a lane, corner 0 the lowest byte.
+    const __m128i rgba = _mm_castps_si128(r3);
+    const __m128i half = _mm_unpacklo_epi8(rgba, _mm_srli_si128(rgba, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q.sentColor), _mm_unpacklo_epi8(half, _mm_srli_si128(half, 8)));
+#else
+    q.x = ClipLanes{a.x, b.x, c.x, d.x}, q.y = ClipLanes{a.y, b.y, c.y, d.y}, q.z = ClipLanes{a.z, b.z, c.z, d.z};
+    q.s = ClipLanes{a.s, b.s, c.s, d.s}, q.t = ClipLanes{a.t, b.t, c.t, d.t};
+    const GXQuadCorner* k[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i)
+        q.sentColor[0][i] = k[i]->r, q.sentColor[1][i] = k[i]->g, q.sentColor[2][i] = k[i]->b, q.sentColor[3][i] = k[i]->a;
+#endif
+}
+
+void sendCorner(const GXQuadCorner& c) {
+    GXPosition3f32(c.x, c.y, c.z);
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(c.s, c.t);
+}
+
+// Whether any corner lies outside a clip plane: the quads' own test of their
+// clip positions, so a quad found inside here is found inside there.
+bool outsideAny(const ClipLanes c[4]) {
+    typedef s32 Mask4 __attribute__((vector_size(16)));
+    const ClipLanes x = c[0], y = c[1], z = c[2], w = c[3];
+    const ClipLanes g = ClipLanes{8.0f, 8.0f, 8.0f, 8.0f} * w;  // the guard band's factor
+    const Mask4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const ClipLanes ax = reinterpret_cast<ClipLanes>(reinterpret_cast<Mask4>(x) & ~sign);
+    const ClipLanes ay = reinterpret_cast<ClipLanes>(reinterpret_cast<Mask4>(y) & ~sign);
+    const ClipLanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, least = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    const Mask4 out = (w < -z) | (zero < z) | (g < ax) | (g < ay) | (w < least);
+    return (out[0] | out[1] | out[2] | out[3]) != 0;
+}
+
+// The held quad's clip positions. Where the machine has 256-bit lanes in the
+// instructions that take two rows at once, as the held path's own routine
+// does; the same operations either way (no fused ones), so the same values.
+[[gnu::noinline, gnu::flatten]] void clipNarrow(const PlainQuad& q, ClipLanes clip[4]) { clipCorners(gPlan.corners, q.x, q.y, q.z, clip); }
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::noinline, gnu::flatten]] void clipWide(const PlainQuad& q, ClipLanes clip[4]) {
+    clipCorners(gPlan.corners, q.x, q.y, q.z, clip);
+}
+#endif
+inline void clipHeld(const PlainQuad& q, ClipLanes clip[4]) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return clipWide(q, clip);
+#endif
+    clipNarrow(q, clip);
+}
+
+}  // namespace
+}  // namespace gxi
+
+void gxDrawQuadBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 quads) {
+    while (quads) {
+        const u32 n = quads < 0x3FFF ? quads : 0x3FFF;  // GXBegin counts vertices in 16 bits
+        GXBegin(GX_QUADS, fmt, static_cast<u16>(4 * n));
+        for (u32 i = 0; i < n; ++i, c += 4) {
+            // The held corners' path as the calls take it, all four corners at once.
+            if (gxi::holding()) {
+                gxi::holdQuad(gAsm.plain, c[0], c[1], c[2], c[3]);
+                gAsm.emitted += 4;
+                gxi::drawSentQuad(gAsm.plain, gxi::gPlan.corners);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) gxi::sendCorner(c[k]);
+        }
+        GXEnd();
+        quads -= n;
+    }
+}
+
+void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
+    using namespace gxi;
+    while (triangles) {
+        const u32 n = triangles < 0x3FFF ? triangles : 0x3FFF;
+        GXBegin(GX_QUADS, fmt, static_cast<u16>(4 * n));
+        u32 i = 0;
+        for (; i < n && holding(); ++i, c += 3) {
+            // The triangle a b c as the quad a b c c, whose second half has no area and
+            // draws nothing, where no corner needs clipping; else the triangle alone.
+            PlainQuad& q = gAsm.plain;
+            holdQuad(q, c[0], c[1], c[2], c[2]);
+            gAsm.emitted += 4;
+            ClipLanes clip[4];
+            clipHeld(q, clip);
+            if (!outsideAny(clip)) {
+                drawSentQuad(q, gPlan.corners);
+                continue;
+            }
+            // The corners as the triangle path holds them.
+            ClipVertex v[3] = {};
+            for (int k = 0; k < 3; ++k) {
+                for (int j = 0; j < 4; ++j) v[k].pos[j] = clip[j][k];
+                v[k].color[0][0] = c[k].r, v[k].color[0][1] = c[k].g, v[k].color[0][2] = c[k].b;
+                v[k].color[0][3] = c[k].a;
+                v[k].tex[0][0] = c[k].s, v[k].tex[0][1] = c[k].t;
+                completePlainCorner(v[k]);
+            }
+            drawTriangle(v[0], v[1], v[2], true);
+        }
+        GXEnd();
+        if (i < n) {
+            // Not the held path's state: the rest one call an attribute.
+            GXBegin(GX_TRIANGLES, fmt, static_cast<u16>(3 * (n - i)));
+            for (; i < n; ++i, c += 3)
+                for (int k = 0; k < 3; ++k) sendCorner(c[k]);
+            GXEnd();
+        }
+        triangles -= n;
+    }
+}

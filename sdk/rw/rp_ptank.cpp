@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sdk/gx/gx_batch.h"
 #include "sdk/rw/rw_camera.h"
 #include "sdk/rw/rw_frame.h"
 #include "sdk/rw/rw_immediate.h"
@@ -97,39 +98,24 @@ RpAtomic* renderTank(RpAtomic* atomic) {
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(uintptr_t(t->vertexAlpha)));
     RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(uintptr_t(t->src)));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(uintptr_t(t->dst)));
-    constexpr RwInt32 kBatch = 64;
-    RwIm3DVertex v[kBatch * 4];
-    RwImVertexIndex idx[kBatch * 6];
+    // The whole tank as one batch: its quads' corners in one array, one draw.
+    static std::vector<GXQuadCorner> batch;  // grown to the largest tank drawn, kept
     const RwInt32 n = t->active < t->max ? t->active : t->max;
-    for (RwInt32 first = 0; first < n; first += kBatch) {
-        RwInt32 quads = 0;
-        for (RwInt32 i = first; i < n && i < first + kBatch; ++i) {
-            RwV3d c[4];
-            if (!corners(*t, i, right, down, c)) continue;
-            const RwRGBA* col = at<RwRGBA>(*t, 1, i);
-            const RwRGBA k = col ? *col : t->color;
-            const RwTexCoords* uv = at<RwTexCoords>(*t, 4, i);
-            const RwTexCoords u0 = uv ? uv[0] : t->uv[0], u1 = uv ? uv[1] : t->uv[1];
-            const RwReal us[4] = {u0.u, u1.u, u1.u, u0.u}, vs[4] = {u0.v, u0.v, u1.v, u1.v};
-            for (int k4 = 0; k4 < 4; ++k4) {
-                RwIm3DVertex& o = v[quads * 4 + k4];
-                RwIm3DVertexSetPos(&o, c[k4].x, c[k4].y, c[k4].z);
-                RwIm3DVertexSetNormal(&o, 0, 0, 0);
-                RwIm3DVertexSetRGBA(&o, k.red, k.green, k.blue, k.alpha);
-                RwIm3DVertexSetU(&o, us[k4]);
-                RwIm3DVertexSetV(&o, vs[k4]);
-            }
-            static const RwImVertexIndex kQuad[6] = {0, 1, 2, 0, 2, 3};
-            for (int k6 = 0; k6 < 6; ++k6) idx[quads * 6 + k6] = static_cast<RwImVertexIndex>(quads * 4 + kQuad[k6]);
-            ++quads;
-        }
-        if (!quads) continue;
-        if (RwIm3DTransform(v, static_cast<RwUInt32>(quads * 4), nullptr,
-                            rwIM3D_VERTEXUV | rwIM3D_VERTEXRGBA | rwIM3D_VERTEXXYZ)) {
-            RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, idx, quads * 6);
-            RwIm3DEnd();
-        }
+    if (batch.size() < size_t(n) * 4) batch.resize(size_t(n) * 4);
+    RwInt32 quads = 0;
+    for (RwInt32 i = 0; i < n; ++i) {
+        RwV3d c[4];
+        if (!corners(*t, i, right, down, c)) continue;
+        const RwRGBA* col = at<RwRGBA>(*t, 1, i);
+        const RwRGBA k = col ? *col : t->color;
+        const RwTexCoords* uv = at<RwTexCoords>(*t, 4, i);
+        const RwTexCoords u0 = uv ? uv[0] : t->uv[0], u1 = uv ? uv[1] : t->uv[1];
+        const RwReal us[4] = {u0.u, u1.u, u1.u, u0.u}, vs[4] = {u0.v, u0.v, u1.v, u1.v};
+        for (int k4 = 0; k4 < 4; ++k4)
+            batch[size_t(quads * 4 + k4)] = {c[k4].x, c[k4].y, c[k4].z, k.red, k.green, k.blue, k.alpha, us[k4], vs[k4]};
+        ++quads;
     }
+    if (quads) rwIm3DRenderQuads(batch.data(), quads);
     ++sDrawn;
     return atomic;
 }

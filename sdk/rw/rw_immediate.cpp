@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_batch.h"
 #include "sdk/rw/rw_camera.h"
 #include "sdk/rw/rw_renderstate.h"
 
@@ -99,6 +100,63 @@ void send3D(const RwIm3DVertex& v) {
     GXTexCoord2f32(v.u, v.v);
 }
 
+const RwIm3DVertex& indexed(RwImVertexIndex i) { return sIm3D.vertices[i < sIm3D.count ? i : 0]; }
+
+// The corner as send3D sends it.
+GXQuadCorner cornerOf(const RwIm3DVertex& v) {
+    GXQuadCorner c;
+    c.x = v.objVertex.x, c.y = v.objVertex.y, c.z = v.objVertex.z;
+    if (sIm3D.flags & rwIM3D_VERTEXRGBA) {
+        const RwUInt32 argb = v.color;
+        c.r = static_cast<u8>(argb >> 16), c.g = static_cast<u8>(argb >> 8), c.b = static_cast<u8>(argb);
+        c.a = (sIm3D.flags & rwIM3D_ALLOPAQUE) ? 255 : static_cast<u8>(argb >> 24);
+    } else {
+        c.r = c.g = c.b = c.a = 255;
+    }
+    c.s = v.u, c.t = v.v;
+    return c;
+}
+
+// Whether the two triangles at indices i are (a, b, c) (a, c, d), the quad a b
+// c d, which the processor draws as just those triangles.
+bool quadAt(const RwImVertexIndex* t, RwInt32 i, RwInt32 n) { return i + 6 <= n && t[i + 3] == t[i] && t[i + 4] == t[i + 2]; }
+
+constexpr RwInt32 kBatch = 128;  // quads or triangles a batch
+
+// An indexed triangle list in order: its triangles in pairs that make quads
+// go to the processor as quads, the others as triangles, in batches.
+void drawTriangleList(const RwImVertexIndex* idx, RwInt32 n) {
+    GXQuadCorner batch[kBatch * 4];
+    RwInt32 i = 0;
+    while (i < n) {
+        RwInt32 quads = 0;
+        for (; quads < kBatch && quadAt(idx, i, n); ++quads, i += 6) {
+            GXQuadCorner* o = batch + quads * 4;
+            o[0] = cornerOf(indexed(idx[i])), o[1] = cornerOf(indexed(idx[i + 1]));
+            o[2] = cornerOf(indexed(idx[i + 2])), o[3] = cornerOf(indexed(idx[i + 5]));
+        }
+        if (quads) {
+            gxDrawQuadBatch(GX_VTXFMT7, batch, static_cast<u32>(quads));
+            continue;
+        }
+        RwInt32 tris = 0;
+        for (; tris < kBatch && i < n && !quadAt(idx, i, n); ++tris, i += 3)
+            for (int k = 0; k < 3; ++k) batch[tris * 3 + k] = cornerOf(indexed(idx[i + k]));
+        gxDrawTriangleBatch(GX_VTXFMT7, batch, static_cast<u32>(tris));
+    }
+}
+
+// A plain triangle list, in batches.
+void drawTriangles(const RwIm3DVertex* v, RwUInt32 count) {
+    GXQuadCorner batch[kBatch * 3];
+    for (RwUInt32 first = 0; first + 3 <= count;) {
+        RwUInt32 tris = 0;
+        for (; tris < kBatch && first + 3 <= count; ++tris, first += 3)
+            for (int k = 0; k < 3; ++k) batch[tris * 3 + k] = cornerOf(v[first + k]);
+        gxDrawTriangleBatch(GX_VTXFMT7, batch, tris);
+    }
+}
+
 }  // namespace
 
 RwReal RwIm2DGetNearScreenZ() { return 0.0f; }
@@ -145,6 +203,10 @@ RwBool RwIm3DRenderPrimitive(RwPrimitiveType type) {
     if (!sIm3D.vertices || sIm3D.count > 0xFFFF || !primitiveOf(type, &prim)) return 0;
     setupPipeline((sIm3D.flags & rwIM3D_VERTEXUV) != 0, true);
     rwCameraLoadModelMatrix(sIm3D.hasMatrix ? &sIm3D.matrix : nullptr);
+    if (prim == GX_TRIANGLES) {
+        drawTriangles(sIm3D.vertices, sIm3D.count);
+        return 1;
+    }
     GXBegin(prim, GX_VTXFMT7, static_cast<u16>(sIm3D.count));
     for (RwUInt32 i = 0; i < sIm3D.count; ++i) send3D(sIm3D.vertices[i]);
     GXEnd();
@@ -156,9 +218,21 @@ RwBool RwIm3DRenderIndexedPrimitive(RwPrimitiveType type, RwImVertexIndex* indic
     if (!sIm3D.vertices || !indices || numIndices <= 0 || numIndices > 0xFFFF || !primitiveOf(type, &prim)) return 0;
     setupPipeline((sIm3D.flags & rwIM3D_VERTEXUV) != 0, true);
     rwCameraLoadModelMatrix(sIm3D.hasMatrix ? &sIm3D.matrix : nullptr);
+    if (prim == GX_TRIANGLES) {
+        drawTriangleList(indices, numIndices - numIndices % 3);
+        return 1;
+    }
     GXBegin(prim, GX_VTXFMT7, static_cast<u16>(numIndices));
-    for (RwInt32 i = 0; i < numIndices; ++i) send3D(sIm3D.vertices[indices[i] < sIm3D.count ? indices[i] : 0]);
+    for (RwInt32 i = 0; i < numIndices; ++i) send3D(indexed(indices[i]));
     GXEnd();
+    return 1;
+}
+
+RwBool rwIm3DRenderQuads(const GXQuadCorner* corners, RwInt32 quads) {
+    if (!corners || quads <= 0 || !RwCameraGetCurrentCamera()) return 0;
+    setupPipeline(true, true);
+    rwCameraLoadModelMatrix(nullptr);
+    gxDrawQuadBatch(GX_VTXFMT7, corners, static_cast<u32>(quads));
     return 1;
 }
 

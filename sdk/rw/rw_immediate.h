@@ -68,3 +68,10 @@ void* RwIm3DTransform(RwIm3DVertex* vertices, RwUInt32 count, RwMatrix* ltm, RwU
 RwBool RwIm3DRenderPrimitive(RwPrimitiveType type);
 RwBool RwIm3DRenderIndexedPrimitive(RwPrimitiveType type, RwImVertexIndex* indices, RwInt32 numIndices);
 RwBool RwIm3DEnd();
+
+struct GXQuadCorner;
+// The stand-in's own drawers: quads in world space (four corners each, in
+// turn around it), drawn as RwIm3DTransform of their corners with colours and
+// coordinates and an indexed list of the triangles (a, b, c) (a, c, d) would
+// draw them; false when there is no current camera.
+RwBool rwIm3DRenderQuads(const GXQuadCorner* corners, RwInt32 quads);

@@ -1,0 +1,156 @@
+// Batches of quads and triangles draw exactly what the same corners sent one
+// call an attribute draw: same pixels and depths, for any number of workers,
+// whether corners need clipping or not, culled or blended, and when the draw
+// state is one the batches cannot hold.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/gx/gx_batch.h"
+#include "tests/sdk/gx/gx_test_util.h"
+
+namespace {
+
+using namespace gxtest;
+
+enum BatchState {
+    kPlain,        // one colour, one coordinate set: the batches' own path
+    kCulledBack,   // the same with back faces culled
+    kBlended,      // blended by the colours' alpha, no depth writes
+    kTexMatrix,    // coordinates through a texture matrix: sent a call at a time
+    kTwoColours,   // a second colour channel: likewise
+};
+
+struct Case {
+    BatchState state;
+    bool triangles;  // three corners a shape, else four
+    int threads;
+};
+
+void batchState(BatchState st) {
+    Mtx44 proj;
+    C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 300.0f);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    fullFrameView();
+    GXSetCullMode(st == kCulledBack ? GX_CULL_BACK : GX_CULL_NONE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, st == kBlended ? GX_FALSE : GX_TRUE);
+    directPositionColour();
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(st == kTwoColours ? 2 : 1);
+    GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanCtrl(GX_COLOR1A1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanMatColor(GX_COLOR1A1, GXColor{90, 160, 30, 200});
+    Mtx texMtx;
+    PSMTXScale(texMtx, 1.25f, 0.5f, 1.0f);
+    texMtx[0][3] = 0.3f;
+    GXLoadTexMtxImm(texMtx, GX_TEXMTX1, GX_MTX2x4);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, st == kTexMatrix ? GX_TEXMTX1 : GX_IDENTITY);
+    GXSetNumTevStages(st == kTwoColours ? 2 : 1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR1A1);
+    GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    if (st == kBlended) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+}
+
+// Shapes of many sizes and depths, some crossing the near plane, some far past
+// the screen's edges, some turned away; each with its own colours.
+std::vector<GXQuadCorner> shapes(int corners) {
+    std::vector<GXQuadCorner> out;
+    u32 seed = 7;
+    auto rnd = [&](f32 lo, f32 hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<f32>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 160; ++i) {
+        const bool nearCut = i % 9 == 4, wide = i % 31 == 6;
+        const f32 z = nearCut ? rnd(-4.0f, -1.5f) : rnd(-60.0f, -4.0f);
+        const f32 cx = rnd(0.6f * z, -0.6f * z), cy = rnd(0.45f * z, -0.45f * z);
+        const f32 r = nearCut ? rnd(0.2f, 1.0f) : wide ? -z * rnd(3.0f, 12.0f) : -z * rnd(0.005f, 0.1f);
+        // Every other one wound the other way round.
+        const f32 turn = i % 2 ? -1.0f : 1.0f;
+        const f32 dx[4] = {-1, 1, 1, -1}, dy[4] = {1, 1, -1, -1};
+        for (int k = 0; k < corners; ++k) {
+            GXQuadCorner c;
+            c.x = cx + turn * dx[k] * r, c.y = cy + dy[k] * r + rnd(-0.2f, 0.2f) * r;
+            c.z = nearCut ? z + rnd(-1.5f, 1.5f) : z + rnd(-0.2f, 0.2f) * r;
+            c.r = static_cast<u8>(i * 37 + k * 50), c.g = static_cast<u8>(255 - i), c.b = static_cast<u8>(i * 11);
+            c.a = static_cast<u8>(64 + (i * 13 + k * 40) % 192);
+            c.s = c.x * 0.3f + rnd(-1, 1), c.t = c.y * 0.3f;
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Draws the shapes by batches or one call an attribute; the frame's sum.
+u64 draw(const Case& c, bool batched) {
+    gxHostSetRasterThreads(c.threads);
+    gxHostReset();
+    batchState(c.state);
+    std::vector<u32> img(16 * 16);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 7) & 255, 255 - (i & 255));
+    std::vector<u8> store;
+    GXTexObj tex;
+    makeTexture(&tex, store, img.data(), 16, 16, GX_REPEAT);
+    GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    const int k = c.triangles ? 3 : 4;
+    const std::vector<GXQuadCorner> v = shapes(k);
+    const u32 n = static_cast<u32>(v.size()) / static_cast<u32>(k);
+    if (batched) {
+        // In two batches, the second started mid-way.
+        const u32 first = n / 3;
+        if (c.triangles) {
+            gxDrawTriangleBatch(GX_VTXFMT0, v.data(), first);
+            gxDrawTriangleBatch(GX_VTXFMT0, v.data() + first * 3, n - first);
+        } else {
+            gxDrawQuadBatch(GX_VTXFMT0, v.data(), first);
+            gxDrawQuadBatch(GX_VTXFMT0, v.data() + first * 4, n - first);
+        }
+    } else {
+        GXBegin(c.triangles ? GX_TRIANGLES : GX_QUADS, GX_VTXFMT0, static_cast<u16>(v.size()));
+        for (const GXQuadCorner& q : v) {
+            GXPosition3f32(q.x, q.y, q.z);
+            GXColor4u8(q.r, q.g, q.b, q.a);
+            GXTexCoord2f32(q.s, q.t);
+        }
+        GXEnd();
+    }
+    std::vector<u32> color(640 * 480), depth(640 * 480);
+    gxHostReadEfb(0, 0, 640, 480, color.data(), depth.data());
+    u64 sum = 0;
+    int drawn = 0;
+    for (size_t i = 0; i < color.size(); ++i) {
+        drawn += color[i] != rgba(0, 0, 0, 0) || depth[i] != 0xFFFFFF;
+        sum = sum * 1000003u + color[i] + depth[i];
+    }
+    EXPECT_GT(drawn, 10000);
+    return sum;
+}
+
+TEST(GxBatch, DrawsWhatTheCallsDraw) {
+    std::vector<Case> cases;
+    for (BatchState st : {kPlain, kCulledBack, kBlended, kTexMatrix, kTwoColours})
+        for (bool triangles : {false, true})
+            for (int threads : {0, 4}) cases.push_back({st, triangles, threads});
+    for (const Case& c : cases)
+        EXPECT_EQ(draw(c, true), draw(c, false)) << c.state << " " << c.triangles << " " << c.threads;
+    gxHostSetRasterThreads(4);
+}
+
+TEST(GxBatch, NoShapesDrawNothing) {
+    gxHostSetRasterThreads(0);
+    gxHostReset();
+    batchState(kPlain);
+    gxDrawQuadBatch(GX_VTXFMT0, nullptr, 0);
+    gxDrawTriangleBatch(GX_VTXFMT0, nullptr, 0);
+    for (int py = 0; py < 480; py += 7)
+        for (int px = 0; px < 640; px += 7) ASSERT_EQ(gxHostEfbDepth(px, py), 0xFFFFFFu);
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
