@@ -1,7 +1,6 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and runs each for the given number
-# of seconds (default 20) over seeds the tools generate (with FUZZ_BUILD_ONLY
-# set, only builds them). The seed is fixed so
+# of seconds (default 20) over seeds the tools generate. The seed is fixed so
 # a run explores the same inputs each time and CI stays repeatable. Targets
 # run side by side (FUZZ_JOBS at a time; by default one a core, each being a
 # single thread, but at most eight, which libFuzzer's 2 GB cap each keeps
@@ -34,7 +33,6 @@ if [ ! -f build-fuzz/build.ninja ]; then
     -DBUILD_FUZZERS=ON -DBUILD_TESTS=OFF -DBUILD_BENCHMARKS=OFF -DENABLE_SDL=OFF >/dev/null
 fi
 cmake --build build-fuzz --target fuzzers -j "${JOBS:-$(nproc)}"
-[ -z "${FUZZ_BUILD_ONLY:-}" ] || exit 0
 JOBS=${FUZZ_JOBS:-$(nproc)}
 [ -n "${FUZZ_JOBS:-}" ] || [ "$JOBS" -le 8 ] || JOBS=8
 [ "$JOBS" -ge 1 ] || JOBS=1
