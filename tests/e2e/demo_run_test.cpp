@@ -81,7 +81,7 @@ constexpr Chosen kChosen[] = {
     {{"DM02", 419}, "second scene: the task complete"},
     {{"DM02", 560}, "second scene: the credits roll"},
     {{"DM02", 1000}, "second scene: running on to the portal"},
-    {{"DM03", 18}, "third scene: the yard, the sentry standing at the first point of its patrol"},
+    {{"DM03", 18}, "third scene: the yard, the sentry standing at the first point of its patrol, the talk mark over the villager"},
     {{"DM03", 90}, "third scene: the villager's greeting, its talk box open"},
     {{"DM03", 135}, "third scene: the villager's question, yes or no"},
     {{"DM03", 319}, "third scene: bounced down onto the sentry"},

@@ -183,6 +183,12 @@ cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/rwmodel" box "$work/DM03/reticle.dff" --color 60FF60FF
 "$tools/rwmodel" box "$work/DM03/target_lock.dff" --color FF6060FF
 "$tools/rwmodel" sphere "$work/DM03/missile_frame.dff" --size 1 --segments 12 --color 80C0FF60
+# The NPC glyphs, small and bright above the heads: the talk mark (a
+# villager with its talk ready), the other talk mark (a villager with a task
+# box but no talk yet), and the stars of a stunned robot, see-through.
+"$tools/rwmodel" box "$work/DM03/glyph_talk.dff" --size 0.35 --color FFE040FF
+"$tools/rwmodel" box "$work/DM03/glyph_talkother.dff" --size 0.35 --color 60A0FFFF
+"$tools/rwmodel" sphere "$work/DM03/glyph_daze.dff" --size 0.5 --segments 6 --color FFFF80A0
 "$tools/objwrite" "$here/DM03.txt" "$work/DM03"
 cat "$here/DM03.manifest" "$work/DM03/objects.manifest" "$work/DM03/hero.manifest" "$work/DM03/render.manifest" \
     "$work/DM03/sounds.pkg" "$work/DM03/tracks.manifest" > "$work/DM03/DM03.manifest"
