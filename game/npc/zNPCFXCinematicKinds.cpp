@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/fx/xFX.h"
 #include "engine/math/xMath.h"
@@ -16,10 +17,13 @@
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/fx/zParCmd.h"
 #include "game/fx/zParPTank.h"
+#include "game/fx/zShrapnel.h"
+#include "game/npc/zNPCBeam.h"
 #include "game/npc/zNPCEffectPresets.h"
 #include "game/npc/zNPCFXCinematic.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCParty.h"
+#include "game/npc/zNPCSupport.h"
 #include "game/worldobj/zCutsceneMgr.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGlobals.h"
@@ -747,19 +751,134 @@ void NCIN_Lightnin2Bones_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, 
     zLightningModifyEndpoints(bolt, &a, &b);
 }
 
-// The kinds whose services (the night-light and ray cones, the debris
-// bursts and the bosses) are not built yet: inert, their entries
-// end on their first update.
+// Kind 31: the glove robot's debris, three bursts from model m in the one
+// frame between the first and the second update. Run word 0 keeps the asset.
+void NCIN_GloveShrapnel_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing || !first(e)) {
+        done(e);
+        return;
+    }
+    void* asset = xSTFindAsset(xStrHash("y-fist_shrapnel"), nullptr);
+    if (!asset) done(e);
+    e->run[0] = reinterpret_cast<uintptr_t>(asset);
+}
+void NCIN_GloveShrapnel_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                           uint32_t) {
+    static_assert(sizeof(RwMatrixTag) == sizeof(xMat4x3), "bone matrices and frames share their layout");
+    void* asset = reinterpret_cast<void*>(e->run[0]);
+    if (!asset || !mine(e, index)) return;
+    xVec3 still = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+        zShrapnel_CinematicInit(asset, model, reinterpret_cast<const xMat4x3*>(bones), &still, nullptr);
+}
+
+namespace {
+
+RwRaster* rasterNamed(const char* name) {
+    RwTexture* t = NPCC_FindRWTexture(name);
+    return t ? RwTextureGetRaster(t) : nullptr;
+}
+
+RwRGBA rgba(const xVec3& c, uint8_t alpha) {
+    return {uint8_t(c.x * 255.0f), uint8_t(c.y * 255.0f), uint8_t(c.z * 255.0f), alpha};
+}
+
+// The night light's colour at cutscene time t: pale yellow, ramping to dark
+// red between 4.8333 and 5.3333 s and back between 11.0 and 11.6667 s.
+xVec3 nightLightColour(float t) {
+    const xVec3 pale = {1.0f, 1.0f, 0.63f}, red = {0.5f, 0.0f, 0.0f};
+    float w = 0.0f;
+    if (t >= 5.3333f && t <= 11.0f) w = 1.0f;
+    else if (t > 4.8333f && t < 5.3333f) w = SMOOTH((t - 4.8333f) / 0.5f, 0.0f, 1.0f);
+    else if (t > 11.0f && t < 11.6667f) w = SMOOTH(1.0f - (t - 11.0f) / 0.6667f, 0.0f, 1.0f);
+    return {LERP(w, pale.x, red.x), LERP(w, pale.y, red.y), LERP(w, pale.z, red.z)};
+}
+
+}  // namespace
+
+// Kind 35: the sleeping robot's night-light cone from model 3's root to
+// below model 2's root. Run words: the raster, then the target (set flag
+// and position, as floats).
+void NCIN_SleepyLamp_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    RwRaster* r = rasterNamed("fx_sleepy_nightlight");
+    if (!r) done(e);
+    e->run[0] = reinterpret_cast<uintptr_t>(r);
+}
+void NCIN_SleepyLamp_AR(const zCutsceneMgr* mgr, NCINEntry* e, RpAtomic*, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    float* w = reinterpret_cast<float*>(&e->run[1]);
+    if (index == 2) {
+        w[0] = 1.0f;
+        w[1] = bones[0].pos.x, w[2] = bones[0].pos.y - 2.0f, w[3] = bones[0].pos.z;
+        return;
+    }
+    if (index != 3 || w[0] == 0.0f) return;
+    const xVec3 tip = v3(bones[0].pos);
+    const xVec3 target = {w[1], w[2], w[3]};
+    const xVec3 c = nightLightColour(cutsceneTime(mgr));
+    NPCCone cone{};
+    cone.RadiusSet(3.5f);
+    cone.UVBaseSet(0.5f, 0.0f);
+    cone.UVSliceSet(1.0f, 1.0f);
+    cone.TextureSet(nullptr);
+    cone.ColorSet(rgba(c, 16), rgba(c, 96));
+    cone.RenderCone(&tip, &target);
+}
+
+// Kind 36: the sleeping robot's ray: a bubble slam at the start, bubbles
+// along the line to model 0, and a scrolling cone from bone 16 of model 2.
+void NCIN_SleepyDRay_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    RwRaster* r = rasterNamed("fx_sleepy_beamodeath");
+    if (!r) {
+        done(e);
+        return;
+    }
+    e->run[0] = reinterpret_cast<uintptr_t>(r);
+    zFX_SpawnBubbleSlam(&e->posA[0], 64, 2.0f * 3.14159265f, 1.5f, 3.0f);
+}
+void NCIN_SleepyDRay_AR(const zCutsceneMgr* mgr, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    auto* raster = reinterpret_cast<RwRaster*>(e->run[0]);
+    if (!raster) return;
+    const xVec3& p0 = e->posA[0];
+    if (index == 0) {
+        const xVec3 root = v3(bones[0].pos);
+        for (int i = 0; i < 6; ++i) {
+            const float f = float(i) / 6.0f;
+            const xVec3 p = {p0.x + (root.x - p0.x) * f, p0.y + (root.y - p0.y) * f, p0.z + (root.z - p0.z) * f};
+            zFX_SpawnBubbleTrail(&p, 4);
+        }
+        zFX_SpawnBubbleTrail(&root, 4);
+        return;
+    }
+    if (index != 2 || !boneFits(model, 16)) return;
+    const xVec3 from = boneWorld(bones, 16);
+    const float dt = cutsceneTime(mgr) - e->tym_beg;
+    NPCCone cone{};
+    cone.RadiusSet(0.5f);
+    cone.ColorSet({255, 255, 255, 255}, {255, 255, 255, 255});
+    cone.UVBaseSet(dt * 0.0f, dt * -4.55f);
+    cone.UVSliceSet(0.25f, 0.25f);
+    cone.TextureSet(raster);
+    cone.RenderCone(&from, &p0);
+}
+
+// The kinds that drive the bosses, which are not built yet: inert, their
+// entries end on their first update.
 #define NCIN_INERT(fn) \
     void fn(const zCutsceneMgr* m, NCINEntry* e, int32_t f) { NCIN_Inert_Upd(m, e, f); }
 #define NCIN_INERT_AR(fn) \
     void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t) {}
-NCIN_INERT(NCIN_GloveShrapnel_Upd)
-NCIN_INERT_AR(NCIN_GloveShrapnel_AR)
-NCIN_INERT(NCIN_SleepyLamp_Upd)
-NCIN_INERT_AR(NCIN_SleepyLamp_AR)
-NCIN_INERT(NCIN_SleepyDRay_Upd)
-NCIN_INERT_AR(NCIN_SleepyDRay_AR)
 NCIN_INERT(NCIN_FreezeBreath_Upd)
 NCIN_INERT_AR(NCIN_FreezeBreath_AR)
 NCIN_INERT(NCIN_OrlBossShrapnel_Upd)

@@ -7,6 +7,7 @@
 #include "engine/memory/xMemMgr.h"
 #include "engine/model/xModel.h"
 #include "engine/particles/xParEmitter.h"
+#include "game/fx/zLightning.h"
 #include "game/npc/zNPCFXCinematic.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCHazardInternal.h"
@@ -238,6 +239,150 @@ TEST_F(CinematicHazards, BoneFunctionsCarryTheHazardToTheirBone) {
     NCIN_FodProd_AR(nullptr, &prod, model, bones, 0, 1);
     EXPECT_FLOAT_EQ(h->pos_hazard.x, 1.0f);
     h->Discard();
+}
+
+class CinematicBolts : public ::testing::Test {
+protected:
+    int32_t mark = 0;
+    void SetUp() override {
+        mark = xMemPushBase();
+        zLightningInit();
+    }
+    void TearDown() override {
+        zLightningInit();
+        xMemPopBase(mark);
+    }
+    static NCINEntry entry(int32_t kind) {
+        NCINEntry e{};
+        e.typ_effect = kind;
+        e.tym_beg = 1.0f, e.tym_end = 3.0f;
+        e.flg_entry = NCIN_FLG_FIRST | NCIN_FLG_RUNNING;
+        return e;
+    }
+};
+
+TEST_F(CinematicBolts, TheBoneBoltsAreGreyAndEndKilled) {
+    struct Case {
+        int32_t kind;
+        NCINUpdate update;
+        uint32_t flags;
+        float lifeMin, lifeMax;  // the bolt's life on starting
+    } cases[] = {
+        {40, NCIN_LightninBone_Upd, ZLIGHTNING_HOLD, 0.05f, 0.30f},
+        {46, NCIN_LightninBone_Upd, ZLIGHTNING_HOLD, 0.05f, 0.30f},
+        {42, NCIN_Lightnin2Bones_Upd, ZLIGHTNING_PERSIST, 0.1f, 0.1f},  // a persistent bolt's own life
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        NCINEntry e = entry(c.kind);
+        c.update(nullptr, &e, 0);
+        auto* bolt = reinterpret_cast<zLightning*>(e.run[0]);
+        ASSERT_NE(bolt, nullptr);
+        EXPECT_EQ(bolt->type, 3u);
+        EXPECT_EQ(bolt->flags, c.flags | ZLIGHTNING_LIVE | ZLIGHTNING_VISIBLE);
+        EXPECT_EQ(bolt->color.r, 200);
+        EXPECT_EQ(bolt->color.g, 200);
+        EXPECT_EQ(bolt->color.b, 200);
+        EXPECT_EQ(bolt->color.a, 255);
+        EXPECT_GE(bolt->time_left, c.lifeMin);
+        EXPECT_LE(bolt->time_left, c.lifeMax);
+        c.update(nullptr, &e, 1);
+        EXPECT_EQ(bolt->flags & ZLIGHTNING_LIVE, 0u);
+        EXPECT_EQ(e.run[0], 0u);
+        EXPECT_EQ(e.flg_entry & NCIN_FLG_DONE, uint32_t(NCIN_FLG_DONE));
+    }
+}
+
+TEST_F(CinematicBolts, AFlickeringBoltComesBackWithANewLifeWhenItGoesDark) {
+    NCINEntry e = entry(41);
+    e.posB[0] = {0, 0, 0};  // no random part: the far end is Q1
+    e.posB[1] = {0, 0, 4};
+    NCIN_LightninBone_Upd(nullptr, &e, 0);
+    auto* bolt = reinterpret_cast<zLightning*>(e.run[0]);
+    ASSERT_NE(bolt, nullptr);
+    e.flg_entry &= ~NCIN_FLG_FIRST;
+    bolt->time_left = 0.01f;
+    NCIN_LightninBone_Upd(nullptr, &e, 0);  // still lit: left alone
+    EXPECT_FLOAT_EQ(bolt->time_left, 0.01f);
+    bolt->flags &= ~ZLIGHTNING_VISIBLE;
+    NCIN_LightninBone_Upd(nullptr, &e, 0);
+    EXPECT_NE(bolt->flags & ZLIGHTNING_VISIBLE, 0u);
+    EXPECT_GE(bolt->time_left, 0.05f);
+    EXPECT_LE(bolt->time_left, 0.30f);
+    EXPECT_FLOAT_EQ(bolt->time_total, bolt->time_left);
+
+    // Model 0's root at (1, 2, 3) turned a quarter about y: the far end
+    // turns with the bone.
+    RwMatrixTag bones[1] = {};
+    bones[0].right = {0, 0, -1}, bones[0].up = {0, 1, 0}, bones[0].at = {1, 0, 0};
+    bones[0].pos = {1, 2, 3};
+    e.posA[0] = {0, 1, 0};
+    e.posA[1] = {0.1f, 0.1f, 0};
+    NCIN_LightninBone_AR(nullptr, &e, nullptr, bones, 1, 2);  // another model
+    NCIN_LightninBone_AR(nullptr, &e, nullptr, bones, 0, 2);
+    EXPECT_FLOAT_EQ(bolt->func.start.x, 1.0f);
+    EXPECT_FLOAT_EQ(bolt->func.start.y, 3.0f);
+    EXPECT_FLOAT_EQ(bolt->func.start.z, 3.0f);
+    EXPECT_FLOAT_EQ(bolt->func.end.x, 5.0f);
+    EXPECT_FLOAT_EQ(bolt->func.end.y, 3.0f);
+    EXPECT_FLOAT_EQ(bolt->func.end.z, 3.0f);
+}
+
+TEST_F(CinematicBolts, ATwoBoneBoltMovesEachEndWithItsModel) {
+    NCINEntry e = entry(43);
+    e.posA[0] = {0, 1, 0};
+    e.posA[1] = {1.1f, 0.1f, 0};  // the first end: model 1's root
+    e.posB[0] = {0, 0, 2};
+    e.posB[1] = {4.1f, 0.1f, 0};  // the second: model 4's root
+    NCIN_Lightnin2Bones_Upd(nullptr, &e, 0);
+    auto* bolt = reinterpret_cast<zLightning*>(e.run[0]);
+    ASSERT_NE(bolt, nullptr);
+    RwMatrixTag bones[1] = {};
+    bones[0].right = {1, 0, 0}, bones[0].up = {0, 1, 0}, bones[0].at = {0, 0, 1};
+    struct Step {
+        uint32_t model;
+        xVec3 root;
+        xVec3 start, end;
+    } steps[] = {
+        {1, {10, 0, 0}, {10, 1, 0}, {0, 0, 2}},
+        {2, {50, 0, 0}, {10, 1, 0}, {0, 0, 2}},
+        {4, {0, 0, 20}, {10, 1, 0}, {0, 0, 22}},
+    };
+    for (const Step& st : steps) {
+        bones[0].pos = {st.root.x, st.root.y, st.root.z};
+        NCIN_Lightnin2Bones_AR(nullptr, &e, nullptr, bones, st.model, 5);
+        EXPECT_FLOAT_EQ(bolt->func.start.x, st.start.x) << st.model;
+        EXPECT_FLOAT_EQ(bolt->func.start.y, st.start.y) << st.model;
+        EXPECT_FLOAT_EQ(bolt->func.end.z, st.end.z) << st.model;
+    }
+}
+
+TEST(CinematicKinds, KindsWhoseStartFindsNothingEndAtOnce) {
+    // No debris asset or raster in a test: the debris and the cones end
+    // on their first update; the boss kinds are inert.
+    struct Case {
+        int32_t kind;
+        NCINUpdate update;
+    } cases[] = {{31, NCIN_GloveShrapnel_Upd}, {35, NCIN_SleepyLamp_Upd}, {36, NCIN_SleepyDRay_Upd},
+                 {48, NCIN_FreezeBreath_Upd},  {52, NCIN_OrlBossShrapnel_Upd}, {53, NCIN_WXBNode_Upd}};
+    for (const Case& c : cases) {
+        NCINEntry e{};
+        e.typ_effect = c.kind;
+        e.flg_entry = NCIN_FLG_FIRST | NCIN_FLG_RUNNING;
+        c.update(nullptr, &e, 0);
+        EXPECT_EQ(e.flg_entry & NCIN_FLG_DONE, uint32_t(NCIN_FLG_DONE)) << c.kind;
+        EXPECT_EQ(e.run[0], 0u) << c.kind;
+    }
+}
+
+TEST(CinematicKinds, TheSpiralEndsOnlyWhenFinishing) {
+    NCINEntry e{};
+    e.typ_effect = 34;
+    e.flg_entry = NCIN_FLG_FIRST | NCIN_FLG_RUNNING;
+    NCIN_FireSpiral_Upd(nullptr, &e, 0);
+    EXPECT_EQ(e.flg_entry & NCIN_FLG_DONE, 0u);
+    NCIN_FireSpiral_Upd(nullptr, &e, 1);
+    EXPECT_EQ(e.flg_entry & NCIN_FLG_DONE, uint32_t(NCIN_FLG_DONE));
 }
 
 }  // namespace
