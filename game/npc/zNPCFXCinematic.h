@@ -102,9 +102,8 @@ void NCIN_Par_CIN_PLATFORM_JETS_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
 void NCIN_EntityBonePar_AR(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);
 void get_bone_matrix(xMat4x3* out, const NCINEntry* entry, const RwMatrixTag* bones);
 
-// Marks the entry done and does nothing: the kinds below, whose services
-// (hazards, bolts, streaks, cones, splashes, particle parties, debris, the
-// bosses) are not built yet, are this for now.
+// Marks the entry done and does nothing: the kinds below whose services
+// (the bosses) are not built yet are this for now.
 void NCIN_Inert_Upd(const zCutsceneMgr*, NCINEntry*, int32_t);
 #define NCIN_DECL(fn) void fn(const zCutsceneMgr*, NCINEntry*, int32_t);
 #define NCIN_DECL_AR(fn) void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t);

@@ -5,15 +5,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/asset/xstransvc.h"
 #include "engine/entity/xEnt.h"
 #include "engine/fx/xFX.h"
+#include "engine/math/xMath.h"
+#include "engine/model/xModel.h"
 #include "engine/particles/xParEmitter.h"
 #include "engine/util/xString.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zLightning.h"
+#include "game/enemies/zNPCTypeRobot.h"
 #include "game/fx/zParCmd.h"
+#include "game/fx/zParPTank.h"
+#include "game/fx/zShrapnel.h"
+#include "game/npc/zNPCBeam.h"
 #include "game/npc/zNPCEffectPresets.h"
 #include "game/npc/zNPCFXCinematic.h"
+#include "game/npc/zNPCHazard.h"
+#include "game/npc/zNPCParty.h"
+#include "game/npc/zNPCSupport.h"
 #include "game/worldobj/zCutsceneMgr.h"
 #include "game/scene/zScene.h"
 #include "game/shell/zGlobals.h"
@@ -343,43 +353,532 @@ void NCIN_EntityBonePar_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, R
     em->emit_flags = flags;
 }
 
-// The kinds whose services (hazards, bolts, streaks, cones, splashes,
-// particle parties, debris, the bosses) are not built yet: inert, their
+namespace {
+
+float windowOf(const NCINEntry* e) { return e->tym_end - e->tym_beg; }
+// A hazard kind's life for the window, never zero.
+float lifeOf(const NCINEntry* e) { return windowOf(e) < 0.00001f ? 0.25f : windowOf(e); }
+
+NPCHazard* heldHazard(const NCINEntry* e) { return reinterpret_cast<NPCHazard*>(e->run[0]); }
+
+// An ownerless hazard of the kind, configured; null when the pool is full or
+// the kind's set-up fails.
+NPCHazard* newHazard(en_npchaz kind) {
+    NPCHazard* h = HAZ_Acquire();
+    if (!h) return nullptr;
+    if (!h->ConfigHelper(kind)) {
+        h->Discard();
+        return nullptr;
+    }
+    h->SetNPCOwner(nullptr);
+    return h;
+}
+
+// The kinds that start a hazard on the first update, keep it and have it
+// recycled on the finishing call.
+void keptHazard(NCINEntry* e, int32_t finishing, NPCHazard* (*start)(NCINEntry*)) {
+    if (finishing) {
+        if (NPCHazard* h = heldHazard(e)) h->MarkForRecycle();
+        e->run[0] = 0;
+        done(e);
+        return;
+    }
+    if (first(e)) e->run[0] = reinterpret_cast<uintptr_t>(start(e));
+}
+
+// Bone frame × v: the bone's rotation applied to v, plus its world position.
+xVec3 boneFrameMul(const RwMatrixTag* bones, int32_t b, const xVec3& v) {
+    const RwMatrixTag& F = bones[b];
+    const xVec3 o = boneWorld(bones, b);
+    return {o.x + F.right.x * v.x + F.up.x * v.y + F.at.x * v.z, o.y + F.right.y * v.x + F.up.y * v.y + F.at.y * v.z,
+            o.z + F.right.z * v.x + F.up.z * v.y + F.at.z * v.z};
+}
+
+float cutsceneTime(const zCutsceneMgr* m) { return m && m->csn ? m->csn->Time : 0.0f; }
+
+}  // namespace
+
+// Kind 7: a wall of 50 bubbles on every update.
+void NCIN_BubWipe(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    constexpr uint32_t kCount = 50;
+    xVec3 pos[kCount], vel[kCount];
+    const xVec3& p0 = e->posA[0];
+    const xVec3& p1 = e->posA[1];
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const float ux = xurand(), vx = xurand(), uy = xurand(), vy = xurand(), uz = xurand(), vz = xurand();
+        pos[i] = {p0.x + 1.2f * p1.x + (ux - 0.5f) + 3.0f * (vx - 0.5f),
+                  p0.y + 1.2f * p1.y + (uy - 0.5f) + 3.0f * (vy - 0.5f),
+                  p0.z + 1.2f * p1.z + (uz - 0.5f) + 3.0f * (vz - 0.5f)};
+        const float a = xurand(), b = xurand(), c = xurand();
+        vel[i] = {1.0f * (a - 0.5f), 0.5f * (b - 0.5f), 0.5f * (c - 0.5f)};
+    }
+    zParPTankSpawnBubbles(pos, vel, kCount, 1.0f);
+}
+
+// Kind 9: a splash of the default size.
+void NCIN_WaterSplash(const zCutsceneMgr*, NCINEntry* e, int32_t) {
+    if (first(e)) NPCC_MakeASplash(&e->posA[0], -1.0f);
+    done(e);
+}
+
+// Kinds 10, 11 and 12: a shot from P0 at P1 that tests nothing and never
+// lands as a spill.
+void NCIN_HazProjShoot(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    NPCHazard* h = heldHazard(e);
+    if (finishing) {
+        if (h) h->MarkForRecycle();
+        e->run[0] = 0;
+        done(e);
+        return;
+    }
+    if (first(e)) {
+        const en_npchaz kind = e->typ_effect == 11 ? NPC_HAZ_OILBUBBLE
+                               : e->typ_effect == 12 ? NPC_HAZ_BONEFLIGHT
+                                                     : NPC_HAZ_VVFLIGHT;
+        h = newHazard(kind);
+        if (!h) return;
+        h->typdata.proj.colClasses = 0;
+        h->typdata.proj.dst_target = e->posA[1];
+        h->Start(&e->posA[0], lifeOf(e));
+        e->run[0] = reinterpret_cast<uintptr_t>(h);
+        return;
+    }
+    if (!h) {
+        done(e);
+        return;
+    }
+    if (h->typ_hazard != NPC_HAZ_VVSPILL) h->flg_hazard &= ~(HAZ_FLG_WILLHIT | HAZ_FLG_STOPPED);
+}
+
+// Kind 15: an oil splash and the puddle it leaves.
+void NCIN_OilHazard(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    keptHazard(e, finishing, [](NCINEntry* en) -> NPCHazard* {
+        auto sign = [] { return xurand() < 0.5f ? -1.0f : 1.0f; };
+        for (int i = 0; i < 16; ++i) {
+            const float z = sign() * (0.4f * 2.0f * (xurand() - 0.5f) + 0.25f);
+            const float x = sign() * (0.4f * 2.0f * (xurand() - 0.5f) + 0.25f);
+            xVec3 dir = {x, 1.0f, z};
+            const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+            dir = {dir.x * 15.0f / len, dir.y * 15.0f / len, dir.z * 15.0f / len};
+            NPAR_EmitOilSplash(&en->posA[0], &dir);
+        }
+        NPCHazard* h = newHazard(NPC_HAZ_OILOOZE);
+        if (!h) return nullptr;
+        if (h->mdl_hazard && h->mdl_hazard->mat) {
+            xMat4x3* m = h->mdl_hazard->mat;
+            m->right = {-1.0f, 0.0f, 0.0f}, m->up = {0.0f, 1.0f, 0.0f}, m->at = {0.0f, 0.0f, 1.0f};
+        }
+        h->Start(&en->posA[0], std::max(0.5f, windowOf(en)));
+        return h;
+    });
+}
+
+// Kind 16: steam that follows a bone.
+void NCIN_HazVVSteam_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    NPCHazard* h = heldHazard(e);
+    if (finishing) {
+        if (h) h->MarkForRecycle();
+        e->run[0] = 0;
+        done(e);
+        return;
+    }
+    if (first(e)) {
+        h = newHazard(NPC_HAZ_VVSTINK);
+        if (!h) return;
+        const xVec3 up = {0.0f, 1.0f, 0.0f};
+        h->Start(&up, lifeOf(e));
+        e->run[0] = reinterpret_cast<uintptr_t>(h);
+        return;
+    }
+    if (!h) done(e);
+}
+void NCIN_HazVVSteam_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    NPCHazard* h = heldHazard(e);
+    const int32_t b = std::max(0, boneOf(e));
+    if (!h || !mine(e, index) || !boneFits(model, b)) return;
+    const xVec3 p = boneFrameMul(bones, b, e->posA[0]);
+    h->PosSet(&p);
+}
+
+// Kind 17: a puppy blast for the window.
+void NCIN_ArfDogBoom(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    keptHazard(e, finishing, [](NCINEntry* en) -> NPCHazard* {
+        NPCHazard* h = newHazard(NPC_HAZ_PUPPYNUKE);
+        if (!h) return nullptr;
+        h->typdata.radEnd = 1.24f;
+        h->Start(&en->posA[0], std::max(0.5f, windowOf(en)));
+        return h;
+    });
+}
+
+// Kind 18: an oil-shield pop.
+void NCIN_ShieldPop(const zCutsceneMgr*, NCINEntry* e, int32_t) {
+    if (first(e)) NPCC_BurstBubble(NPC_BURST_OILSHIELD, &e->posA[0]);
+    done(e);
+}
+
+// Kind 19: the sauce robot's muzzle smoke, strongest in the middle of its
+// burst between 22 and 23.1667 s.
+void NCIN_VVGunSmoke_AR(const zCutsceneMgr* mgr, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    const int32_t b = boneOf(e);
+    if (!mine(e, index) || !boneFits(model, b)) return;
+    const xVec3 pos = boneFrameMul(bones, b, e->posA[0]);
+    const float t = cutsceneTime(mgr);
+    float strength = 0.0f;
+    if (t >= 22.0f && t <= 23.1667f) {
+        const float x = std::clamp((t - 22.0f) / (23.1667f - 22.0f), 0.0f, 1.0f);
+        const float a = LERP(ARCH3(1.0f - x), 0.5f, 15.5f);
+        strength = a + 0.25f * a * (xurand() - 0.5f);
+    }
+    const xVec3& q = e->posB[0];
+    const xVec3 vel = {q.x * strength, 2.0f + 2.0f * (xurand() - 0.5f) + q.y * strength, q.z * strength};
+    NPAR_EmitVoshVoshSmoke(&pos, &vel);
+}
+
+// Kind 22: a cattle prod that follows a bone.
+namespace {
+NPCHazard* startProd(NCINEntry* e) {
+    NPCHazard* h = newHazard(NPC_HAZ_CATTLEPROD);
+    if (!h) return nullptr;
+    const float life = std::max(0.5f, windowOf(e));
+    h->typdata.radStart = life < 2.0f ? 0.01f : 0.15f;
+    h->typdata.radEnd = 0.15f;
+    h->typdata.radCur = h->typdata.radStart;
+    h->Start(&e->posA[0], life);
+    return h;
+}
+}  // namespace
+void NCIN_FodProd_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) { keptHazard(e, finishing, startProd); }
+void NCIN_FodProd_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                     uint32_t) {
+    NPCHazard* h = heldHazard(e);
+    if (!h || index != 0 || !boneFits(model, 5)) return;
+    const RwMatrixTag& F = bones[5];
+    const xVec3 p = {F.pos.x + 0.2f * F.right.x + 0.5f * F.at.x + bones[0].pos.x,
+                     F.pos.y + 0.2f * F.right.y + 0.5f * F.at.y + bones[0].pos.y,
+                     F.pos.z + 0.2f * F.right.z + 0.5f * F.at.z + bones[0].pos.z};
+    h->PosSet(&p);
+}
+void NCIN_FodProdBone_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    keptHazard(e, finishing, startProd);
+}
+void NCIN_FodProdBone_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                         uint32_t) {
+    // The bone and offset of the first entry that ever comes here hold for
+    // the rest of the game.
+    static bool kept = false;
+    static int32_t bone = 0;
+    static xVec3 offset{};
+    NPCHazard* h = heldHazard(e);
+    if (!h || !mine(e, index)) return;
+    if (!kept) kept = true, bone = boneOf(e), offset = e->posA[0];
+    if (!boneFits(model, bone)) return;
+    const xVec3 p = boneFrameMul(bones, bone, offset);
+    h->PosSet(&p);
+}
+
+// Kind 27: the hammer's shock.
+void NCIN_HammerShock(const zCutsceneMgr*, NCINEntry* e, int32_t) {
+    if (first(e)) zFXHammer(&e->posA[0]);
+    done(e);
+}
+
+// Kind 28: two streaks between bones of model 2; run words 0 and 1 keep
+// their ids.
+void NCIN_HammerStreak_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        for (int i = 0; i < 2; ++i) {
+            if (e->run[i] != kHazNoStreak) xFXStreakStop(uint32_t(e->run[i]));
+            e->run[i] = kHazNoStreak;
+        }
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    e->run[0] = NPCC_StreakCreate(NPC_STRK_HAMMERSMASH_HORZ);
+    e->run[1] = NPCC_StreakCreate(NPC_STRK_HAMMERSMASH_VERT);
+}
+void NCIN_HammerStreak_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                          uint32_t) {
+    if (index != 2 || !boneFits(model, 26)) return;
+    const xVec3 a0 = boneWorld(bones, 23), a1 = boneWorld(bones, 26);
+    const xVec3 b0 = boneWorld(bones, 25), b1 = boneWorld(bones, 22);
+    if (e->run[0] != kHazNoStreak) xFXStreakUpdate(uint32_t(e->run[0]), &a0, &a1);
+    if (e->run[1] != kHazNoStreak) xFXStreakUpdate(uint32_t(e->run[1]), &b0, &b1);
+}
+
+// Kind 32: a tube-robot blast for the window.
+void NCIN_YelvaBoom(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    keptHazard(e, finishing, [](NCINEntry* en) -> NPCHazard* {
+        NPCHazard* h = newHazard(NPC_HAZ_PIPSYBLAST);
+        if (!h) return nullptr;
+        h->Start(&en->posA[0], std::max(0.5f, windowOf(en)));
+        return h;
+    });
+}
+
+// Kind 33: the tube robot's confetti.
+void NCIN_DoskBonk(const zCutsceneMgr*, NCINEntry* e, int32_t) {
+    if (first(e)) zNPCRobot_TubeConfetti(&e->posA[0]);
+    done(e);
+}
+
+// Kind 34: spiral particles from bone 26 of model 3, all gone at the end.
+void NCIN_FireSpiral_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (!finishing) return;
+    if (NPARMgmt* party = NPAR_FindParty(NPAR_TYP_TUBESPIRAL)) party->KillAll();
+    done(e);
+}
+void NCIN_FireSpiral_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    if (index != 3 || !boneFits(model, 26)) return;
+    const xVec3 from = boneWorld(bones, 26);
+    xVec3 dir = {from.x - bones[0].pos.x, 0.0f, from.z - bones[0].pos.z};
+    const float len = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+    dir = len > 0.0f ? xVec3{dir.x * 5.0f / len, 0.0f, dir.z * 5.0f / len} : xVec3{0.0f, 0.0f, 0.0f};
+    NPAR_EmitTubeSpiralCin(&from, &dir, std::clamp(windowOf(e), 0.25f, 1.0f));
+}
+
+namespace {
+
+zLightning* heldBolt(const NCINEntry* e) { return reinterpret_cast<zLightning*>(e->run[0]); }
+// The floats the bolt kinds keep after the bolt's word.
+float* boltWords(NCINEntry* e) { return reinterpret_cast<float*>(&e->run[1]); }
+
+// A bolt of the prod's look in grey, of the flags and life.
+zLightning* greyBolt(NCINEntry* e, uint32_t flags, float life) {
+    _tagLightningAdd add{};
+    NPCC_MakeLightningInfo(NPC_LYT_CATTLEPROD, &add);
+    add.color[0] = add.color[1] = add.color[2] = 200;
+    add.color[3] = 255;
+    add.flags = flags;
+    add.time = life;
+    add.start = &e->posA[0];
+    add.end = &e->posA[1];
+    return zLightningAdd(&add);
+}
+
+void boltFinish(NCINEntry* e) {
+    if (zLightning* bolt = heldBolt(e)) zLightningKill(bolt);
+    e->run[0] = 0;
+    done(e);
+}
+
+// The flickering bolt's far-end offset: Q1 + Q0·u per axis.
+void drawOffset(NCINEntry* e) {
+    float* o = boltWords(e);
+    const xVec3& q0 = e->posB[0];
+    const xVec3& q1 = e->posB[1];
+    o[0] = q1.x + q0.x * xurand();
+    o[1] = q1.y + q0.y * xurand();
+    o[2] = q1.z + q0.z * xurand();
+}
+
+xVec3 boneRotate(const RwMatrixTag& F, const xVec3& v) {
+    return {F.right.x * v.x + F.up.x * v.y + F.at.x * v.z, F.right.y * v.x + F.up.y * v.y + F.at.y * v.z,
+            F.right.z * v.x + F.up.z * v.y + F.at.z * v.z};
+}
+
+}  // namespace
+
+// Kinds 40, 41, 44, 45 and 46: a bolt from a bone to a random point that
+// flickers: each time it goes dark it comes back with a new life and end.
+// Run words: the bolt, then the far-end offset.
+void NCIN_LightninBone_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        boltFinish(e);
+        return;
+    }
+    if (first(e)) {
+        e->run[0] = reinterpret_cast<uintptr_t>(greyBolt(e, ZLIGHTNING_HOLD, 0.05f + 0.25f * xurand()));
+        drawOffset(e);
+        return;
+    }
+    zLightning* bolt = heldBolt(e);
+    if (!bolt || (bolt->flags & ZLIGHTNING_VISIBLE)) return;
+    bolt->time_left = bolt->time_total = 0.05f + 0.25f * xurand();
+    drawOffset(e);
+    zLightningShow(bolt, 1);
+}
+void NCIN_LightninBone_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                          uint32_t) {
+    zLightning* bolt = heldBolt(e);
+    const int32_t b = boneOf(e);
+    if (!bolt || !mine(e, index) || !boneFits(model, b)) return;
+    const float* o = boltWords(e);
+    xVec3 nearEnd = boneFrameMul(bones, b, e->posA[0]);
+    const xVec3 d = boneRotate(bones[b], {o[0], o[1], o[2]});
+    xVec3 farEnd = {nearEnd.x + d.x, nearEnd.y + d.y, nearEnd.z + d.z};
+    zLightningModifyEndpoints(bolt, &nearEnd, &farEnd);
+}
+
+// Kinds 42 and 43: a bolt between bone P1.y of model P1.x and bone Q1.y of
+// model Q1.x. Run words: the bolt, then both ends, each moved when its
+// model's call comes.
+void NCIN_Lightnin2Bones_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        boltFinish(e);
+        return;
+    }
+    if (!first(e)) return;
+    e->run[0] = reinterpret_cast<uintptr_t>(greyBolt(e, ZLIGHTNING_PERSIST, 1.0f));
+    float* w = boltWords(e);
+    const xVec3 &a = e->posA[0], &b = e->posB[0];
+    w[0] = a.x, w[1] = a.y, w[2] = a.z, w[3] = b.x, w[4] = b.y, w[5] = b.z;
+}
+void NCIN_Lightnin2Bones_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                            uint32_t) {
+    zLightning* bolt = heldBolt(e);
+    if (!bolt) return;
+    float* w = boltWords(e);
+    bool moved = false;
+    auto place = [&](int32_t m, int32_t b, const xVec3& offset, float* end) {
+        if (m != int32_t(index) || !boneFits(model, b)) return;
+        const xVec3 p = boneFrameMul(bones, b, offset);
+        end[0] = p.x, end[1] = p.y, end[2] = p.z;
+        moved = true;
+    };
+    place(modelOf(e), boneOf(e), e->posA[0], w);
+    place(whole(e->posB[1].x), whole(e->posB[1].y), e->posB[0], w + 3);
+    if (!moved) return;
+    xVec3 a = {w[0], w[1], w[2]}, b = {w[3], w[4], w[5]};
+    zLightningModifyEndpoints(bolt, &a, &b);
+}
+
+// Kind 31: the glove robot's debris, three bursts from model m in the one
+// frame between the first and the second update. Run word 0 keeps the asset.
+void NCIN_GloveShrapnel_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing || !first(e)) {
+        done(e);
+        return;
+    }
+    void* asset = xSTFindAsset(xStrHash("y-fist_shrapnel"), nullptr);
+    if (!asset) done(e);
+    e->run[0] = reinterpret_cast<uintptr_t>(asset);
+}
+void NCIN_GloveShrapnel_AR(const zCutsceneMgr*, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                           uint32_t) {
+    static_assert(sizeof(RwMatrixTag) == sizeof(xMat4x3), "bone matrices and frames share their layout");
+    void* asset = reinterpret_cast<void*>(e->run[0]);
+    if (!asset || !mine(e, index)) return;
+    xVec3 still = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+        zShrapnel_CinematicInit(asset, model, reinterpret_cast<const xMat4x3*>(bones), &still, nullptr);
+}
+
+namespace {
+
+RwRaster* rasterNamed(const char* name) {
+    RwTexture* t = NPCC_FindRWTexture(name);
+    return t ? RwTextureGetRaster(t) : nullptr;
+}
+
+RwRGBA rgba(const xVec3& c, uint8_t alpha) {
+    return {uint8_t(c.x * 255.0f), uint8_t(c.y * 255.0f), uint8_t(c.z * 255.0f), alpha};
+}
+
+// The night light's colour at cutscene time t: pale yellow, ramping to dark
+// red between 4.8333 and 5.3333 s and back between 11.0 and 11.6667 s.
+xVec3 nightLightColour(float t) {
+    const xVec3 pale = {1.0f, 1.0f, 0.63f}, red = {0.5f, 0.0f, 0.0f};
+    float w = 0.0f;
+    if (t >= 5.3333f && t <= 11.0f) w = 1.0f;
+    else if (t > 4.8333f && t < 5.3333f) w = SMOOTH((t - 4.8333f) / 0.5f, 0.0f, 1.0f);
+    else if (t > 11.0f && t < 11.6667f) w = SMOOTH(1.0f - (t - 11.0f) / 0.6667f, 0.0f, 1.0f);
+    return {LERP(w, pale.x, red.x), LERP(w, pale.y, red.y), LERP(w, pale.z, red.z)};
+}
+
+}  // namespace
+
+// Kind 35: the sleeping robot's night-light cone from model 3's root to
+// below model 2's root. Run words: the raster, then the target (set flag
+// and position, as floats).
+void NCIN_SleepyLamp_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    RwRaster* r = rasterNamed("fx_sleepy_nightlight");
+    if (!r) done(e);
+    e->run[0] = reinterpret_cast<uintptr_t>(r);
+}
+void NCIN_SleepyLamp_AR(const zCutsceneMgr* mgr, NCINEntry* e, RpAtomic*, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    float* w = reinterpret_cast<float*>(&e->run[1]);
+    if (index == 2) {
+        w[0] = 1.0f;
+        w[1] = bones[0].pos.x, w[2] = bones[0].pos.y - 2.0f, w[3] = bones[0].pos.z;
+        return;
+    }
+    if (index != 3 || w[0] == 0.0f) return;
+    const xVec3 tip = v3(bones[0].pos);
+    const xVec3 target = {w[1], w[2], w[3]};
+    const xVec3 c = nightLightColour(cutsceneTime(mgr));
+    NPCCone cone{};
+    cone.RadiusSet(3.5f);
+    cone.UVBaseSet(0.5f, 0.0f);
+    cone.UVSliceSet(1.0f, 1.0f);
+    cone.TextureSet(nullptr);
+    cone.ColorSet(rgba(c, 16), rgba(c, 96));
+    cone.RenderCone(&tip, &target);
+}
+
+// Kind 36: the sleeping robot's ray: a bubble slam at the start, bubbles
+// along the line to model 0, and a scrolling cone from bone 16 of model 2.
+void NCIN_SleepyDRay_Upd(const zCutsceneMgr*, NCINEntry* e, int32_t finishing) {
+    if (finishing) {
+        done(e);
+        return;
+    }
+    if (!first(e)) return;
+    RwRaster* r = rasterNamed("fx_sleepy_beamodeath");
+    if (!r) {
+        done(e);
+        return;
+    }
+    e->run[0] = reinterpret_cast<uintptr_t>(r);
+    zFX_SpawnBubbleSlam(&e->posA[0], 64, 2.0f * 3.14159265f, 1.5f, 3.0f);
+}
+void NCIN_SleepyDRay_AR(const zCutsceneMgr* mgr, NCINEntry* e, RpAtomic* model, RwMatrixTag* bones, uint32_t index,
+                        uint32_t) {
+    auto* raster = reinterpret_cast<RwRaster*>(e->run[0]);
+    if (!raster) return;
+    const xVec3& p0 = e->posA[0];
+    if (index == 0) {
+        const xVec3 root = v3(bones[0].pos);
+        for (int i = 0; i < 6; ++i) {
+            const float f = float(i) / 6.0f;
+            const xVec3 p = {p0.x + (root.x - p0.x) * f, p0.y + (root.y - p0.y) * f, p0.z + (root.z - p0.z) * f};
+            zFX_SpawnBubbleTrail(&p, 4);
+        }
+        zFX_SpawnBubbleTrail(&root, 4);
+        return;
+    }
+    if (index != 2 || !boneFits(model, 16)) return;
+    const xVec3 from = boneWorld(bones, 16);
+    const float dt = cutsceneTime(mgr) - e->tym_beg;
+    NPCCone cone{};
+    cone.RadiusSet(0.5f);
+    cone.ColorSet({255, 255, 255, 255}, {255, 255, 255, 255});
+    cone.UVBaseSet(dt * 0.0f, dt * -4.55f);
+    cone.UVSliceSet(0.25f, 0.25f);
+    cone.TextureSet(raster);
+    cone.RenderCone(&from, &p0);
+}
+
+// The kinds that drive the bosses, which are not built yet: inert, their
 // entries end on their first update.
 #define NCIN_INERT(fn) \
     void fn(const zCutsceneMgr* m, NCINEntry* e, int32_t f) { NCIN_Inert_Upd(m, e, f); }
 #define NCIN_INERT_AR(fn) \
     void fn(const zCutsceneMgr*, NCINEntry*, RpAtomic*, RwMatrixTag*, uint32_t, uint32_t) {}
-NCIN_INERT(NCIN_BubWipe)
-NCIN_INERT(NCIN_WaterSplash)
-NCIN_INERT(NCIN_HazProjShoot)
-NCIN_INERT(NCIN_OilHazard)
-NCIN_INERT(NCIN_HazVVSteam_Upd)
-NCIN_INERT_AR(NCIN_HazVVSteam_AR)
-NCIN_INERT(NCIN_ArfDogBoom)
-NCIN_INERT(NCIN_ShieldPop)
-NCIN_INERT_AR(NCIN_VVGunSmoke_AR)
-NCIN_INERT(NCIN_FodProd_Upd)
-NCIN_INERT_AR(NCIN_FodProd_AR)
-NCIN_INERT(NCIN_FodProdBone_Upd)
-NCIN_INERT_AR(NCIN_FodProdBone_AR)
-NCIN_INERT(NCIN_HammerShock)
-NCIN_INERT(NCIN_HammerStreak_Upd)
-NCIN_INERT_AR(NCIN_HammerStreak_AR)
-NCIN_INERT(NCIN_GloveShrapnel_Upd)
-NCIN_INERT_AR(NCIN_GloveShrapnel_AR)
-NCIN_INERT(NCIN_YelvaBoom)
-NCIN_INERT(NCIN_DoskBonk)
-NCIN_INERT(NCIN_FireSpiral_Upd)
-NCIN_INERT_AR(NCIN_FireSpiral_AR)
-NCIN_INERT(NCIN_SleepyLamp_Upd)
-NCIN_INERT_AR(NCIN_SleepyLamp_AR)
-NCIN_INERT(NCIN_SleepyDRay_Upd)
-NCIN_INERT_AR(NCIN_SleepyDRay_AR)
-NCIN_INERT(NCIN_LightninBone_Upd)
-NCIN_INERT_AR(NCIN_LightninBone_AR)
-NCIN_INERT(NCIN_Lightnin2Bones_Upd)
-NCIN_INERT_AR(NCIN_Lightnin2Bones_AR)
 NCIN_INERT(NCIN_FreezeBreath_Upd)
 NCIN_INERT_AR(NCIN_FreezeBreath_AR)
 NCIN_INERT(NCIN_OrlBossShrapnel_Upd)

@@ -67,6 +67,7 @@ struct NPARMgmt {
     void Clear();
     void Done() { Clear(); }
     void Reset() { cnt_active = 0; }
+    void KillAll() { cnt_active = 0; }
     int32_t IsReady() const { return num_max != 0 && par_buf != nullptr; }
     NPARData* NextAvail();
     void PromoteTail(int32_t i);
