@@ -168,8 +168,16 @@ TEST_P(SignalEnd, EndsCleanlyWithAValidWav) {
         siginfo_t info{};
         return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     };
+    // While the program writes, the file is only sized: reading it whole as
+    // it grows (by megabytes a second) would catch its header mid-update and
+    // wait out the limit. The whole file is checked once the program ended.
+    auto written = [&] {
+        std::error_code ec;
+        const auto size = fs::file_size(dir / "out.wav", ec);
+        return !ec && size > 44 + 4000;
+    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
-    while (std::chrono::steady_clock::now() < end && running() && WavDataBytes(dir / "out.wav") <= 4000)
+    while (std::chrono::steady_clock::now() < end && running() && !written())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool wasRunning = running();
     if (wasRunning) kill(child.pid, c.signal);
