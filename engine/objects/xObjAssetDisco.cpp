@@ -22,9 +22,12 @@ uint32_t word(const uint8_t* data, uint32_t at) {
 }
 void setWord(uint8_t* data, uint32_t at, uint32_t v) { std::memcpy(data + at, &v, 4); }
 
-// A name that starts inside the asset and ends with a NUL inside it.
-bool nameFits(const uint8_t* data, uint32_t size, uint32_t off) {
-    if (off >= size - kFrom) return false;
+// A name that starts inside the asset past its links and ends with a NUL
+// inside it. Checked once every word of the asset is in the host's order:
+// the links are swapped after this check and the state table before it, so
+// a name among them would change under it.
+bool nameFits(const uint8_t* data, uint32_t size, uint32_t linksEnd, uint32_t off) {
+    if (off >= size - kFrom || uint64_t(kFrom) + off < linksEnd) return false;
     return std::memchr(data + kFrom + off, 0, size - kFrom - off) != nullptr;
 }
 
@@ -44,16 +47,6 @@ int32_t xDiscoFloorAssetLayout(uint8_t* data, uint32_t size) {
         OSReport("disco floor 0x%08X: %u tiles, more than %u; it has none\n", id, tiles, kMaxTiles);
         tiles = 0;
     }
-    for (uint32_t at : {0x14u, 0x18u, 0x1Cu})
-        if (tiles && !nameFits(data, size, word(data, at))) {
-            OSReport("disco floor 0x%08X: a tile name lies outside its %u bytes; it has no tiles\n", id, size);
-            tiles = 0;
-        }
-    if (!tiles) {
-        // The names are never read then; none points outside the asset.
-        for (uint32_t at : {0x14u, 0x18u, 0x1Cu}) setWord(data, at, 0);
-    }
-    setWord(data, 0x20, tiles);
 
     uint32_t states = word(data, 0x28);
     const uint32_t table = word(data, 0x24);
@@ -77,5 +70,16 @@ int32_t xDiscoFloorAssetLayout(uint8_t* data, uint32_t size) {
         }
     }
     setWord(data, 0x28, states);
+
+    for (uint32_t at : {0x14u, 0x18u, 0x1Cu})
+        if (tiles && !nameFits(data, size, linksEnd, word(data, at))) {
+            OSReport("disco floor 0x%08X: a tile name lies outside its %u bytes; it has no tiles\n", id, size);
+            tiles = 0;
+        }
+    if (!tiles) {
+        // The names are never read then; none points outside the asset.
+        for (uint32_t at : {0x14u, 0x18u, 0x1Cu}) setWord(data, at, 0);
+    }
+    setWord(data, 0x20, tiles);
     return static_cast<int32_t>(kLinksAt);
 }
