@@ -244,10 +244,15 @@ int32_t fillEntCB(xEnt* ent, void* data) {
     const xBound& b = ent->bound;
     bool meets = false;
     if (b.type == k_XBOUNDTYPE_SPHERE) meets = xSphereHitsBox(b.sph, r.box);
-    else if (b.type == k_XBOUNDTYPE_BOX || b.type == k_XBOUNDTYPE_OBB)
+    else if (b.type == k_XBOUNDTYPE_BOX)
         meets = !(b.box.box.upper.x < r.box.lower.x || b.box.box.lower.x > r.box.upper.x ||
                   b.box.box.upper.y < r.box.lower.y || b.box.box.lower.y > r.box.upper.y ||
                   b.box.box.upper.z < r.box.lower.z || b.box.box.lower.z > r.box.upper.z);
+    else if (b.type == k_XBOUNDTYPE_OBB && b.mat) {
+        // The box lies in the entity's own space: placed by its matrix.
+        xCollis c = {};
+        meets = xBoxHitsObb(&r.box, &b.box.box, b.mat, &c) != 0;
+    }
     if (!meets) return 1;
     // Models carry no collision tree of their own here: a receiver takes the
     // shadow on its model's triangles.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/collision/xBound.h"
 #include "engine/collision/xQuickCull.h"
 #include "engine/entity/xEnt.h"
 #include "engine/env/xEnv.h"
@@ -11,6 +12,7 @@
 #include "engine/model/xModel.h"
 #include "engine/scene/xScene.h"
 #include "engine/shadow/xShadow.h"
+#include "platform/memory/iHeapHooks.h"
 #include "tests/support/render_fixture.h"
 #include "tools/common/rw_shapes.h"
 
@@ -94,7 +96,11 @@ struct Caster {
 
 class Memory : public ::testing::Environment {
 public:
-    void SetUp() override { xMemInit(); }
+    void SetUp() override {
+        xMemInit();
+        xMath3Init();
+        ConsoleInitMemorySystem(psGetMemoryFunctions());  // temporary memory for receivers' vertices
+    }
 };
 const auto* const kMemory = ::testing::AddGlobalTestEnvironment(new Memory);
 
@@ -197,6 +203,163 @@ TEST_F(Projected, ShadowDarkensTheFloorUnderTheCaster) {
     view.end();
     EXPECT_NEAR(chan(view.pixel(32, 32), 0), 100, 1);  // half the light gone under the caster
     EXPECT_EQ(chan(view.pixel(4, 32), 0), 200);   // beside it
+}
+
+}  // namespace
+
+namespace {
+
+// A camera straight above the origin, looking down at the floor.
+struct TopView {
+    renderfixture::View view{{0, 6, 0}, 64};
+    TopView() {
+        RwV3d right = {1, 0, 0};
+        RwFrameRotate(view.frame, &right, 90.0f, rwCOMBINEREPLACE);
+        RwV3d eye = {0, 6, 0};
+        RwFrameTranslate(view.frame, &eye, rwCOMBINEPOSTCONCAT);
+    }
+    // Centroid of the pixels whose red is not `floor`; their count.
+    int centroid(int floor, float* cx, float* cy) const {
+        int n = 0;
+        float sx = 0, sy = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (chan(view.pixel(x, y), 0) != floor) ++n, sx += float(x), sy += float(y);
+        *cx = n ? sx / float(n) : 0, *cy = n ? sy / float(n) : 0;
+        return n;
+    }
+};
+
+// A figure put on the shadow list by its render gets its shadow drawn on the
+// floor in the same frame, under the figure and not mirrored: the model lies
+// off the shadow's centre, towards +x and +z.
+TEST_F(Projected, ListedFigureDarkensTheFloorUnderIt) {
+    Level level(squaresWorld({{0, 0, 4}}, 0));
+    TopView top;
+    Caster caster({0.6f, 1.5f, 0.3f}, 3);
+    caster.ent.bound.sph.center = {0, 1.5f, 0};
+    // Where the figure itself is seen from above.
+    top.view.begin({200, 200, 200, 255});
+    xModelRender(&caster.model);
+    float mx, my;
+    ASSERT_GT(top.centroid(200, &mx, &my), 0);
+    top.view.end();
+
+    xShadowManager_Init(4);
+    xShadow_ListAdd(&caster.ent);
+    top.view.begin({200, 200, 200, 255});
+    xShadowManager_Render();
+    top.view.end();
+    ASSERT_EQ(sMgrCount, 1);
+    EXPECT_EQ(sMgrList[0].cacheReady, 1);
+    EXPECT_EQ(xShadowSimple_BatchedVertices(), 0);  // a projected shadow, no blob
+    float sx, sy;
+    EXPECT_EQ(top.centroid(200, &sx, &sy), 30);
+    // The floor loses 0.3 of its light under the figure's silhouette.
+    EXPECT_EQ(chan(top.view.pixel(int(sx), int(sy)), 0), 141);
+    EXPECT_EQ(chan(top.view.pixel(63 - int(sx), 63 - int(sy)), 0), 200);
+    // The shadow lies on the figure's side of the centre on both axes.
+    EXPECT_EQ(sx < 32, mx < 32) << sx << " " << mx;
+    EXPECT_EQ(sy < 32, my < 32) << sy << " " << my;
+    EXPECT_NE(std::abs(sx - 32) > 2, false);
+    EXPECT_NE(std::abs(sy - 32) > 1, false);
+    xShadowManager_Reset();
+}
+
+// An entity under the caster is a receiver when it takes shadows (base flag
+// 0x10) and its bound meets the cache's box: a sphere, an axis box, or an
+// oriented box placed (and scaled) by its matrix, as a platform's is.
+TEST_F(Projected, CacheListsTheReceiversUnderTheCaster) {
+    struct Case {
+        const char* name;
+        uint8_t boundType;
+        xVec3 at;  // bound centre
+        uint16_t flags;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"sphere below", k_XBOUNDTYPE_SPHERE, {10, 0.5f, 10}, XBASE_RECSHADOW, true},
+        {"sphere below, no receive flag", k_XBOUNDTYPE_SPHERE, {10, 0.5f, 10}, 0, false},
+        {"sphere off to the side", k_XBOUNDTYPE_SPHERE, {16, 0.5f, 10}, XBASE_RECSHADOW, false},
+        {"axis box below", k_XBOUNDTYPE_BOX, {10, 0.5f, 10}, XBASE_RECSHADOW, true},
+        {"oriented box below", k_XBOUNDTYPE_OBB, {10, 0.5f, 10}, XBASE_RECSHADOW, true},
+        {"oriented box off to the side", k_XBOUNDTYPE_OBB, {16, 0.5f, 10}, XBASE_RECSHADOW, false},
+        {"oriented box below, no receive flag", k_XBOUNDTYPE_OBB, {10, 0.5f, 10}, 0, false},
+    };
+    for (const Case& c : cases) {
+        Level level(squaresWorld({{10, 10, 8}}, 0));
+        Caster receiver(c.at, 6);
+        receiver.ent.base.flags = c.flags;
+        xBound& b = receiver.ent.bound;
+        b.type = c.boundType;
+        // A slab 2.4 x 0.4 x 2 around the centre.
+        xMat4x3 slab = {};
+        slab.right = {2.4f, 0, 0}, slab.up = {0, 0.4f, 0}, slab.at = {0, 0, 2};
+        slab.pos = c.at;
+        if (c.boundType == k_XBOUNDTYPE_SPHERE) {
+            b.sph = {c.at, 0.5f};
+        } else if (c.boundType == k_XBOUNDTYPE_BOX) {
+            b.box.box = {{c.at.x + 1.2f, c.at.y + 0.2f, c.at.z + 1}, {c.at.x - 1.2f, c.at.y - 0.2f, c.at.z - 1}};
+        } else {
+            b.box.box = {{0.5f, 0.5f, 0.5f}, {-0.5f, -0.5f, -0.5f}};
+            b.mat = &slab;
+        }
+        if (c.boundType != k_XBOUNDTYPE_OBB) b.mat = nullptr;
+        xBoundUpdate(&b);
+        xQuickCullForBound(&b.qcd, &b);
+        xGridBoundInit(&receiver.ent.gridb, &receiver.ent);
+        ASSERT_TRUE(xGridAdd(&colls_grid, &receiver.ent)) << c.name;
+        xShadowCache cache;
+        const xVec3 centre = {10, 2, 10};
+        xShadowVertical_FillCache(&cache, &centre, 1.0f, 10.0f, 0.0871557f);
+        EXPECT_EQ(cache.entCount, c.listed ? 1u : 0u) << c.name;
+        EXPECT_EQ(cache.hasEnts, c.listed ? 1 : 0) << c.name;
+        if (c.listed && cache.entCount) {
+            EXPECT_EQ(cache.ent[0], &receiver.ent) << c.name;
+        }
+        xGridRemove(&receiver.ent.gridb);
+    }
+}
+
+// The figure's shadow falls on the platform it stands on, and the figure
+// never receives its own shadow.
+TEST_F(Projected, FigureShadowsThePlatformUnderIt) {
+    Level level(squaresWorld({{0, 0, 4}}, 0));
+    TopView top;
+    // A platform 2 wide whose top is at 1, and the figure above it.
+    Caster platform({0, 0.5f, 0}, 6);
+    platform.mat[0].right = {4, 0, 0}, platform.mat[0].up = {0, 2, 0}, platform.mat[0].at = {0, 0, 4};
+    platform.ent.base.flags = XBASE_RECSHADOW;
+    rwshapes::bakePrelight(platform.clump, {0, -1, 0}, 1.0f);
+    platform.ent.bound.sph = {{0, 0.5f, 0}, 1.0f};
+    xQuickCullForBound(&platform.ent.bound.qcd, &platform.ent.bound);
+    xGridBoundInit(&platform.ent.gridb, &platform.ent);
+    ASSERT_TRUE(xGridAdd(&colls_grid, &platform.ent));
+    Caster figure({0, 2, 0}, 3);
+    figure.ent.base.flags = XBASE_RECSHADOW;
+    xQuickCullForBound(&figure.ent.bound.qcd, &figure.ent.bound);
+    xGridBoundInit(&figure.ent.gridb, &figure.ent);
+    ASSERT_TRUE(xGridAdd(&npcs_grid, &figure.ent));
+    // The platform seen alone, then with the shadow on it.
+    top.view.begin({200, 200, 200, 255});
+    xModelRender(&platform.model);
+    const int lit = chan(top.view.pixel(32, 32), 0);
+    top.view.end();
+    xShadowManager_Init(4);
+    xShadow_ListAdd(&figure.ent);
+    top.view.begin({200, 200, 200, 255});
+    xModelRender(&platform.model);
+    xShadowManager_Render();
+    top.view.end();
+    ASSERT_EQ(sMgrCount, 1);
+    ASSERT_EQ(sMgrList[0].cache->entCount, 1u);
+    EXPECT_EQ(sMgrList[0].cache->ent[0], &platform.ent);
+    ASSERT_EQ(lit, 255);
+    EXPECT_EQ(chan(top.view.pixel(32, 32), 0), 180);  // 0.3 of its light gone
+    EXPECT_EQ(chan(top.view.pixel(32, 22), 0), lit);  // on the platform, beside the shadow
+    xShadowManager_Reset();
+    xGridRemove(&figure.ent.gridb);
+    xGridRemove(&platform.ent.gridb);
 }
 
 }  // namespace
