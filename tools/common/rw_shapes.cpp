@@ -215,7 +215,16 @@ std::vector<RwUInt32> patternTexels(RwInt32 width, RwInt32 height, Pattern patte
             RwUInt32 k = 255;
             if (pattern == Pattern::Checker) k = ((x / 8 + y / 8) & 1) ? 255 : 96;
             if (pattern == Pattern::Gradient) k = static_cast<RwUInt32>(255 * (x + y) / std::max(width + height - 2, 1));
-            img[static_cast<size_t>(y * width + x)] = pack(c.red * k / 255, c.green * k / 255, c.blue * k / 255, c.alpha);
+            RwUInt32 a = c.alpha;
+            if (pattern == Pattern::Blob) {
+                // Distance from the centre in radii, measured at the texel's middle.
+                const float dx = (2.0f * static_cast<float>(x) + 1.0f) / static_cast<float>(width) - 1.0f;
+                const float dy = (2.0f * static_cast<float>(y) + 1.0f) / static_cast<float>(height) - 1.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                const float f = d <= 0.5f ? 1.0f : d >= 1.0f ? 0.0f : (1.0f - d) / 0.5f;
+                a = static_cast<RwUInt32>(static_cast<float>(c.alpha) * f + 0.5f);
+            }
+            img[static_cast<size_t>(y * width + x)] = pack(c.red * k / 255, c.green * k / 255, c.blue * k / 255, a);
         }
     return img;
 }

@@ -36,8 +36,10 @@ void bakePrelight(RpClump* clump, RwV3d dir, RwReal ambient);
 // A square floor world in the x-z plane, facing up.
 RpWorld* makeFloorWorld(const ShapeOptions& o);
 
-enum class Pattern { Solid, Checker, Gradient };
-// A texture raster of the GX format filled with a pattern of the colour.
+enum class Pattern { Solid, Checker, Gradient, Blob };
+// A texture raster of the GX format filled with a pattern of the colour. A
+// blob is the colour inside a circle touching the edges, its alpha falling
+// from the colour's at the centre half of the radius to 0 at the circle.
 RwTexture* makeTexture(const std::string& name, RwUInt32 gxFormat, RwInt32 width, RwInt32 height, Pattern pattern,
                        RwRGBA color);
 // A texture raster of the GX format holding the image (texels r | g << 8 |

@@ -20,6 +20,8 @@ cp "$font" "$work/FONT.QAV"
 # pickup table).
 "$tools/rwtexture" "$work/BOOT/smoke.rwtx" fx_boomball_smoke.RW3:rgba8:64x64:gradient:5A6A8CFF
 "$tools/rwtexture" "$work/BOOT/saving.rwtx" ui_savinggame:rgba8:32x32:checker:F0C020FF
+# The blob shadows' round spot, looked up once the boot packages are in.
+"$tools/rwtexture" "$work/BOOT/shadow.rwtx" shadow_round:rgba8:32x32:blob:FFFFFFFF
 # The saves' icon and banner on a memory card.
 "$tools/cardtool" art "$work"
 # The HUD's models, shared by every scene: the shiny beside its count and the

@@ -2,7 +2,8 @@
 //   rwtexture OUT TEXTURE...
 // TEXTURE: NAME:FORMAT:WIDTHxHEIGHT:PATTERN:RRGGBBAA (generated) or
 // NAME:FORMAT:FILE.png (from a PNG file).
-// FORMAT: rgba8 rgb565 rgb5a3 i8 ia8 cmpr c8 c4; PATTERN: solid checker gradient.
+// FORMAT: rgba8 rgb565 rgb5a3 i8 ia8 cmpr c8 c4; PATTERN: solid checker gradient
+// blob (a round spot fading out to its edge).
 // --png FILE also writes the first texture's pixels as a PNG file: a start
 // for a picture of one's own, which a later run reads back.
 #include <cctype>
@@ -37,6 +38,7 @@ bool parsePattern(const std::string& s, rwshapes::Pattern* out) {
     if (s == "solid") return *out = rwshapes::Pattern::Solid, true;
     if (s == "checker") return *out = rwshapes::Pattern::Checker, true;
     if (s == "gradient") return *out = rwshapes::Pattern::Gradient, true;
+    if (s == "blob") return *out = rwshapes::Pattern::Blob, true;
     return false;
 }
 
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     OptionParser options("rwtexture", "OUT TEXTURE...",
                          "Writes a texture dictionary of the textures to OUT (docs/graphics-stream.md).\n"
                          "TEXTURE: NAME:FORMAT:WxH:PATTERN:RRGGBBAA generates one, NAME:FORMAT:FILE.png reads a\n"
-                         "PNG file; FORMAT rgba8|rgb565|rgb5a3|i8|ia8|cmpr|c8|c4, PATTERN solid|checker|gradient,\n"
+                         "PNG file; FORMAT rgba8|rgb565|rgb5a3|i8|ia8|cmpr|c8|c4, PATTERN solid|checker|gradient|blob,\n"
                          "sides 1 to 1024. The indexed formats (c8, c4) take the first 256 or 16 colours.");
     std::string png;
     options.text("--png", "FILE", &png,

@@ -12,6 +12,7 @@
 #include "sdk/gx/gx_texconv.h"
 #include "sdk/host/host_video.h"
 #include "sdk/rw/rw.h"
+#include "tools/common/rw_shapes.h"
 
 namespace {
 
@@ -126,6 +127,38 @@ TEST(RwTexturePng, TheFirstTexturesPixelsWrittenAsAPngMakeTheSameTexture) {
     EXPECT_EQ(Rgba8Texels(dir / "d.txd", "crate", &dw, &dh), a);
     EXPECT_NE(RunTool((dir / "e.txd").string() + " crate:rgba8:4x4:solid:FFFFFFFF --png " + (dir / "no" / "x.png").string()),
               0);
+}
+
+// The blob: the colour throughout, its alpha full within half the radius,
+// falling straight to 0 at the circle that touches the edges, and 0 outside.
+TEST(RwTextureBlob, AlphaFadesFromTheMiddleToTheCircle) {
+    const std::vector<RwUInt32> t = rwshapes::patternTexels(8, 8, rwshapes::Pattern::Blob, {255, 255, 255, 200});
+    ASSERT_EQ(t.size(), 64u);
+    struct Case {
+        int x, y;
+        RwUInt32 alpha;
+    };
+    const Case cases[] = {
+        {3, 3, 200}, {4, 4, 200}, {2, 3, 200},  // within half the radius
+        {1, 3, 145}, {0, 3, 46},                // fading towards the circle
+        {0, 0, 0},   {7, 7, 0},   {0, 7, 0},    // corners: outside the circle
+    };
+    for (const Case& c : cases) {
+        const RwUInt32 texel = t[size_t(c.y * 8 + c.x)];
+        EXPECT_EQ(texel >> 24, c.alpha) << c.x << "," << c.y;
+        EXPECT_EQ(texel & 0xFFFFFFu, 0xFFFFFFu) << c.x << "," << c.y;
+    }
+    // Symmetric about the middle.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(t[size_t(y * 8 + x)], t[size_t((7 - y) * 8 + 7 - x)]) << x << "," << y;
+    // The tool takes the pattern by name.
+    const fs::path dir = fs::path(TEST_BUILD_DIR) / "test-out" / "rwtexture_blob";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(RunTool((dir / "s.txd").string() + " spot:rgba8:8x8:blob:FFFFFFC8"), 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(Rgba8Texels(dir / "s.txd", "spot", &w, &h), std::vector<u32>(t.begin(), t.end()));
+    EXPECT_NE(RunTool((dir / "t.txd").string() + " spot:rgba8:8x8:round:FFFFFFFF"), 0);
 }
 
 }  // namespace
