@@ -12,6 +12,8 @@
 #include "engine/model/xModel.h"
 #include "engine/scene/xScene.h"
 #include "engine/shadow/xShadowSimple.h"
+#include "sdk/gx/gx_types.h"
+#include "tests/support/render_fixture.h"
 #include "tools/common/rw_shapes.h"
 
 namespace {
@@ -219,6 +221,46 @@ TEST(BlobShadow, FlatLyingNormalGivesFiniteSlopes) {
     EXPECT_TRUE(std::isfinite(c.cache.slopeX));
     EXPECT_TRUE(std::isfinite(c.cache.slopeZ));
     for (const xVec3& q : c.cache.quad) EXPECT_TRUE(std::isfinite(q.y));
+}
+
+// The round spot's texture makes the blob round: its middle darkens the
+// ground by the shadow's alpha, while near the square's corners (outside the
+// spot's circle) the ground stays as it was; a blob without a texture
+// darkens the whole square.
+TEST(BlobShadow, RoundSpotDarkensItsMiddleNotTheSquaresCorners) {
+    RwTexture* spot = rwshapes::makeTexture("shadow_round", GX_TF_RGBA8, 32, 32, rwshapes::Pattern::Blob,
+                                            {255, 255, 255, 255});
+    ASSERT_NE(spot, nullptr);
+    struct Case {
+        const char* name;
+        RwRaster* raster;
+        int middle, nearCorner;  // red of the floor (200) after the shadow
+    };
+    const Case cases[] = {
+        {"round spot", RwTextureGetRaster(spot), 138, 200},
+        {"no texture", nullptr, 137, 137},
+    };
+    for (const Case& c : cases) {
+        Ground g(floorWorld(20, 0));
+        // Straight above the origin, looking down: +x is to the left.
+        renderfixture::View view({0, 6, 0}, 64);
+        RwV3d right = {1, 0, 0};
+        RwFrameRotate(view.frame, &right, 90.0f, rwCOMBINEREPLACE);
+        RwV3d eye = {0, 6, 0};
+        RwFrameTranslate(view.frame, &eye, rwCOMBINEPOSTCONCAT);
+        Caster caster({0, 1, 0});
+        caster.cache.raster = c.raster;
+        view.begin({200, 200, 200, 255});
+        xShadowSimple_Add(&caster.cache, &caster.ent, 1.5f, 1.0f);  // corners 1.5 along x and z
+        xShadowSimple_Render();
+        view.end();
+        EXPECT_EQ(renderfixture::chan(view.pixel(33, 33), 0), c.middle) << c.name;
+        // 1.25 along x: inside the square, outside the spot's circle.
+        EXPECT_EQ(renderfixture::chan(view.pixel(19, 32), 0), c.nearCorner) << c.name;
+        EXPECT_EQ(renderfixture::chan(view.pixel(45, 32), 0), c.nearCorner) << c.name;
+        EXPECT_EQ(renderfixture::chan(view.pixel(32, 4), 0), 200) << c.name;  // beyond the square
+    }
+    RwTextureDestroy(spot);
 }
 
 }  // namespace
