@@ -192,7 +192,11 @@ int32_t zNPCGoalAttackArf::LaunchPuppy() {
     zNPCArfDog* dog = npc ? npc->AdoptADoggie() : nullptr;
     if (!dog || !dog->brain) return 0;
     xMat4x3 mouth{};
-    xVec3 start = boneWorld(npc, kSwipeBones[0], &mouth) ? mouth.pos : *xEntGetCenter(npc);
+    // A model without the mouth's bone launches from a point ahead of its
+    // centre, clear of its own bound.
+    xVec3 start = boneWorld(npc, kSwipeBones[0], &mouth)
+                      ? mouth.pos
+                      : *xEntGetCenter(npc) + *NPCC_faceDir(npc) * (npc->BoundAsRadius(0) + 0.5f);
     const float side = (xrand() & 0x800000) ? 1.0f : -1.0f;
     xVec3 target = *xEntGetPos(npc) + *NPCC_faceDir(npc) * 3.0f + *NPCC_rightDir(npc) * (1.5f * side);
     if (auto* launch = dynamic_cast<zNPCGoalDogLaunch*>(dog->brain->FindGoal(goalR('W')))) {
@@ -364,12 +368,20 @@ int32_t zNPCGoalDogLaunch::Enter(float dt, void* ctxt) {
         markPos(npc, launchStart);
         npc->MvptReset(npc->pathCurrent);
         npc->arena.Cycle(npc, 0);
+        // The arc alone moves the puppy: its own physics would move it again
+        // by the frame velocity and pull it down twice.
+        npc->pflags &= uint8_t(~(XENT_PHYS_PHYSICS | XENT_PHYS_GRAVITY));
         flightLeft = -1.0f;
         PreCollide();
         if (npc->spawnerOwner) npc->spawnerOwner->VroonNotice(2, npc);
     }
     infoFlags = 0;
     return zNPCGoalCommon::Enter(dt, ctxt);
+}
+
+int32_t zNPCGoalDogLaunch::Exit(float dt, void* ctxt) {
+    if (zNPCRobot* npc = Robot()) npc->pflags = npc->PhysicsFlags();
+    return xGoal::Exit(dt, ctxt);
 }
 
 void zNPCGoalDogLaunch::PreCollide() {

@@ -68,6 +68,7 @@ class zNPCGoalDogLaunch : public zNPCGoalRoboBase<zNPCGoalCommon> {
 public:
     explicit zNPCGoalDogLaunch(int32_t id);
     int32_t Enter(float dt, void* ctxt) override;
+    int32_t Exit(float dt, void* ctxt) override;
     int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
     int32_t CollReview(void*) override { return 0; }
     void ViciousAttack(const xVec3* start, const xVec3* target, zMovePoint* point, int32_t silent);
