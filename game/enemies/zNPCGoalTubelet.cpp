@@ -190,10 +190,7 @@ int32_t zNPCGoalAlertPipsy::Process(en_trantype* trantype, float dt, void* ctxt,
     }
     if (m->hitPoints > 0) {
         SteamSpin(dt, arrived);
-        if (arrived && !m->steamFlag) {
-            m->steamFlag = 1;
-            zNPC_SNDPlay3D(NPC_SND_TUBE_ATTACK, m);
-        }
+        if (arrived && !m->steamFlag) DoskAttackBegin();
     }
     return xGoal::Process(trantype, dt, ctxt, scene);
 }
@@ -221,11 +218,17 @@ void zNPCGoalAlertPipsy::SteamSpin(float dt, int32_t arrived) {
     const float a = std::fabs(y);
     if (a > 0.0959931f) y *= 0.8f;
     else if (a < 0.0872665f) y -= 0.0872665f * dt;
-    else if (arrived) Steam();
+    else if (arrived) DoskAttackParSys();
     yawStep(m, y);
 }
 
-void zNPCGoalAlertPipsy::Steam() {
+void zNPCGoalAlertPipsy::DoskAttackBegin() {
+    auto* m = dynamic_cast<zNPCPipsy*>(Robot());
+    m->steamFlag = 1;
+    zNPC_SNDPlay3D(NPC_SND_TUBE_ATTACK, m);
+}
+
+void zNPCGoalAlertPipsy::DoskAttackParSys() {
     zNPCRobot* m = Robot();
     xVec3 nozzle{};
     if (!m->GetVertPos(NPC_MDLVERT_ATTACK, &nozzle)) nozzle = *xEntGetCenter(m);
@@ -464,33 +467,48 @@ void zNPCGoalTubeAttack::YelvaAttack(float dt) {
             s->SndPlayRandom(NPC_STYP_WARNBANG);
         }
         break;
-    case 1:
-        spinRate += 2.0f * kPi * dt;
-        if (spinRate > 8.0f * kPi) {
-            const xVec3 at = *xEntGetCenter(s);
-            if (NPCHazard* h = HAZ_Acquire()) {
-                if (h->ConfigHelper(NPC_HAZ_PIPSYBLAST)) {
-                    h->SetNPCOwner(s);
-                    h->Start(&at, -1.0f);
-                } else {
-                    h->Discard();
-                }
-            }
-            xSndPlay3D(xStrHash("Tube_pop"), 0.77f, 0.0f, 128, 0, &at, 5.0f, 15.0f, SND_CAT_GAME, 0.0f);
-            // The band revives.
-            s->hitPoints = 1;
-            m->hitPoints = 1;
-            if (m->slaveA) m->slaveA->hitPoints = 1;
-            furyStage = 2;
-        }
-        break;
-    case 2:
-        spinRate -= 2.0f * kPi * dt;
-        if (spinRate < (s->config ? s->config->turnSpeed : 0.0f)) furyStage = 0;
-        break;
+    case 1: YelvaSpinUp(dt); break;
+    case 2: YelvaSpinDown(dt); break;
     default: break;
     }
     if (furyStage != 0) yawStep(s, dt * spinRate);
+}
+
+void zNPCGoalTubeAttack::YelvaSpinUp(float dt) {
+    spinRate += 2.0f * kPi * dt;
+    if (spinRate > 8.0f * kPi) {
+        YelvazFury();
+        YelvazBlessing();
+        furyStage = 2;
+    }
+}
+
+void zNPCGoalTubeAttack::YelvazFury() {
+    zNPCTubeSlave* s = Slave();
+    const xVec3 at = *xEntGetCenter(s);
+    if (NPCHazard* h = HAZ_Acquire()) {
+        if (h->ConfigHelper(NPC_HAZ_PIPSYBLAST)) {
+            h->SetNPCOwner(s);
+            h->Start(&at, -1.0f);
+        } else {
+            h->Discard();
+        }
+    }
+    xSndPlay3D(xStrHash("Tube_pop"), 0.77f, 0.0f, 128, 0, &at, 5.0f, 15.0f, SND_CAT_GAME, 0.0f);
+}
+
+void zNPCGoalTubeAttack::YelvazBlessing() {
+    zNPCTubeSlave* s = Slave();
+    zNPCPipsy* m = s->master;
+    s->hitPoints = 1;
+    m->hitPoints = 1;
+    if (m->slaveA) m->slaveA->hitPoints = 1;
+}
+
+void zNPCGoalTubeAttack::YelvaSpinDown(float dt) {
+    zNPCTubeSlave* s = Slave();
+    spinRate -= 2.0f * kPi * dt;
+    if (spinRate < (s->config ? s->config->turnSpeed : 0.0f)) furyStage = 0;
 }
 
 void zNPCGoalTubeAttack::LaserRender() { zNPCTubeSlave::laser.Render(&laserStart, &laserEnd); }

@@ -18,7 +18,9 @@ public:
     // 1 when the master stands at its home; the steam spin after.
     int32_t GoHome(float dt);
     void SteamSpin(float dt, int32_t arrived);
-    void Steam();
+    // The steam along the master's facing; its loop sound once arrived.
+    void DoskAttackParSys();
+    void DoskAttackBegin();
 
     uint32_t spare0 = 0;
     int32_t steamCheck = 0;
@@ -83,6 +85,11 @@ public:
     int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
     void Start();
     void YelvaAttack(float dt);
+    // The top slave's fury: spin up, the blast that revives the band, spin down.
+    void YelvaSpinUp(float dt);
+    void YelvazFury();
+    void YelvazBlessing();
+    void YelvaSpinDown(float dt);
     void LaserRender();
 
     uint32_t attackFlags = 0;

@@ -32,7 +32,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMinDetectRadius = 5.0f;
-constexpr float kSlice = 0.25f;
+// The texture slices the cones' rings step over.
+const float uv_slice_nightlight[2] = {0.25f, 0.25f};
+const float uv_slice_deathcone[2] = {0.25f, 0.25f};
 constexpr int32_t kRing = 17;
 
 const int32_t g_sleepy_angryStates[] = {NPC_GOAL_ALERT, NPC_GOAL_NOTICE, NPC_GOAL_WOUND, zNPCGoalRoboId('='), 0};
@@ -75,7 +77,7 @@ bool boneWorld(zNPCCommon* npc, int32_t bone, xVec3* out) {
 
 // Two rings of 17 vertices, one triangle strip: start ring then end ring.
 void buildTube(const xVec3& start, float r0, const RwRGBA& c0, const xVec3& end, float r1, const RwRGBA& c1,
-               const float* uv) {
+               const float* uv, const float* slice) {
     for (int32_t k = 0; k < kRing; ++k) {
         const float a = float(k) * kPi / 8.0f;
         const float s = std::sin(a), c = std::cos(a);
@@ -83,7 +85,7 @@ void buildTube(const xVec3& start, float r0, const RwRGBA& c0, const xVec3& end,
         xFXImSet(g_vert_list[2 * k], start + xVec3{r0 * s, 0.0f, r0 * c}, c0.red, c0.green, c0.blue, c0.alpha, u,
                  uv[1]);
         xFXImSet(g_vert_list[2 * k + 1], end + xVec3{r1 * s, 0.0f, r1 * c}, c1.red, c1.green, c1.blue, c1.alpha, u,
-                 uv[1] + kSlice);
+                 uv[1] + slice[1]);
     }
 }
 
@@ -289,7 +291,7 @@ void zNPCSleepy::RendConeOfDeath(int32_t atBall) {
         if (!p) return;
         end = *p;
     }
-    buildTube(start, 0.1f, rgba_beg, end, 0.5f, rgba_end, uv_deathcone);
+    buildTube(start, 0.1f, rgba_beg, end, 0.5f, rgba_end, uv_deathcone, uv_slice_deathcone);
     flushTube(rast_killcone);
 }
 
@@ -317,7 +319,8 @@ void zNPCSleepy::RendConeRange() {
     c0.alpha = uint8_t(a1);
     c1.alpha = uint8_t(a2);
     // The tip is one point: a ring of radius 0 there.
-    buildTube(tip, 0.0f, c0, me, config ? config->detectRadius : kMinDetectRadius, c1, uv_nightlight);
+    buildTube(tip, 0.0f, c0, me, config ? config->detectRadius : kMinDetectRadius, c1, uv_nightlight,
+              uv_slice_nightlight);
     flushTube(rast_detectcone);
 }
 

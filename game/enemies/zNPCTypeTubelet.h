@@ -21,6 +21,12 @@ enum en_tubestate : int32_t {
     TUBE_STATE_FORMING = 6,
 };
 
+// A slave's place on the stack.
+enum en_tubespot : int32_t {
+    TUBE_SPOT_LOWER = 1,
+    TUBE_SPOT_UPPER = 2,
+};
+
 // Turns the master's goal changes into its band state.
 class TubeNotice : public xPSYNote {
 public:
@@ -90,7 +96,7 @@ public:
     float StackHeight() const { return tubeSpot == 2 ? 3.0f : 1.5f; }
     void DoLaserRendering();
 
-    int32_t tubeSpot = 1;  // 1 the lower slave, 2 the upper
+    int32_t tubeSpot = TUBE_SPOT_LOWER;  // an en_tubespot
     zNPCPipsy* master = nullptr;
     static NPCLaser laser;
 };

@@ -416,6 +416,54 @@ TEST_F(Trio, ABandWithoutSlavesDeflatesWhenTheMasterIsBonked) {
     EXPECT_EQ(active(alone), zNPCGoalRoboId('N'));
 }
 
+TEST_F(Trio, AKnockedDownMasterIsRevivedByTheTopSlavesFury) {
+    auto* fury = dynamic_cast<zNPCGoalTubeAttack*>(upper->brain->FindGoal(zNPCGoalRoboId('Q')));
+    ASSERT_NE(fury, nullptr);
+    upper->brain->GoalSet(zNPCGoalRoboId('Q'), 0);
+    fury->Enter(kDt, nullptr);
+    EXPECT_EQ(fury->furyStage, 0);
+    master->hitPoints = 0;
+    lower->hitPoints = 0;
+    fury->YelvaAttack(kDt);
+    EXPECT_EQ(fury->furyStage, 1);  // the master is down: spin up
+    int32_t frames = 0;
+    while (fury->furyStage == 1 && frames < 1000) {
+        fury->YelvaAttack(kDt);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 241);  // past 8 pi at 2 pi a second: 4 s
+    EXPECT_EQ(fury->furyStage, 2);
+    EXPECT_EQ(master->hitPoints, 1);  // the band revives with 1 each
+    EXPECT_EQ(lower->hitPoints, 1);
+    EXPECT_EQ(upper->hitPoints, 1);
+    while (fury->furyStage == 2 && frames < 2000) {
+        fury->YelvaAttack(kDt);
+        ++frames;
+    }
+    EXPECT_EQ(fury->furyStage, 0);  // spun down below its turn speed
+    EXPECT_LT(fury->spinRate, upper->config->turnSpeed);
+}
+
+TEST_F(Trio, ABonkedSlaveDriftsBackToTheMasterAtAUnitASecond) {
+    auto* bonked = dynamic_cast<zNPCGoalTubeBonked*>(lower->brain->FindGoal(zNPCGoalRoboId('T')));
+    ASSERT_NE(bonked, nullptr);
+    xVec3 off{3.0f, 1.5f, 0.0f};
+    lower->MatPosSet(&off);
+    if (lower->frame) lower->frame->mat.pos = off;
+    bonked->Enter(kDt, nullptr);
+    EXPECT_EQ(lower->hitPoints, 0);
+    EXPECT_FLOAT_EQ(master->painTimer, 2.5f);
+    EXPECT_FLOAT_EQ(bonked->toMaster.x, -3.0f);
+    EXPECT_LE(bonked->spinRate, -2.0f * 3.14159265f);
+    EXPECT_GE(bonked->spinRate, -8.0f * 3.14159265f);
+    en_trantype tran = GOAL_TRAN_NONE;
+    for (int i = 0; i < 60; ++i) bonked->Process(&tran, kDt, nullptr, &scene);
+    EXPECT_NEAR(bonked->toMaster.x, -2.0f, 1e-4f);  // a unit closer after a second
+    EXPECT_FLOAT_EQ(bonked->toMaster.y, -1.5f);      // its height kept
+    for (int i = 0; i < 150; ++i) bonked->Process(&tran, kDt, nullptr, &scene);
+    EXPECT_EQ(bonked->toMaster.x, 0.0f);
+}
+
 TEST_F(Trio, SetActiveEventsReachTheSlavesToo) {
     NPCMsg msg{};
     msg.msgid = NPC_MID_SYSEVENT;
