@@ -9,6 +9,7 @@
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSndTable.h"
 #include "game/npc/zNPCSupport.h"
+#include "game/player/zEntPlayer.h"
 #include "game/scene/zScene.h"
 
 RwRaster* zNPCArfDog::rast_blink = nullptr;
@@ -163,7 +164,8 @@ void zNPCArfDog::SelfSetup() {
 
 void zNPCArfDog::Stun(float) {
     if (hitPoints < (config ? config->hitPoints : 1)) return;
-    Damage(DMGTYP_SIDE, nullptr, nullptr);
+    xEnt* player = zEntPlayer_Entity();
+    Damage(DMGTYP_SIDE, player ? &player->base : nullptr, nullptr);
     SndPlayRandom(NPC_STYP_OUCH);
 }
 
