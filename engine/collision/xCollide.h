@@ -155,7 +155,8 @@ void xQuickCullForLine(xQCData* q, const xLine3* ln);
 struct xEnv;
 
 // Earliest time in [minTime, maxTime) at which the path crosses a triangle of
-// the environment's tree level; dist holds that time. Other worlds never hit.
+// the environment's tree level, or of its world in short chords when the
+// scene has no tree; dist holds that time.
 uint32_t xParabolaHitsEnv(xParabola* p, const xEnv* env, xCollis* coll);
 
 // Sphere against the nearest triangle of a model (its world pose).

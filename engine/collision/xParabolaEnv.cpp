@@ -5,6 +5,7 @@
 #include "engine/collision/xJSP.h"
 #include "engine/env/xEnv.h"
 #include "engine/math/xMath3Geom.h"
+#include "platform/collision/iCollideEnv.h"
 
 namespace {
 struct ParabolaQuery
@@ -98,6 +99,44 @@ int32_t xParabolaEnvCB(xClumpCollBSPTriangle* first, void* data)
     }
     return 1;
 }
+
+// A world without a collision tree: the path in short chords, each a ray
+// against the world; the time of the first hit along them.
+uint32_t parabolaHitsWorld(xParabola* p, const xEnv* env, xCollis* coll)
+{
+    constexpr int32_t kChords = 48;
+    const float step = (p->maxTime - p->minTime) / float(kChords);
+    xVec3 a;
+    xParabolaEvalPos(p, &a, p->minTime);
+    for (int32_t i = 0; i < kChords; ++i)
+    {
+        const float t0 = p->minTime + step * float(i);
+        xVec3 b;
+        xParabolaEvalPos(p, &b, t0 + step);
+        const xVec3 d = b - a;
+        const float len = std::sqrt(d.length2());
+        if (len > 0.00001f)
+        {
+            xRay3 ray = {};
+            ray.origin = a;
+            ray.dir = d * (1.0f / len);
+            ray.min_t = 0.0f;
+            ray.max_t = len;
+            ray.flags = XRAY3_USE_MIN | 0x800;
+            xCollis hit = {};
+            hit.dist = 1e38f;
+            if (iRayHitsEnv(&ray, env, &hit) && hit.dist <= len)
+            {
+                coll->flags |= k_HIT_IT;
+                coll->dist = t0 + step * (hit.dist / len);
+                coll->normal = hit.normal;
+                return 1;
+            }
+        }
+        a = b;
+    }
+    return 0;
+}
 } // namespace
 
 uint32_t xParabolaHitsEnv(xParabola* p, const xEnv* env, xCollis* coll)
@@ -106,8 +145,10 @@ uint32_t xParabolaHitsEnv(xParabola* p, const xEnv* env, xCollis* coll)
         return 0;
     coll->flags = 0;
     coll->dist = 1e38f;
-    if (!env || !env->geom || !env->geom->jsp || !env->geom->jsp->collTree)
+    if (!env || !env->geom)
         return 0;
+    if (!env->geom->jsp || !env->geom->jsp->collTree)
+        return parabolaHitsWorld(p, env, coll);
     xVec3 a;
     xVec3 b;
     xParabolaEvalPos(p, &a, p->minTime);

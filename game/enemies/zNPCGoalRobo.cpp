@@ -7,6 +7,9 @@
 
 #include "engine/objects/xCounter.h"
 #include "engine/util/xString.h"
+#include "game/enemies/zNPCGoalArf.h"
+#include "game/enemies/zNPCGoalSleepy.h"
+#include "game/enemies/zNPCGoalTubelet.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"

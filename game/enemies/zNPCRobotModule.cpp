@@ -10,7 +10,10 @@
 #include "engine/particles/xParEmitter.h"
 #include "engine/util/xString.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCTypeArf.h"
 #include "game/enemies/zNPCTypeRobot.h"
+#include "game/enemies/zNPCTypeSleepy.h"
+#include "game/enemies/zNPCTypeTubelet.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
 #include "game/npc/zNPCEffectPresets.h"
@@ -128,14 +131,18 @@ void zNPCRobot_Timestep(xScene*, float dt) {
     g_needuvincr_slickshield = 1;
 }
 
-// The zappers' dance and the sleepy robots' step belong to those kinds.
+// The zappers' dance belongs to that kind.
 void zNPCFodBzzt_DoTheHokeyPokey(float) {}
 void zNPCFodBzzt_ResetDanceParty() {}
-void zNPCSleepy_Timestep(float) {}
 
 xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     // The kinds other than the fodder are this base class until they are built.
     if (type == kNPCTypeFodder) return make<zNPCFodder>(type, grow);
+    if (type == kNPCTypeSleepy) return make<zNPCSleepy>(type, grow);
+    if (type == kNPCTypeArfArf) return make<zNPCArfArf>(type, grow);
+    if (type == kNPCTypeArfDog) return make<zNPCArfDog>(type, grow);
+    if (type == kNPCTypePipsy) return make<zNPCPipsy>(type, grow);
+    if (type == kNPCTypeTubeSlave) return make<zNPCTubeSlave>(type, grow);
     return make<zNPCRobot>(type, grow);
 }
 

@@ -289,6 +289,60 @@ characters DM07 F
 "$tools/objwrite" "$here/DM07.txt" "$work/DM07"
 cat "$here/DM07.manifest" "$work/DM07/objects.manifest" "$work/DM07/hero.manifest" "$work/DM07/characters.manifest" \
     "$work/DM07/render.manifest" > "$work/DM07/DM07.manifest"
+# The robots' yard (DM09): its world, sky and light kit; the sleepy robot,
+# the dog master and its puppies and the linked trio, figures of our own in
+# their colours with their parts (the sleepy's angry and night lights, the
+# trio's bonked and deflating shapes, specks for the lasso's guides), the
+# shapes of their blasts, one
+# set of animations and a table per kind, their sounds; the hero; then its
+# objects and package manifest.
+mkdir -p "$work/DM09"
+"$tools/rwtexture" "$work/DM09/floor.rwtx" I_FLOOR:rgb565:16x16:checker:A0A0B0FF
+"$tools/rwtexture" "$work/DM09/wall.rwtx" I_WALL:rgb565:16x16:checker:686070FF
+"$tools/rwmodel" level "$work/DM09/world.bsp" --from "$here/DM09.level"
+"$tools/rwmodel" sky "$work/DM09/sky.dff" --size 300 --segments 16 --color E0D8F0FF --zenith 504090FF
+"$tools/renderwrite" "$here/DM09.render" "$work/DM09" > /dev/null
+"$tools/rawasset" "$work/DM09/start.mrkr" f32:0 f32:1 f32:0
+"$tools/rwmodel" character "$work/DM09/sleepy.dff" --color 8070A0FF
+"$tools/rwmodel" character "$work/DM09/arf.dff" --color 905830FF
+"$tools/rwmodel" character "$work/DM09/puppy.dff" --color D0B070FF
+"$tools/rwmodel" character "$work/DM09/pipsy.dff" --color F070B0FF
+"$tools/rwmodel" character "$work/DM09/tube.dff" --color F8B0D8FF
+"$tools/rwmodel" sphere "$work/DM09/angry.dff" --size 2.6 --segments 10 --color FF202070
+"$tools/rwmodel" sphere "$work/DM09/nightlight.dff" --size 0.5 --segments 10 --color FFF080FF
+"$tools/rwmodel" box "$work/DM09/speck.dff" --size 0.01 --color 00000000
+"$tools/rwmodel" box "$work/DM09/bonked.dff" --size 1.6 --color F090C0FF
+"$tools/rwmodel" sphere "$work/DM09/deflate.dff" --size 1.6 --segments 10 --color F0A0D0FF
+# The hazards' shapes: a puppy's blast, the trio's fury blast and the bone.
+"$tools/rwmodel" sphere "$work/DM09/nukem.dff" --size 1 --segments 12 --color FFA040FF
+"$tools/rwmodel" sphere "$work/DM09/tube_blast.dff" --size 1 --segments 12 --color FF80E0FF
+"$tools/rwmodel" box "$work/DM09/bone.dff" --size 0.3 --color F0F0E0FF
+for a in idle:idle walk:walk spin:spin hit:hit lift:jumplift land:land; do
+    "$tools/animbuild" skb "$here/hero_${a#*:}.anim" "$work/DM09/robo_${a%%:*}.skb"
+done
+for k in sleepy:SleepyTime arf:ArfArf puppy:ArfDog pipsy:Pipsy tube:Pipsy; do
+    sed "s/BUILDER/ZNPC_AnimTable_${k#*:}/" "$here/robots.atbl" > "$work/DM09/${k%%:*}.atbl.txt"
+    "$tools/animbuild" atbl "$work/DM09/${k%%:*}.atbl.txt" "$work/DM09/${k%%:*}.atbl"
+done
+"$tools/tonegen" "$work/DM09/st_attack.wav" --tempo 300 --wave square --volume 0.35 G3:0.5 C3:0.8
+"$tools/tonegen" "$work/DM09/st_hit.wav" --tempo 300 --wave square --volume 0.4 E4:0.5 A3:0.8
+"$tools/tonegen" "$work/DM09/st_beam.wav" --tempo 200 --wave sine --volume 0.25 D3:1 D3:1
+"$tools/tonegen" "$work/DM09/arf_attack.wav" --tempo 360 --wave square --volume 0.4 A3:0.5 D3:0.5
+"$tools/tonegen" "$work/DM09/arf_groan.wav" --tempo 240 --wave triangle --volume 0.4 F3:1 C3:1
+"$tools/tonegen" "$work/DM09/dog_yelp.wav" --tempo 400 --wave square --volume 0.35 C6:0.5 G5:0.5
+"$tools/tonegen" "$work/DM09/dog_bang.wav" --tempo 300 --wave square --volume 0.45 C3+G3:1 C2:1
+"$tools/tonegen" "$work/DM09/dog_hit.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 G4:0.8
+"$tools/tonegen" "$work/DM09/tube_alert.wav" --tempo 300 --wave triangle --volume 0.4 C5:0.5 E5:0.5 G5:0.5
+"$tools/tonegen" "$work/DM09/tube_pop.wav" --tempo 400 --wave square --volume 0.4 G5:0.5 C4:0.5
+"$tools/tonegen" "$work/DM09/tube_spawn.wav" --tempo 360 --wave triangle --volume 0.4 C4:0.5 G4:0.5 C5:0.5
+"$tools/tonegen" "$work/DM09/tube_steam.wav" --tempo 200 --wave sine --volume 0.2 A2:1 A2:1
+"$tools/tonegen" "$work/DM09/robo_laugh.wav" --tempo 400 --wave square --volume 0.3 C5:0.5 E5:0.5 C5:0.5
+cp "$here/DM09.sounds" "$work/DM09/"
+"$tools/sndbuild" "$work/DM09/DM09.sounds" "$work/DM09" I_SOUNDS
+hero DM09 I
+"$tools/objwrite" "$here/DM09.txt" "$work/DM09"
+cat "$here/DM09.manifest" "$work/DM09/objects.manifest" "$work/DM09/hero.manifest" "$work/DM09/render.manifest" \
+    "$work/DM09/sounds.pkg" > "$work/DM09/DM09.manifest"
 # The yard of gadgets (DM06), reached through the workshop's portal: its
 # world, sky and light kit, the door and pendulum's slabs, the boulders, the
 # bus, the goo, the teleport boxes (a speck of a model that carries the box's

@@ -199,7 +199,9 @@ TEST_P(WorldQueries, RaysMeasureFromTheOrigin)
     EXPECT_EQ(coll.id, 1u);
 }
 
-TEST_P(WorldQueries, ParabolaOnlyHitsTreeLevels)
+// A tree level is met exactly; a world without a tree along short chords of
+// the path, within a hundredth of a second.
+TEST_P(WorldQueries, ParabolaHitsTreeLevelsExactlyAndWorldsInChords)
 {
     struct {
         const char* name;
@@ -216,13 +218,10 @@ TEST_P(WorldQueries, ParabolaOnlyHitsTreeLevels)
         xCollis coll = freshCollis(kAll);
         xParabola p = c.p;
         uint32_t hit = xParabolaHitsEnv(&p, env(), &coll);
-        if (!GetParam()) {
-            EXPECT_EQ(hit, 0u) << c.name;
-            continue;
-        }
         EXPECT_EQ(bool(hit), c.hit) << c.name;
         if (c.hit) {
-            EXPECT_NEAR(coll.dist, c.t, 1e-4f) << c.name;
+            EXPECT_NEAR(coll.dist, c.t, GetParam() ? 1e-4f : 0.01f) << c.name;
+            EXPECT_EQ(coll.flags & k_HIT_IT, k_HIT_IT) << c.name;
         }
     }
     xParabola empty = {{0, 2, 0}, {1, 0, 0}, 4, 1, 1};
