@@ -121,26 +121,41 @@ GXQuadCorner cornerOf(const RwIm3DVertex& v) {
 // c d, which the processor draws as just those triangles.
 bool quadAt(const RwImVertexIndex* t, RwInt32 i, RwInt32 n) { return i + 6 <= n && t[i + 3] == t[i] && t[i + 4] == t[i + 2]; }
 
+// Whether the two triangles at indices i are (a, b, c) (d, a, b), sharing the
+// edge a b: the quad a c b d, whose halves are those triangles, the first
+// turned (so only where nothing is culled).
+bool pairAt(const RwImVertexIndex* t, RwInt32 i, RwInt32 n, bool culled) {
+    return !culled && i + 6 <= n && t[i + 4] == t[i] && t[i + 5] == t[i + 1];
+}
+
 constexpr RwInt32 kBatch = 128;  // quads or triangles a batch
 
 // An indexed triangle list in order: its triangles in pairs that make quads
 // go to the processor as quads, the others as triangles, in batches.
 void drawTriangleList(const RwImVertexIndex* idx, RwInt32 n) {
     GXQuadCorner batch[kBatch * 4];
+    const bool culled = rwRenderStateCurrent().cull != rwCULLMODECULLNONE;
     RwInt32 i = 0;
     while (i < n) {
         RwInt32 quads = 0;
-        for (; quads < kBatch && quadAt(idx, i, n); ++quads, i += 6) {
+        for (; quads < kBatch; ++quads, i += 6) {
             GXQuadCorner* o = batch + quads * 4;
-            o[0] = cornerOf(indexed(idx[i])), o[1] = cornerOf(indexed(idx[i + 1]));
-            o[2] = cornerOf(indexed(idx[i + 2])), o[3] = cornerOf(indexed(idx[i + 5]));
+            if (quadAt(idx, i, n)) {
+                o[0] = cornerOf(indexed(idx[i])), o[1] = cornerOf(indexed(idx[i + 1]));
+                o[2] = cornerOf(indexed(idx[i + 2])), o[3] = cornerOf(indexed(idx[i + 5]));
+            } else if (pairAt(idx, i, n, culled)) {
+                o[0] = cornerOf(indexed(idx[i])), o[1] = cornerOf(indexed(idx[i + 2]));
+                o[2] = cornerOf(indexed(idx[i + 1])), o[3] = cornerOf(indexed(idx[i + 3]));
+            } else {
+                break;
+            }
         }
         if (quads) {
             gxDrawQuadBatch(GX_VTXFMT7, batch, static_cast<u32>(quads));
             continue;
         }
         RwInt32 tris = 0;
-        for (; tris < kBatch && i < n && !quadAt(idx, i, n); ++tris, i += 3)
+        for (; tris < kBatch && i < n && !quadAt(idx, i, n) && !pairAt(idx, i, n, culled); ++tris, i += 3)
             for (int k = 0; k < 3; ++k) batch[tris * 3 + k] = cornerOf(indexed(idx[i + k]));
         gxDrawTriangleBatch(GX_VTXFMT7, batch, static_cast<u32>(tris));
     }
