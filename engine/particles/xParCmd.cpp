@@ -215,15 +215,20 @@ void xParCmdApplyWind_Update(xParCmd* c, xParGroup* g, float dt) {
 void xParCmdRotPar_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     constexpr float k = 255.0f / 360.0f;
-    for (xPar* p = g->m_root; p; p = p->m_next)
+    // The rates' terms held apart from the particles, whose byte stores could alias them.
+    const float low[3] = {f[0] * k, f[1] * k, f[2] * k}, span[3] = {f[3] - f[0], f[4] - f[1], f[5] - f[2]};
+    for (xPar* p = g->m_root; p; p = p->m_next) {
+        uint8_t rot[3];
         for (int i = 0; i < 3; ++i) {
-            const float add = dt * (f[i] * k + xurand() * (f[3 + i] - f[i]) * k);
+            const float add = dt * (low[i] + xurand() * span[i] * k);
             // Whole steps of the byte, modulo its 256; rates of no sense turn nothing.
             // (Below 256 either way the remainder is the value itself: no division.)
             const float within = std::fabs(add) < 256.0f ? add : std::fmod(add, 256.0f);
             const int32_t step = std::isfinite(add) ? static_cast<int32_t>(within) : 0;
-            p->m_rot[i] = static_cast<uint8_t>(p->m_rot[i] + step);
+            rot[i] = static_cast<uint8_t>(p->m_rot[i] + step);
         }
+        std::memcpy(p->m_rot, rot, 3);
+    }
 }
 
 void xParCmdRotateAround_Update(xParCmd* c, xParGroup* g, float dt) {
