@@ -151,16 +151,3 @@ void xsrand(uint32_t seed)
     rndseed = seed;
 }
 
-uint32_t xrand()
-{
-    rndseed = rndseed * 1103515245u + 12345u;
-    return rndseed;
-}
-
-float xurand()
-{
-    float u = static_cast<float>(xrand()) * 2.3283064e-10f;
-    // Draws within half a step of 2^32 round up to 1; callers scale by a count
-    // and must never reach it.
-    return u < 1.0f ? u : 0.99999994f;
-}

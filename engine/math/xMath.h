@@ -79,8 +79,22 @@ extern uint32_t rndseed;
 void xMathInit();
 void xMathExit();
 void xsrand(uint32_t seed);
-uint32_t xrand();
-float xurand(); // [0, 1)
+
+// Inline: particle commands draw several a particle each frame.
+inline uint32_t xrand()
+{
+    rndseed = rndseed * 1103515245u + 12345u;
+    return rndseed;
+}
+
+// [0, 1)
+inline float xurand()
+{
+    float u = static_cast<float>(xrand()) * 2.3283064e-10f;
+    // Draws within half a step of 2^32 round up to 1; callers scale by a count
+    // and must never reach it.
+    return u < 1.0f ? u : 0.99999994f;
+}
 
 int xMathSolveQuadratic(float a, float b, float c, float* x1, float* x2);
 int xMathSolveCubic(float a, float b, float c, float d, float* x1, float* x2, float* x3);

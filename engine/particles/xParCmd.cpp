@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 xParCmdInfo sCmdInfo[kParCmdTypes];
 
 namespace {
@@ -212,18 +216,53 @@ void xParCmdApplyWind_Update(xParCmd* c, xParGroup* g, float dt) {
     }
 }
 
+// A byte's turn by add: whole steps of the byte, modulo its 256; rates of no
+// sense turn nothing. (Below 256 either way the remainder is the value itself:
+// no division.)
+static uint8_t turnByte(uint8_t at, float add) {
+    const float within = std::fabs(add) < 256.0f ? add : std::fmod(add, 256.0f);
+    const int32_t step = std::isfinite(add) ? static_cast<int32_t>(within) : 0;
+    return static_cast<uint8_t>(at + step);
+}
+
 void xParCmdRotPar_Update(xParCmd* c, xParGroup* g, float dt) {
     const float* f = fields(c);
     constexpr float k = 255.0f / 360.0f;
-    for (xPar* p = g->m_root; p; p = p->m_next)
-        for (int i = 0; i < 3; ++i) {
-            const float add = dt * (f[i] * k + xurand() * (f[3 + i] - f[i]) * k);
-            // Whole steps of the byte, modulo its 256; rates of no sense turn nothing.
-            // (Below 256 either way the remainder is the value itself: no division.)
-            const float within = std::fabs(add) < 256.0f ? add : std::fmod(add, 256.0f);
-            const int32_t step = std::isfinite(add) ? static_cast<int32_t>(within) : 0;
-            p->m_rot[i] = static_cast<uint8_t>(p->m_rot[i] + step);
+    // The rates' terms held apart from the particles, whose byte stores could alias them.
+    const float low[3] = {f[0] * k, f[1] * k, f[2] * k}, span[3] = {f[3] - f[0], f[4] - f[1], f[5] - f[2]};
+#if defined(__SSE2__)
+    // The three turns of a particle side by side, each lane the scalar sums in
+    // their order; a turn of 256 or more (or of no sense) goes to turnByte.
+    const __m128 vlow = _mm_setr_ps(low[0], low[1], low[2], 0.0f), vspan = _mm_setr_ps(span[0], span[1], span[2], 0.0f);
+    const __m128 vk = _mm_set1_ps(k), vdt = _mm_set1_ps(dt), limit = _mm_set1_ps(256.0f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+#endif
+    for (xPar* p = g->m_root; p; p = p->m_next) {
+        // Drawn in turn, x then y then z.
+        const float r0 = xurand(), r1 = xurand(), r2 = xurand();
+        uint8_t rot[3];
+#if defined(__SSE2__)
+        const __m128 add = _mm_mul_ps(vdt, _mm_add_ps(vlow, _mm_mul_ps(_mm_mul_ps(_mm_setr_ps(r0, r1, r2, 0.0f), vspan), vk)));
+        if ((_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(add, magnitude), limit)) & 7) == 7) {
+            const __m128i step = _mm_cvttps_epi32(add);
+            uint32_t bytes = 0;
+            std::memcpy(&bytes, p->m_rot, 3);
+            // Each lane's low byte added to its byte, modulo 256.
+            const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(step, _mm_set1_epi32(255)), _mm_setzero_si128()),
+                                                    _mm_setzero_si128());
+            bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), packed)));
+            std::memcpy(rot, &bytes, 3);
+        } else {
+            alignas(16) float a[4];
+            _mm_store_ps(a, add);
+            for (int i = 0; i < 3; ++i) rot[i] = turnByte(p->m_rot[i], a[i]);
         }
+#else
+        const float r[3] = {r0, r1, r2};
+        for (int i = 0; i < 3; ++i) rot[i] = turnByte(p->m_rot[i], dt * (low[i] + r[i] * span[i] * k));
+#endif
+        std::memcpy(p->m_rot, rot, 3);
+    }
 }
 
 void xParCmdRotateAround_Update(xParCmd* c, xParGroup* g, float dt) {

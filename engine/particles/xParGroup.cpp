@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 xPar gParPool[kParPoolSize];
 xPar* gParDead = nullptr;
 xParGroup* sParGroupRegTable[kParGroupRegSize];
@@ -165,6 +169,9 @@ void xParGroupKillAllParticles(xParGroup* g) {
 
 void xParGroupAnimate(xParGroup* g, float dt) {
     const float age = (g->m_flags & XPARGROUP_NOAGING) ? 0.0f : dt;
+#if defined(__SSE2__)
+    const __m128 step = _mm_set1_ps(dt), top = _mm_set1_ps(255.0f);
+#endif
     if (!g->m_root) g->m_alive = 0;
     for (xPar* p = g->m_root; p;) {
         xPar* next = p->m_next;
@@ -173,12 +180,23 @@ void xParGroupAnimate(xParGroup* g, float dt) {
             p = next;
             continue;
         }
+#if defined(__SSE2__)
+        // The four channels at once: max(v, 0) gives 0 for not a number as the
+        // scalar form does, then min(v, 255); whole bytes by truncation.
+        __m128 v = _mm_add_ps(_mm_loadu_ps(p->m_colorValue), _mm_mul_ps(_mm_loadu_ps(p->m_colorRate), step));
+        v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), top);
+        _mm_storeu_ps(p->m_colorValue, v);
+        const __m128i w = _mm_cvttps_epi32(v);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(w, w), _mm_setzero_si128()));
+        std::memcpy(p->m_c, &bytes, 4);
+#else
         for (int i = 0; i < 4; ++i) {
             float v = p->m_colorValue[i] + p->m_colorRate[i] * dt;
             v = !(v > 0.0f) ? 0.0f : (v > 255.0f ? 255.0f : v);  // not a number: 0
             p->m_colorValue[i] = v;
             p->m_c[i] = static_cast<uint8_t>(v);
         }
+#endif
         p->m_size += p->m_sizeRate * dt;
         p->m_life -= age;
         p = next;

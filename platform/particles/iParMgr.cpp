@@ -32,13 +32,23 @@ Cell cellOf(const xPar* p, const xParCmdTex* tex) {
 
 float angleOf(uint8_t b) { return b ? kTwoPi * b / 255.0f : 0.0f; }
 
-RwIm3DVertex& vertex(const xPar* p, const xVec3& pos, float u, float v) {
-    RwIm3DVertex& out = gRenderBuffer.vertices[gRenderBuffer.vertexCount++];
-    RwIm3DVertexSetPos(&out, pos.x, pos.y, pos.z);
-    RwIm3DVertexSetRGBA(&out, p->m_c[0], p->m_c[1], p->m_c[2], p->m_c[3]);
-    RwIm3DVertexSetU(&out, u);
-    RwIm3DVertexSetV(&out, v);
-    return out;
+// A particle's n corners c with their texture coordinates, at the buffer's
+// end, each with the particle's colour. Everything is read before the first
+// store: the vertices' floats could alias the camera axes and the particle.
+template <int N>
+void putVertices(const xPar* p, const xVec3 (&corner)[N], const float (&u)[N], const float (&v)[N]) {
+    xVec3 c[N];
+    float cu[N], cv[N];
+    for (int i = 0; i < N; ++i) c[i] = corner[i], cu[i] = u[i], cv[i] = v[i];
+    const RwUInt32 color = RWRGBALONG(p->m_c[0], p->m_c[1], p->m_c[2], p->m_c[3]);
+    RwIm3DVertex* out = gRenderBuffer.vertices + gRenderBuffer.vertexCount;
+    for (int i = 0; i < N; ++i) {
+        RwIm3DVertexSetPos(&out[i], c[i].x, c[i].y, c[i].z);
+        out[i].color = color;
+        RwIm3DVertexSetU(&out[i], cu[i]);
+        RwIm3DVertexSetV(&out[i], cv[i]);
+    }
+    gRenderBuffer.vertexCount += N;
 }
 
 xVec3 add(const xVec3& a, const xVec3& b, float s) { return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s}; }
@@ -46,10 +56,7 @@ xVec3 add(const xVec3& a, const xVec3& b, float s) { return {a.x + b.x * s, a.y 
 // A quad of four corners a, b, c, d (in turn around it) as two triangles.
 void quad(const xPar* p, const xVec3 (&corner)[4], const Cell& t) {
     const uint16_t first = static_cast<uint16_t>(gRenderBuffer.vertexCount);
-    vertex(p, corner[0], t.u0, t.v0);
-    vertex(p, corner[1], t.u1, t.v0);
-    vertex(p, corner[2], t.u1, t.v1);
-    vertex(p, corner[3], t.u0, t.v1);
+    putVertices<4>(p, corner, {t.u0, t.u1, t.u1, t.u0}, {t.v0, t.v0, t.v1, t.v1});
     static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
     for (uint16_t i : kQuad) gRenderBuffer.indices[gRenderBuffer.indexCount++] = static_cast<uint16_t>(first + i);
 }
@@ -84,10 +91,8 @@ void pushSprite(const xPar* p, const xParCmdTex* tex, uint8_t flags) {
     const Cell t = cellOf(p, tex);
     // The first two vertices are opposite corners: both triangles share that diagonal.
     const uint16_t first = static_cast<uint16_t>(gRenderBuffer.vertexCount);
-    vertex(p, corner(h0, v0), t.u0, t.v0);
-    vertex(p, corner(h0 + 1, v0 + 1), t.u1, t.v1);
-    vertex(p, corner(h0 + 1, v0), t.u1, t.v0);
-    vertex(p, corner(h0, v0 + 1), t.u0, t.v1);
+    const xVec3 c[4] = {corner(h0, v0), corner(h0 + 1, v0 + 1), corner(h0 + 1, v0), corner(h0, v0 + 1)};
+    putVertices<4>(p, c, {t.u0, t.u1, t.u1, t.u0}, {t.v0, t.v1, t.v0, t.v1});
     static const uint16_t kSprite[6] = {0, 1, 2, 3, 0, 1};
     for (uint16_t i : kSprite) gRenderBuffer.indices[gRenderBuffer.indexCount++] = static_cast<uint16_t>(first + i);
 }
@@ -95,9 +100,9 @@ void pushSprite(const xPar* p, const xParCmdTex* tex, uint8_t flags) {
 void pushStreak(const xPar* p) {
     if (gRenderBuffer.vertexCount + 3 > kRenderStreakVertices) iRenderFlush();
     const xVec3 tail = add(p->m_pos, p->m_vel, -5.0f);
-    vertex(p, add(tail, gRenderBuffer.negRight, p->m_size), 1, 0);
-    vertex(p, add(tail, gRenderBuffer.negRight, -p->m_size), 0, 0);
-    vertex(p, p->m_pos, 0.5f, 1);
+    const xVec3 c[3] = {add(tail, gRenderBuffer.negRight, p->m_size), add(tail, gRenderBuffer.negRight, -p->m_size),
+                        p->m_pos};
+    putVertices<3>(p, c, {1, 0, 0.5f}, {0, 0, 1});
 }
 
 void pushGround(const xPar* p, const xParCmdTex* tex) {

@@ -461,10 +461,11 @@ template <bool Sent>
     if (anyOutside(cx, cy, cz, cw)) return drawPlainClipped<Sent>(q, cx, cy, cz, cw);
     queueQuad<Sent>(pool, q, cx, cy, cz, cw);
 }
+template <bool Sent>
 [[gnu::always_inline]] inline void plainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
     RasterPool* pool = quadsAsBefore();
-    if (!pool) [[unlikely]] return plainQuadAfresh<false>(q, clip[0], clip[1], clip[2], clip[3]);
-    plainQuad<false>(*pool, q, clip[0], clip[1], clip[2], clip[3]);
+    if (!pool) [[unlikely]] return plainQuadAfresh<Sent>(q, clip[0], clip[1], clip[2], clip[3]);
+    plainQuad<Sent>(*pool, q, clip[0], clip[1], clip[2], clip[3]);
 }
 template <bool Sent>
 [[gnu::always_inline]] inline void heldQuad(const PlainQuad& q, const CornerTransform& m) {
@@ -475,12 +476,14 @@ template <bool Sent>
     plainQuad<Sent>(*pool, q, c[0], c[1], c[2], c[3]);
 }
 
-[[gnu::noinline]] void plainQuadNarrow(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
+template <bool Sent>
+[[gnu::noinline]] void plainQuadNarrow(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad<Sent>(q, clip); }
 template <bool Sent>
 [[gnu::noinline]] void heldQuadNarrow(const PlainQuad& q, const CornerTransform& m) { heldQuad<Sent>(q, m); }
 #if defined(__x86_64__)
 // Both in the three-operand forms (no fused operations).
-[[gnu::target("avx2")]] void plainQuadWide(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad(q, clip); }
+template <bool Sent>
+[[gnu::target("avx2")]] void plainQuadWide(const PlainQuad& q, const ClipLanes clip[4]) { plainQuad<Sent>(q, clip); }
 template <bool Sent>
 [[gnu::target("avx2")]] void heldQuadWide(const PlainQuad& q, const CornerTransform& m) { heldQuad<Sent>(q, m); }
 #endif
@@ -489,9 +492,16 @@ template <bool Sent>
 
 void drawPlainQuad(const PlainQuad& q, const ClipLanes clip[4]) {
 #if defined(__x86_64__)
-    if (gWideWalk) return plainQuadWide(q, clip);
+    if (gWideWalk) return plainQuadWide<false>(q, clip);
 #endif
-    plainQuadNarrow(q, clip);
+    plainQuadNarrow<false>(q, clip);
+}
+
+void drawSentQuad(const PlainQuad& q, const ClipLanes clip[4]) {
+#if defined(__x86_64__)
+    if (gWideWalk) return plainQuadWide<true>(q, clip);
+#endif
+    plainQuadNarrow<true>(q, clip);
 }
 
 void drawHeldQuad(const PlainQuad& q, const CornerTransform& m) {

@@ -85,7 +85,6 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
     DepthLanes zl = depthLanes(row.z, tx.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
-    const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
     const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
     const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
@@ -96,16 +95,9 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
-        const int left = row.count - px;
-        const bool whole = left >= 8;
-        const __m256i live = whole ? ones : firstLanes(left);
-        __m256i mask = live;
-        u32* dp = row.depth + px;
-        u32* cp = row.color + px;
-        __m256i oldDepth = _mm256_setzero_si256();
-        if (tx.zTest || tx.zWrite) oldDepth = loadLanes(dp, whole, live);
-        if (tx.zTest) mask = _mm256_and_si256(mask, depthPassV(tx.zFunc, zvec, oldDepth));
-        if (_mm256_testz_si256(mask, mask)) continue;
+        LaneStep step;
+        if (!laneStep(row.color, row.depth, row.count, px, tx.zTest || tx.zWrite, tx.zTest, tx.zFunc, zvec, step)) continue;
+        auto& [whole, live, mask, oldDepth, dp, cp] = step;
         // The colour's channels, 0..255 in 32-bit lanes.
         __m256i c[4];
         if constexpr (Kind == FoggedKind::kPass) {

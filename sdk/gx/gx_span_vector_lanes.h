@@ -314,6 +314,64 @@ GX_AVX2_INLINE __m256i nextDepths(DepthLanes& d) {
     return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, even), _mm256_permutevar8x32_epi32(b, even), 0x20);
 }
 
+// The eight pixels of a row of count pixels from px on, as each row routine
+// takes them: which lanes lie in the row (live; all eight where whole), their
+// depths and colours (dp, cp), the depths stored there (oldDepth, read where
+// readDepth, else 0) and the lanes of the row that pass the depth test where
+// zTest (mask). Gives whether any lane is left to draw.
+struct LaneStep {
+    bool whole;
+    __m256i live, mask, oldDepth;
+    u32 *dp, *cp;
+};
+GX_AVX2_INLINE bool laneStep(u32* color, u32* depth, int count, int px, bool readDepth, bool zTest, u8 zFunc,
+                             __m256i zvec, LaneStep& s) {
+    const int left = count - px;
+    s.whole = left >= 8;
+    s.live = s.whole ? _mm256_set1_epi32(-1) : firstLanes(left);
+    s.mask = s.live;
+    s.dp = depth + px;
+    s.cp = color + px;
+    s.oldDepth = _mm256_setzero_si256();
+    if (readDepth) s.oldDepth = loadLanes(s.dp, s.whole, s.live);
+    if (zTest) s.mask = _mm256_and_si256(s.mask, depthPassV(zFunc, zvec, s.oldDepth));
+    return !_mm256_testz_si256(s.mask, s.mask);
+}
+
+// The frame buffer's pixels d scaled by the inverse of the colours c, each
+// channel's rounded d (255 - c) / 255 in a 16-bit lane (no sum passes 16 bits).
+GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
+    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
+    const __m256i ic = _mm256_xor_si256(c, _mm256_set1_epi32(-1));
+    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, m), _mm256_and_si256(ic, m));
+    __m256i hi = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), m),
+                                    _mm256_and_si256(_mm256_srli_epi32(ic, 8), m));
+    lo = _mm256_add_epi16(lo, round), hi = _mm256_add_epi16(hi, round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
+}
+
+// The colours of a step's lanes in mask, blended with the frame buffer's as
+// Blend blends them, stored.
+template <RowBlend Blend>
+GX_AVX2_INLINE void blendStore(const LaneStep& s, __m256i mask, __m256i color) {
+    const __m256i old = loadLanes(s.cp, s.whole, s.live);
+    if constexpr (Blend == RowBlend::kAlpha) {
+        // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
+        const __m256i a = _mm256_srli_epi32(color, 24);
+        mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
+        const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
+        color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
+    } else if constexpr (Blend == RowBlend::kAdd) {
+        // Each byte c + d held at 255, as the scalar loop adds.
+        color = _mm256_adds_epu8(color, old);
+    } else if constexpr (Blend == RowBlend::kInvDst) {
+        color = scaleByInverseV(color, old);
+    }
+    storeLanes(s.cp, s.whole, s.live, old, color, mask);
+}
+
 // FixedT: an affine row whose t does not change along it (a texture drawn
 // square to the screen): the texels' rows and weights along v are the same
 // for every pixel, so they are formed once (t + 0 steps stays t).
@@ -357,16 +415,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
-        const int left = row.count - px;
-        const bool whole = left >= 8;
-        const __m256i live = whole ? ones : firstLanes(left);
-        __m256i mask = live;
-        u32* dp = row.depth + px;
-        u32* cp = row.color + px;
-        __m256i oldDepth = _mm256_setzero_si256();
-        if (depth) oldDepth = loadLanes(dp, whole, live);
-        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
-        if (_mm256_testz_si256(mask, mask)) continue;
+        LaneStep step;
+        if (!laneStep(row.color, row.depth, row.count, px, depth, r.zTest, r.zFunc, zvec, step)) continue;
+        auto& [whole, live, mask, oldDepth, dp, cp] = step;
         __m256 w;
         if constexpr (Affine) {
             w = _mm256_set1_ps(row.w);
@@ -390,33 +441,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
                 continue;
             }
         }
-        const __m256i old = loadLanes(cp, whole, live);
-        if constexpr (Blend == RowBlend::kAlpha) {
-            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
-            const __m256i a = _mm256_srli_epi32(color, 24);
-            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
-            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
-            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
-        } else if constexpr (Blend == RowBlend::kAdd) {
-            // Each byte c + d held at 255, as the scalar loop adds.
-            color = _mm256_adds_epu8(color, old);
-        }
-        storeLanes(cp, whole, live, old, color, mask);
+        blendStore<Blend>(step, mask, color);
     }
-}
-
-// The frame buffer's pixels d scaled by the inverse of the colours c, each
-// channel's rounded d (255 - c) / 255 in a 16-bit lane (no sum passes 16 bits).
-GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
-    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
-    const __m256i ic = _mm256_xor_si256(c, _mm256_set1_epi32(-1));
-    __m256i lo = _mm256_mullo_epi16(_mm256_and_si256(d, m), _mm256_and_si256(ic, m));
-    __m256i hi = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), m),
-                                    _mm256_and_si256(_mm256_srli_epi32(ic, 8), m));
-    lo = _mm256_add_epi16(lo, round), hi = _mm256_add_epi16(hi, round);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
-    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
 }
 
 template <RowSample S>
@@ -434,7 +460,6 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     DepthLanes zl = depthLanes(row.z, tx.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(tx.mod[0] | tx.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(tx.mod[1] | tx.mod[3] << 16));
-    const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
     const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
     const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
@@ -443,16 +468,9 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
-        const int left = row.count - px;
-        const bool whole = left >= 8;
-        const __m256i live = whole ? ones : firstLanes(left);
-        __m256i mask = live;
-        u32* dp = row.depth + px;
-        u32* cp = row.color + px;
-        __m256i oldDepth = _mm256_setzero_si256();
-        if (depth) oldDepth = loadLanes(dp, whole, live);
-        if (tx.zTest) mask = _mm256_and_si256(mask, depthPassV(tx.zFunc, zvec, oldDepth));
-        if (_mm256_testz_si256(mask, mask)) continue;
+        LaneStep step;
+        if (!laneStep(row.color, row.depth, row.count, px, depth, tx.zTest, tx.zFunc, zvec, step)) continue;
+        auto& [whole, live, mask, oldDepth, dp, cp] = step;
         // Plane::at: base + dx x, then the row's term.
         const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
         const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
@@ -482,7 +500,6 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
             dc8[k] = _mm256_set1_epi64x(8 * d);
         }
     const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
-    const __m256i ones = _mm256_set1_epi32(-1);
     for (int px = 0; px < row.count; px += 8) {
         __m256i color = flat;
         if constexpr (!Flat) {
@@ -493,30 +510,11 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
         }
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
-        const int left = row.count - px;
-        const bool whole = left >= 8;
-        const __m256i live = whole ? ones : firstLanes(left);
-        __m256i mask = live;
-        u32* dp = row.depth + px;
-        u32* cp = row.color + px;
-        __m256i oldDepth = _mm256_setzero_si256();
-        if (depth) oldDepth = loadLanes(dp, whole, live);
-        if (r.zTest) mask = _mm256_and_si256(mask, depthPassV(r.zFunc, zvec, oldDepth));
-        if (_mm256_testz_si256(mask, mask)) continue;
+        LaneStep step;
+        if (!laneStep(row.color, row.depth, row.count, px, depth, r.zTest, r.zFunc, zvec, step)) continue;
+        auto& [whole, live, mask, oldDepth, dp, cp] = step;
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
-        const __m256i old = loadLanes(cp, whole, live);
-        if constexpr (Blend == RowBlend::kAlpha) {
-            // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
-            const __m256i a = _mm256_srli_epi32(color, 24);
-            mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()), mask);
-            const __m256i opaque = _mm256_cmpeq_epi32(a, gLaneConstants.b255);
-            color = _mm256_blendv_epi8(blendV(color, old), color, opaque);
-        } else if constexpr (Blend == RowBlend::kAdd) {
-            color = _mm256_adds_epu8(color, old);
-        } else if constexpr (Blend == RowBlend::kInvDst) {
-            color = scaleByInverseV(color, old);
-        }
-        storeLanes(cp, whole, live, old, color, mask);
+        blendStore<Blend>(step, mask, color);
     }
 }
 

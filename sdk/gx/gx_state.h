@@ -258,6 +258,8 @@ inline void clipCorners(const CornerTransform& m, ClipLanes x, ClipLanes y, Clip
 void drawHeldQuad(const PlainQuad& q, const CornerTransform& m);
 // drawHeldQuad of the quad whose colours are its sentColor bytes as floats.
 void drawSentQuad(const PlainQuad& q, const CornerTransform& m);
+// drawSentQuad of the quad whose clip positions are worked out already.
+void drawSentQuad(const PlainQuad& q, const ClipLanes clip[4]);
 inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;

@@ -886,7 +886,7 @@ void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
             ClipLanes clip[4];
             clipHeld(q, clip);
             if (!outsideAny(clip)) {
-                drawSentQuad(q, gPlan.corners);
+                drawSentQuad(q, clip);
                 continue;
             }
             // The corners as the triangle path holds them.

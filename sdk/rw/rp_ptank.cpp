@@ -102,6 +102,9 @@ RpAtomic* renderTank(RpAtomic* atomic) {
     static std::vector<GXQuadCorner> batch;  // grown to the largest tank drawn, kept
     const RwInt32 n = t->active < t->max ? t->active : t->max;
     if (batch.size() < size_t(n) * 4) batch.resize(size_t(n) * 4);
+    // Written through a pointer of its own, each corner's colour as one store: the
+    // colour's bytes could alias the vector and the tank, read again after each.
+    GXQuadCorner* out = batch.data();
     RwInt32 quads = 0;
     for (RwInt32 i = 0; i < n; ++i) {
         RwV3d c[4];
@@ -111,8 +114,12 @@ RpAtomic* renderTank(RpAtomic* atomic) {
         const RwTexCoords* uv = at<RwTexCoords>(*t, 4, i);
         const RwTexCoords u0 = uv ? uv[0] : t->uv[0], u1 = uv ? uv[1] : t->uv[1];
         const RwReal us[4] = {u0.u, u1.u, u1.u, u0.u}, vs[4] = {u0.v, u0.v, u1.v, u1.v};
-        for (int k4 = 0; k4 < 4; ++k4)
-            batch[size_t(quads * 4 + k4)] = {c[k4].x, c[k4].y, c[k4].z, k.red, k.green, k.blue, k.alpha, us[k4], vs[k4]};
+        const RwUInt8 rgba[4] = {k.red, k.green, k.blue, k.alpha};
+        for (int k4 = 0; k4 < 4; ++k4, ++out) {
+            out->x = c[k4].x, out->y = c[k4].y, out->z = c[k4].z;
+            std::memcpy(&out->r, rgba, 4);
+            out->s = us[k4], out->t = vs[k4];
+        }
         ++quads;
     }
     if (quads) rwIm3DRenderQuads(batch.data(), quads);

@@ -102,24 +102,30 @@ void send3D(const RwIm3DVertex& v) {
 
 const RwIm3DVertex& indexed(RwImVertexIndex i) { return sIm3D.vertices[i < sIm3D.count ? i : 0]; }
 
-// The corner as send3D sends it.
-GXQuadCorner cornerOf(const RwIm3DVertex& v) {
-    GXQuadCorner c;
+// The corner as send3D sends it; flags: the vertices' (read once by the caller,
+// as the corners' byte stores could alias them).
+[[gnu::always_inline]] inline void cornerOf(const RwIm3DVertex& v, RwUInt32 flags, GXQuadCorner& c) {
     c.x = v.objVertex.x, c.y = v.objVertex.y, c.z = v.objVertex.z;
-    if (sIm3D.flags & rwIM3D_VERTEXRGBA) {
+    c.s = v.u, c.t = v.v;
+    if (flags & rwIM3D_VERTEXRGBA) {
         const RwUInt32 argb = v.color;
         c.r = static_cast<u8>(argb >> 16), c.g = static_cast<u8>(argb >> 8), c.b = static_cast<u8>(argb);
-        c.a = (sIm3D.flags & rwIM3D_ALLOPAQUE) ? 255 : static_cast<u8>(argb >> 24);
+        c.a = (flags & rwIM3D_ALLOPAQUE) ? 255 : static_cast<u8>(argb >> 24);
     } else {
         c.r = c.g = c.b = c.a = 255;
     }
-    c.s = v.u, c.t = v.v;
-    return c;
 }
 
 // Whether the two triangles at indices i are (a, b, c) (a, c, d), the quad a b
 // c d, which the processor draws as just those triangles.
 bool quadAt(const RwImVertexIndex* t, RwInt32 i, RwInt32 n) { return i + 6 <= n && t[i + 3] == t[i] && t[i + 4] == t[i + 2]; }
+
+// Whether the two triangles at indices i are (a, b, c) (d, a, b), sharing the
+// edge a b: the quad a c b d, whose halves are those triangles, the first
+// turned (so only where nothing is culled).
+bool pairAt(const RwImVertexIndex* t, RwInt32 i, RwInt32 n, bool culled) {
+    return !culled && i + 6 <= n && t[i + 4] == t[i] && t[i + 5] == t[i + 1];
+}
 
 constexpr RwInt32 kBatch = 128;  // quads or triangles a batch
 
@@ -127,21 +133,33 @@ constexpr RwInt32 kBatch = 128;  // quads or triangles a batch
 // go to the processor as quads, the others as triangles, in batches.
 void drawTriangleList(const RwImVertexIndex* idx, RwInt32 n) {
     GXQuadCorner batch[kBatch * 4];
+    // The indices of a quad's corners, and of a pair's, among its six.
+    static constexpr int kQuad[4] = {0, 1, 2, 5}, kPair[4] = {0, 2, 1, 3};
+    const RwUInt32 flags = sIm3D.flags;
+    auto at = [vertices = sIm3D.vertices, count = sIm3D.count](RwImVertexIndex k) -> const RwIm3DVertex& {
+        return vertices[k < count ? k : 0];  // as indexed
+    };
+    const bool culled = rwRenderStateCurrent().cull != rwCULLMODECULLNONE;
     RwInt32 i = 0;
     while (i < n) {
         RwInt32 quads = 0;
-        for (; quads < kBatch && quadAt(idx, i, n); ++quads, i += 6) {
+        for (; quads < kBatch; ++quads, i += 6) {
             GXQuadCorner* o = batch + quads * 4;
-            o[0] = cornerOf(indexed(idx[i])), o[1] = cornerOf(indexed(idx[i + 1]));
-            o[2] = cornerOf(indexed(idx[i + 2])), o[3] = cornerOf(indexed(idx[i + 5]));
+            if (quadAt(idx, i, n)) {
+                for (int k = 0; k < 4; ++k) cornerOf(at(idx[i + kQuad[k]]), flags, o[k]);
+            } else if (pairAt(idx, i, n, culled)) {
+                for (int k = 0; k < 4; ++k) cornerOf(at(idx[i + kPair[k]]), flags, o[k]);
+            } else {
+                break;
+            }
         }
         if (quads) {
             gxDrawQuadBatch(GX_VTXFMT7, batch, static_cast<u32>(quads));
             continue;
         }
         RwInt32 tris = 0;
-        for (; tris < kBatch && i < n && !quadAt(idx, i, n); ++tris, i += 3)
-            for (int k = 0; k < 3; ++k) batch[tris * 3 + k] = cornerOf(indexed(idx[i + k]));
+        for (; tris < kBatch && i < n && !quadAt(idx, i, n) && !pairAt(idx, i, n, culled); ++tris, i += 3)
+            for (int k = 0; k < 3; ++k) cornerOf(at(idx[i + k]), flags, batch[tris * 3 + k]);
         gxDrawTriangleBatch(GX_VTXFMT7, batch, static_cast<u32>(tris));
     }
 }
@@ -149,10 +167,11 @@ void drawTriangleList(const RwImVertexIndex* idx, RwInt32 n) {
 // A plain triangle list, in batches.
 void drawTriangles(const RwIm3DVertex* v, RwUInt32 count) {
     GXQuadCorner batch[kBatch * 3];
+    const RwUInt32 flags = sIm3D.flags;
     for (RwUInt32 first = 0; first + 3 <= count;) {
         RwUInt32 tris = 0;
         for (; tris < kBatch && first + 3 <= count; ++tris, first += 3)
-            for (int k = 0; k < 3; ++k) batch[tris * 3 + k] = cornerOf(v[first + k]);
+            for (int k = 0; k < 3; ++k) cornerOf(v[first + k], flags, batch[tris * 3 + k]);
         gxDrawTriangleBatch(GX_VTXFMT7, batch, tris);
     }
 }

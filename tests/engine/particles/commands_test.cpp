@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/particles/xPar.h"
@@ -108,6 +109,50 @@ TEST_F(Commands, ShaperWithANegativeSizeKeyFadesAndMovesOnly) {
     EXPECT_EQ(p->m_c[3], 127);
     EXPECT_FLOAT_EQ(p->m_vel.x, 0.5f);
     EXPECT_FLOAT_EQ(p->m_vel.y, -5.0f);
+}
+
+// The turn command (21): each axis turns by dt x (low + draw x (high - low))
+// degrees a second in byte steps of 360 / 255, truncated, modulo 256; a turn
+// of no sense turns nothing.
+TEST_F(Commands, TurnsStepEachAxisByWholeBytes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float rate[3], dt;
+        uint8_t want[3];  // from 10, 20, 30
+    } cases[] = {
+        {"small turns both ways", {100, -100, 180}, 1.0f, {80, 206, 157}},
+        {"one of a whole turn or more", {100, -100, 1000}, 1.0f, {80, 206, 226}},
+        {"more than a turn back and forth", {-1000, 0, 900}, 1.0f, {70, 20, 155}},
+        {"turns of no sense", {nan, 100, inf}, 1.0f, {10, 90, 30}},
+        {"under a step", {100, 100, 100}, 0.01f, {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        // The same rate low and high: the draws change nothing.
+        Record r(21, {c.rate[0], c.rate[1], c.rate[2], c.rate[0], c.rate[1], c.rate[2]});
+        xPar* p = add();
+        p->m_rot[0] = 10, p->m_rot[1] = 20, p->m_rot[2] = 30;
+        r.run(&g, c.dt);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(p->m_rot[i], c.want[i]) << c.what << ", axis " << i;
+        xParGroupKillAllParticles(&g);
+    }
+}
+
+TEST_F(Commands, TurnsDrawXThenYThenZForEachParticleInTurn) {
+    xPar* second = add();
+    xPar* first = add();  // the newest is first in the group
+    ASSERT_EQ(g.m_root, first);
+    xsrand(7);
+    float draw[6];
+    for (float& d : draw) d = xurand();
+    xsrand(7);
+    const float high[3] = {100, 200, 300};
+    Record(21, {0, 0, 0, high[0], high[1], high[2]}).run(&g, 1.0f);
+    constexpr float k = 255.0f / 360.0f;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(first->m_rot[i], static_cast<uint8_t>(draw[i] * high[i] * k)) << i;
+        EXPECT_EQ(second->m_rot[i], static_cast<uint8_t>(draw[3 + i] * high[i] * k)) << i;
+    }
 }
 
 TEST_F(Commands, MovesAndCollisions) {

@@ -1,6 +1,8 @@
 // The particle pool, groups, their registry and the aging step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/particles/xPar.h"
@@ -146,6 +148,36 @@ TEST_F(Pool, WithoutAgingColoursStillMoveAndClamp) {
     EXPECT_EQ(p->m_c[1], 0);
     EXPECT_EQ(p->m_c[2], 155);  // 155.5 truncated
     EXPECT_NEAR(p->m_size, 2.0f, 1e-4f);
+}
+
+// One step of a channel: value + rate x dt, held to 0..255 (not a number: 0),
+// the drawn byte its truncation; all four channels alike.
+TEST_F(Pool, AColourStepHoldsEachChannelToItsRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float value, rate, kept;
+        uint8_t drawn;
+    } cases[] = {
+        {100.0f, 55.5f, 155.5f, 155}, {250.0f, 100.0f, 255.0f, 255}, {255.0f, 0.0f, 255.0f, 255},
+        {254.9f, 0.0f, 254.9f, 254},  {10.0f, -100.0f, 0.0f, 0},     {-0.0f, 0.0f, 0.0f, 0},
+        {nan, 1.0f, 0.0f, 0},         {1.0f, nan, 0.0f, 0},          {1.0f, inf, 255.0f, 255},
+        {1.0f, -inf, 0.0f, 0},        {0.5f, 0.0f, 0.5f, 0},         {3e38f, 3e38f, 255.0f, 255},
+    };
+    xParGroup& g = groups[0];
+    xPar* p = xParGroupAddPar(&g);
+    for (const Case& c : cases)
+        for (int ch = 0; ch < 4; ++ch) {
+            p->m_life = 1.0f;
+            for (int k = 0; k < 4; ++k) p->m_colorValue[k] = 7.0f, p->m_colorRate[k] = 0.0f, p->m_c[k] = 1;
+            p->m_colorValue[ch] = c.value, p->m_colorRate[ch] = c.rate;
+            xParGroupAnimate(&g, 1.0f);
+            for (int k = 0; k < 4; ++k) {
+                const float kept = k == ch ? c.kept : 7.0f;
+                EXPECT_EQ(p->m_colorValue[k], kept) << c.value << " + " << c.rate << ", channel " << ch << " of " << k;
+                EXPECT_FALSE(std::signbit(p->m_colorValue[k])) << c.value << " + " << c.rate;
+                EXPECT_EQ(p->m_c[k], k == ch ? c.drawn : 7) << c.value << " + " << c.rate << ", channel " << ch;
+            }
+        }
 }
 
 TEST_F(Pool, GroupOfItsOwnFreeListKeepsItsParticles) {
