@@ -11,6 +11,7 @@
 #include "engine/util/xString.h"
 #include "game/enemies/zNPCGoalRobo.h"
 #include "game/enemies/zNPCTypeRobot.h"
+#include "game/enemies/zNPCTypeRoboKinds.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
 #include "game/npc/zNPCEffectPresets.h"
@@ -136,6 +137,7 @@ void zNPCSleepy_Timestep(float) {}
 xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     // The kinds other than the fodder are this base class until they are built.
     if (type == kNPCTypeFodder) return make<zNPCFodder>(type, grow);
+    if (xFactoryInst* kind = ZNPC_Create_RoboKind(type, grow)) return kind;
     return make<zNPCRobot>(type, grow);
 }
 
