@@ -44,12 +44,13 @@ bool handPoint(zNPCRobot* npc, int32_t bone, float scale, xVec3* out, xVec3* out
     const xVec3* at = npc->BonePos(bone);
     if (!root || !at) return false;
     const xVec3 local = *at * scale;
-    xMat3x3RMulVec(out, reinterpret_cast<const xMat3x3*>(root), &local);
-    *out = *out + *xEntGetPos(npc);
+    xMat4x3Toworld(out, root, &local);
+    *out = *out - root->pos + *xEntGetPos(npc);
     if (outward) {
         float l = 0.0f;
         const xVec3 c = flatUnit(*at, &l);
-        xMat3x3RMulVec(outward, reinterpret_cast<const xMat3x3*>(root), &c);
+        xMat4x3Toworld(outward, root, &c);
+        *outward = *outward - root->pos;
     }
     return true;
 }

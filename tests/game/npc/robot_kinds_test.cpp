@@ -134,7 +134,7 @@ protected:
         return out;
     }
 
-    static constexpr int32_t kBones = 41;  // the glove's last hand is bone 40
+    static constexpr int32_t kBones = 40;  // the glove's last hand is bone 40
     int32_t mark = 0;
     struct {
         xEntAsset entity;
@@ -223,7 +223,7 @@ TEST_F(RoboKinds, EachKindPicksItsAnimations) {
 TEST_F(RoboKinds, TheHammerHurtsOncePerSwing) {
     ASSERT_NE(make(kNPCTypeHammer, {0, 0, 0}, 8.0f), nullptr);
     // The hammer's head (bone 24) comes down 1.5 ahead, where the player stands.
-    bones[25].pos = {0.0f, 0.3f, 1.5f};
+    bones[24].pos = {0.0f, 0.3f, 1.5f};
     placePlayer({0.0f, 0.3f, 1.5f});
     auto* blow = goal<zNPCGoalAttackHammer>(NPC_GOAL_ATTACKHAMMER);
     ASSERT_NE(blow, nullptr);
@@ -256,7 +256,7 @@ TEST_F(RoboKinds, TheHammerHurtsOncePerSwing) {
     EXPECT_EQ(blow->hitFlags, 0u);
     blow->Exit(kDt, nullptr);
     // A model without the head's bone strikes nothing.
-    robotModel.boneCount = 20;
+    robotModel.boneCount = 23;  // bones up to 23 only
     placePlayer({0.0f, 0.3f, 1.5f});
     blow->Enter(kDt, nullptr);
     for (int32_t f = 0; f < 128; ++f) {
@@ -326,7 +326,7 @@ TEST_F(RoboKinds, TheGloveIsHarmlessForItsFirstQuarterSecond) {
     ASSERT_NE(make(kNPCTypeGlove, {0, 0, 0}, 8.0f), nullptr);
     robot->config->attackSize = 0.5f;
     // Every hand spins half a unit out; the player stands in them.
-    for (int32_t b : {10, 15, 25, 35, 40}) bones[b + 1].pos = {0.5f, 0.5f, 0.0f};
+    for (int32_t b : {10, 15, 25, 35, 40}) bones[b].pos = {0.5f, 0.5f, 0.0f};
     placePlayer({0.4f, 0.4f, 0.0f});
     auto* whirl = goal<zNPCGoalAlertGlove>(NPC_GOAL_ALERTGLOVE);
     ASSERT_NE(whirl, nullptr);
@@ -414,7 +414,7 @@ TEST_F(RoboKinds, TheChomperBreathesInRunsAndOnlyFromItsJaw) {
     EXPECT_GE(runFrames, 11);
     auto* bite = goal<zNPCGoalAttackChomper>(NPC_GOAL_ATTACKCHOMPER);
     EXPECT_EQ(bite->Breath(robot), 8);
-    robotModel.boneCount = 4;  // no bone 4: no breath
+    robotModel.boneCount = 3;  // no bone 4: no breath
     EXPECT_EQ(bite->Breath(robot), 0);
 }
 
@@ -427,6 +427,24 @@ TEST_F(RoboKinds, TheCritterNeverAlertsAndCannotBeHandled) {
     EXPECT_EQ(robot->PRIV_GetLassoData(), nullptr);
     EXPECT_EQ(robot->CanRope(), 0);
     EXPECT_EQ(robot->SetCarryState(3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoboKinds, EachFightingKindAlertsWhenThePlayerComesIn) {
+    struct Case {
+        int32_t type, own;
+    };
+    for (const Case& c : {Case{kNPCTypeHammer, NPC_GOAL_ALERTHAMMER}, Case{kNPCTypeChomper, NPC_GOAL_ALERTCHOMPER},
+                          Case{kNPCTypeGlove, NPC_GOAL_ALERTGLOVE}, Case{kNPCTypeVoshVosh, NPC_GOAL_ALERTVOSHVOSH},
+                          Case{kNPCTypeChuck, NPC_GOAL_ALERTCHUCK}, Case{kNPCTypeMonsoon, NPC_GOAL_ALERTMONSOON}}) {
+        ASSERT_NE(make(c.type, {1, 0, 0}, 6.0f), nullptr);
+        placePlayer({-1.0f, 0.0f, 0.0f});
+        for (int32_t i = 0; i < 10; ++i) robot->update(robot, &scene, kDt);
+        EXPECT_TRUE(robot->brain->GIDInStack(NPC_GOAL_ALERT)) << std::hex << c.type << " " << robot->brain->GIDOfActive();
+    }
 }
 
 }  // namespace
