@@ -108,7 +108,23 @@ protected:
     static inline std::map<int, TraceLine> trace;
 };
 
-TEST_F(RobotsRun, ThePlayerIsKnockedAboutByEachFightingRobot) {
+// LABEL CHECKSUM lines of robots_frames.txt, the label "DM08+N".
+std::map<std::string, uint32_t> recorded() {
+    std::map<std::string, uint32_t> out;
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/robots_frames.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string label, sum;
+        if (words >> label >> sum) out[label] = uint32_t(std::stoul(sum, nullptr, 16));
+    }
+    return out;
+}
+
+// One test, so that the run is made once: where the player is and what the
+// chosen frames show.
+TEST_F(RobotsRun, EachRobotFightsThePlayerInItsArena) {
     ASSERT_EQ(status, 0);
     ASSERT_GT(yard, 0);
     struct Place {
@@ -139,25 +155,7 @@ TEST_F(RobotsRun, ThePlayerIsKnockedAboutByEachFightingRobot) {
         EXPECT_NEAR(t.z, p.z, 0.01f) << p.what;
         EXPECT_EQ(t.health, 3u) << p.what;  // damage is off: blows knock, never hurt
     }
-}
-
-// LABEL CHECKSUM lines of robots_frames.txt, the label "DM08+N".
-std::map<std::string, uint32_t> recorded() {
-    std::map<std::string, uint32_t> out;
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/robots_frames.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::string label, sum;
-        if (words >> label >> sum) out[label] = uint32_t(std::stoul(sum, nullptr, 16));
-    }
-    return out;
-}
-
-TEST_F(RobotsRun, ChosenFramesShowEachRobotAtItsFight) {
-    ASSERT_EQ(status, 0);
-    ASSERT_GT(yard, 0);
+    // Chosen frames, against their recorded checksums.
     struct Chosen {
         int offset;
         const char* what;
@@ -175,7 +173,7 @@ TEST_F(RobotsRun, ChosenFramesShowEachRobotAtItsFight) {
     const auto expected = recorded();
     std::ostringstream table;
     for (const Chosen& c : chosen) {
-        // Frames are written every fifth frame: the chosen ones lie on that grid.
+        // Frames are written every fifth frame: the nearest at or before it.
         const int frame = (yard + c.offset) / 5 * 5;
         char name[32];
         std::snprintf(name, sizeof name, "game-%06d.png", frame);
