@@ -14,9 +14,7 @@
 # then plays the characters' run, on a copy of the disc whose settings boot
 # into the practice yard with the character switch on: the second character
 # carries and throws a crate, the third climbs a ledge and swings from a
-# hitch (tools/demodisc/characters.input); then the robots' run, on a copy
-# booting into the robots' yard: the sleepy robot bounced on, a puppy's
-# blast, the linked trio's steam (tools/demodisc/robots.input); then runs
+# hitch (tools/demodisc/characters.input); then runs
 # the launcher through its screens with scripted input (it boots the game
 # from the disc it ends on). It says what it does as it goes and ends with a
 # summary; the programs' own messages go to log files in the output folder.
@@ -25,16 +23,14 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=4131
+GAME_FRAMES=4510
 LAUNCHER_FRAMES=900
 CHARACTERS_FRAMES=720
-ROBOTS_FRAMES=920
 scripts/build.sh
 
 rm -rf "$OUT/discs" "$OUT/game-frames" "$OUT/launcher-frames" "$OUT/game.wav" "$OUT/game-trace.txt" \
     "$OUT/game.log" "$OUT/launcher.log" "$OUT/discs.log" "$OUT/card-a.img" "$OUT/characters-frames" \
-    "$OUT/characters-trace.txt" "$OUT/characters.log" "$OUT/characters-card-a.img" "$OUT/robots-frames" \
-    "$OUT/robots-trace.txt" "$OUT/robots.log" "$OUT/robots-card-a.img"
+    "$OUT/characters-trace.txt" "$OUT/characters.log" "$OUT/characters-card-a.img"
 mkdir -p "$OUT"
 "$BUILD_DIR/tools/discset" "$OUT/discs" >"$OUT/discs.log"
 for disc in disc1 disc2; do
@@ -111,15 +107,6 @@ echo "g.CheatPlayerSwitch = 1" >>"$OUT/discs/characters/WX.INI"
     --trace "$OUT/characters-trace.txt" --card-a "$OUT/characters-card-a.img" >"$OUT/characters.log" 2>&1 &
 follow $! "$OUT/characters-frames" "$CHARACTERS_FRAMES" false || failed characters $? "$OUT/characters.log"
 
-echo "robots: $ROBOTS_FRAMES frames in the robots' yard, played by tools/demodisc/robots.input"
-cp -R "$OUT/discs/disc1" "$OUT/discs/robots"
-sed -e 's/^BOOT = DM01$/BOOT = DM09/' -e 's/^ShowMenuOnBoot = 1$/ShowMenuOnBoot = 0/' \
-    "$OUT/discs/disc1/WX.INI" >"$OUT/discs/robots/WX.INI"
-"$BUILD_DIR/game/game" --disc "$OUT/discs/robots" --fast --frames "$ROBOTS_FRAMES" \
-    --input tools/demodisc/robots.input --screenshot-dir "$OUT/robots-frames" --screenshot-every 10 \
-    --trace "$OUT/robots-trace.txt" --card-a "$OUT/robots-card-a.img" >"$OUT/robots.log" 2>&1 &
-follow $! "$OUT/robots-frames" "$ROBOTS_FRAMES" false || failed robots $? "$OUT/robots.log"
-
 echo "launcher: $LAUNCHER_FRAMES frames through its notice, splash, selection and disc change, then the chosen disc's game"
 "$BUILD_DIR/launcher/launcher" --disc "$OUT/discs/disc1" --fast --frames "$LAUNCHER_FRAMES" \
     --input tools/discset/launcher_demo.input --screenshot-dir "$OUT/launcher-frames" --screenshot-every 10 \
@@ -135,7 +122,6 @@ echo "  scenes visited: ${visited:-none}"
 echo "  frames: $GAME_FRAMES of the game, $LAUNCHER_FRAMES of the launcher"
 echo "  game: frames (every 10th) in $OUT/game-frames, $seconds s of sound in $OUT/game.wav, its trace in $OUT/game-trace.txt"
 echo "  characters: frames in $OUT/characters-frames, the trace in $OUT/characters-trace.txt"
-echo "  robots: frames in $OUT/robots-frames, the trace in $OUT/robots-trace.txt"
 echo "  launcher: frames in $OUT/launcher-frames"
-echo "  the programs' messages: $OUT/game.log, $OUT/characters.log, $OUT/robots.log, $OUT/launcher.log"
+echo "  the programs' messages: $OUT/game.log, $OUT/characters.log, $OUT/launcher.log"
 echo "to play: $BUILD_DIR/game/game --disc $OUT/discs/disc1 --window"

@@ -14,6 +14,7 @@
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/enemies/zNPCTypeSleepy.h"
 #include "game/enemies/zNPCTypeTubelet.h"
+#include "game/enemies/zNPCTypeRoboKinds.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
 #include "game/npc/zNPCEffectPresets.h"
@@ -143,6 +144,7 @@ xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     if (type == kNPCTypeArfDog) return make<zNPCArfDog>(type, grow);
     if (type == kNPCTypePipsy) return make<zNPCPipsy>(type, grow);
     if (type == kNPCTypeTubeSlave) return make<zNPCTubeSlave>(type, grow);
+    if (xFactoryInst* kind = ZNPC_Create_RoboKind(type, grow)) return kind;
     return make<zNPCRobot>(type, grow);
 }
 

@@ -393,9 +393,10 @@ void zNPCCommon_WonderReset() {
     sConversationOwner = nullptr;
 }
 
+// Entry 0 is the model's world matrix; the bones' entries follow, relative to it.
 xMat4x3* zNPCCommon::BoneMat(int32_t i) const {
-    if (!model || !model->mat || i < 0 || i >= int32_t(model->boneCount)) return nullptr;
-    return &model->mat[i + 1];
+    if (!model || !model->mat || i < 0 || i > int32_t(model->boneCount)) return nullptr;
+    return &model->mat[i];
 }
 
 xVec3* zNPCCommon::BonePos(int32_t i) const {

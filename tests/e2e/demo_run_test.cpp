@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
 // plays 450 frames.
-constexpr int kFrames = 4131;
+constexpr int kFrames = 4510;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -107,7 +107,9 @@ constexpr Chosen kChosen[] = {
     {{"DM06", 62}, "the yard of gadgets: the boulder rolling by the walk, the pendulum swinging"},
     {{"DM06", 92}, "the yard of gadgets: the goo pool, a dropped boulder bouncing"},
     {{"DM06", 362}, "the yard of gadgets: the bus stop's camera on the bus"},
-    {{nullptr, kFrames}, "the yard of gadgets at the end: by the bus stop after the ride"},
+    {{"DM06", 458}, "the yard of gadgets: by the bus stop after the ride"},
+    {{"DM08", 130}, "the arena yard: the hammer robot's blow coming down before the player"},
+    {{nullptr, kFrames}, "the arena yard at the end: knocked back out of the hammer's arena"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -158,7 +160,8 @@ constexpr Place kRoute[] = {
     {{"DM06", 150}, 0, 0, -17.512f, 3, 71, 0, "Run01", "running up the yard's walk into the near teleport box"},
     {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 71, 0, "Idle01", "teleported into the far box"},
     {{"DM06", 330}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
-    {{nullptr, kFrames}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "still by the bus stop, the bus gone: the second character now", 1},
+    {{"DM06", 458}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "still by the bus stop, the bus gone: the second character now", 1},
+    {{nullptr, kFrames}, 0.024f, 0, 2.746f, 2, 71, 0, "Idle01", "knocked back out of the hammer robot's arena by its blow, one unit of health gone", 1},
 };
 
 struct TraceLine {

@@ -368,4 +368,69 @@ characters DM06 F
 cat "$here/DM06.manifest" "$work/DM06/objects.manifest" "$work/DM06/hero.manifest" "$work/DM06/characters.manifest" \
     "$work/DM06/render.manifest" > "$work/DM06/DM06.manifest"
 
+# The arena yard (DM08), reached through the portal at the yard of gadgets'
+# end: its world, sky and light kit, the three characters, and its seven
+# robots, each a 41-bone figure of its own colour with the robots'
+# animations (the title character's idle, walk and hurt made over to 41
+# bones, and a blow, a throw and a whirl of their own), its own table and
+# sounds; the effect models of their shots and clouds and the stunned stars.
+mkdir -p "$work/DM08"
+"$tools/rwtexture" "$work/DM08/paving.rwtx" H_PAVING:rgb565:16x16:checker:A89890FF
+"$tools/rwtexture" "$work/DM08/wall.rwtx" H_WALL:rgb565:16x16:checker:685868FF
+"$tools/rwmodel" level "$work/DM08/world.bsp" --from "$here/DM08.level"
+"$tools/rwmodel" sky "$work/DM08/sky.dff" --size 300 --segments 16 --color E0D8D0FF --zenith 605080FF
+"$tools/renderwrite" "$here/DM08.render" "$work/DM08" > /dev/null
+hero DM08 H
+characters DM08 H
+for a in idle walk hit; do
+    sed 's/^skeleton character$/skeleton character 41/' "$here/hero_$a.anim" > "$work/DM08/robo_$a.anim"
+    "$tools/animbuild" skb "$work/DM08/robo_$a.anim" "$work/DM08/robo_$a.skb"
+done
+for a in swing throw spin; do "$tools/animbuild" skb "$here/robo_$a.anim" "$work/DM08/robo_$a.skb"; done
+# --- The hammer robot (begin): its figure, table and sounds.
+"$tools/rwmodel" character "$work/DM08/hammer.dff" --bones 41 --color A8A8B8FF
+"$tools/animbuild" atbl "$here/hammer.atbl" "$work/DM08/hammer.atbl"
+"$tools/tonegen" "$work/DM08/ham_alert.wav" --tempo 240 --wave square --volume 0.4 G3:0.5 C4:0.5 G4:1
+"$tools/tonegen" "$work/DM08/ham_hit.wav" --tempo 300 --wave square --volume 0.4 C4:0.5 G3:0.8
+# --- The hammer robot (end).
+robokind() {  # NAME BUILDER COLOUR STATE...
+    k=$1 b=$2 c=$3
+    shift 3
+    "$tools/rwmodel" character "$work/DM08/$k.dff" --bones 41 --color "$c"
+    K=$(echo "$k" | tr a-z A-Z)
+    { sed "s/BUILDER/$b/; s/H_KIND_/H_${K}_/" "$here/robokind.atbl"; for s in "$@"; do echo "state $s"; done; } \
+        > "$work/DM08/$k.atbl.txt"
+    "$tools/animbuild" atbl "$work/DM08/$k.atbl.txt" "$work/DM08/$k.atbl"
+}
+robokind chomper ZNPC_AnimTable_Fodder 70B040FF "Attack01 3 1"
+robokind glove ZNPC_AnimTable_YFist E0E0F0FF "AttackBegin01 4 1" "AttackLoop01 4 1"
+robokind vosh ZNPC_AnimTable_VoshVosh D08020FF "AlertIdle01 0 1" "AttackBegin01 0 2" "Attack01 3 1"
+robokind chuck ZNPC_AnimTable_Chuck 4070D0FF "AlertIdle01 0 1" "AlertMove01 1 1" "Attack01 3 1"
+robokind monsoon ZNPC_AnimTable_Monsoon 606880FF "AlertIdle01 0 1" "AlertMove01 1 1" "AttackBegin01 3 1" \
+    "AttackLoop01 0 1"
+robokind critter ZNPC_AnimTable_Fodder F0D060FF "Fidget01 1 1"
+"$tools/rwmodel" sphere "$work/DM08/fx_blob.dff" --size 0.35 --segments 8 --color E07020FF
+"$tools/rwmodel" box "$work/DM08/fx_splat.dff" --size 0.8 --color C06020C0
+"$tools/rwmodel" sphere "$work/DM08/fx_bomb.dff" --size 0.4 --segments 8 --color 303030FF
+"$tools/rwmodel" sphere "$work/DM08/fx_cloud.dff" --size 1.6 --segments 10 --color 707890D0
+"$tools/rwmodel" sphere "$work/DM08/fx_bubble.dff" --size 1 --segments 10 --color B0E0FF80
+"$tools/rwmodel" sphere "$work/DM08/glyph_daze.dff" --size 0.5 --segments 6 --color FFFF80A0
+"$tools/tonegen" "$work/DM08/chomp_alert.wav" --tempo 300 --wave square --volume 0.4 E5:0.5 B4:0.5
+"$tools/tonegen" "$work/DM08/chomp_bite.wav" --tempo 400 --wave square --volume 0.4 C5:0.3 C4:0.3
+"$tools/tonegen" "$work/DM08/robo_hit.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 G4:0.8
+"$tools/tonegen" "$work/DM08/glove_alert.wav" --tempo 300 --wave triangle --volume 0.4 A4:0.5 E5:0.5
+"$tools/tonegen" "$work/DM08/glove_hover.wav" --tempo 240 --wave sine --volume 0.25 A3:1 B3:1
+"$tools/tonegen" "$work/DM08/vosh_alert.wav" --tempo 300 --wave square --volume 0.4 F4:0.5 C5:0.5
+"$tools/tonegen" "$work/DM08/chuck_alert.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 A5:0.5
+"$tools/tonegen" "$work/DM08/chuck_cock.wav" --tempo 400 --wave square --volume 0.3 G5:0.3
+"$tools/tonegen" "$work/DM08/chuck_throw.wav" --tempo 400 --wave triangle --volume 0.4 C6:0.3 G5:0.3
+"$tools/tonegen" "$work/DM08/mon_alert.wav" --tempo 200 --wave sine --volume 0.4 C4:0.5 E4:0.5 G4:0.5
+"$tools/tonegen" "$work/DM08/mon_light.wav" --tempo 400 --wave square --volume 0.5 C6:0.2 C3:0.6
+"$tools/tonegen" "$work/DM08/robo_laugh.wav" --tempo 400 --wave square --volume 0.3 C5:0.5 E5:0.5 C5:0.5
+cp "$here/DM08.sounds" "$work/DM08/"
+"$tools/sndbuild" "$work/DM08/DM08.sounds" "$work/DM08" H_SOUNDS
+"$tools/objwrite" "$here/DM08.txt" "$work/DM08"
+cat "$here/DM08.manifest" "$work/DM08/objects.manifest" "$work/DM08/hero.manifest" "$work/DM08/characters.manifest" \
+    "$work/DM08/render.manifest" "$work/DM08/sounds.pkg" > "$work/DM08/DM08.manifest"
+
 "$tools/discbuild" "$work/disc.manifest" "$out/disc" > /dev/null

@@ -549,12 +549,13 @@ TEST_F(Robots, EffectsSkipWhatTheSceneAndTheModelLack) {
     bones[0].right = {1, 0, 0};
     bones[0].up = {0, 1, 0};
     bones[0].at = {0, 0, 1};
-    robot->headBone = 1;
+    robot->headBone = 2;
     playerMat.pos = {0, 0, 2};
     robot->TurnThemHeads();
     EXPECT_EQ(bones[2].right.x, 7.0f);
-    EXPECT_EQ(robot->BoneMat(1), nullptr);
-    EXPECT_EQ(robot->BoneMat(0), &bones[1]);
+    EXPECT_EQ(robot->BoneMat(2), nullptr);
+    EXPECT_EQ(robot->BoneMat(1), &bones[1]);
+    EXPECT_EQ(robot->BoneMat(0), &bones[0]);  // the model's world matrix
     EXPECT_EQ(robot->BoneMat(-1), nullptr);
     robotModel.mat = &robotMat;
     robotModel.boneCount = 0;

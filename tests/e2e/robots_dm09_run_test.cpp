@@ -94,7 +94,7 @@ protected:
         shots = dir / "shots";
         const std::string cmd = std::string(TEST_BUILD_DIR) + "/game/game --disc " + disc.string() + " --fast --frames " +
                                 std::to_string(kFrames) + " --input " + TEST_SOURCE_DIR +
-                                "/tools/demodisc/robots.input --trace " + (dir / "trace.txt").string() +
+                                "/tools/demodisc/robots_dm09.input --trace " + (dir / "trace.txt").string() +
                                 " --screenshot-dir " + shots.string() + " --screenshot-every 10 --card-a " +
                                 (dir / "card-a.img").string() + " > " + (dir / "log.txt").string() + " 2>&1";
         const int raw = std::system(cmd.c_str());
@@ -152,7 +152,7 @@ TEST_F(RobotsRun, TheSleepyFallsThePuppyBlastsAndTheSteamBurns) {
     }
 }
 
-// Chosen frames against their recorded checksums (robots_frames.txt:
+// Chosen frames against their recorded checksums (robots_dm09_frames.txt:
 // "DM09+N CHECKSUM", N from the scene's first frame of play, rounded down to
 // a kept frame). ROBOTS_FRAMES_REFRESH=1 prints the lines to paste once the
 // frames were checked by eye.
@@ -162,7 +162,7 @@ TEST_F(RobotsRun, ChosenFramesMatchTheirRecordedChecksums) {
     const int yard = yardStart(trace);
     ASSERT_GT(yard, 0);
     std::map<std::string, uint32_t> recorded;
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/robots_frames.txt");
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/e2e/robots_dm09_frames.txt");
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
