@@ -7,6 +7,7 @@
 
 #include "engine/objects/xCounter.h"
 #include "engine/util/xString.h"
+#include "game/enemies/zNPCGoalSlick.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"

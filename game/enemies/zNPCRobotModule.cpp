@@ -11,6 +11,7 @@
 #include "engine/util/xString.h"
 #include "game/enemies/zNPCGoalRobo.h"
 #include "game/enemies/zNPCTypeRobot.h"
+#include "game/enemies/zNPCTypeSlick.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
 #include "game/npc/zNPCEffectPresets.h"
@@ -108,6 +109,7 @@ void zNPCRobot_ScenePrepare() {
     g_needuvincr_bzzt = 0;
     g_needuvincr_nightlight = 0;
     g_needuvincr_slickshield = 0;
+    zNPCSlick_ScenePrepare();
 }
 
 void zNPCRobot_ScenePostInit() {
@@ -117,7 +119,10 @@ void zNPCRobot_ScenePostInit() {
 
 void zNPCRobot_SceneReset() { zNPCFodBzzt_ResetDanceParty(); }
 
-void zNPCRobot_SceneFinish() { ROBO_KillEffects(); }
+void zNPCRobot_SceneFinish() {
+    ROBO_KillEffects();
+    zNPCSlick_SceneFinish();
+}
 
 void zNPCRobot_Timestep(xScene*, float dt) {
     if (g_cnt_fodbzzt != 0) zNPCFodBzzt_DoTheHokeyPokey(dt);
@@ -136,6 +141,7 @@ void zNPCSleepy_Timestep(float) {}
 xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     // The kinds other than the fodder are this base class until they are built.
     if (type == kNPCTypeFodder) return make<zNPCFodder>(type, grow);
+    if (type == kNPCTypeSlick) return make<zNPCSlick>(type, grow);
     return make<zNPCRobot>(type, grow);
 }
 
