@@ -11,6 +11,7 @@
 #include "game/enemies/zNPCGoalSleepy.h"
 #include "game/enemies/zNPCGoalTubelet.h"
 #include "game/enemies/zNPCGoalRoboKinds.h"
+#include "game/enemies/zNPCGoalSlick.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"

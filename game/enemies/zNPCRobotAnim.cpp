@@ -265,6 +265,3 @@ xAnimTable* ZNPC_AnimTable_Slick() {
                     {ROBO_ANIM_ATTACKBEGIN01, ROBO_ANIM_ATTACKLOOP01, ROBO_ANIM_ATTACKEND01},
                     {{ROBO_ANIM_ATTACKBEGIN01, ROBO_ANIM_ATTACKLOOP01}});
 }
-
-// The robot-spawner machine's table belongs to the machine.
-xAnimTable* ZNPC_AnimTable_Vroonex() { return nullptr; }

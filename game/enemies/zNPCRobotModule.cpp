@@ -15,6 +15,7 @@
 #include "game/enemies/zNPCTypeSleepy.h"
 #include "game/enemies/zNPCTypeTubelet.h"
 #include "game/enemies/zNPCTypeRoboKinds.h"
+#include "game/enemies/zNPCTypeSlick.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
 #include "game/npc/zNPCEffectPresets.h"
@@ -112,6 +113,7 @@ void zNPCRobot_ScenePrepare() {
     g_needuvincr_bzzt = 0;
     g_needuvincr_nightlight = 0;
     g_needuvincr_slickshield = 0;
+    zNPCSlick_ScenePrepare();
 }
 
 void zNPCRobot_ScenePostInit() {
@@ -121,7 +123,10 @@ void zNPCRobot_ScenePostInit() {
 
 void zNPCRobot_SceneReset() { zNPCFodBzzt_ResetDanceParty(); }
 
-void zNPCRobot_SceneFinish() { ROBO_KillEffects(); }
+void zNPCRobot_SceneFinish() {
+    ROBO_KillEffects();
+    zNPCSlick_SceneFinish();
+}
 
 void zNPCRobot_Timestep(xScene*, float dt) {
     if (g_cnt_fodbzzt != 0) zNPCFodBzzt_DoTheHokeyPokey(dt);
@@ -145,6 +150,7 @@ xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     if (type == kNPCTypePipsy) return make<zNPCPipsy>(type, grow);
     if (type == kNPCTypeTubeSlave) return make<zNPCTubeSlave>(type, grow);
     if (xFactoryInst* kind = ZNPC_Create_RoboKind(type, grow)) return kind;
+    if (type == kNPCTypeSlick) return make<zNPCSlick>(type, grow);
     return make<zNPCRobot>(type, grow);
 }
 

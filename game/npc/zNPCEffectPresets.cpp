@@ -7,6 +7,7 @@
 #include "engine/math/xMath.h"
 #include "engine/math/xMath3.h"
 #include "game/fx/zFX.h"
+#include "game/enemies/zNPCTypeSlick.h"
 #include "game/fx/zLightning.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCParty.h"
@@ -51,8 +52,6 @@ const StreakPreset g_streak[NPC_STRK_NOMORE] = {
     {0.03f, 4.0f, 1.0f, {240, 64, 240, 240}, {255, 64, 255, 255}},
     {0.03f, 4.0f, 1.0f, {64, 64, 240, 240}, {64, 64, 255, 255}},
 };
-
-zNPCCommon* g_slipOwner = nullptr;
 
 constexpr float kSlipTime = 4.0f;
 constexpr float kSlipFX = 0.01f;
@@ -163,7 +162,7 @@ void NPCC_MakeASplash(const xVec3* pos, float size) {
 void NPCC_Slick_MakePlayerSlip(zNPCCommon* slick) {
     globals.slipTimer = std::max(globals.slipTimer, kSlipTime);
     globals.slipFX = kSlipFX;
-    if (slick) g_slipOwner = slick;
+    if (slick && slick->npcTypeId == kNPCTypeSlick) static_cast<zNPCSlick*>(slick)->YouOwnSlipFX();
 }
 
-zNPCCommon* NPCC_SlipFXOwner() { return g_slipOwner; }
+zNPCCommon* NPCC_SlipFXOwner() { return g_slick_slipfx_owner; }

@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
 // plays 450 frames.
-constexpr int kFrames = 4510;
+constexpr int kFrames = 4530;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -108,6 +108,9 @@ constexpr Chosen kChosen[] = {
     {{"DM06", 92}, "the yard of gadgets: the goo pool, a dropped boulder bouncing"},
     {{"DM06", 362}, "the yard of gadgets: the bus stop's camera on the bus"},
     {{"DM06", 458}, "the yard of gadgets: by the bus stop after the ride"},
+    {{"DM06", 552}, "the yard of gadgets: the second character's blow on the spawner machine"},
+    {{"DM06", 677}, "the yard of gadgets: the machine's blast and debris, the slick robot's shield popped"},
+    {{"DM06", 707}, "the yard of gadgets: the machine's debris falling, the shield's oil bursting round the knocked-back player"},
     {{"DM08", 130}, "the arena yard: the hammer robot's blow coming down before the player"},
     {{nullptr, kFrames}, "the arena yard at the end: knocked back out of the hammer's arena"},
 };
@@ -161,6 +164,10 @@ constexpr Place kRoute[] = {
     {{"DM06", 200}, 8, 0.010f, -24.000f, 3, 71, 0, "Idle01", "teleported into the far box"},
     {{"DM06", 330}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "thrown out of the far box, landed by the bus stop"},
     {{"DM06", 458}, 8, 0, -26.700f, 3, 71, 0, "Idle01", "still by the bus stop, the bus gone: the second character now", 1},
+    {{"DM06", 546}, 10.330f, 0, -32.559f, 3, 71, 0, "Melee01", "stopped by the spawner machine, striking it", 1},
+    {{"DM06", 619}, 8.375f, 0, -27.662f, 3, 71, 0, "Inactive01", "backed off north, facing the counting-down machine", 1},
+    {{"DM06", 669}, 5.410f, 0, -27.932f, 2, 71, 0, "Hit03", "the blow on the slick's shield popped it and knocked the player back", 1},
+    {{"DM06", 674}, 6.277f, 0, -28.152f, 2, 72, 0, "Hit03", "the exploded machine's red shiny reward taken", 1},
     {{nullptr, kFrames}, 0.024f, 0, 2.746f, 2, 71, 0, "Idle01", "knocked back out of the hammer robot's arena by its blow, one unit of health gone", 1},
 };
 

@@ -362,11 +362,41 @@ mkdir -p "$work/DM06"
 "$tools/rwmodel" box "$work/DM06/pad.dff" --color 4080F0FF
 "$tools/rwmodel" sphere "$work/DM06/tbox.dff" --size 0.02 --segments 4 --color 4080F0FF
 "$tools/animbuild" skb "$here/hero_idle.anim" "$work/DM06/tbox_anim.skb"
+# The far end's robot-spawner machine: a figure of its own in steel, five
+# yellow lamps, its table over our idle, spin, walk and hurt, its debris (six
+# steel bits flying up and out from its body, bouncing twice) and its blast's
+# sphere; and the slick robot: a figure in oil black, its see-through purple
+# shield and its table; their sounds.
+"$tools/rwmodel" character "$work/DM06/vroon.dff" --color 7888A0FF
+"$tools/rwmodel" sphere "$work/DM06/vroon_lamp.dff" --size 0.3 --segments 8 --color FFD040FF --prelit 0.45,-1,0.55
+"$tools/animbuild" atbl "$here/vroonex.atbl" "$work/DM06/vroonex.atbl"
+"$tools/rwmodel" box "$work/DM06/vroon_bit.dff" --size 0.3 --color 7888A0FF
+"$tools/rwmodel" sphere "$work/DM06/vroon_blast.dff" --size 1 --segments 12 --color FFA040FF
+vloc() { echo "u32:0 u32:0 f32:$1 f32:$2 f32:$3 pad:16"; }
+vbit() {
+    echo "u32:4 u32:$1 u32:0 u32:0 f32:2.5 f32:0 id:F_VROON_BIT u32:0 $(vloc "$2" "$3" "$4") $(vloc 0 0 0)" \
+        "f32:0.4 u32:2 u32:0x1 u32:0 u32:0 f32:1 f32:0.6 u32:0 u32:0 f32:14"
+}
+# shellcheck disable=SC2046
+"$tools/rawasset" "$work/DM06/vroon.shrp" u32:6 id:vroonexator1000_shrapnel u32:0 \
+    $(vbit 1 0.5 1.2 0.5) $(vbit 2 -0.5 1.2 0.5) $(vbit 3 0.5 1.2 -0.5) \
+    $(vbit 4 -0.5 1.2 -0.5) $(vbit 5 0.6 0.6 0) $(vbit 6 -0.6 0.6 0)
+"$tools/rwmodel" character "$work/DM06/slick.dff" --color 283040FF
+"$tools/rwmodel" sphere "$work/DM06/slick_shield.dff" --size 3.6 --segments 12 --color 8040C0A0
+"$tools/animbuild" atbl "$here/slick.atbl" "$work/DM06/slick.atbl"
+"$tools/tonegen" "$work/DM06/slk_alert.wav" --tempo 300 --wave sine --volume 0.4 D4:0.5 A4:0.5
+"$tools/tonegen" "$work/DM06/slk_hit.wav" --tempo 300 --wave square --volume 0.4 F4:0.5 C4:0.8
+"$tools/tonegen" "$work/DM06/slk_pop.wav" --tempo 400 --wave triangle --volume 0.5 C6:0.3 G5:0.3 C5:0.6
+"$tools/tonegen" "$work/DM06/slk_attack.wav" --tempo 300 --wave sine --volume 0.4 G3:0.5 D4:0.5
+"$tools/tonegen" "$work/DM06/vroon_idle.wav" --tempo 400 --wave square --volume 0.2 C3:0.3 R:0.3 C3:0.3
+"$tools/tonegen" "$work/DM06/vroon_full.wav" --tempo 300 --wave square --volume 0.5 A5:0.5 E5:0.5
+cp "$here/DM06.sounds" "$work/DM06/"
+"$tools/sndbuild" "$work/DM06/DM06.sounds" "$work/DM06" F_SOUNDS
 hero DM06 F
 characters DM06 F
 "$tools/objwrite" "$here/DM06.txt" "$work/DM06"
 cat "$here/DM06.manifest" "$work/DM06/objects.manifest" "$work/DM06/hero.manifest" "$work/DM06/characters.manifest" \
-    "$work/DM06/render.manifest" > "$work/DM06/DM06.manifest"
+    "$work/DM06/render.manifest" "$work/DM06/sounds.pkg" > "$work/DM06/DM06.manifest"
 
 # The arena yard (DM08), reached through the portal at the yard of gadgets'
 # end: its world, sky and light kit, the three characters, and its seven
