@@ -10,6 +10,7 @@
 #include "engine/particles/xParEmitter.h"
 #include "engine/util/xString.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCTypeFodder.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/fx/zFX.h"
 #include "game/fx/zParCmd.h"
@@ -128,14 +129,14 @@ void zNPCRobot_Timestep(xScene*, float dt) {
     g_needuvincr_slickshield = 1;
 }
 
-// The zappers' dance and the sleepy robots' step belong to those kinds.
-void zNPCFodBzzt_DoTheHokeyPokey(float) {}
-void zNPCFodBzzt_ResetDanceParty() {}
+// The sleepy robots' step belongs to that kind.
 void zNPCSleepy_Timestep(float) {}
 
 xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
-    // The kinds other than the fodder are this base class until they are built.
+    // The kinds not built yet are this base class.
     if (type == kNPCTypeFodder) return make<zNPCFodder>(type, grow);
+    if (type == kNPCTypeFodBomb) return make<zNPCFodBomb>(type, grow);
+    if (type == kNPCTypeFodBzzt) return make<zNPCFodBzzt>(type, grow);
     return make<zNPCRobot>(type, grow);
 }
 
