@@ -10,6 +10,7 @@
 #include "engine/entity/xEnt.h"
 #include "engine/entity/xEntFrame.h"
 #include "engine/math/xMath.h"
+#include "engine/model/xModel.h"
 #include "game/enemies/zNPCTypeFodder.h"
 #include "game/fx/zFX.h"
 #include "game/npc/zNPCSndTable.h"
@@ -182,11 +183,15 @@ int32_t zNPCGoalAttackFodder::CattleNotify::Notify(en_haznote note, NPCHazard*) 
 int32_t zNPCGoalAttackFodder::Enter(float dt, void* ctxt) {
     prod = nullptr;
     zNPCRobot* npc = Robot();
-    if (NPCHazard* haz = npc ? HAZ_Acquire() : nullptr) {
+    // The prod sits on the model's attack vertex; a model without one strikes
+    // with none.
+    xVec3 tip{};
+    const bool hasTip = npc && npc->GetVertPos(NPC_MDLVERT_ATTACK, &tip);
+    if (NPCHazard* haz = hasTip ? HAZ_Acquire() : nullptr) {
         if (haz->ConfigHelper(NPC_HAZ_CATTLEPROD)) {
             haz->SetNPCOwner(npc);
             haz->NotifyCBSet(&notify);
-            haz->Start(nullptr, -1.0f);
+            haz->Start(&tip, -1.0f);
             prod = haz;
         } else {
             haz->Discard();
@@ -388,11 +393,15 @@ void zNPCGoalAlertFodBzzt::DeathRayUpdate(float dt, xScene* scene) {
     // The ray leaves from the head; a model without those bones has none.
     const xVec3* head = npc->BonePos(3);
     const xMat4x3* root = npc->BoneMat(0);
-    if (!head || !root) return;
+    if (!head || !root || !npc->model || !npc->model->mat) return;
     const xVec3 local = *head + xVec3{0.0f, 0.2f, 0.0f};
-    xVec3 start{};
-    xMat3x3RMulVec(&start, reinterpret_cast<const xMat3x3*>(root), &local);
-    start = start + root->pos;
+    xVec3 inModel{}, start{};
+    xMat3x3RMulVec(&inModel, reinterpret_cast<const xMat3x3*>(root), &local);
+    inModel = inModel + root->pos;
+    // The bones are in the model's space: the model's frame places them.
+    const xMat4x3& world = *npc->model->mat;
+    xMat3x3RMulVec(&start, reinterpret_cast<const xMat3x3*>(&world), &inModel);
+    start = start + world.pos;
     const xVec3 aim = *xEntGetPos(npc) + *NPCC_faceDir(npc) * ((orbitFlags & 1) ? 5.0f : 6.0f);
     xVec3 dir = aim - start;
     const float dl = dir.length();

@@ -388,6 +388,19 @@ TEST_F(FodderFamily, TheFodderStrikesOnlyOnceThePlayersHurtIsOver) {
     }
 }
 
+TEST_F(FodderFamily, AFodderWithoutItsProdsVertexStrikesWithNone) {
+    ASSERT_NE(make(kNPCTypeFodder, {0, 0, 0}, 5.0f), nullptr);
+    ASSERT_EQ(robot->GetVertPos(NPC_MDLVERT_ATTACK, nullptr), 0);
+    auto* strike = goal<zNPCGoalAttackFodder>(NPC_GOAL_ATTACKFODDER);
+    ASSERT_NE(strike, nullptr);
+    strike->Enter(kDt, nullptr);
+    EXPECT_EQ(strike->prod, nullptr);
+    en_trantype tran = GOAL_TRAN_NONE;
+    EXPECT_NE(strike->Process(&tran, kDt, nullptr, &scene), 0);
+    EXPECT_EQ(tran, GOAL_TRAN_POP);
+    strike->Exit(kDt, nullptr);
+}
+
 // The frames of stage 1 on which the fuse beeps, the frame it reaches its
 // blast stage and the one it blows up, stepped by an eighth of a second.
 struct FuseRun {
