@@ -12,6 +12,8 @@
 #include "game/enemies/zNPCGoalTubelet.h"
 #include "game/enemies/zNPCGoalRoboKinds.h"
 #include "game/enemies/zNPCGoalSlick.h"
+#include "game/enemies/zNPCGoalFodder.h"
+#include "game/enemies/zNPCGoalRoboStun.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/player/zEntPlayer.h"
@@ -70,11 +72,6 @@ void CollectBountyOnRobot(int32_t type) {
 
 bool ROBO_PlayerDown() { return globals.health == 0; }
 bool ROBO_PlayerHurt() { return globals.hurtTimer > 0.5f; }
-
-void zNPCGoalEvilOrl::InputStun(const NPCStunInfo* info) {
-    stunSeconds = info ? info->seconds : 0.0f;
-    infoFlags = NPC_GINFO_GIVEN;
-}
 
 namespace {
 

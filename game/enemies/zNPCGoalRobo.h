@@ -201,24 +201,8 @@ public:
     public:                                                                                    \
         explicit Name(int32_t id) : zNPCGoalRoboPlain<Base>(id, flags, more, autoOff, review) {} \
     };
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodder, zNPCGoalCommon, 6, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBomb, zNPCGoalCommon, 6, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAlertFodBzzt, zNPCGoalCommon, 6, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalAttackFodder, zNPCGoalPushAnim, 2, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalHokeyPokey, zNPCGoalLoopAnim, 2, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoBase, zNPCGoalCommon, 12, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoGrab, zNPCGoalCommon, 2, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalLassoThrow, zNPCGoalCommon, 2, 0x0, false, true)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalStunned, zNPCGoalCommon, 2, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlCarry, zNPCGoalCommon, 2, 0x0, false, false)
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalOrlThrow, zNPCGoalCommon, 0, 0x0, false, true)
 ZNPC_ROBO_PLAIN_GOAL(zNPCGoalWound, zNPCGoalPushAnim, 2, 0x0, false, true)
 #undef ZNPC_ROBO_PLAIN_GOAL
 
-// The stun entry goal's own input (its behaviour belongs to the stun goals).
-class zNPCGoalEvilOrl : public zNPCGoalRoboPlain<zNPCGoalCommon> {
-public:
-    explicit zNPCGoalEvilOrl(int32_t id) : zNPCGoalRoboPlain<zNPCGoalCommon>(id, 12, 0, false, false) {}
-    void InputStun(const NPCStunInfo* info);
-    float stunSeconds = 0.0f;
-};
+// The stun, carry and lasso goals and the fodder family's goals have
+// headers of their own (zNPCGoalRoboStun.h, zNPCGoalFodder.h).

@@ -11,6 +11,7 @@
 #include "engine/util/xString.h"
 #include "game/enemies/zNPCGoalRobo.h"
 #include "game/enemies/zNPCTypeArf.h"
+#include "game/enemies/zNPCTypeFodder.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/enemies/zNPCTypeSleepy.h"
 #include "game/enemies/zNPCTypeTubelet.h"
@@ -137,12 +138,9 @@ void zNPCRobot_Timestep(xScene*, float dt) {
     g_needuvincr_slickshield = 1;
 }
 
-// The zappers' dance belongs to that kind.
-void zNPCFodBzzt_DoTheHokeyPokey(float) {}
-void zNPCFodBzzt_ResetDanceParty() {}
 
 xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
-    // The kinds other than the fodder are this base class until they are built.
+    // The kinds not built yet are this base class.
     if (type == kNPCTypeFodder) return make<zNPCFodder>(type, grow);
     if (type == kNPCTypeSleepy) return make<zNPCSleepy>(type, grow);
     if (type == kNPCTypeArfArf) return make<zNPCArfArf>(type, grow);
@@ -151,6 +149,8 @@ xFactoryInst* ZNPC_Create_Robot(int32_t type, ZyvMemGrow* grow, void*) {
     if (type == kNPCTypeTubeSlave) return make<zNPCTubeSlave>(type, grow);
     if (xFactoryInst* kind = ZNPC_Create_RoboKind(type, grow)) return kind;
     if (type == kNPCTypeSlick) return make<zNPCSlick>(type, grow);
+    if (type == kNPCTypeFodBomb) return make<zNPCFodBomb>(type, grow);
+    if (type == kNPCTypeFodBzzt) return make<zNPCFodBzzt>(type, grow);
     return make<zNPCRobot>(type, grow);
 }
 

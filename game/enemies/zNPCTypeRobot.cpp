@@ -11,6 +11,7 @@
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCGoalRoboStun.h"
 #include "game/npc/zNPCGlyph.h"
 #include "game/npc/zNPCGoalScript.h"
 #include "game/npc/zNPCMsg.h"

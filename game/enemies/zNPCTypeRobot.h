@@ -184,14 +184,7 @@ public:
     xEntDrive rideData{};
 };
 
-// The smallest robot, the fodder: the base robot with its own table and
-// sounds (its own goals are added by its brain once they exist).
-class zNPCFodder : public zNPCRobot {
-public:
-    explicit zNPCFodder(int32_t type) : zNPCRobot(type) {}
-    void ParseINI() override;
-    void SelfSetup() override;
-};
+// The fodder family (fodder, bomb robot, zapper) lives in zNPCTypeFodder.h.
 
 // The emitters and custom settings all robots share; null emitters when the
 // scene has none of that name.

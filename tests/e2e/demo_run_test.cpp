@@ -37,9 +37,9 @@ namespace fs = std::filesystem;
 // The run: the boot formats the new card and plays the logo movies, Start
 // on the title screen begins a new game; the player enters the first portal
 // some 375 frames into the first scene, the second some 1010 frames into the
-// second (after the talks and the credits), the third some 1160 frames into
+// second (after the talks and the credits), the third some 1290 frames into
 // the third (after the villager's talk, the sentry, the missile, the bungee,
-// the fodder robots and the villager's thanks); the hall's
+// the fodder and the bomb robot and the villager's thanks); the hall's
 // cutscene plays some 120 frames and the player enters its portal some 275
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
@@ -92,10 +92,13 @@ constexpr Chosen kChosen[] = {
     {{"DM03", 540}, "third scene: the target broken, the camera back behind the player"},
     {{"DM03", 760}, "third scene: low on the bungee cord in the pit"},
     {{"DM03", 880}, "third scene: thrown off the cord toward the drop point"},
-    {{"DM03", 970}, "third scene: the fodder robots turned to face the player in their arena"},
-    {{"DM03", 1000}, "third scene: the western fodder robot destroyed under the bubble bounce"},
-    {{"DM03", 1120}, "third scene: back by the villager, its thanks"},
-    {{"DM03", 1150}, "third scene: the villager's task complete, its note shown"},
+    {{"DM03", 400}, "third scene: running west, the zapper floating far off in the yard's south-west"},
+    {{"DM03", 970}, "third scene: the fodder and the bomb robot noticing the player in their arena"},
+    {{"DM03", 1000}, "third scene: the fodder robot destroyed under the bubble bounce"},
+    {{"DM03", 1105}, "third scene: the bomb robot creeping up, its fuse light blinking, as the player hops at it"},
+    {{"DM03", 1125}, "third scene: the bomb robot destroyed under the bubble bounce"},
+    {{"DM03", 1249}, "third scene: back by the villager, its thanks"},
+    {{"DM03", 1270}, "third scene: the villager's task complete, its note shown"},
     {{"DM04", 40}, "the hall: its cutscene, the figure spinning as the camera swings round it"},
     {{"DM04", 190}, "the hall: running over the disco floor, its side tiles lit"},
     {{"DM04", 240}, "the hall: the stack's top totem broken under the bounce, two left, a jelly by the walk"},
@@ -153,7 +156,8 @@ constexpr Place kRoute[] = {
     {{"DM03", 680}, 9, 3.970f, -3, 3, 2, 5, "bungee_top_0", "caught the hook: at the top of the bounce below it"},
     {{"DM03", 760}, 9, 0.724f, -3, 3, 2, 5, "bungee_cycle_0", "low on the cord in the pit"},
     {{"DM03", 920}, 9, 0.018f, 6.3f, 3, 2, 5, "Land01", "thrown off the cord, landed on the drop point"},
-    {{"DM03", 1120}, 3.658f, 0, 9.930f, 3, 3, 5, "Idle10", "held by the villager's thanks on the run to the portal"},
+    {{"DM03", 1120}, 9.263f, 0.720f, 10.766f, 3, 3, 5, "BbounceStart01", "bounced down onto the bomb robot"},
+    {{"DM03", 1249}, 4.247f, 0, 7.698f, 3, 3, 5, "Idle10", "held by the villager's thanks on the run to the portal"},
     {{"DM04", 100}, 0, 0, 0, 3, 3, 0, "Idle01", "held at the hall's start while its cutscene plays, A in its first second skipping nothing"},
     {{"DM04", 190}, 0, 0.100f, -7.933f, 3, 3, 0, "Run01", "running over the disco floor's middle tiles, never lit"},
     {{"DM04", 235}, 0, 0.900f, -12.483f, 3, 3, 0, "BbounceAttack01", "bounced down onto the top of the stack of totems"},

@@ -160,6 +160,24 @@ hero DM03 C
 "$tools/animbuild" atbl "$here/sentry.atbl" "$work/DM03/sentry.atbl"
 "$tools/rwmodel" character "$work/DM03/fodder.dff" --color E08030FF
 "$tools/animbuild" atbl "$here/fodder.atbl" "$work/DM03/fodder.atbl"
+# The bomb robot, dark red, and the zapper, green, with their tables; the
+# bomb's fuse light (four cells of a 2 x 2 sheet, lit in turn), the zapper's
+# ray and its disco light, the bomb's blast and the fodder's prod; their calls, the fuse's beep, the blast and the
+# ray's hum.
+"$tools/rwmodel" character "$work/DM03/bomb.dff" --color 702020FF
+"$tools/animbuild" atbl "$here/bomb.atbl" "$work/DM03/bomb.atbl"
+"$tools/rwmodel" character "$work/DM03/zapper.dff" --color 30C050FF
+"$tools/animbuild" atbl "$here/zapper.atbl" "$work/DM03/zapper.atbl"
+"$tools/rwmodel" sphere "$work/DM03/fodbomb_blast.dff" --size 1 --segments 12 --color FF8020A0
+"$tools/rwmodel" sphere "$work/DM03/cattleprod.dff" --size 0.5 --segments 8 --color FFFF60C0
+"$tools/rwtexture" "$work/DM03/blinker.rwtx" fx_fodbomb_blinker:rgba8:16x16:checker:FF4020FF
+"$tools/rwtexture" "$work/DM03/deathray.rwtx" fx_fodbzzt_deathray:rgba8:16x16:gradient:FFFFFFFF
+"$tools/rwtexture" "$work/DM03/disco.rwtx" fx_fodbzzt_disco:rgba8:16x16:gradient:FFFFFFFF
+"$tools/tonegen" "$work/DM03/fod3_alert.wav" --tempo 400 --wave square --volume 0.4 A5:0.5
+"$tools/tonegen" "$work/DM03/fod3_attack.wav" --tempo 200 --wave square --volume 0.5 C3:0.5 G2:1
+"$tools/tonegen" "$work/DM03/fod_destroy.wav" --tempo 300 --wave square --volume 0.4 E4:0.5 C4:0.5 G3:1
+"$tools/tonegen" "$work/DM03/fod2_alert.wav" --tempo 300 --wave square --volume 0.4 G5:0.5 D6:0.5
+"$tools/tonegen" "$work/DM03/bzzt_hum.wav" --tempo 120 --wave square --volume 0.2 A2:1
 "$tools/tonegen" "$work/DM03/fod_alert.wav" --tempo 300 --wave square --volume 0.4 B4:0.5 E5:0.5
 "$tools/tonegen" "$work/DM03/fod_hit.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 G4:0.8
 "$tools/tonegen" "$work/DM03/robo_laugh.wav" --tempo 400 --wave square --volume 0.3 C5:0.5 E5:0.5 C5:0.5

@@ -16,6 +16,7 @@
 #include "engine/objects/xCounter.h"
 #include "engine/scene/xScene.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCTypeFodder.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCMgr.h"
 #include "game/npc/zNPCMsg.h"
@@ -273,9 +274,12 @@ TEST_F(Robots, FodderNoticesThePlayerThroughItsBrain) {
     EXPECT_NE(active(), NPC_GOAL_ALERT);  // the player far away
     playerMat.pos = {-2.0f, 0.0f, 0.0f};
     step(3);
-    EXPECT_EQ(active(), NPC_GOAL_ALERT);
+    // The generic alert pushes the fodder's own (its notice is over at once
+    // without an animation).
+    EXPECT_NE(robot->brain->GIDInStack(NPC_GOAL_ALERT), nullptr);
+    EXPECT_EQ(active(), NPC_GOAL_ALERTFODDER);
     step(60 * 11);
-    EXPECT_EQ(active(), NPC_GOAL_ALERT);  // a kind keeps its alert
+    EXPECT_NE(robot->brain->GIDInStack(NPC_GOAL_ALERT), nullptr);  // a kind keeps its alert
 }
 
 TEST_F(Robots, ThePlainRobotIdlesAfterTenSecondsOfAlert) {
