@@ -393,15 +393,12 @@ void zNPCGoalAlertFodBzzt::DeathRayUpdate(float dt, xScene* scene) {
     // The ray leaves from the head; a model without those bones has none.
     const xVec3* head = npc->BonePos(3);
     const xMat4x3* root = npc->BoneMat(0);
-    if (!head || !root || !npc->model || !npc->model->mat) return;
+    if (!head || !root) return;
+    // Bone 0 is the model's world matrix, the head's entry relative to it.
     const xVec3 local = *head + xVec3{0.0f, 0.2f, 0.0f};
-    xVec3 inModel{}, start{};
-    xMat3x3RMulVec(&inModel, reinterpret_cast<const xMat3x3*>(root), &local);
-    inModel = inModel + root->pos;
-    // The bones are in the model's space: the model's frame places them.
-    const xMat4x3& world = *npc->model->mat;
-    xMat3x3RMulVec(&start, reinterpret_cast<const xMat3x3*>(&world), &inModel);
-    start = start + world.pos;
+    xVec3 start{};
+    xMat3x3RMulVec(&start, reinterpret_cast<const xMat3x3*>(root), &local);
+    start = start + root->pos;
     const xVec3 aim = *xEntGetPos(npc) + *NPCC_faceDir(npc) * ((orbitFlags & 1) ? 5.0f : 6.0f);
     xVec3 dir = aim - start;
     const float dl = dir.length();

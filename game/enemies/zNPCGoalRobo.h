@@ -65,26 +65,24 @@ void CollectBountyOnRobot(int32_t type);
 bool ROBO_PlayerDown();
 bool ROBO_PlayerHurt();
 
+// This frame's collision of a robot flung about (thrown, knocked, wounded):
+// whether it is on the floor, the depenetration summed over what it hit, and
+// how many of the hits hurt (a live damaging surface or goo). Every NPC it
+// hit is damaged as hit by a toss, along the hit at the robot's speed.
+struct RoboFlungReview {
+    bool floor = false;
+    xVec3 sum{};
+    int32_t summed = 0;
+    int32_t hazards = 0;
+};
+RoboFlungReview ROBO_ReviewFlung(zNPCRobot* npc);
+
 // Every robot goal starts from this base: it knows its robot.
 template <class Base>
 class zNPCGoalRoboBase : public Base {
 public:
     explicit zNPCGoalRoboBase(int32_t id) : Base(id) {}
     zNPCRobot* Robot() const;
-};
-
-// Goals of the catalogue whose own behaviour belongs to a robot kind not
-// built yet: their base's behaviour and the catalogue's flags only.
-template <class Base>
-class zNPCGoalRoboPlain : public zNPCGoalRoboBase<Base> {
-public:
-    zNPCGoalRoboPlain(int32_t id, uint32_t flags, uint32_t moreFlags, bool autoOff, bool review)
-        : zNPCGoalRoboBase<Base>(id) {
-        this->SetFlags(flags);
-        if (moreFlags) this->AddFlags(moreFlags);
-        if (autoOff) this->NoAutoAnim();
-        if (review) this->subclassWord |= NPC_GWORD_COLLREVIEW;
-    }
 };
 
 class zNPCGoalNotice : public zNPCGoalRoboBase<zNPCGoalPushAnim> {
@@ -169,6 +167,19 @@ public:
     int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
 };
 
+// Wounded but alive: the robot slides back from the blow, the kinds that
+// survive a hit.
+class zNPCGoalWound : public zNPCGoalRoboBase<zNPCGoalPushAnim> {
+public:
+    explicit zNPCGoalWound(int32_t id);
+    int32_t Enter(float dt, void* ctxt) override;
+    int32_t Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) override;
+    int32_t CollReview(void* ctxt) override;
+    int32_t NPCMessage(NPCMsg* msg) override;
+    xVec3 slideDir{};
+    uint32_t woundFlags = 0;  // 1 on the floor, 2 bounced, 8 landed in a hazard
+};
+
 class zNPCGoalAfterlife : public zNPCGoalRoboBase<zNPCGoalDead> {
 public:
     explicit zNPCGoalAfterlife(int32_t id);
@@ -194,15 +205,6 @@ public:
     int32_t waveCount = 0;
     xVec3 respawnPos{};
 };
-
-// The goals of the robot kinds not built yet: the catalogue's base and flags.
-#define ZNPC_ROBO_PLAIN_GOAL(Name, Base, flags, more, autoOff, review)                          \
-    class Name : public zNPCGoalRoboPlain<Base> {                                              \
-    public:                                                                                    \
-        explicit Name(int32_t id) : zNPCGoalRoboPlain<Base>(id, flags, more, autoOff, review) {} \
-    };
-ZNPC_ROBO_PLAIN_GOAL(zNPCGoalWound, zNPCGoalPushAnim, 2, 0x0, false, true)
-#undef ZNPC_ROBO_PLAIN_GOAL
 
 // The stun, carry and lasso goals and the fodder family's goals have
 // headers of their own (zNPCGoalRoboStun.h, zNPCGoalFodder.h).

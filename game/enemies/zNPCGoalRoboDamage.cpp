@@ -35,6 +35,8 @@ constexpr int32_t num_funFrag = 3;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kAppear = 0.35f;
 constexpr int32_t kHatchBone = 11;
+// The wound goal's kept push flag: no alert goal lies below it.
+constexpr uint32_t kWoundNoAlert = 0x10000;
 
 int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
     *out = kind;
@@ -58,6 +60,49 @@ float smooth(float t, float a, float b) {
 }
 
 }  // namespace
+
+// What a flung robot hit this frame.
+
+namespace {
+
+// A hit that hurts: a live damaging surface or goo.
+bool harmfulHit(const xCollis& c) {
+    if (xSurface* s = zSurfaceGetSurface(&c))
+        if (s->state == 0 && zSurfaceGetDamageType(s)) return true;
+    return c.object && (c.object->flags & XBASE_ENTITY) && zGooIs(reinterpret_cast<xEnt*>(c.object));
+}
+
+}  // namespace
+
+RoboFlungReview ROBO_ReviewFlung(zNPCRobot* npc) {
+    RoboFlungReview r;
+    if (!npc || !npc->collis) return r;
+    xEntCollis& c = *npc->collis;
+    r.floor = (c.colls[0].flags & k_HIT_IT) != 0;
+    auto range = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+            if (!(c.colls[i].flags & k_HIT_IT)) continue;
+            r.sum = r.sum + c.colls[i].depen;
+            ++r.summed;
+            if (harmfulHit(c.colls[i])) ++r.hazards;
+        }
+    };
+    range(c.envStart, c.envEnd);
+    range(c.statStart, c.statEnd);
+    range(c.dynStart, c.dynEnd);
+    for (int32_t i = c.npcStart; i < c.npcEnd; ++i) {
+        const xCollis& hit = c.colls[i];
+        if (!(hit.flags & k_HIT_IT)) continue;
+        r.sum = r.sum + hit.depen;
+        ++r.summed;
+        if (hit.object && (hit.object->flags & XBASE_ENTITY))
+            if (zNPCCommon* other = zNPCCommon_FromEnt(reinterpret_cast<xEnt*>(hit.object))) {
+                const xVec3 push = hit.heading * npc->speed;
+                other->Damage(DMGTYP_HITBYTOSS, &npc->base, &push);
+            }
+    }
+    return r;
+}
 
 // The damage router.
 
@@ -190,35 +235,13 @@ int32_t zNPCGoalKnock::Process(en_trantype* trantype, float dt, void* ctxt, xSce
 int32_t zNPCGoalKnock::CollReview(void*) {
     zNPCRobot* npc = Robot();
     if (!npc || !npc->collis) return 1;
-    xEntCollis& c = *npc->collis;
-    if (c.colls[0].flags & k_HIT_IT) knockFlags |= 1;
-    xVec3 sum{};
-    int32_t summed = 0;
-    auto range = [&](int32_t from, int32_t to) {
-        for (int32_t i = from; i < to; ++i) {
-            if (!(c.colls[i].flags & k_HIT_IT)) continue;
-            sum = sum + c.colls[i].depen;
-            ++summed;
-        }
-    };
-    range(c.envStart, c.envEnd);
-    range(c.statStart, c.statEnd);
-    range(c.dynStart, c.dynEnd);
-    for (int32_t i = c.npcStart; i < c.npcEnd; ++i) {
-        const xCollis& hit = c.colls[i];
-        if (!(hit.flags & k_HIT_IT)) continue;
-        sum = sum + hit.depen;
-        ++summed;
-        if (hit.object && (hit.object->flags & XBASE_ENTITY))
-            if (zNPCCommon* other = zNPCCommon_FromEnt(reinterpret_cast<xEnt*>(hit.object))) {
-                const xVec3 push = hit.heading * npc->speed;
-                other->Damage(DMGTYP_HITBYTOSS, &npc->base, &push);
-            }
-    }
+    // A hazard touched changes nothing of the knock-back.
+    const RoboFlungReview r = ROBO_ReviewFlung(npc);
+    if (r.floor) knockFlags |= 1;
     const float inGoal = psyche ? psyche->TimerGet(0) : 0.0f;
-    if (inGoal > 0.1f && summed && sum.length2() > 0.0f && npc->frame) {
+    if (inGoal > 0.1f && r.summed && r.sum.length2() > 0.0f && npc->frame) {
         knockFlags |= 2;
-        NPCC_Bounce(&npc->frame->vel, &sum, npc->config ? npc->config->elasticity : 1.0f);
+        NPCC_Bounce(&npc->frame->vel, &r.sum, npc->config ? npc->config->elasticity : 1.0f);
     }
     return 1;
 }
@@ -246,6 +269,83 @@ int32_t zNPCGoalBashed::Process(en_trantype* trantype, float dt, void* ctxt, xSc
     if (zNPCRobot* npc = Robot())
         if (npc->frame) npc->frame->vel.y -= 30.0f * dt;
     return zNPCGoalLoopAnim::Process(trantype, dt, ctxt, scene);
+}
+
+// The wound: a slide back from the blow.
+
+zNPCGoalWound::zNPCGoalWound(int32_t id) : zNPCGoalRoboBase<zNPCGoalPushAnim>(id) {
+    SetFlags(2);
+    subclassWord |= NPC_GWORD_COLLREVIEW;
+}
+
+int32_t zNPCGoalWound::Enter(float dt, void* ctxt) {
+    woundFlags = 0;
+    if (zNPCRobot* npc = Robot()) {
+        const xVec3* p = playerPos();
+        xVec3 d = p ? *xEntGetPos(npc) - *p : xVec3{};
+        d.y = 0.0f;
+        const float len = d.length();
+        if (len < 0.0316f) {
+            xEnt* player = zEntPlayer_Entity();
+            d = player && player->model ? *NPCC_faceDir(player) : *NPCC_faceDir(npc);
+            d.y = 0.0f;
+            const float flen = d.length();
+            d = flen > 0.00001f ? d * (1.0f / flen) : xVec3{0.0f, 0.0f, 1.0f};
+        } else {
+            d = d * (1.0f / len);
+        }
+        slideDir = d;
+        npc->speed = npc->npcTypeId == kNPCTypeVoshVosh ? 18.0f : npc->npcTypeId == kNPCTypeSleepy ? 8.0f : 7.0f;
+        if ((npc->moveFlags & NPC_MOVE_GRAVITY) && npc->frame) npc->frame->vel.y = 5.0f;
+        npc->InflictPain(1, 0);
+        npc->SndPlayRandom(NPC_STYP_DIZZY);
+    }
+    // Without the alert below there is nothing to pop back to.
+    if (psyche && psyche->GIDInStack(NPC_GOAL_ALERT))
+        pushFlags &= ~kWoundNoAlert;
+    else
+        pushFlags |= kWoundNoAlert;
+    return zNPCGoalPushAnim::Enter(dt, ctxt);
+}
+
+int32_t zNPCGoalWound::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
+    zNPCRobot* npc = Robot();
+    if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
+    npc->ThrottleAdjust(dt, 0.0f, 7.0f);
+    npc->ThrottleApply(dt, &slideDir, 0);
+    if (woundFlags & 8) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
+    if (!(pushFlags & kWoundNoAlert)) return zNPCGoalPushAnim::Process(trantype, dt, ctxt, scene);
+    if (npc->AnimCurStateID() != animPlayed || npc->AnimTimeRemain(nullptr) < dt + 0.001f || (pushFlags & 0x1))
+        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+    return xGoal::Process(trantype, dt, ctxt, scene);
+}
+
+int32_t zNPCGoalWound::CollReview(void*) {
+    zNPCRobot* npc = Robot();
+    if (!npc || !npc->collis) return 1;
+    const RoboFlungReview r = ROBO_ReviewFlung(npc);
+    if (r.floor) woundFlags |= 1;
+    if (r.hazards) {
+        woundFlags |= 8;
+        return 1;
+    }
+    const float inGoal = psyche ? psyche->TimerGet(0) : 0.0f;
+    if (inGoal > 0.1f && r.summed && r.sum.length2() > 0.0f) {
+        woundFlags |= 2;
+        xVec3 v = slideDir * npc->speed;
+        NPCC_Bounce(&v, &r.sum, npc->config ? npc->config->elasticity : 1.0f);
+        const float len = v.length();
+        if (len > 0.00001f) {
+            npc->speed = len;
+            slideDir = v * (1.0f / len);
+        }
+    }
+    return 1;
+}
+
+int32_t zNPCGoalWound::NPCMessage(NPCMsg* msg) {
+    // A hit while wounded is swallowed.
+    return msg->msgid == NPC_MID_DAMAGE ? 1 : 0;
 }
 
 // The afterlife.

@@ -46,12 +46,6 @@ int32_t lassoStage(zNPCRobot* npc) {
     return info ? info->stage : 0;
 }
 
-// A hit of this frame's collision that hurts: a live damaging surface or goo.
-bool harmfulHit(const xCollis& c) {
-    if (xSurface* s = zSurfaceGetSurface(&c))
-        if (s->state == 0 && zSurfaceGetDamageType(s)) return true;
-    return c.object && (c.object->flags & XBASE_ENTITY) && zGooIs(reinterpret_cast<xEnt*>(c.object));
-}
 
 }  // namespace
 
@@ -279,37 +273,13 @@ int32_t zNPCGoalLassoThrow::Exit(float dt, void* ctxt) {
 int32_t zNPCGoalLassoThrow::CollReview(void*) {
     zNPCRobot* npc = Robot();
     if (!npc || !npc->collis) return 1;
-    xEntCollis& c = *npc->collis;
-    if (c.colls[0].flags & k_HIT_IT) throwFlags |= NPC_LTOSS_FLOOR;
-    xVec3 sum{};
-    int32_t summed = 0, hazards = 0;
-    auto range = [&](int32_t from, int32_t to) {
-        for (int32_t i = from; i < to; ++i) {
-            if (!(c.colls[i].flags & k_HIT_IT)) continue;
-            sum = sum + c.colls[i].depen;
-            ++summed;
-            if (harmfulHit(c.colls[i])) ++hazards;
-        }
-    };
-    range(c.envStart, c.envEnd);
-    range(c.statStart, c.statEnd);
-    range(c.dynStart, c.dynEnd);
-    for (int32_t i = c.npcStart; i < c.npcEnd; ++i) {
-        const xCollis& hit = c.colls[i];
-        if (!(hit.flags & k_HIT_IT)) continue;
-        sum = sum + hit.depen;
-        ++summed;
-        if (hit.object && (hit.object->flags & XBASE_ENTITY))
-            if (zNPCCommon* other = zNPCCommon_FromEnt(reinterpret_cast<xEnt*>(hit.object))) {
-                const xVec3 push = hit.heading * npc->speed;
-                other->Damage(DMGTYP_HITBYTOSS, &npc->base, &push);
-            }
-    }
-    if (hazards) {
+    const RoboFlungReview r = ROBO_ReviewFlung(npc);
+    if (r.floor) throwFlags |= NPC_LTOSS_FLOOR;
+    if (r.hazards) {
         throwFlags |= NPC_LTOSS_HAZARD;
-    } else if (bounceGrace < 0.0f && summed && sum.length2() > 0.0f && npc->frame) {
+    } else if (bounceGrace < 0.0f && r.summed && r.sum.length2() > 0.0f && npc->frame) {
         throwFlags |= NPC_LTOSS_BOUNCED;
-        NPCC_Bounce(&npc->frame->vel, &sum, npc->config ? npc->config->elasticity : 1.0f);
+        NPCC_Bounce(&npc->frame->vel, &r.sum, npc->config ? npc->config->elasticity : 1.0f);
     }
     return 1;
 }

@@ -74,8 +74,9 @@ void zNPCFodBomb::BlinkerUpdate(float dt, float fuse) {
 bool zNPCFodBomb::BlinkerPos(xVec3* out) const {
     const xMat4x3* tip = BoneMat(3);
     const xMat4x3* root = BoneMat(0);
-    if (!tip || !root || !model || !model->mat) return false;
-    *out = carry(*model->mat, carry(*root, carry(*tip, xVec3{0.0f, 0.49f, 0.0f})));
+    if (!tip || !root) return false;
+    // Entry 0 is the model's world matrix: through it the point is in the world.
+    *out = carry(*root, carry(*tip, xVec3{0.0f, 0.49f, 0.0f}));
     return true;
 }
 

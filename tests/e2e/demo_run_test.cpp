@@ -43,8 +43,10 @@ namespace fs = std::filesystem;
 // cutscene plays some 120 frames and the player enters its portal some 275
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
-// plays 450 frames.
-constexpr int kFrames = 4530;
+// plays some 920 frames (the bus, the spawner machine and the slick robot),
+// the arena yard some 350 (the hammer robot) and the robots' yard 250 (the
+// sleepy robot).
+constexpr int kFrames = 5357;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -115,7 +117,10 @@ constexpr Chosen kChosen[] = {
     {{"DM06", 677}, "the yard of gadgets: the machine's blast and debris, the slick robot's shield popped"},
     {{"DM06", 707}, "the yard of gadgets: the machine's debris falling, the shield's oil bursting round the knocked-back player"},
     {{"DM08", 130}, "the arena yard: the hammer robot's blow coming down before the player"},
-    {{nullptr, kFrames}, "the arena yard at the end: knocked back out of the hammer's arena"},
+    {{"DM08", 300}, "the arena yard: knocked back by the start, the hammer robot in its arena"},
+    {{"DM09", 120}, "the robots' yard: walking up to the sleepy robot under its night light"},
+    {{"DM09", 176}, "the robots' yard: the bounce down on the sleepy robot"},
+    {{nullptr, kFrames}, "the robots' yard at the end: the sleepy robot gone"},
 };
 // The second scene's frames are checked from its first drawn frame to the end.
 constexpr At kSecondSceneFrom = {"DM02", 1};
@@ -172,7 +177,10 @@ constexpr Place kRoute[] = {
     {{"DM06", 619}, 8.375f, 0, -27.662f, 3, 71, 0, "Inactive01", "backed off north, facing the counting-down machine", 1},
     {{"DM06", 669}, 5.410f, 0, -27.932f, 2, 71, 0, "Hit03", "the blow on the slick's shield popped it and knocked the player back", 1},
     {{"DM06", 674}, 6.277f, 0, -28.152f, 2, 72, 0, "Hit03", "the exploded machine's red shiny reward taken", 1},
-    {{nullptr, kFrames}, 0.024f, 0, 2.746f, 2, 71, 0, "Idle01", "knocked back out of the hammer robot's arena by its blow, one unit of health gone", 1},
+    {{"DM06", 920}, -4.093f, 0, -28.850f, 2, 72, 0, "Run01", "past the slick robot's arena, running into the portal on", 1},
+    {{"DM08", 160}, 0.024f, 0, 2.746f, 2, 72, 0, "Hit03", "knocked back out of the hammer robot's arena by its blow", 1},
+    {{"DM09", 180}, 0, 0.746f, 7.191f, 3, 73, 0, "BbounceStart01", "bounced off the sleepy robot, which is destroyed, its shiny taken"},
+    {{nullptr, kFrames}, 0, 0, 7.191f, 3, 73, 0, "Idle10", "in the robots' yard at the end, where the sleepy robot stood"},
 };
 
 struct TraceLine {

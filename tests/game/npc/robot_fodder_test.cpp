@@ -84,7 +84,7 @@ protected:
             m.at = {0, 0, 1};
         }
         bones[0].pos = pos;
-        bones[4].pos = {0.0f, 0.8f, 0.0f};  // bone 3, the head
+        bones[3].pos = {0.0f, 0.8f, 0.0f};  // bone 3, the head (entry 0 is the world matrix)
         robotModel = xModelInstance{};
         robotModel.mat = bones;
         robotModel.boneCount = 4;
@@ -478,7 +478,7 @@ TEST_F(FodderFamily, TheBombsLightNeedsItsBones) {
     EXPECT_FLOAT_EQ(at.x, 1.0f);
     EXPECT_FLOAT_EQ(at.y, 1.29f);
     EXPECT_FLOAT_EQ(at.z, 2.0f);
-    robotModel.boneCount = 3;  // no bone 3: no light
+    robotModel.boneCount = 2;  // no bone 3: no light
     EXPECT_FALSE(bomb->BlinkerPos(&at));
     bomb->BlinkerRender();
 }
@@ -522,7 +522,7 @@ TEST_F(FodderFamily, TheRayHurtsOnlyLiveAndAfterMoreThanThreeHits) {
         EXPECT_FLOAT_EQ(ray->rayStart.y, 1.0f);
     }
     // Without its head the zapper shows no ray and hurts nobody.
-    robotModel.boneCount = 3;
+    robotModel.boneCount = 2;
     globals.lastDamageSource = nullptr;
     globals.player.bound.sph.center.x = 0.0f;
     ray->rayCharge = -1.0f;

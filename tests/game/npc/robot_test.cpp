@@ -581,3 +581,54 @@ TEST_F(Robots, LimboCountsAsDead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Robots, AWoundSlidesTheRobotBackFromThePlayerAndSlowsIt) {
+    struct Case {
+        int32_t type;
+        float speed;
+    };
+    for (const Case& c : {Case{kNPCTypeVoshVosh, 18.0f}, Case{kNPCTypeSleepy, 8.0f}, Case{kNPCTypeSlick, 7.0f}}) {
+        ASSERT_NE(make(c.type, {0, 0, 0}), nullptr) << c.type;
+        robot->hitPoints = 3;
+        auto* wound = dynamic_cast<zNPCGoalWound*>(robot->brain->FindGoal(NPC_GOAL_WOUND));
+        ASSERT_NE(wound, nullptr) << c.type;
+        wound->Enter(1.0f / 60.0f, nullptr);
+        EXPECT_EQ(robot->speed, c.speed) << c.type;
+        EXPECT_EQ(robot->hitPoints, 2) << c.type;
+        // The player stands at z 100: the robot slides away from it, along -z.
+        EXPECT_FLOAT_EQ(wound->slideDir.x, 0.0f);
+        EXPECT_FLOAT_EQ(wound->slideDir.z, -1.0f);
+        // No alert below: the goal ends in the alert itself.
+        EXPECT_NE(wound->pushFlags & 0x10000u, 0u) << c.type;
+        en_trantype tran = GOAL_TRAN_NONE;
+        for (int32_t i = 0; i < 30; ++i) wound->Process(&tran, 1.0f / 60.0f, nullptr, &scene);
+        EXPECT_NEAR(robot->speed, c.speed - 3.5f, 1e-4f) << c.type;  // slowing at 7 a second
+        // A hit while wounded is swallowed.
+        NPCMsg hit{};
+        hit.msgid = NPC_MID_DAMAGE;
+        EXPECT_EQ(wound->NPCMessage(&hit), 1);
+        hit.msgid = NPC_MID_STUN;
+        EXPECT_EQ(wound->NPCMessage(&hit), 0);
+        zNPCMgr_sceneFinish();
+        zNPCMgr_scenePrepare(1);
+        zNPCCommon::ConfigSceneDone();
+    }
+}
+
+TEST_F(Robots, AWoundedRobotInAHazardGoesToTheDamageGoal) {
+    ASSERT_NE(make(kNPCTypeSleepy, {0, 0, 0}), nullptr);
+    robot->hitPoints = 3;
+    auto* wound = dynamic_cast<zNPCGoalWound*>(robot->brain->FindGoal(NPC_GOAL_WOUND));
+    ASSERT_NE(wound, nullptr);
+    wound->Enter(1.0f / 60.0f, nullptr);
+    en_trantype tran = GOAL_TRAN_NONE;
+    // With no animation to play and no alert below, it ends in the alert.
+    EXPECT_EQ(wound->Process(&tran, 1.0f / 60.0f, nullptr, &scene), NPC_GOAL_ALERT);
+    wound->woundFlags |= 8;  // landed in a hazard
+    EXPECT_EQ(wound->Process(&tran, 1.0f / 60.0f, nullptr, &scene), NPC_GOAL_DAMAGE);
+    EXPECT_EQ(tran, GOAL_TRAN_SET);
+}
+
+}  // namespace

@@ -85,6 +85,8 @@ protected:
         keptCheats = zGameExtras_CheatFlags();
         GEC_CheatFlagToggle(keptCheats);  // none
         zEntPickup_GiveAllRewardsNow();
+        // A player's death in an earlier test switches the reward queue off.
+        zEntPickup_RewardQueueSwitch(1);
         globals.shinyCount = 0;
         task = ztaskbox{};
         task.base.id = kTaskId;
