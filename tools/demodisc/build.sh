@@ -142,6 +142,24 @@ for p in BOOT PLAT MNU3 MNU4 MNU5 DM01 DM02; do
     if [ -f "$work/$p/render.manifest" ]; then cat "$work/$p/render.manifest" >> "$work/$p/$p.manifest"; fi
 done
 
+# The robots' animations in a scene's folder: the title character's idle,
+# walk and hurt made over to 41 bones, and a blow, a throw and a whirl of
+# their own.
+robo_anims() {  # SCENE
+    for a in idle walk hit; do
+        sed 's/^skeleton character$/skeleton character 41/' "$here/hero_$a.anim" > "$work/$1/robo_$a.anim"
+        "$tools/animbuild" skb "$work/$1/robo_$a.anim" "$work/$1/robo_$a.skb"
+    done
+    for a in swing throw spin; do "$tools/animbuild" skb "$here/robo_$a.anim" "$work/$1/robo_$a.skb"; done
+}
+# The hammer robot in a scene's folder: its figure, table and sounds.
+hammer_robot() {  # SCENE
+    "$tools/rwmodel" character "$work/$1/hammer.dff" --bones 41 --color A8A8B8FF
+    "$tools/animbuild" atbl "$here/hammer.atbl" "$work/$1/hammer.atbl"
+    "$tools/tonegen" "$work/$1/ham_alert.wav" --tempo 240 --wave square --volume 0.4 G3:0.5 C4:0.5 G4:1
+    "$tools/tonegen" "$work/$1/ham_hit.wav" --tempo 300 --wave square --volume 0.4 C4:0.5 G3:0.8
+}
+
 # The third scene: a yard walled in stone, a sky, its light kit, the title
 # character, and the sentry: a figure of its own in pale blue with our idle, walk
 # and hurt animations, bound by its table to the test NPC's states.
@@ -195,6 +213,9 @@ done
 "$tools/tonegen" "$work/DM03/hello.wav" --tempo 360 --wave triangle --volume 0.4 E5:1 G5:1 C6:1 G5:1 E5:1 C5:1
 "$tools/tonegen" "$work/DM03/thanks.wav" --tempo 360 --wave triangle --volume 0.4 G5:1 C6:1 E6:2
 "$tools/trackwrite" "$here/folk.tracks" "$work/DM03" > /dev/null
+# The hammer robot in the fodder robots' arena, as in the arena yard.
+robo_anims DM03
+hammer_robot DM03
 cp "$here/DM03.sounds" "$work/DM03/"
 "$tools/sndbuild" "$work/DM03/DM03.sounds" "$work/DM03" C_SOUNDS
 "$tools/rwmodel" box "$work/DM03/post.dff" --color 8A6A40FF
@@ -430,17 +451,8 @@ mkdir -p "$work/DM08"
 "$tools/renderwrite" "$here/DM08.render" "$work/DM08" > /dev/null
 hero DM08 H
 characters DM08 H
-for a in idle walk hit; do
-    sed 's/^skeleton character$/skeleton character 41/' "$here/hero_$a.anim" > "$work/DM08/robo_$a.anim"
-    "$tools/animbuild" skb "$work/DM08/robo_$a.anim" "$work/DM08/robo_$a.skb"
-done
-for a in swing throw spin; do "$tools/animbuild" skb "$here/robo_$a.anim" "$work/DM08/robo_$a.skb"; done
-# --- The hammer robot (begin): its figure, table and sounds.
-"$tools/rwmodel" character "$work/DM08/hammer.dff" --bones 41 --color A8A8B8FF
-"$tools/animbuild" atbl "$here/hammer.atbl" "$work/DM08/hammer.atbl"
-"$tools/tonegen" "$work/DM08/ham_alert.wav" --tempo 240 --wave square --volume 0.4 G3:0.5 C4:0.5 G4:1
-"$tools/tonegen" "$work/DM08/ham_hit.wav" --tempo 300 --wave square --volume 0.4 C4:0.5 G3:0.8
-# --- The hammer robot (end).
+robo_anims DM08
+hammer_robot DM08
 robokind() {  # NAME BUILDER COLOUR STATE...
     k=$1 b=$2 c=$3
     shift 3
