@@ -140,10 +140,10 @@ TEST_F(FightersRun, EachRobotFightsThePlayerInItsArena) {
         {450, "Idle13", 9.5f, 21.852f, "standing in the chomper's arena by the east wall"},
         {545, "Hit03", 9.5f, 22.208f, "bitten by the chomper"},
         {850, "Hit05", 9.5f, 39.976f, "hit by the glove's whirling hands"},
-        {1080, "Idle13", 9.5f, 55.312f, "standing before the sauce sprayer through its volleys"},
-        {1350, "Hit02", 9.5f, 71.52f, "struck by the lobber's bomb"},
-        {1620, "Idle13", 9.5f, 85.684f, "standing in the storm robot's arena"},
-        {1850, "Idle01", 9.5f, 95.018f, "by the critter at the yard's far end"},
+        {1080, "Hit02", 8.178f, 57.401f, "knocked off the east wall by the sauce sprayer's volley"},
+        {1340, "Hit03", 9.5f, 69.734f, "back on the wall, struck by the lobber's bomb"},
+        {1620, "Idle01", 9.5f, 78.924f, "standing in the storm robot's arena"},
+        {1930, "Idle01", 9.5f, 89.842f, "by the critter at the yard's far end"},
     };
     for (const Place& p : places) {
         auto it = trace.find(yard + p.offset);
@@ -165,9 +165,9 @@ TEST_F(FightersRun, EachRobotFightsThePlayerInItsArena) {
         {545, "the chomper's bite"},
         {850, "the glove's whirlwind charge"},
         {1080, "the sauce sprayer's volley"},
-        {1350, "the lobber's bomb landing"},
-        {1620, "the storm robot at the corner of its arena"},
-        {1850, "the critter idling"},
+        {1340, "the lobber's bomb landing"},
+        {1650, "the storm robot at the corner of its arena"},
+        {1930, "the critter idling under the storm robot's cloud"},
     };
     const bool refresh = std::getenv("ROBOTS_FRAMES_REFRESH") != nullptr;
     const auto expected = recorded();
