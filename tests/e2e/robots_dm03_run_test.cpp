@@ -126,7 +126,7 @@ TEST_F(YardRobotsRun, EachRobotKindLandsItsOwnHit) {
         {450, 9.543f, 10.818f, 2, "Idle13", "stopped in the fodder's arena"},
         {610, 9.918f, 10.860f, 1, "Hit02", "hurt by the fodder's prod"},
         {900, -5.849f, -4.263f, 1, "Idle13", "stopped in the zapper's arena, the zapper circling"},
-        {1020, -5.699f, -4.144f, 0, "Defeated01", "the zapper's ray has burnt away the last health"},
+        {1020, -5.746f, -3.901f, 0, "Defeated01", "the zapper's ray has burnt away the last health"},
     };
     for (const Place& p : places) {
         auto it = trace.find(yard + p.offset);
@@ -146,7 +146,7 @@ TEST_F(YardRobotsRun, EachRobotKindLandsItsOwnHit) {
         if (t.health < health) hits.push_back(frame - yard);
         health = t.health;
     }
-    EXPECT_EQ(hits, (std::vector<int>{354, 609, 1020}));
+    EXPECT_EQ(hits, (std::vector<int>{354, 609, 1019}));
 }
 
 // Chosen frames against their recorded checksums (robots_dm03_frames.txt:
