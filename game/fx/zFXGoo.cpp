@@ -136,8 +136,10 @@ void advance(zFXGooInstance& g, float dt) {
 }  // namespace
 
 void zFXGooCountdownText(float t, char out[6]) {
-    const int s = std::min(99, int(t));
-    std::snprintf(out, 6, "%02d", s < 0 ? 0 : s);
+    const int s = std::clamp(int(t), 0, 99);
+    out[0] = char('0' + s / 10);
+    out[1] = char('0' + s % 10);
+    out[2] = '\0';
 }
 
 void zFXGoo_SceneEnter() {

@@ -148,7 +148,7 @@ void fillPortal(int32_t w, int32_t i) {
     Task& t = world.tasks[i];
     t.hasPortal = hasTask(t.code);
     if (!t.hasPortal) return;
-    char marker[20];
+    char marker[32];
     std::snprintf(marker, sizeof(marker), "%c%c_SPAT_MARKER_%02d", world.code[0], world.code[1], i + 1);
     xPortalAsset& a = t.portalAsset;
     a = {};
@@ -251,7 +251,7 @@ void zUI_ParseINI(xIniFile* ini) {
     setDefaults();
     sParsed = true;
     for (int32_t w = 0; w < ZUI_WORLDS; ++w) {
-        char key[8];
+        char key[16];
         std::snprintf(key, sizeof(key), "Menu%02d", w + 1);
         const char* value = xIniGetString(ini, key, nullptr);
         if (!value) continue;
@@ -309,7 +309,7 @@ void zUI_ScenePortalInit(zScene* scene) {
         sWorld[w].task_count = taskCountOf(w);
         for (int32_t i = 0; i < sWorld[w].task_count; ++i) fillPortal(w, i);
     }
-    char name[32];
+    char name[48];
     for (int32_t w = 0; w < ZUI_WORLDS; ++w) {
         World& world = sWorld[w];
         std::snprintf(name, sizeof(name), "LEVEL ON UI %02d", w + 1);
