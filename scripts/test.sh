@@ -7,8 +7,10 @@
 #   window back-end); the other end-to-end runs (the modder's guide) are
 #   left to the sanitizer build, so that few slow runs are made twice;
 # - build-asan/: every other test suite under AddressSanitizer and
-#   UndefinedBehaviorSanitizer (the main job plays the same route as the
-#   demo run's test, which the sanitizers check);
+#   UndefinedBehaviorSanitizer, but for the main job's and the demo run's
+#   whole route (some 5,350 frames, over 14 minutes there): the scripted runs
+#   of the modder's guide, the save and load, the workshop, the garden's bog
+#   and the robots' and gadgets' yards play its scenes under the sanitizers;
 # - build-tsan/: the threaded parts under ThreadSanitizer (scripts/tsan.sh);
 # - build-fuzz/: a short run of every fuzz target (scripts/fuzz.sh).
 # Each folder is configured only when it has no build yet; compiles go
@@ -30,7 +32,7 @@ if [ ! -f build-asan/build.ninja ]; then
         -DENABLE_SDL=OFF >/dev/null
 fi
 cmake --build build-asan -j "$JOBS"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS" -E '^MainJob\.')
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$JOBS" -E '^(MainJob|DemoRun)\.')
 
 # A ThreadSanitizer run of the threaded parts, when the project has one.
 if [ -x scripts/tsan.sh ]; then
