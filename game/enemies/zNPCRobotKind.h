@@ -4,6 +4,7 @@
 // own goals, and the idle goal as the safety goal again.
 #include <algorithm>
 #include <initializer_list>
+#include <span>
 
 #include "engine/behave/xPsyche.h"
 #include "game/enemies/zNPCGoalRobo.h"
@@ -11,17 +12,26 @@
 #include "game/npc/zNPCSupport.h"
 
 inline void zNPCRobot_KindBrain(zNPCRobot* npc, xGoalProcessCallback goAlert, xGoalProcessCallback alert,
-                                std::initializer_list<int32_t> own) {
+                                std::span<const int32_t> own) {
     xPsyche* psy = npc->brain;
     if (!psy) return;
     for (int32_t id : {NPC_GOAL_IDLE, NPC_GOAL_FIDGET, NPC_GOAL_WAITING, NPC_GOAL_PATROL, NPC_GOAL_WANDER})
         if (xGoal* g = psy->FindGoal(id); g && g->GetID() == id) g->SetCallbacks(goAlert, nullptr, nullptr, npc);
+    // The kind's alert rule replaces the base robot's return to idle.
     if (xGoal* g = psy->FindGoal(NPC_GOAL_ALERT); g && g->GetID() == NPC_GOAL_ALERT)
         g->SetCallbacks(nullptr, alert, nullptr, npc);
-    psy->BrainExtend();
-    for (int32_t id : own) psy->AddGoal(id, nullptr);
-    psy->BrainEnd();
+    if (!own.empty()) {
+        psy->BrainExtend();
+        for (int32_t id : own)
+            if (xGoal* g = psy->AddGoal(id, nullptr)) g->SetCallbacks(nullptr, nullptr, nullptr, npc);
+        psy->BrainEnd();
+    }
     psy->SetSafety(NPC_GOAL_IDLE);
+}
+
+inline void zNPCRobot_KindBrain(zNPCRobot* npc, xGoalProcessCallback goAlert, xGoalProcessCallback alert,
+                                std::initializer_list<int32_t> own) {
+    zNPCRobot_KindBrain(npc, goAlert, alert, std::span<const int32_t>(own.begin(), own.size()));
 }
 
 #include "engine/objects/xBase.h"

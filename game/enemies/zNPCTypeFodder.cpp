@@ -7,6 +7,7 @@
 #include "engine/entity/xEnt.h"
 #include "game/enemies/zNPCGoalFodder.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCRobotKind.h"
 #include "game/npc/zNPCSndTable.h"
 #include "game/player/zEntPlayer.h"
 
@@ -32,18 +33,7 @@ void FODR_StunKind(zNPCRobot* npc) {
 }
 
 void FODR_BrainKind(zNPCRobot* npc, xGoalProcessCallback alertRule, const int32_t* ownGoals, int32_t count) {
-    xPsyche* psy = npc->brain;
-    if (!psy) return;
-    for (int32_t id : {NPC_GOAL_IDLE, NPC_GOAL_FIDGET, NPC_GOAL_WAITING, NPC_GOAL_PATROL, NPC_GOAL_WANDER})
-        if (xGoal* g = psy->FindGoal(id); g && g->GetID() == id)
-            g->SetCallbacks(ROBO_grul_goAlertMelee, nullptr, nullptr, npc);
-    if (xGoal* g = psy->FindGoal(NPC_GOAL_ALERT); g && g->GetID() == NPC_GOAL_ALERT)
-        g->SetCallbacks(nullptr, alertRule, nullptr, npc);
-    psy->BrainExtend();
-    for (int32_t i = 0; i < count; ++i)
-        if (xGoal* g = psy->AddGoal(ownGoals[i], nullptr)) g->SetCallbacks(nullptr, nullptr, nullptr, npc);
-    psy->BrainEnd();
-    psy->SetSafety(NPC_GOAL_IDLE);
+    zNPCRobot_KindBrain(npc, ROBO_grul_goAlertMelee, alertRule, std::span<const int32_t>(ownGoals, size_t(count)));
 }
 
 void zNPCFodder::Init(xEntAsset* asset) {

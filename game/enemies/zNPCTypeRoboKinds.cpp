@@ -7,6 +7,7 @@
 #include "engine/behave/xPsyche.h"
 #include "engine/math/xMath.h"
 #include "game/enemies/zNPCGoalRobo.h"
+#include "game/enemies/zNPCRobotKind.h"
 
 namespace {
 
@@ -30,20 +31,9 @@ xFactoryInst* ZNPC_Create_RoboKind(int32_t type, ZyvMemGrow* grow) {
 
 void ROBO_KindBrain(zNPCRobot* npc, xGoalProcessCallback goAlert, xGoalProcessCallback alert, const int32_t* own) {
     npc->zNPCRobot::SelfSetup();
-    xPsyche* psy = npc->brain;
-    if (!psy) return;
-    for (int32_t id : {NPC_GOAL_IDLE, NPC_GOAL_FIDGET, NPC_GOAL_WAITING, NPC_GOAL_PATROL, NPC_GOAL_WANDER})
-        if (xGoal* g = psy->FindGoal(id); g && g->GetID() == id) g->SetCallbacks(goAlert, nullptr, nullptr, npc);
-    // The kind's alert rule replaces the base robot's return to idle.
-    if (xGoal* g = psy->FindGoal(NPC_GOAL_ALERT); g && g->GetID() == NPC_GOAL_ALERT)
-        g->SetCallbacks(nullptr, alert, nullptr, npc);
-    if (own && *own) {
-        psy->BrainExtend();
-        for (; *own; ++own)
-            if (xGoal* g = psy->AddGoal(*own, nullptr)) g->SetCallbacks(nullptr, nullptr, nullptr, npc);
-        psy->BrainEnd();
-    }
-    psy->SetSafety(NPC_GOAL_IDLE);
+    size_t count = 0;
+    while (own && own[count]) ++count;
+    zNPCRobot_KindBrain(npc, goAlert, alert, std::span<const int32_t>(own, count));
 }
 
 float ROBO_Jitter(float t) { return t * (1.0f + 0.25f * (2.0f * xurand() - 1.0f)); }
