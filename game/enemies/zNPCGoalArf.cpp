@@ -38,7 +38,6 @@ int32_t moreorless = 0;
 
 constexpr int32_t goalR(char c) { return zNPCGoalRoboId(c); }
 
-float jitter(float v) { return v + v * 0.25f * (xurand() - 0.5f); }
 
 // A bone's matrix carried into the world through the model's frame.
 bool boneWorld(zNPCCommon* npc, int32_t bone, xMat4x3* out) {
@@ -53,10 +52,9 @@ bool boneWorld(zNPCCommon* npc, int32_t bone, xMat4x3* out) {
     return true;
 }
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
+// A puppy's bark and dash end in its idle when something wonderful happens
+// or it may not detect.
+bool puppyDistracted(zNPCRobot* npc) { return npc->SomethingWonderful() || !npc->settings.allowDetect; }
 
 void markPos(zNPCCommon* npc, const xVec3& p) {
     if (!npc->frame) return;
@@ -112,23 +110,23 @@ int32_t zNPCGoalAlertArf::Process(en_trantype* trantype, float dt, void* ctxt, x
             decisionTimer = std::max(decisionTimer - dt, -1.0f);
             break;
         }
-        decisionTimer = jitter(0.5f);
+        decisionTimer = ROBO_JitterEighth(0.5f);
         if (npc->XYZDstSqToPlayer(nullptr) < 9.0f) {
-            want = request(trantype, GOAL_TRAN_PUSH, goalR('K'));
+            want = ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('K'));
         } else if (npc->AdoptADoggie()) {
             if (auto* attack = dynamic_cast<zNPCGoalAttackArf*>(psyche->FindGoal(goalR('J')))) {
                 attack->SetAttackMode(1, 0);
-                want = request(trantype, GOAL_TRAN_PUSH, goalR('J'));
+                want = ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('J'));
             }
         }
         break;
     case 2:
         stage = 1;
-        want = request(trantype, GOAL_TRAN_PUSH, goalR('['));
+        want = ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('['));
         break;
     case 0:
         stage = 1;
-        want = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+        want = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
         break;
     default: break;
     }
@@ -312,7 +310,7 @@ int32_t zNPCGoalTeleport::Process(en_trantype* trantype, float dt, void* ctxt, x
     if (!arrived) return xGoal::Process(trantype, dt, ctxt, scene);
     if (point) zEntEvent(&npc->base, 0, &point->base, kEvArrive, nullptr, nullptr, 0);
     npc->MvptCycle();
-    return request(trantype, GOAL_TRAN_POP, 1);
+    return ROBO_Request(trantype, GOAL_TRAN_POP, 1);
 }
 
 int32_t zNPCGoalTeleport::NPCMessage(NPCMsg* msg) { return msg->msgid == NPC_MID_DAMAGE ? 1 : 0; }
@@ -334,14 +332,14 @@ int32_t zNPCGoalAlertPuppy::Resume(float dt, void* ctxt) {
 int32_t zNPCGoalAlertPuppy::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* npc = Robot();
     if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
-    if (npc->SomethingWonderful()) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (npc->SomethingWonderful()) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     switch (stage) {
-    case 0: stage = 1; return request(trantype, GOAL_TRAN_PUSH, goalR('X'));
-    case 1: stage = 2; return request(trantype, GOAL_TRAN_PUSH, goalR('Y'));
-    case 2: stage = 3; return request(trantype, GOAL_TRAN_PUSH, goalR('Z'));
+    case 0: stage = 1; return ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('X'));
+    case 1: stage = 2; return ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('Y'));
+    case 2: stage = 3; return ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('Z'));
     case 3:
         if (auto* dead = dynamic_cast<zNPCGoalDead*>(psyche->FindGoal(NPC_GOAL_AFTERLIFE))) dead->DieWithAWhimper();
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
     default: return xGoal::Process(trantype, dt, ctxt, scene);
     }
 }
@@ -461,8 +459,8 @@ int32_t zNPCGoalDogLaunch::Process(en_trantype* trantype, float dt, void* ctxt, 
     zNPCRobot* npc = Robot();
     if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
     if (BallisticUpdate(dt)) {
-        if (!(launchFlags & 2)) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
-        return request(trantype, GOAL_TRAN_SET, (launchFlags & 1) ? NPC_GOAL_IDLE : NPC_GOAL_ALERT);
+        if (!(launchFlags & 2)) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, (launchFlags & 1) ? NPC_GOAL_IDLE : NPC_GOAL_ALERT);
     }
     BubbleFlurry();
     npc->collideCountdown = 1;
@@ -481,7 +479,7 @@ int32_t zNPCGoalDogBark::Enter(float dt, void* ctxt) {
 int32_t zNPCGoalDogBark::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* npc = Robot();
     if (!npc) return zNPCGoalLoopAnim::Process(trantype, dt, ctxt, scene);
-    if (npc->SomethingWonderful() || !npc->settings.allowDetect) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (puppyDistracted(npc)) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     npc->FacePlayer(dt, 4.0f * kPi);
     npc->VelStop();
     return zNPCGoalLoopAnim::Process(trantype, dt, ctxt, scene);
@@ -497,7 +495,7 @@ int32_t zNPCGoalDogDash::Enter(float dt, void* ctxt) {
 int32_t zNPCGoalDogDash::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* npc = Robot();
     if (!npc) return zNPCGoalLoopAnim::Process(trantype, dt, ctxt, scene);
-    if (npc->SomethingWonderful() || !npc->settings.allowDetect) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (puppyDistracted(npc)) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     npc->ThrottleAdjust(dt, 4.0f, 20.0f);
     npc->ThrottleApply(dt, NPCC_faceDir(npc), 0);
     return zNPCGoalLoopAnim::Process(trantype, dt, ctxt, scene);

@@ -29,11 +29,6 @@ const RwRGBA kRayChargeStart{0, 255, 0, 128};
 const RwRGBA kRayChargeEnd{255, 255, 0, 176};
 const RwRGBA kRayLive{255, 255, 255, 255};
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
 const xVec3* playerPos() {
     xEnt* p = zEntPlayer_Entity();
     return p && p->model ? xEntGetPos(p) : nullptr;
@@ -49,11 +44,11 @@ int32_t prelude(xGoal* goal, zNPCRobot* npc, en_trantype* trantype, en_trantype 
         if (auto* taunt = psy ? dynamic_cast<zNPCGoalLoopAnim*>(psy->FindGoal(NPC_GOAL_TAUNT)) : nullptr;
             taunt && taunt->GetID() == NPC_GOAL_TAUNT) {
             if (down) taunt->LoopCountSet(1000);
-            return request(trantype, tauntKind, NPC_GOAL_TAUNT);
+            return ROBO_Request(trantype, tauntKind, NPC_GOAL_TAUNT);
         }
     }
     if (npc->SomethingWonderful() || !npc->arena.IncludesPlayer(0.0f, nullptr))
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     return 0;
 }
 
@@ -145,7 +140,7 @@ int32_t zNPCGoalAlertFodder::Process(en_trantype* trantype, float dt, void* ctxt
     switch (stage) {
     case 0:
         stage = 2;
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
         break;
     case 1: {
         if (isNew) DoAutoAnim(NPC_GSPOT_STARTALT, 0);
@@ -156,7 +151,7 @@ int32_t zNPCGoalAlertFodder::Process(en_trantype* trantype, float dt, void* ctxt
     case 3:
         if (playerInSpot(npc) && !(globals.hurtTimer > 0.0f)) {
             stage = 4;
-            result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKFODDER);
+            result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKFODDER);
         } else {
             if (isNew) DoAutoAnim(NPC_GSPOT_STARTALT, 0);
             chasePlayer(npc, dt, 6.0f, -1.0f, 4.0f * kPi);
@@ -223,7 +218,7 @@ void zNPCGoalAttackFodder::SyncProd() {
 }
 
 int32_t zNPCGoalAttackFodder::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
-    if (!prod) return request(trantype, GOAL_TRAN_POP, 1);
+    if (!prod) return ROBO_Request(trantype, GOAL_TRAN_POP, 1);
     SyncProd();
     return zNPCGoalPushAnim::Process(trantype, dt, ctxt, scene);
 }
@@ -259,7 +254,7 @@ int32_t zNPCGoalAlertFodBomb::Process(en_trantype* trantype, float dt, void* ctx
     switch (stage) {
     case 0:
         stage = 1;
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
         break;
     case 1:
         if (isNew) {
@@ -296,7 +291,7 @@ int32_t zNPCGoalAlertFodBomb::Process(en_trantype* trantype, float dt, void* ctx
         }
         if (auto* dead = psyche ? dynamic_cast<zNPCGoalDead*>(psyche->FindGoal(NPC_GOAL_AFTERLIFE)) : nullptr)
             dead->DieWithAWhimper();
-        result = request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+        result = ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
         break;
     }
     default: break;
@@ -449,18 +444,18 @@ int32_t zNPCGoalAlertFodBzzt::Process(en_trantype* trantype, float dt, void* ctx
         if (taunt && taunt->GetID() == NPC_GOAL_TAUNT) {
             if (ROBO_PlayerDown()) taunt->LoopCountSet(1000);
             else zNPC_SNDStop(NPC_SND_FODBZZT_ATTACK);
-            return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
+            return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
         }
     }
-    if (npc->SomethingWonderful()) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
-    if (zNPCFodBzzt::tmr_hokeypokey >= 0.0f) return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_HOKEYPOKEY);
-    if (!npc->arena.IncludesPlayer(0.0f, nullptr)) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (npc->SomethingWonderful()) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (zNPCFodBzzt::tmr_hokeypokey >= 0.0f) return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_HOKEYPOKEY);
+    if (!npc->arena.IncludesPlayer(0.0f, nullptr)) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     const int32_t before = stage;
     const bool isNew = stageBegin(infoFlags);
     int32_t result = 0;
     if (stage == 0) {
         stage = 2;
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
         zNPC_SNDPlay3D(NPC_SND_FODBZZT_ATTACK, npc);
     } else if (stage == 2) {
         if (isNew) DoAutoAnim(NPC_GSPOT_STARTALT, 0);
@@ -491,12 +486,12 @@ int32_t zNPCGoalHokeyPokey::Process(en_trantype* trantype, float dt, void* ctxt,
         if (auto* taunt = dynamic_cast<zNPCGoalLoopAnim*>(psyche->FindGoal(NPC_GOAL_TAUNT));
             taunt && taunt->GetID() == NPC_GOAL_TAUNT) {
             taunt->LoopCountSet(1000);
-            return request(trantype, GOAL_TRAN_SWAP, NPC_GOAL_TAUNT);
+            return ROBO_Request(trantype, GOAL_TRAN_SWAP, NPC_GOAL_TAUNT);
         }
     }
-    if (npc->SomethingWonderful()) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (npc->SomethingWonderful()) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     if (timer > 0.4f) loopCount = std::max(loopCount, 2);
-    else if (!npc->settings.allowDetect) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    else if (!npc->settings.allowDetect) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     // One zapper plays the tune.
     if (g_needMusician) {
         npc->SndPlayRandom(NPC_STYP_DANCE);

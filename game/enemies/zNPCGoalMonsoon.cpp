@@ -37,20 +37,7 @@ int32_t zNPCGoalAlertMonsoon::Resume(float dt, void* ctxt) {
 }
 
 void zNPCGoalAlertMonsoon::MoveCorner(zNPCRobot* npc, float dt) {
-    if (!npc->settings.allowChase || !npc->arena.IsReady() || !(npc->arena.Radius(1.0f) > 2.0f)) return;
-    xVec3 d = corner - *xEntGetPos(npc);
-    if (d.length() < 0.5f) {
-        npc->CornerOfArena(&corner, -1.0f);
-        d = corner - *xEntGetPos(npc);
-    }
-    const float flatSq = d.x * d.x + d.z * d.z;
-    const bool slow = (holdTimer >= 0.0f && holdTimer < 1.0f) || flatSq < 2.0f;
-    npc->ThrottleAdjust(dt, slow ? 1.5f : 3.5f, -1.0f);
-    const float l = d.length();
-    if (l > 0.00001f) {
-        const xVec3 u = d * (1.0f / l);
-        npc->ThrottleApply(dt, &u, 1);
-    }
+    ROBO_MoveCorner(npc, dt, &corner, holdTimer, {.flatNear = true, .exactRoot = false});
 }
 
 int32_t zNPCGoalAlertMonsoon::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {

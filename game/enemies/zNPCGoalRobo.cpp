@@ -72,6 +72,7 @@ void CollectBountyOnRobot(int32_t type) {
 
 bool ROBO_PlayerDown() { return globals.health == 0; }
 bool ROBO_PlayerHurt() { return globals.hurtTimer > 0.5f; }
+float ROBO_JitterEighth(float v) { return v + v * 0.25f * (xurand() - 0.5f); }
 
 namespace {
 

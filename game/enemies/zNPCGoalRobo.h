@@ -65,6 +65,15 @@ void CollectBountyOnRobot(int32_t type);
 bool ROBO_PlayerDown();
 bool ROBO_PlayerHurt();
 
+// A goal's step asking for another goal: the kind of transition into
+// trantype, the goal returned.
+inline int32_t ROBO_Request(en_trantype* trantype, en_trantype kind, int32_t goal) {
+    *trantype = kind;
+    return goal;
+}
+// v give or take an eighth.
+float ROBO_JitterEighth(float v);
+
 // This frame's collision of a robot flung about (thrown, knocked, wounded):
 // whether it is on the floor, the depenetration summed over what it hit, and
 // how many of the hits hurt (a live damaging surface or goo). Every NPC it

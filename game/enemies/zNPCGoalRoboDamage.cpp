@@ -38,11 +38,6 @@ constexpr int32_t kHatchBone = 11;
 // The wound goal's kept push flag: no alert goal lies below it.
 constexpr uint32_t kWoundNoAlert = 0x10000;
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
 const xVec3* playerPos() {
     xEnt* p = zEntPlayer_Entity();
     return p && p->model ? xEntGetPos(p) : nullptr;
@@ -138,19 +133,19 @@ int32_t zNPCGoalDamage::Process(en_trantype* trantype, float, void*, xScene*) {
     zNPCRobot* npc = Robot();
     int32_t result = 0;
     if (npc && npc->npcTypeId == kNPCTypePipsy) {
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_DEFLATE);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_DEFLATE);
     } else if (!(infoFlags & NPC_GINFO_GIVEN) || route == 1) {
         if (npc) vibeByDistance(npc);
-        result = request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+        result = ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
     } else if (route == 4) {
         if (npc) npc->Vibrate(NPC_VIBE_NORM, -1.0f);
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_BASHED);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_BASHED);
     } else if (route == 2) {
         if (npc) npc->Vibrate(NPC_VIBE_NORM, -1.0f);
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_KNOCK);
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_KNOCK);
     } else {
         if (npc) vibeByDistance(npc);
-        result = request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+        result = ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
     }
     infoFlags = 0;
     route = 0;
@@ -218,7 +213,7 @@ int32_t zNPCGoalKnock::Process(en_trantype* trantype, float dt, void* ctxt, xSce
     if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
     if (knockFlags & 1) ++floorFrames;
     if (floorFrames > 3 || ((knockFlags & 2) && !(knockFlags & 1)) || npc->AnimTimeRemain(nullptr) < dt + 0.001f)
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
     npc->FacePlayer(dt, 3.0f * kPi);
     npc->collideCountdown = 0;
     knockFlags &= ~3u;
@@ -313,10 +308,10 @@ int32_t zNPCGoalWound::Process(en_trantype* trantype, float dt, void* ctxt, xSce
     if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
     npc->ThrottleAdjust(dt, 0.0f, 7.0f);
     npc->ThrottleApply(dt, &slideDir, 0);
-    if (woundFlags & 8) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
+    if (woundFlags & 8) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
     if (!(pushFlags & kWoundNoAlert)) return zNPCGoalPushAnim::Process(trantype, dt, ctxt, scene);
     if (npc->AnimCurStateID() != animPlayed || npc->AnimTimeRemain(nullptr) < dt + 0.001f || (pushFlags & 0x1))
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
     return xGoal::Process(trantype, dt, ctxt, scene);
 }
 
@@ -523,7 +518,7 @@ void zNPCGoalRespawn::AppearEffect(float dt) {
 }
 
 int32_t zNPCGoalRespawn::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
-    if (appearCountdown < 0.0f) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+    if (appearCountdown < 0.0f) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
     zNPCRobot* npc = Robot();
     if (launchWait >= 0.0f) launchWait = std::max(-1.0f, launchWait - dt);
     if (launchWait < 0.0f && npc) {

@@ -37,6 +37,18 @@ bool ROBO_AttackLeash(zNPCRobot* npc);
 // the heading it then has, at the speed and acceleration (-1 the NPC's).
 void ROBO_Steer(zNPCRobot* npc, float dt, const xVec3* dir, float speed, float accel, float turnRate);
 
+// How a kind measures its run at a corner: nearness on the ground or in
+// space, and the heading's length by the console's root estimate or the
+// exact root.
+struct RoboCornerWays {
+    bool flatNear;
+    bool exactRoot;
+};
+// Runs at the corner (taking the next corner of the arena within half a
+// unit of it), slowly in the hold's last second or nearer than the root of
+// 2. Nothing when the robot may not chase or its arena is unready or small.
+void ROBO_MoveCorner(zNPCRobot* npc, float dt, xVec3* corner, float holdTimer, RoboCornerWays ways);
+
 // A goal's stage word: the change flag of the common goal's info flags
 // tells the next frame that the stage is new.
 struct RoboStage {

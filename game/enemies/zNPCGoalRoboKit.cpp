@@ -1,5 +1,5 @@
 // The pieces the robot kinds' goals share: their opening tests, their leash,
-// their steering and their stage word.
+// their steering, their run round the arena's corners and their stage word.
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +72,23 @@ void ROBO_Steer(zNPCRobot* npc, float dt, const xVec3* dir, float speed, float a
     xVec3 heading{};
     NPCC_ang_toXZDir(base + turned, &heading);
     npc->ThrottleApply(dt, &heading, 0);
+}
+
+void ROBO_MoveCorner(zNPCRobot* npc, float dt, xVec3* corner, float holdTimer, RoboCornerWays ways) {
+    if (!npc->settings.allowChase || !npc->arena.IsReady() || !(npc->arena.Radius(1.0f) > 2.0f)) return;
+    xVec3 d = *corner - *xEntGetPos(npc);
+    if (d.length() < 0.5f) {
+        npc->CornerOfArena(corner, -1.0f);
+        d = *corner - *xEntGetPos(npc);
+    }
+    const float nearSq = ways.flatNear ? d.x * d.x + d.z * d.z : d.dot(d);
+    const bool slow = (holdTimer >= 0.0f && holdTimer < 1.0f) || nearSq < 2.0f;
+    npc->ThrottleAdjust(dt, slow ? 1.5f : 3.5f, -1.0f);
+    const float len = ways.exactRoot ? std::sqrt(d.dot(d)) : d.length();
+    if (len > 0.00001f) {
+        const xVec3 dir = d * (1.0f / len);
+        npc->ThrottleApply(dt, &dir, 1);
+    }
 }
 
 RoboStage::RoboStage(uint16_t& flags, int32_t& word) : isNew(flags & 0x2), info(flags), stage(word), before(word) {

@@ -18,11 +18,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
 // Turns toward the player unless the player stands within a unit.
 void faceThePlayer(zNPCRobot* npc, float dt, float rate) {
     xEnt* p = zEntPlayer_Entity();
@@ -81,7 +76,7 @@ zNPCGoalEvade::zNPCGoalEvade(int32_t id) : zNPCGoalRoboBase<zNPCGoalCommon>(id) 
 int32_t zNPCGoalEvade::Enter(float dt, void* ctxt) { return zNPCGoalCommon::Enter(dt, ctxt); }
 
 int32_t zNPCGoalEvade::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
-    if (psyche && psyche->TimerGet(0) > 5.0f) return request(trantype, GOAL_TRAN_POP, 1);
+    if (psyche && psyche->TimerGet(0) > 5.0f) return ROBO_Request(trantype, GOAL_TRAN_POP, 1);
     if (zNPCRobot* npc = Robot()) {
         faceThePlayer(npc, dt, -1.0f);
         coast(npc, dt, -1.0f);
@@ -99,7 +94,7 @@ int32_t zNPCGoalGoHome::Process(en_trantype* trantype, float dt, void* ctxt, xSc
     const float r = npc->arena.Radius(1.0f);
     if (v.dot(v) < 0.3f * r) {
         coast(npc, dt, -1.0f);
-        if (npc->speed < 0.5f) return request(trantype, GOAL_TRAN_POP, 1);
+        if (npc->speed < 0.5f) return ROBO_Request(trantype, GOAL_TRAN_POP, 1);
         return 0;
     }
     v = v * (1.0f / v.length());
@@ -139,10 +134,10 @@ int32_t zNPCGoalAlert::Process(en_trantype* trantype, float dt, void* ctxt, xSce
         if (auto* taunt = dynamic_cast<zNPCGoalLoopAnim*>(psyche->FindGoal(NPC_GOAL_TAUNT));
             taunt && taunt->GetID() == NPC_GOAL_TAUNT) {
             taunt->LoopCountSet(ROBO_PlayerDown() ? 1000 : 1);
-            return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
+            return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
         }
     }
-    if (npc->SomethingWonderful() || !npc->arena.IsReady()) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (npc->SomethingWonderful() || !npc->arena.IsReady()) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     if (userFlag) {
         DoAutoAnim(NPC_GSPOT_START, 0);
         userFlag = 0;

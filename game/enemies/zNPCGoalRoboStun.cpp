@@ -27,13 +27,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
-// v plus or minus 12.5 %.
-float jitter(float v) { return v + v * 0.25f * (xurand() - 0.5f); }
 
 void dropGlyph(zNPCRobot* npc) {
     if (!npc || !npc->stunGlyph) return;
@@ -91,14 +84,15 @@ int32_t zNPCGoalEvilOrl::Exit(float dt, void* ctxt) {
 
 int32_t zNPCGoalEvilOrl::Process(en_trantype* trantype, float, void*, xScene*) {
     zNPCRobot* npc = Robot();
-    if (!npc || npc->stunCountdown < 0.0f) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
-    return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_STUNNED);
+    if (!npc || npc->stunCountdown < 0.0f) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+    return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_STUNNED);
 }
 
 int32_t zNPCGoalEvilOrl::NPCMessage(NPCMsg* msg) {
     if (msg->msgid != NPC_MID_STUN) return 0;
     // Another stun while stunned never shortens the one that runs.
-    if (zNPCRobot* npc = Robot()) npc->stunCountdown = std::max(npc->stunCountdown, jitter(msg->stundata.seconds));
+    if (zNPCRobot* npc = Robot())
+        npc->stunCountdown = std::max(npc->stunCountdown, ROBO_JitterEighth(msg->stundata.seconds));
     return 1;
 }
 
@@ -115,7 +109,8 @@ int32_t zNPCGoalStunned::InputInfo(const NPCStunInfo* info) {
 
 int32_t zNPCGoalStunned::Enter(float dt, void* ctxt) {
     zNPCRobot* npc = Robot();
-    if (npc && !(infoFlags & NPC_GINFO_GIVEN)) npc->stunCountdown = jitter(npc->config ? npc->config->stunTime : 0.0f);
+    if (npc && !(infoFlags & NPC_GINFO_GIVEN))
+        npc->stunCountdown = ROBO_JitterEighth(npc->config ? npc->config->stunTime : 0.0f);
     infoFlags = 0;
     if (npc) npc->VelStop();
     return zNPCGoalCommon::Enter(dt, ctxt);
@@ -123,7 +118,7 @@ int32_t zNPCGoalStunned::Enter(float dt, void* ctxt) {
 
 int32_t zNPCGoalStunned::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* npc = Robot();
-    if (!npc || npc->stunCountdown < 0.0f) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+    if (!npc || npc->stunCountdown < 0.0f) return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
     npc->stunCountdown = std::max(-1.0f, npc->stunCountdown - dt);
     npc->SyncStunGlyph(dt, npc->stunCountdown, -1.0f);
     return xGoal::Process(trantype, dt, ctxt, scene);
@@ -179,9 +174,9 @@ int32_t zNPCGoalLassoBase::Exit(float dt, void* ctxt) {
 int32_t zNPCGoalLassoBase::Process(en_trantype* trantype, float, void*, xScene*) {
     zNPCRobot* npc = Robot();
     const int32_t stage = npc ? lassoStage(npc) : 0;
-    if (stage == 2) return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_LASSOGRAB);
-    if (stage == 3) return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_LASSOTHROW);
-    return request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
+    if (stage == 2) return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_LASSOGRAB);
+    if (stage == 3) return ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_LASSOTHROW);
+    return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_ALERT);
 }
 
 zNPCGoalLassoGrab::zNPCGoalLassoGrab(int32_t id) : zNPCGoalRoboBase<zNPCGoalCommon>(id) { SetFlags(2); }
@@ -201,12 +196,12 @@ int32_t zNPCGoalLassoGrab::Process(en_trantype* trantype, float dt, void* ctxt, 
     const int32_t stage = lassoStage(npc);
     if (stage == 3) {
         npc->Vibrate(NPC_VIBE_HARD, -1.0f);
-        return request(trantype, GOAL_TRAN_SWAP, NPC_GOAL_LASSOTHROW);
+        return ROBO_Request(trantype, GOAL_TRAN_SWAP, NPC_GOAL_LASSOTHROW);
     }
     if (stage != 2) {
         if (stage != 0) npc->LassoNotify(1);
         npc->Vibrate(NPC_VIBE_HARD, -1.0f);
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
     }
     npc->LassoSyncAnims(1);
     if (anim == g_hash_roboanim[ROBO_ANIM_LASSOGRAB01]) npc->Vibrate(NPC_VIBE_BUILD_A, -1.0f);
@@ -295,7 +290,7 @@ int32_t zNPCGoalLassoThrow::Process(en_trantype* trantype, float dt, void* ctxt,
         npc->AnimTimeRemain(nullptr) < dt + 0.001f) {
         npc->LassoNotify(1);
         zEntPlayer_LassoNotify(1);
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
+        return ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_DAMAGE);
     }
     bounceGrace = std::max(-1.0f, bounceGrace - dt);
     if (npc->frame) {

@@ -9,6 +9,7 @@
 #include "engine/behave/xPsyche.h"
 #include "engine/entity/xEnt.h"
 #include "engine/math/xMath.h"
+#include "game/enemies/zNPCGoalRoboKinds.h"
 #include "game/enemies/zNPCTypeRobot.h"
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCMsg.h"
@@ -21,27 +22,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kFaceRate = 3.0f * kPi;
-constexpr uint16_t kStageNew = 0x2, kStageMore = 0x4;
+constexpr uint16_t kStageNew = 0x2;
 constexpr uint32_t kCheatHarder = 0x800;
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
-float jitter25(float v) { return v + v * 0.25f * (xurand() - 0.5f); }
-
-// The player's squared distance from the arena home against the larger of
-// the attack radius and 1.5 arena radii; false also when detection is off.
-bool attackLeashHolds(zNPCRobot* npc) {
-    if (!npc->settings.allowDetect) return false;
-    xEnt* p = zEntPlayer_Entity();
-    if (!p || !p->model) return false;
-    const float attack = npc->config ? npc->config->attackRadius : 0.0f;
-    const float r = std::max(attack, 1.5f * npc->arena.Radius(1.0f));
-    const xVec3 d = *xEntGetPos(p) - npc->arena.home;
-    return d.dot(d) <= r * r;
-}
 
 }  // namespace
 
@@ -63,88 +46,61 @@ int32_t zNPCGoalAlertSlick::Resume(float dt, void* ctxt) {
 int32_t zNPCGoalAlertSlick::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* npc = Robot();
     if (!npc) return xGoal::Process(trantype, dt, ctxt, scene);
-    if (ROBO_PlayerDown()) {
-        if (auto* taunt = dynamic_cast<zNPCGoalLoopAnim*>(psyche->FindGoal(NPC_GOAL_TAUNT))) taunt->LoopCountSet(1000);
-        return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
-    }
-    if (ROBO_PlayerHurt()) return request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
-    if (npc->SomethingWonderful() || !attackLeashHolds(npc)) return request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+    if (int32_t g = ROBO_AlertPrelude(this, npc, trantype, GOAL_TRAN_PUSH, true, !ROBO_AttackLeash(npc))) return g;
 
-    const int32_t was = stage;
-    const bool fresh = infoFlags & kStageNew;
-    infoFlags &= uint16_t(~(kStageNew | kStageMore));
-    const float radius = npc->arena.Radius(1.0f);
-    const float fromHome = std::sqrt(npc->arena.DstSqFromHome(xEntGetPos(npc), nullptr));
-    int32_t result = 0;
-    bool requested = false;
-    if (stage != 2 && fromHome > radius) {
-        stage = 2;
-        DoAutoAnim(NPC_GSPOT_STARTALT, 0);
-    }
-    switch (stage) {
-    case 2: {
-        xVec3 d = npc->arena.home - *xEntGetPos(npc);
-        d.y = 0.0f;
-        const float len = d.length();
-        const xVec3 dir = len < 1.0f ? *NPCC_rightDir(npc) : d * (1.0f / len);
-        npc->ThrottleAdjust(dt, 2.0f, -1.0f);
-        npc->TurnToFace(dt, &dir, -1.0f);
-        npc->ThrottleApply(dt, &dir, 0);
-        if (fromHome < 0.5f * radius) stage = 1;
-        break;
-    }
-    case 0:
-        stage = 1;
-        result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
-        requested = true;
-        break;
-    case 1:
-        stage = 3;
-        DoAutoAnim(NPC_GSPOT_RESUME, 0);
-        npc->FacePlayer(dt, kFaceRate);
-        npc->VelStop();
-        break;
-    case 3:
-        if (holdTimer >= 0.0f || globals.hurtTimer > 0.0f) {
-            holdTimer = std::max(-1.0f, holdTimer - dt);
-            if (fresh) {
-                DoAutoAnim(NPC_GSPOT_RESUME, 0);
-                npc->VelStop();
-                if (!npc->arena.IncludesPos(&corner, 0.0f, nullptr)) corner = *xEntGetPos(npc);
-            }
-            npc->FacePlayer(dt, kFaceRate);
-            MoveToCorner(dt);
-        } else {
-            const float w = (zGameExtras_CheatFlags() & kCheatHarder) ? 3.0f : 5.0f;
-            holdTimer = jitter25(w);
-            result = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKSLICK);
-            requested = true;
+    int32_t result = 0;  // the goal asked for, 0 for none
+    {
+        RoboStage st(infoFlags, stage);
+        const float radius = npc->arena.Radius(1.0f);
+        const float fromHome = std::sqrt(npc->arena.DstSqFromHome(xEntGetPos(npc), nullptr));
+        if (stage != 2 && fromHome > radius) {
+            stage = 2;
+            DoAutoAnim(NPC_GSPOT_STARTALT, 0);
         }
-        break;
-    default:
-        break;
+        switch (stage) {
+        case 2: {
+            xVec3 d = npc->arena.home - *xEntGetPos(npc);
+            d.y = 0.0f;
+            const float len = d.length();
+            const xVec3 dir = len < 1.0f ? *NPCC_rightDir(npc) : d * (1.0f / len);
+            npc->ThrottleAdjust(dt, 2.0f, -1.0f);
+            npc->TurnToFace(dt, &dir, -1.0f);
+            npc->ThrottleApply(dt, &dir, 0);
+            if (fromHome < 0.5f * radius) stage = 1;
+            break;
+        }
+        case 0:
+            stage = 1;
+            result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+            break;
+        case 1:
+            stage = 3;
+            DoAutoAnim(NPC_GSPOT_RESUME, 0);
+            npc->FacePlayer(dt, kFaceRate);
+            npc->VelStop();
+            break;
+        case 3:
+            if (holdTimer >= 0.0f || globals.hurtTimer > 0.0f) {
+                holdTimer = std::max(-1.0f, holdTimer - dt);
+                if (st.isNew) {
+                    DoAutoAnim(NPC_GSPOT_RESUME, 0);
+                    npc->VelStop();
+                    if (!npc->arena.IncludesPos(&corner, 0.0f, nullptr)) corner = *xEntGetPos(npc);
+                }
+                npc->FacePlayer(dt, kFaceRate);
+                ROBO_MoveCorner(npc, dt, &corner, holdTimer, {.flatNear = false, .exactRoot = true});
+            } else {
+                const float w = (zGameExtras_CheatFlags() & kCheatHarder) ? 3.0f : 5.0f;
+                holdTimer = ROBO_JitterEighth(w);
+                result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKSLICK);
+            }
+            break;
+        default:
+            break;
+        }
     }
-    if (stage != was) infoFlags |= kStageNew;
-    if (requested) return result;
+    if (result) return result;
     return xGoal::Process(trantype, dt, ctxt, scene);
-}
-
-void zNPCGoalAlertSlick::MoveToCorner(float dt) {
-    zNPCRobot* npc = Robot();
-    if (!npc->settings.allowChase || !npc->arena.IsReady() || !(npc->arena.Radius(1.0f) > 2.0f)) return;
-    xVec3 d = corner - *xEntGetPos(npc);
-    if (d.length() < 0.5f) {
-        npc->CornerOfArena(&corner, -1.0f);
-        d = corner - *xEntGetPos(npc);
-    }
-    const float d2 = d.dot(d);
-    const float speed = ((holdTimer >= 0.0f && holdTimer < 1.0f) || d2 < 2.0f) ? 1.5f : 3.5f;
-    npc->ThrottleAdjust(dt, speed, -1.0f);
-    const float len = std::sqrt(d2);
-    if (len > 0.00001f) {
-        const xVec3 dir = d * (1.0f / len);
-        npc->ThrottleApply(dt, &dir, 1);
-    }
 }
 
 int32_t zNPCGoalAlertSlick::NPCMessage(NPCMsg* msg) {

@@ -21,9 +21,6 @@ public:
     int32_t stage = 1;
     float holdTimer = -1.0f;
     xVec3 corner{};
-
-private:
-    void MoveToCorner(float dt);
 };
 
 class zNPCGoalAttackSlick : public zNPCGoalRoboBase<zNPCGoalLoopAnim> {

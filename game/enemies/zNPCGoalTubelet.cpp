@@ -29,11 +29,6 @@ constexpr float kPi = 3.14159265358979f;
 
 constexpr int32_t goalR(char c) { return zNPCGoalRoboId(c); }
 
-int32_t request(en_trantype* out, en_trantype kind, int32_t id) {
-    *out = kind;
-    return id;
-}
-
 void markPos(zNPCCommon* npc, const xVec3& p) {
     if (!npc->frame) return;
     npc->frame->mat.pos = p;
@@ -59,6 +54,14 @@ void copyMasterRotation(zNPCCommon* npc, zNPCCommon* master) {
     npc->frame->mode |= 0x1;
 }
 
+// On its stack spot, turned with the master.
+void rideStacked(zNPCTubeSlave* s) {
+    xVec3 stacked{};
+    s->PosStacked(&stacked);
+    markPos(s, stacked);
+    copyMasterRotation(s, s->master);
+}
+
 void collisionOff(zNPCCommon* npc) {
     npc->chkby = 0;
     npc->penby = 0;
@@ -68,23 +71,56 @@ void collisionOff(zNPCCommon* npc) {
 
 float horizontal(const xVec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-// Shrinks, spins and rises like a balloon letting its air out; the number
-// of animation loops left, 0 when done.
-int32_t deflateStep(zNPCRobot* npc, float dt, float yaw, float& speed, int32_t& loops, float& scale) {
-    if (npc->AnimTimeRemain(nullptr) < dt + 0.001f) --loops;
-    if (loops <= 0) return 0;
+// The deflating flight the master and its slaves share: the limp atomic in
+// place of the others, no collision, and the flight from rest.
+template <class Goal>
+void deflateBegin(Goal& goal, zNPCRobot* npc) {
+    if (npc) {
+        npc->ModelAtomicHide(0, nullptr);
+        npc->ModelAtomicHide(1, nullptr);
+        npc->ModelAtomicShow(4, nullptr);
+        collisionOff(npc);
+    }
+    goal.flightSpeed = 0.0f;
+    goal.loopsLeft = 2;
+    goal.atomicScale = 1.0f;
+}
+
+void deflateEnd(zNPCRobot* npc) {
+    if (!npc) return;
+    if (xModelInstance* part = npc->ModelAtomicFind(4, -1, nullptr)) part->scale = {1.0f, 1.0f, 1.0f};
+    npc->RestoreColFlags();
+}
+
+// Shrinks, spins and rises like a balloon letting its air out; once its
+// animation loops are spent, SETs the goal after and returns it, else 0.
+template <class Goal>
+int32_t deflateStep(Goal& goal, zNPCRobot* npc, float dt, float yaw, en_trantype* trantype, int32_t after) {
+    if (npc->AnimTimeRemain(nullptr) < dt + 0.001f) --goal.loopsLeft;
+    if (goal.loopsLeft <= 0) return ROBO_Request(trantype, GOAL_TRAN_SET, after);
     if (npc->frame) {
-        npc->frame->vel = *NPCC_faceDir(npc) * speed;
+        npc->frame->vel = *NPCC_faceDir(npc) * goal.flightSpeed;
         npc->frame->vel.y = 1.5f;
         npc->frame->mode |= 0x4;
     }
     yawStep(npc, yaw);
+    const float scale = goal.atomicScale;
     if (xModelInstance* part = npc->ModelAtomicFind(4, -1, nullptr)) part->scale = {scale, scale, scale};
-    scale = std::max(0.15f, scale - 0.5f * dt);
-    speed = std::min(10.0f, speed + 10.0f * dt);
+    goal.atomicScale = std::max(0.15f, scale - 0.5f * dt);
+    goal.flightSpeed = std::min(10.0f, goal.flightSpeed + 10.0f * dt);
     xVec3 at{};
     if (npc->GetVertPos(NPC_MDLVERT_PROPEL, &at)) zFX_SpawnBubbleTrail(&at, 1);
-    return loops;
+    return 0;
+}
+
+// Frolic from the slave's distance to the master, stacking to start again.
+void ducklingStart(zNPCGoalTubeDuckling& goal, zNPCTubeSlave* s) {
+    goal.cycleA = goal.cycleB = 0.0f;
+    goal.duckFlags = 1 | 2;
+    goal.blend = 1.0f;
+    if (!s) return;
+    if (s->master) goal.masterDist = horizontal(*xEntGetPos(s->master) - *xEntGetPos(s));
+    s->VelStop();
 }
 
 }  // namespace
@@ -128,10 +164,10 @@ int32_t zNPCGoalTubeBase<Base>::Route(en_trantype* trantype) {
     default: break;
     }
     if (to == goalR('U') && self == 'U') to = 0;
-    if (to) return request(trantype, GOAL_TRAN_SET, to);
+    if (to) return ROBO_Request(trantype, GOAL_TRAN_SET, to);
     if (!alive && (self == 'P' || self == 'Q' || self == 'S') && this->psyche &&
         !this->psyche->GIDInStack(goalR('T')))
-        return request(trantype, GOAL_TRAN_PUSH, goalR('T'));
+        return ROBO_Request(trantype, GOAL_TRAN_PUSH, goalR('T'));
     return 0;
 }
 
@@ -165,11 +201,11 @@ int32_t zNPCGoalAlertPipsy::Process(en_trantype* trantype, float dt, void* ctxt,
     if (ROBO_PlayerDown()) {
         if (auto* taunt = dynamic_cast<zNPCGoalLoopAnim*>(psyche->FindGoal(NPC_GOAL_TAUNT))) {
             taunt->LoopCountSet(1000);
-            g = request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
+            g = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_TAUNT);
         }
     } else if (m->SomethingWonderful() || !m->arena.IncludesNPC(m, 0.0f, nullptr) ||
                (psyche->TimerGet(0) > 0.25f && !m->arena.IncludesPlayer(0.0f, nullptr))) {
-        g = request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
+        g = ROBO_Request(trantype, GOAL_TRAN_SET, NPC_GOAL_IDLE);
     }
     if (g) {
         m->bandState = TUBE_STATE_CALM;
@@ -250,37 +286,28 @@ void zNPCGoalAlertPipsy::DoskAttackParSys() {
 zNPCGoalDeflate::zNPCGoalDeflate(int32_t id) : zNPCGoalRoboBase<zNPCGoalCommon>(id) { SetFlags(2); }
 
 int32_t zNPCGoalDeflate::Enter(float dt, void* ctxt) {
-    if (zNPCRobot* m = Robot()) {
-        m->ModelAtomicHide(0, nullptr);
-        m->ModelAtomicHide(1, nullptr);
-        m->ModelAtomicShow(4, nullptr);
+    zNPCRobot* m = Robot();
+    deflateBegin(*this, m);
+    if (m) {
         xModelInstance* bonked = m->ModelAtomicFind(1, -1, nullptr);
         xModelInstance* limp = m->ModelAtomicFind(4, -1, nullptr);
         if (bonked && limp && bonked->mat && limp->mat) {
             limp->mat->pos = bonked->mat->pos;
             limp->mat->pos.y += 0.5f;
         }
-        collisionOff(m);
     }
-    flightSpeed = 0.0f;
-    loopsLeft = 2;
-    atomicScale = 1.0f;
     return zNPCGoalCommon::Enter(dt, ctxt);
 }
 
 int32_t zNPCGoalDeflate::Exit(float dt, void* ctxt) {
-    if (zNPCRobot* m = Robot()) {
-        if (xModelInstance* part = m->ModelAtomicFind(4, -1, nullptr)) part->scale = {1.0f, 1.0f, 1.0f};
-        m->RestoreColFlags();
-    }
+    deflateEnd(Robot());
     return xGoal::Exit(dt, ctxt);
 }
 
 int32_t zNPCGoalDeflate::Process(en_trantype* trantype, float dt, void* ctxt, xScene* scene) {
     zNPCRobot* m = Robot();
     if (!m) return xGoal::Process(trantype, dt, ctxt, scene);
-    if (!deflateStep(m, dt, -3.0f * kPi * dt, flightSpeed, loopsLeft, atomicScale))
-        return request(trantype, GOAL_TRAN_SET, NPC_GOAL_AFTERLIFE);
+    if (int32_t g = deflateStep(*this, m, dt, -3.0f * kPi * dt, trantype, NPC_GOAL_AFTERLIFE)) return g;
     return xGoal::Process(trantype, dt, ctxt, scene);
 }
 
@@ -313,27 +340,12 @@ int32_t zNPCGoalTubePal::EvalRules(en_trantype* trantype, float dt, void* ctxt) 
 zNPCGoalTubeDuckling::zNPCGoalTubeDuckling(int32_t id) : zNPCGoalTubeBase<zNPCGoalCommon>(id) { SetFlags(4); }
 
 int32_t zNPCGoalTubeDuckling::Enter(float dt, void* ctxt) {
-    cycleA = cycleB = 0.0f;
-    duckFlags = 1 | 2;
-    blend = 1.0f;
-    if (zNPCTubeSlave* s = Slave()) {
-        if (s->master) {
-            xVec3 v = *xEntGetPos(s->master) - *xEntGetPos(s);
-            masterDist = horizontal(v);
-        }
-        s->VelStop();
-    }
+    ducklingStart(*this, Slave());
     return zNPCGoalCommon::Enter(dt, ctxt);
 }
 
 int32_t zNPCGoalTubeDuckling::Resume(float dt, void* ctxt) {
-    cycleA = cycleB = 0.0f;
-    duckFlags = 1 | 2;
-    blend = 1.0f;
-    if (zNPCTubeSlave* s = Slave()) {
-        if (s->master) masterDist = horizontal(*xEntGetPos(s->master) - *xEntGetPos(s));
-        s->VelStop();
-    }
+    ducklingStart(*this, Slave());
     return zNPCGoalCommon::Resume(dt, ctxt);
 }
 
@@ -581,10 +593,7 @@ int32_t zNPCGoalTubeBirth::Process(en_trantype* trantype, float dt, void* ctxt, 
     zNPCTubeSlave* s = Slave();
     if (!s || !s->master) return xGoal::Process(trantype, dt, ctxt, scene);
     if (int32_t g = Route(trantype)) return g;
-    xVec3 stacked{};
-    s->PosStacked(&stacked);
-    markPos(s, stacked);
-    copyMasterRotation(s, s->master);
+    rideStacked(s);
     return xGoal::Process(trantype, dt, ctxt, scene);
 }
 
@@ -661,12 +670,11 @@ void zNPCGoalTubeDying::DeathByLasso(const xVec3* pos) {
 }
 
 int32_t zNPCGoalTubeDying::Enter(float dt, void* ctxt) {
-    if (zNPCTubeSlave* s = Slave()) {
+    zNPCTubeSlave* s = Slave();
+    deflateBegin(*this, s);
+    if (s) {
         xModelInstance* intact = s->ModelAtomicFind(0, -1, nullptr);
         xModelInstance* limp = s->ModelAtomicFind(4, -1, nullptr);
-        s->ModelAtomicHide(0, nullptr);
-        s->ModelAtomicHide(1, nullptr);
-        s->ModelAtomicShow(4, nullptr);
         xVec3 at = (dyingFlags & 1) ? lassoPos : (intact && intact->mat ? intact->mat->pos : *xEntGetPos(s));
         dyingFlags &= ~1u;
         markPos(s, at);
@@ -677,19 +685,12 @@ int32_t zNPCGoalTubeDying::Enter(float dt, void* ctxt) {
         } else {
             startHeight = at.y + 0.5f;
         }
-        collisionOff(s);
     }
-    flightSpeed = 0.0f;
-    loopsLeft = 2;
-    atomicScale = 1.0f;
     return zNPCGoalCommon::Enter(dt, ctxt);
 }
 
 int32_t zNPCGoalTubeDying::Exit(float dt, void* ctxt) {
-    if (zNPCTubeSlave* s = Slave()) {
-        if (xModelInstance* part = s->ModelAtomicFind(4, -1, nullptr)) part->scale = {1.0f, 1.0f, 1.0f};
-        s->RestoreColFlags();
-    }
+    deflateEnd(Slave());
     return xGoal::Exit(dt, ctxt);
 }
 
@@ -701,8 +702,7 @@ int32_t zNPCGoalTubeDying::Process(en_trantype* trantype, float dt, void* ctxt, 
     if (s->tubeSpot == 2) negative = f <= 0.46f;
     else negative = f > 0.51f;
     const float yaw = (negative ? -4.0f : 4.0f) * kPi * dt;
-    if (!deflateStep(s, dt, yaw, flightSpeed, loopsLeft, atomicScale))
-        return request(trantype, GOAL_TRAN_SET, goalR('V'));
+    if (int32_t g = deflateStep(*this, s, dt, yaw, trantype, goalR('V'))) return g;
     return xGoal::Process(trantype, dt, ctxt, scene);
 }
 
@@ -714,9 +714,6 @@ int32_t zNPCGoalTubeDead::Process(en_trantype* trantype, float dt, void* ctxt, x
     zNPCTubeSlave* s = Slave();
     if (!s || !s->master) return xGoal::Process(trantype, dt, ctxt, scene);
     if (int32_t g = Route(trantype)) return g;
-    xVec3 stacked{};
-    s->PosStacked(&stacked);
-    markPos(s, stacked);
-    copyMasterRotation(s, s->master);
+    rideStacked(s);
     return xGoal::Process(trantype, dt, ctxt, scene);
 }

@@ -447,4 +447,34 @@ TEST_F(RoboKinds, EachFightingKindAlertsWhenThePlayerComesIn) {
     }
 }
 
+// The storm robot measures its nearness to a corner on the ground, the oil
+// robot in space: a corner one over and one up is near for the one, not for
+// the other.
+TEST_F(RoboKinds, TheCornerRunSlowsNearTheCornerByEachKindsMeasure) {
+    struct Case {
+        RoboCornerWays ways;
+        xVec3 corner;
+        float holdTimer;
+        bool mayChase;
+        float speed;
+    };
+    for (const Case& c : {
+             Case{{.flatNear = true, .exactRoot = false}, {1, 1, 0}, -1.0f, true, 1.5f},   // 1 on the ground
+             Case{{.flatNear = false, .exactRoot = true}, {1, 1, 0}, -1.0f, true, 3.5f},   // 2 in space: not near
+             Case{{.flatNear = true, .exactRoot = false}, {3, 0, 0}, -1.0f, true, 3.5f},   // far
+             Case{{.flatNear = false, .exactRoot = true}, {3, 0, 0}, 0.5f, true, 1.5f},    // the hold's last second
+             Case{{.flatNear = true, .exactRoot = false}, {3, 0, 0}, 1.0f, true, 3.5f},    // a second left: not yet
+             Case{{.flatNear = true, .exactRoot = false}, {1, 1, 0}, -1.0f, false, 0.0f},  // may not chase
+         }) {
+        ASSERT_NE(make(kNPCTypeMonsoon, {0, 0, 0}, 8.0f), nullptr);
+        robot->settings.allowChase = c.mayChase;
+        robot->speed = 0.0f;
+        xVec3 corner = c.corner;
+        ROBO_MoveCorner(robot, 100.0f, &corner, c.holdTimer, c.ways);  // time enough to reach the speed
+        EXPECT_EQ(robot->speed, c.speed) << c.ways.flatNear << " " << c.corner.x << " " << c.holdTimer;
+        EXPECT_EQ(corner.x, c.corner.x);  // farther than half a unit: the same corner
+        EXPECT_EQ(corner.y, c.corner.y);
+    }
+}
+
 }  // namespace
