@@ -14,7 +14,6 @@
 #include "game/npc/zNPCHazard.h"
 #include "game/npc/zNPCMsg.h"
 #include "game/npc/zNPCSndTable.h"
-#include "game/player/zEntPlayer.h"
 #include "game/shell/zGameExtras.h"
 #include "game/shell/zGlobals.h"
 
@@ -24,7 +23,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kFaceRate = 3.0f * kPi;
 constexpr uint16_t kStageNew = 0x2;
 constexpr uint32_t kCheatHarder = 0x800;
-
 
 }  // namespace
 
@@ -49,55 +47,53 @@ int32_t zNPCGoalAlertSlick::Process(en_trantype* trantype, float dt, void* ctxt,
     if (int32_t g = ROBO_AlertPrelude(this, npc, trantype, GOAL_TRAN_PUSH, true, !ROBO_AttackLeash(npc))) return g;
 
     int32_t result = 0;  // the goal asked for, 0 for none
-    {
-        RoboStage st(infoFlags, stage);
-        const float radius = npc->arena.Radius(1.0f);
-        const float fromHome = std::sqrt(npc->arena.DstSqFromHome(xEntGetPos(npc), nullptr));
-        if (stage != 2 && fromHome > radius) {
-            stage = 2;
-            DoAutoAnim(NPC_GSPOT_STARTALT, 0);
-        }
-        switch (stage) {
-        case 2: {
-            xVec3 d = npc->arena.home - *xEntGetPos(npc);
-            d.y = 0.0f;
-            const float len = d.length();
-            const xVec3 dir = len < 1.0f ? *NPCC_rightDir(npc) : d * (1.0f / len);
-            npc->ThrottleAdjust(dt, 2.0f, -1.0f);
-            npc->TurnToFace(dt, &dir, -1.0f);
-            npc->ThrottleApply(dt, &dir, 0);
-            if (fromHome < 0.5f * radius) stage = 1;
-            break;
-        }
-        case 0:
-            stage = 1;
-            result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
-            break;
-        case 1:
-            stage = 3;
-            DoAutoAnim(NPC_GSPOT_RESUME, 0);
-            npc->FacePlayer(dt, kFaceRate);
-            npc->VelStop();
-            break;
-        case 3:
-            if (holdTimer >= 0.0f || globals.hurtTimer > 0.0f) {
-                holdTimer = std::max(-1.0f, holdTimer - dt);
-                if (st.isNew) {
-                    DoAutoAnim(NPC_GSPOT_RESUME, 0);
-                    npc->VelStop();
-                    if (!npc->arena.IncludesPos(&corner, 0.0f, nullptr)) corner = *xEntGetPos(npc);
-                }
-                npc->FacePlayer(dt, kFaceRate);
-                ROBO_MoveCorner(npc, dt, &corner, holdTimer, {.flatNear = false, .exactRoot = true});
-            } else {
-                const float w = (zGameExtras_CheatFlags() & kCheatHarder) ? 3.0f : 5.0f;
-                holdTimer = ROBO_JitterEighth(w);
-                result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKSLICK);
+    RoboStage st(infoFlags, stage);
+    const float radius = npc->arena.Radius(1.0f);
+    const float fromHome = std::sqrt(npc->arena.DstSqFromHome(xEntGetPos(npc), nullptr));
+    if (stage != 2 && fromHome > radius) {
+        stage = 2;
+        DoAutoAnim(NPC_GSPOT_STARTALT, 0);
+    }
+    switch (stage) {
+    case 2: {
+        xVec3 d = npc->arena.home - *xEntGetPos(npc);
+        d.y = 0.0f;
+        const float len = d.length();
+        const xVec3 dir = len < 1.0f ? *NPCC_rightDir(npc) : d * (1.0f / len);
+        npc->ThrottleAdjust(dt, 2.0f, -1.0f);
+        npc->TurnToFace(dt, &dir, -1.0f);
+        npc->ThrottleApply(dt, &dir, 0);
+        if (fromHome < 0.5f * radius) stage = 1;
+        break;
+    }
+    case 0:
+        stage = 1;
+        result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_NOTICE);
+        break;
+    case 1:
+        stage = 3;
+        DoAutoAnim(NPC_GSPOT_RESUME, 0);
+        npc->FacePlayer(dt, kFaceRate);
+        npc->VelStop();
+        break;
+    case 3:
+        if (holdTimer >= 0.0f || globals.hurtTimer > 0.0f) {
+            holdTimer = std::max(-1.0f, holdTimer - dt);
+            if (st.isNew) {
+                DoAutoAnim(NPC_GSPOT_RESUME, 0);
+                npc->VelStop();
+                if (!npc->arena.IncludesPos(&corner, 0.0f, nullptr)) corner = *xEntGetPos(npc);
             }
-            break;
-        default:
-            break;
+            npc->FacePlayer(dt, kFaceRate);
+            ROBO_MoveCorner(npc, dt, &corner, holdTimer, {.flatNear = false, .exactRoot = true});
+        } else {
+            const float w = (zGameExtras_CheatFlags() & kCheatHarder) ? 3.0f : 5.0f;
+            holdTimer = ROBO_JitterEighth(w);
+            result = ROBO_Request(trantype, GOAL_TRAN_PUSH, NPC_GOAL_ATTACKSLICK);
         }
+        break;
+    default:
+        break;
     }
     if (result) return result;
     return xGoal::Process(trantype, dt, ctxt, scene);
