@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #include <emmintrin.h>
@@ -121,10 +122,8 @@ inline void advance(u8 attr) {
     if (n == kVertexSent) finishVertex();
 }
 
-// Stores direct values for whichever attribute comes next.
-void storeValues(const f32* v, int n) {
-    u8 attr = currentAttr();
-    if (attr == GX_VA_NULL || !gAsm.open) return;
+// Stores values of attr into the vertex being sent.
+void writeValues(u8 attr, const f32* v, int n) {
     RawVertex& r = gAsm.cur;
     if (attr == GX_VA_PNMTXIDX) {
         r.pnIdx = static_cast<u8>(v[0]);
@@ -144,6 +143,13 @@ void storeValues(const f32* v, int n) {
         t[0] = v[0];
         t[1] = n > 1 ? v[1] : 0.0f;
     }
+}
+
+// Stores direct values for whichever attribute comes next.
+void storeValues(const f32* v, int n) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    writeValues(attr, v, n);
     advance(attr);
 }
 
@@ -165,15 +171,11 @@ void storeInts(const s32* v, int n) {
     storeValues(f, n);
 }
 
-void storeIndexed(u32 index) {
-    u8 attr = currentAttr();
-    if (attr == GX_VA_NULL || !gAsm.open) return;
+// Reads element index of attr's array into the vertex being sent.
+void readIndexed(u8 attr, u32 index) {
     const ArrayDesc& arr = state().arrays[attr];
     const AttrFormat& af = state().fmt[gAsm.vtxFmt][attr];
-    if (!arr.base) {
-        advance(attr);
-        return;
-    }
+    if (!arr.base) return;
     const u8* p = arr.base + size_t(index) * arr.stride;
     f32 v[4];
     int n;
@@ -195,7 +197,14 @@ void storeIndexed(u32 index) {
         v[0] = p[0];
         n = 1;
     }
-    storeValues(v, n);
+    writeValues(attr, v, n);
+}
+
+void storeIndexed(u32 index) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    readIndexed(attr, index);
+    advance(attr);
 }
 
 inline void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
@@ -215,30 +224,38 @@ f32 spotAttenuation(const GXLightObj& lo, const f32 toLight[3], f32 len) {
     return k > 0.0f ? a / k : 0.0f;
 }
 
-// One channel's colour (or alpha) for a lit or unlit vertex.
+// One channel's colour (or alpha) for a lit or unlit vertex. Each light's
+// factor (its diffuse term and attenuation) is the same for every component,
+// so it is worked out once; each component then sums the lights in order.
 void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3], const f32 viewNrm[3], int first,
                   int count, f32 out[4]) {
+    if (!ch.enable) {
+        for (int i = first; i < first + count; ++i)
+            out[i] = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
+        return;
+    }
     const State& s = state();
+    f32 factor[8];
+    const GXLightObj* lit[8];
+    int n = 0;
+    for (int l = 0; l < 8; ++l) {
+        if (!(ch.lightMask & (1u << l))) continue;
+        const GXLightObj& lo = s.lights[l];
+        f32 d[3] = {lo.pos[0] - viewPos[0], lo.pos[1] - viewPos[1], lo.pos[2] - viewPos[2]};
+        f32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        f32 diff = 1.0f;
+        if (ch.diffFn != GX_DF_NONE) {
+            diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
+            if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
+        }
+        if (ch.attnFn == GX_AF_SPOT) diff *= spotAttenuation(lo, d, len);
+        factor[n] = diff;
+        lit[n++] = &lo;
+    }
     for (int i = first; i < first + count; ++i) {
-        f32 mat = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
-        if (!ch.enable) {
-            out[i] = mat;
-            continue;
-        }
+        const f32 mat = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
         f32 light = ch.ambSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.amb.r)[i]);
-        for (int l = 0; l < 8; ++l) {
-            if (!(ch.lightMask & (1u << l))) continue;
-            const GXLightObj& lo = s.lights[l];
-            f32 d[3] = {lo.pos[0] - viewPos[0], lo.pos[1] - viewPos[1], lo.pos[2] - viewPos[2]};
-            f32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            f32 diff = 1.0f;
-            if (ch.diffFn != GX_DF_NONE) {
-                diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
-                if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
-            }
-            if (ch.attnFn == GX_AF_SPOT) diff *= spotAttenuation(lo, d, len);
-            light += diff * static_cast<f32>((&lo.color.r)[i]);
-        }
+        for (int k = 0; k < n; ++k) light += factor[k] * static_cast<f32>((&lit[k]->color.r)[i]);
         out[i] = clamp255(mat * clamp255(light) / 255.0f);
     }
 }
@@ -910,4 +927,62 @@ void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
         }
         triangles -= n;
     }
+}
+
+namespace gxi {
+namespace {
+
+// The vertices of an indexed batch, transformed once each: an entry holds for
+// the batch whose stamp it carries.
+struct BatchVertex {
+    u32 stamp = 0;
+    ClipVertex v;
+};
+std::vector<BatchVertex> gBatchVertices;  // kept from batch to batch
+u32 gBatchStamp = 0;
+
+// Whether every attribute of the vertex description reads an array, so that a
+// vertex is the same for the same index wherever it comes in the batch.
+bool everyAttributeArrayed() {
+    for (int a = 0; a < gAsm.orderCount; ++a)
+        if (!state().arrays[gAsm.order[a]].base) return false;
+    return true;
+}
+
+}  // namespace
+}  // namespace gxi
+
+void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
+    using namespace gxi;
+    GXBegin(GX_TRIANGLES, fmt, static_cast<u16>(count < 0xFFFF ? count : 0xFFFF));
+    if (!gAsm.open || count == 0) return GXEnd();
+    if (!everyAttributeArrayed()) {
+        // As the calls would take them, one index an attribute.
+        for (u32 k = 0; k < count; ++k)
+            for (int a = 0, n = gAsm.orderCount; a < n; ++a) storeIndexed(indices[k]);
+        return GXEnd();
+    }
+    u32 most = 0;
+    for (u32 k = 0; k < count; ++k) most = indices[k] > most ? indices[k] : most;
+    if (gBatchVertices.size() <= most) gBatchVertices.resize(size_t(most) + 1);
+    if (++gBatchStamp == 0) {
+        for (BatchVertex& e : gBatchVertices) e.stamp = 0;
+        gBatchStamp = 1;
+    }
+    const u32 stamp = gBatchStamp;
+    const u32 whole = count - count % 3;  // a last triangle left short draws nothing
+    const ClipVertex* tri[3];
+    for (u32 k = 0; k < whole; ++k) {
+        const u16 i = indices[k];
+        BatchVertex& e = gBatchVertices[i];
+        if (e.stamp != stamp) {
+            // Each attribute read as the calls read it, then the vertex transformed as it would be.
+            for (int a = 0; a < gAsm.orderCount; ++a) readIndexed(gAsm.order[a], i);
+            transformVertex(gAsm.cur, e.v);
+            e.stamp = stamp;
+        }
+        tri[k % 3] = &e.v;
+        if (k % 3 == 2) drawTriangle(*tri[0], *tri[1], *tri[2], true);
+    }
+    GXEnd();
 }
