@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #include <emmintrin.h>
@@ -932,14 +931,56 @@ void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
 namespace gxi {
 namespace {
 
-// The vertices of an indexed batch, transformed once each: an entry holds for
-// the batch whose stamp it carries.
-struct BatchVertex {
-    u32 stamp = 0;
-    ClipVertex v;
+// How a batch reads an attribute of its vertices: the common kinds straight
+// into the vertex as readIndexed leaves them, the others by readIndexed.
+enum ReadKind : u8 { kReadAny, kReadFloat3, kReadFloat2, kReadBytes4 };
+struct AttrRead {
+    u8 attr, kind;
+    const u8* base;
+    u32 stride;
+    f32* into;
 };
-std::vector<BatchVertex> gBatchVertices;  // kept from batch to batch
-u32 gBatchStamp = 0;
+AttrRead gReads[GX_VA_MAX_ATTR];
+int gReadCount = 0;
+
+void planReads() {
+    const State& s = state();
+    gReadCount = gAsm.orderCount;
+    for (int a = 0; a < gAsm.orderCount; ++a) {
+        const u8 attr = gAsm.order[a];
+        const AttrFormat& af = s.fmt[gAsm.vtxFmt][attr];
+        AttrRead& r = gReads[a];
+        r.attr = attr, r.kind = kReadAny;
+        r.base = s.arrays[attr].base, r.stride = s.arrays[attr].stride;
+        RawVertex& v = gAsm.cur;
+        if (attr == GX_VA_POS && af.type == GX_F32 && af.cnt == GX_POS_XYZ) r.kind = kReadFloat3, r.into = v.pos;
+        else if (attr == GX_VA_NRM && af.type == GX_F32) r.kind = kReadFloat3, r.into = v.nrm;
+        else if ((attr == GX_VA_CLR0 || attr == GX_VA_CLR1) && af.type == GX_RGBA8)
+            r.kind = kReadBytes4, r.into = v.clr[attr - GX_VA_CLR0];
+        else if (attr >= GX_VA_TEX0 && attr <= GX_VA_TEX7 && af.type == GX_F32 && af.cnt == GX_TEX_ST)
+            r.kind = kReadFloat2, r.into = v.tex[attr - GX_VA_TEX0];
+    }
+}
+
+// Vertex index of the batch: its attributes read as the calls read them, then
+// transformed as it would be.
+void makeBatchVertex(u32 index, ClipVertex& out) {
+    for (int a = 0; a < gReadCount; ++a) {
+        const AttrRead& r = gReads[a];
+        const u8* p = r.base + size_t(index) * r.stride;
+        switch (r.kind) {
+            case kReadFloat3: std::memcpy(r.into, p, 3 * sizeof(f32)); break;
+            case kReadFloat2: std::memcpy(r.into, p, 2 * sizeof(f32)); break;
+            case kReadBytes4: {
+                const Lanes4 c = colorLanes(p[0], p[1], p[2], p[3]);
+                std::memcpy(r.into, &c, sizeof(c));
+                break;
+            }
+            default: readIndexed(r.attr, index); break;
+        }
+    }
+    transformVertex(gAsm.cur, out);
+}
 
 // Whether every attribute of the vertex description reads an array, so that a
 // vertex is the same for the same index wherever it comes in the batch.
@@ -962,27 +1003,7 @@ void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
             for (int a = 0, n = gAsm.orderCount; a < n; ++a) storeIndexed(indices[k]);
         return GXEnd();
     }
-    u32 most = 0;
-    for (u32 k = 0; k < count; ++k) most = indices[k] > most ? indices[k] : most;
-    if (gBatchVertices.size() <= most) gBatchVertices.resize(size_t(most) + 1);
-    if (++gBatchStamp == 0) {
-        for (BatchVertex& e : gBatchVertices) e.stamp = 0;
-        gBatchStamp = 1;
-    }
-    const u32 stamp = gBatchStamp;
-    const u32 whole = count - count % 3;  // a last triangle left short draws nothing
-    const ClipVertex* tri[3];
-    for (u32 k = 0; k < whole; ++k) {
-        const u16 i = indices[k];
-        BatchVertex& e = gBatchVertices[i];
-        if (e.stamp != stamp) {
-            // Each attribute read as the calls read it, then the vertex transformed as it would be.
-            for (int a = 0; a < gAsm.orderCount; ++a) readIndexed(gAsm.order[a], i);
-            transformVertex(gAsm.cur, e.v);
-            e.stamp = stamp;
-        }
-        tri[k % 3] = &e.v;
-        if (k % 3 == 2) drawTriangle(*tri[0], *tri[1], *tri[2], true);
-    }
+    planReads();
+    drawIndexedTriangles(indices, count, makeBatchVertex);
     GXEnd();
 }
