@@ -28,6 +28,11 @@ f32 sTexCoordRows[2][4];
 std::vector<GXColor> sColours;  // a material's vertex colours, kept from draw to draw
 GXColor sOneColour;              // a material's one colour
 std::vector<u16> sIndices;       // a material's triangles' vertices
+// Kept from draw to draw: the triangles left in view, those of each material,
+// and the material pass that last worked out each vertex's colour.
+std::vector<RwUInt8> sVisible, sOutside;
+std::vector<u32> sFirst, sAt, sByMaterial, sColourPass;
+u32 sColourPasses = 0;
 
 bool textureHasAlpha(const RwRaster* r) {
     if (!r || !r->ext.present) return false;
@@ -77,7 +82,8 @@ size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& 
     const size_t nv = size_t(g->numVertices);
     if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
     // Bit p set: the vertex is outside plane p.
-    std::vector<RwUInt8> out(nv);
+    std::vector<RwUInt8>& out = sOutside;
+    out.resize(nv);
     constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
     for (size_t i = 0; i < nv; ++i) {
         const RwV3d& v = pos[i];
@@ -188,12 +194,34 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
-    std::vector<RwUInt8> visible;
+    std::vector<RwUInt8>& visible = sVisible;
     markVisible(g, pos, visible);
 
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
     const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
+    // The visible triangles of each material in their order, found in one pass
+    // (a material's are [first[mi], first[mi + 1]) of byMaterial); with one
+    // material every triangle is its own.
+    std::vector<u32>& first = sFirst;
+    std::vector<u32>& byMaterial = sByMaterial;
+    first.assign(size_t(numMaterials) + 1, 0);
+    auto materialOf = [&](const RpTriangle& t) -> RwInt32 {
+        return numMaterials == 1 ? 0 : t.matIndex < numMaterials ? RwInt32(t.matIndex) : -1;
+    };
+    for (size_t ti = 0; ti < g->triangles.size(); ++ti)
+        if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) ++first[size_t(m) + 1];
+    for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
+    byMaterial.resize(first[size_t(numMaterials)]);
+    {
+        std::vector<u32>& at = sAt;
+        at.assign(first.begin(), first.end() - 1);
+        for (size_t ti = 0; ti < g->triangles.size(); ++ti)
+            if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) byMaterial[at[size_t(m)]++] = u32(ti);
+    }
+    // Which material's pass last worked out a vertex's colour.
+    std::vector<u32>& colourPass = sColourPass;
+    if (perVertexColour && colourPass.size() < size_t(g->numVertices)) colourPass.resize(size_t(g->numVertices), 0);
     for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
         const RpMaterial* mat = RpGeometryGetMaterial(g, mi);
         RwRGBA color = sFlat ? sFlatColour : mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
@@ -227,11 +255,17 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
         std::vector<u16>& indices = sIndices;
         indices.clear();
-        for (size_t ti = 0; ti < g->triangles.size(); ++ti) {
-            const RpTriangle& t = g->triangles[ti];
-            if (!visible[ti] || !(t.matIndex == mi || numMaterials == 1)) continue;
+        if (++sColourPasses == 0) {
+            std::fill(colourPass.begin(), colourPass.end(), 0u);
+            sColourPasses = 1;
+        }
+        for (u32 k = first[size_t(mi)]; k < first[size_t(mi) + 1]; ++k) {
+            const RpTriangle& t = g->triangles[byMaterial[k]];
             for (RwUInt16 vi : t.vertIndex) {
                 const u16 i = vi < g->numVertices ? vi : 0;
+                indices.push_back(i);
+                if (!perVertexColour || colourPass[i] == sColourPasses) continue;
+                colourPass[i] = sColourPasses;
                 if (litPrelit) {
                     // Prelight plus the world's ambient light, as the ambient of this vertex.
                     const RwRGBA& p = g->preLitLum[i];
@@ -244,7 +278,6 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
                     colours[i] = GXColor{static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
                                          static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255)};
                 }
-                indices.push_back(i);
             }
         }
         if (indices.empty()) continue;
