@@ -217,11 +217,12 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
         cachedVersion[cullable] = gStateVersion;
     }
     RasterPool& pool = RasterPool::get();
-    if (p.fast) {
-        pool.submit(&a, &b, &c, p);
+    const State* snap = p.fast ? p.snap : pool.snapshot();
+    if (snap == p.snap) {
+        pool.submit(&a, &b, &c, p);  // drawn at once with the state itself, or of the specialised path
     } else {
         RasterParams q = p;
-        q.snap = pool.snapshot();
+        q.snap = snap;
         pool.submit(&a, &b, &c, q);
     }
 }
