@@ -32,6 +32,7 @@ std::vector<u16> sIndices;       // a material's triangles' vertices
 // and the material pass that last worked out each vertex's colour.
 std::vector<RwUInt8> sVisible, sOutside;
 std::vector<u32> sFirst, sAt, sByMaterial, sColourPass;
+std::vector<RwV3d> sSkinnedPos, sSkinnedNrm;
 u32 sColourPasses = 0;
 
 bool textureHasAlpha(const RwRaster* r) {
@@ -124,10 +125,12 @@ void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
 void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones, const RpWorld* world) {
     if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
     const RpMorphTarget& mt = g->morphTargets[0];
-    if (!mt.verts) return;
+    // Without vertices a triangle has nothing to index.
+    if (!mt.verts || g->numVertices <= 0) return;
     const RwV3d* pos = mt.verts;
     const RwV3d* nrm = mt.normals;
-    std::vector<RwV3d> skinnedPos, skinnedNrm;
+    std::vector<RwV3d>& skinnedPos = sSkinnedPos;
+    std::vector<RwV3d>& skinnedNrm = sSkinnedNrm;
     if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
         g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
