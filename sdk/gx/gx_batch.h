@@ -18,3 +18,8 @@ void gxDrawQuadBatch(GXVtxFmt fmt, const GXQuadCorner* corners, u32 quads);
 // Draws triangles (three corners each) exactly as GX_TRIANGLES with the
 // same calls would.
 void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* corners, u32 triangles);
+// Draws triangles exactly as GXBegin(GX_TRIANGLES, fmt, ...), then for each
+// of the count indices every attribute of the current vertex description sent
+// as that index (GXPosition1x16, GXNormal1x16 and so on), then GXEnd would. A
+// vertex that comes again is transformed and lit once.
+void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count);

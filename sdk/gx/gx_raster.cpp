@@ -217,11 +217,12 @@ void submit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
         cachedVersion[cullable] = gStateVersion;
     }
     RasterPool& pool = RasterPool::get();
-    if (p.fast) {
-        pool.submit(&a, &b, &c, p);
+    const State* snap = p.fast ? p.snap : pool.snapshot();
+    if (snap == p.snap) {
+        pool.submit(&a, &b, &c, p);  // drawn at once with the state itself, or of the specialised path
     } else {
         RasterParams q = p;
-        q.snap = pool.snapshot();
+        q.snap = snap;
         pool.submit(&a, &b, &c, q);
     }
 }
@@ -553,6 +554,59 @@ void drawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     ScreenVertex sv[12];
     for (int i = 0; i < n; ++i) toScreen(src[i], sv[i]);
     for (int i = 1; i + 1 < n; ++i) submit(sv[0], sv[i], sv[i + 1], cullable);
+}
+
+namespace {
+
+// The vertices of the indexed batch being drawn: an entry holds for the
+// batch whose stamp it carries, its screen position once a triangle inside
+// the clip planes has used it.
+struct IndexedVertex {
+    u32 stamp = 0;
+    bool onScreen = false;
+    unsigned outcode = 0;
+    ClipVertex v;
+    ScreenVertex sv;
+};
+std::vector<IndexedVertex> gIndexed;  // kept from batch to batch
+u32 gIndexedStamp = 0;
+
+}  // namespace
+
+void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
+    const u32 whole = count - count % 3;
+    if (whole == 0) return;
+    u32 most = 0;
+    for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
+    if (gIndexed.size() <= most) gIndexed.resize(size_t(most) + 1);
+    if (++gIndexedStamp == 0) {
+        for (IndexedVertex& e : gIndexed) e.stamp = 0;
+        gIndexedStamp = 1;
+    }
+    const u32 stamp = gIndexedStamp;
+    for (u32 k = 0; k < whole; k += 3) {
+        IndexedVertex* e[3];
+        for (int j = 0; j < 3; ++j) {
+            const u16 i = indices[k + j];
+            IndexedVertex& x = gIndexed[i];
+            if (x.stamp != stamp) {
+                make(i, x.v);
+                x.outcode = outcode(x.v);
+                x.onScreen = false;
+                x.stamp = stamp;
+            }
+            e[j] = &x;
+        }
+        // drawTriangle's steps, each vertex's outcode and screen position worked out once.
+        if (e[0]->outcode & e[1]->outcode & e[2]->outcode) continue;
+        if (e[0]->outcode | e[1]->outcode | e[2]->outcode) {
+            drawTriangle(e[0]->v, e[1]->v, e[2]->v, true);
+            continue;
+        }
+        for (IndexedVertex* x : e)
+            if (!x->onScreen) toScreen(x->v, x->sv), x->onScreen = true;
+        submit(e[0]->sv, e[1]->sv, e[2]->sv, true);
+    }
 }
 
 // Lines and points become screen-aligned quads of the set width.

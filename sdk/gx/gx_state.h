@@ -264,6 +264,12 @@ inline void completePlainCorner(ClipVertex& v) {
     v.color[1][0] = v.color[1][1] = v.color[1][2] = v.color[1][3] = 0.0f;
     v.tex[0][2] = 1.0f;
 }
+// Triangles of count indices (three each, a short last one left out): make
+// gives vertex i's clip position and values the first time the batch uses
+// it, and each vertex goes to the screen once; drawn as drawTriangle draws
+// those values.
+using MakeVertex = void (*)(u32 index, ClipVertex& out);
+void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make);
 void drawLine(const ClipVertex& a, const ClipVertex& b);
 void drawPoint(const ClipVertex& a);
 bool alphaTest(u8 alpha);

@@ -185,6 +185,58 @@ size_t levelSize(u32 format, u32 width, u32 height) {
 
 bool isIndexed(u32 format) { return format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2; }
 
+namespace {
+
+// A 4x4 block's rows of RGBA texels into the two halves of an RGBA8 block:
+// alpha and red pairs, then green and blue pairs.
+void encodeRgba8Block(const u32* img, u32 stride, u8* blk) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi32(0xFF), pairs = _mm_set1_epi32(0xFFFF);
+    // Each 16-bit value sign-extended first so the signed pack keeps it whole.
+    auto pack = [](__m128i a, __m128i b) {
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    };
+    for (u32 iy = 0; iy < 4; iy += 2) {
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(img + iy * stride));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(img + (iy + 1) * stride));
+        auto ar = [&](__m128i p) { return _mm_or_si128(_mm_srli_epi32(p, 24), _mm_slli_epi32(_mm_and_si128(p, low), 8)); };
+        auto gb = [&](__m128i p) { return _mm_and_si128(_mm_srli_epi32(p, 8), pairs); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + iy * 8), pack(ar(p0), ar(p1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + 32 + iy * 8), pack(gb(p0), gb(p1)));
+    }
+#else
+    for (u32 i = 0; i < 16; ++i) {
+        const u32 p = img[(i / 4) * stride + i % 4];
+        blk[2 * i] = static_cast<u8>(ch(p, 3)), blk[2 * i + 1] = static_cast<u8>(ch(p, 0));
+        blk[32 + 2 * i] = static_cast<u8>(ch(p, 1)), blk[32 + 2 * i + 1] = static_cast<u8>(ch(p, 2));
+    }
+#endif
+}
+
+// An RGBA8 block back into a 4x4 block of rows of width texels.
+void decodeRgba8Block(const u8* blk, u32 width, u32* out) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (u32 iy = 0; iy < 4; iy += 2) {
+        const __m128i ar = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blk + iy * 8));
+        const __m128i gb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blk + 32 + iy * 8));
+        // Shifting a (alpha | red << 8) lane up by 24 leaves the alpha alone at the top.
+        auto texels = [](__m128i a, __m128i g) {
+            return _mm_or_si128(_mm_or_si128(_mm_srli_epi32(a, 8), _mm_slli_epi32(g, 8)), _mm_slli_epi32(a, 24));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + iy * width),
+                         texels(_mm_unpacklo_epi16(ar, zero), _mm_unpacklo_epi16(gb, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (iy + 1) * width),
+                         texels(_mm_unpackhi_epi16(ar, zero), _mm_unpackhi_epi16(gb, zero)));
+    }
+#else
+    for (u32 i = 0; i < 16; ++i)
+        out[(i / 4) * width + i % 4] = rgba(blk[2 * i + 1], blk[32 + 2 * i], blk[32 + 2 * i + 1], blk[2 * i]);
+#endif
+}
+
+}  // namespace
+
 bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal, u32 palFmt, u32 palEntries,
             u32* out) {
     BlockShape b;
@@ -223,6 +275,12 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
         case GX_TF_RGB5A3: each([](const u8* blk, u32 i) { return unpackRGB5A3(rd16(blk + 2 * i)); }); break;
         case GX_TF_Z16: each([](const u8* blk, u32 i) { u32 z = rd16(blk + 2 * i) >> 8; return rgba(z, z, z, 255); }); break;
         case GX_TF_RGBA8:
+            if (width % 4 == 0 && height % 4 == 0) {
+                // Whole blocks, four texels of a row at a time.
+                for (u32 y = 0; y < height; y += 4)
+                    for (u32 x = 0; x < width; x += 4, base += 64) decodeRgba8Block(base, width, out + size_t(y) * width + x);
+                break;
+            }
             each([](const u8* blk, u32 i) { return rgba(blk[2 * i + 1], blk[32 + 2 * i], blk[32 + 2 * i + 1], blk[2 * i]); });
             break;
         case GX_TF_Z24X8:
@@ -331,6 +389,12 @@ size_t encodeStrided(const u32* img, u32 width, u32 height, u32 stride, u32 form
     size_t size = levelSize(format, width, height);
     if (format == GX_TF_RGB565) {
         encode565(img, width, height, stride, out);
+        return size;
+    }
+    if ((format == GX_TF_RGBA8 || format == GX_TF_Z24X8) && width % 4 == 0 && height % 4 == 0) {
+        // Whole blocks, four texels of a row at a time.
+        for (u32 y = 0; y < height; y += 4)
+            for (u32 x = 0; x < width; x += 4, out += 64) encodeRgba8Block(img + size_t(y) * stride + x, stride, out);
         return size;
     }
     if (format == GX_TF_CMPR) {

@@ -97,6 +97,7 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     const int levels = wantedLevels(obj);
     auto& c = cache();
     const size_t bytes = obj.image ? objectBytes(obj, levels) : 0;
+    DecodedTexture t;
     for (auto it = c.begin(); it != c.end(); ++it) {
         if (it->image != obj.image || it->width != obj.width || it->height != obj.height || it->format != obj.format ||
             it->numLevels != levels || (ci && it->tlut != obj.tlut))
@@ -112,15 +113,18 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
             c.splice(c.begin(), c, it);
             return &c.front();
         }
-        // Changed: queued triangles may still sample the old texels.
+        // Changed: queued triangles may still sample the old texels. Once they
+        // are drawn its buffers hold the new ones (a texture copied every frame
+        // then allocates nothing).
         flushRaster();
         for (auto& m : s.texmap)
             if (m.tex == &*it) m.tex = nullptr;
+        t.texels = std::move(it->texels);
+        t.source = std::move(it->source);
         c.erase(it);
         break;
     }
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
-    DecodedTexture t;
     t.image = obj.image;
     t.width = obj.width;
     t.height = obj.height;
@@ -136,7 +140,7 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
         w = std::max<u32>(w / 2, 1), h = std::max<u32>(h / 2, 1);
     }
     t.numLevels = static_cast<u8>(levels);
-    t.texels.assign(texelCount, 0);
+    t.texels.resize(texelCount);  // every level's texels are decoded over what they held
     // The levels follow each other in memory, each in the texture's own format.
     const u8* src = static_cast<const u8*>(obj.image);
     for (int l = 0; l < levels; ++l) {

@@ -121,10 +121,8 @@ inline void advance(u8 attr) {
     if (n == kVertexSent) finishVertex();
 }
 
-// Stores direct values for whichever attribute comes next.
-void storeValues(const f32* v, int n) {
-    u8 attr = currentAttr();
-    if (attr == GX_VA_NULL || !gAsm.open) return;
+// Stores values of attr into the vertex being sent.
+void writeValues(u8 attr, const f32* v, int n) {
     RawVertex& r = gAsm.cur;
     if (attr == GX_VA_PNMTXIDX) {
         r.pnIdx = static_cast<u8>(v[0]);
@@ -144,6 +142,13 @@ void storeValues(const f32* v, int n) {
         t[0] = v[0];
         t[1] = n > 1 ? v[1] : 0.0f;
     }
+}
+
+// Stores direct values for whichever attribute comes next.
+void storeValues(const f32* v, int n) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    writeValues(attr, v, n);
     advance(attr);
 }
 
@@ -165,15 +170,11 @@ void storeInts(const s32* v, int n) {
     storeValues(f, n);
 }
 
-void storeIndexed(u32 index) {
-    u8 attr = currentAttr();
-    if (attr == GX_VA_NULL || !gAsm.open) return;
+// Reads element index of attr's array into the vertex being sent.
+void readIndexed(u8 attr, u32 index) {
     const ArrayDesc& arr = state().arrays[attr];
     const AttrFormat& af = state().fmt[gAsm.vtxFmt][attr];
-    if (!arr.base) {
-        advance(attr);
-        return;
-    }
+    if (!arr.base) return;
     const u8* p = arr.base + size_t(index) * arr.stride;
     f32 v[4];
     int n;
@@ -195,7 +196,14 @@ void storeIndexed(u32 index) {
         v[0] = p[0];
         n = 1;
     }
-    storeValues(v, n);
+    writeValues(attr, v, n);
+}
+
+void storeIndexed(u32 index) {
+    u8 attr = currentAttr();
+    if (attr == GX_VA_NULL || !gAsm.open) return;
+    readIndexed(attr, index);
+    advance(attr);
 }
 
 inline void mulMtx34(const f32 m[3][4], const f32 in[3], f32 w, f32 out[3]) {
@@ -215,30 +223,38 @@ f32 spotAttenuation(const GXLightObj& lo, const f32 toLight[3], f32 len) {
     return k > 0.0f ? a / k : 0.0f;
 }
 
-// One channel's colour (or alpha) for a lit or unlit vertex.
+// One channel's colour (or alpha) for a lit or unlit vertex. Each light's
+// factor (its diffuse term and attenuation) is the same for every component,
+// so it is worked out once; each component then sums the lights in order.
 void lightChannel(const Channel& ch, const f32 vtxColor[4], const f32 viewPos[3], const f32 viewNrm[3], int first,
                   int count, f32 out[4]) {
+    if (!ch.enable) {
+        for (int i = first; i < first + count; ++i)
+            out[i] = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
+        return;
+    }
     const State& s = state();
+    f32 factor[8];
+    const GXLightObj* lit[8];
+    int n = 0;
+    for (int l = 0; l < 8; ++l) {
+        if (!(ch.lightMask & (1u << l))) continue;
+        const GXLightObj& lo = s.lights[l];
+        f32 d[3] = {lo.pos[0] - viewPos[0], lo.pos[1] - viewPos[1], lo.pos[2] - viewPos[2]};
+        f32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        f32 diff = 1.0f;
+        if (ch.diffFn != GX_DF_NONE) {
+            diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
+            if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
+        }
+        if (ch.attnFn == GX_AF_SPOT) diff *= spotAttenuation(lo, d, len);
+        factor[n] = diff;
+        lit[n++] = &lo;
+    }
     for (int i = first; i < first + count; ++i) {
-        f32 mat = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
-        if (!ch.enable) {
-            out[i] = mat;
-            continue;
-        }
+        const f32 mat = ch.matSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.mat.r)[i]);
         f32 light = ch.ambSrc == GX_SRC_VTX ? vtxColor[i] : static_cast<f32>((&ch.amb.r)[i]);
-        for (int l = 0; l < 8; ++l) {
-            if (!(ch.lightMask & (1u << l))) continue;
-            const GXLightObj& lo = s.lights[l];
-            f32 d[3] = {lo.pos[0] - viewPos[0], lo.pos[1] - viewPos[1], lo.pos[2] - viewPos[2]};
-            f32 len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            f32 diff = 1.0f;
-            if (ch.diffFn != GX_DF_NONE) {
-                diff = len > 0.0f ? (d[0] * viewNrm[0] + d[1] * viewNrm[1] + d[2] * viewNrm[2]) / len : 0.0f;
-                if (ch.diffFn == GX_DF_CLAMP && diff < 0.0f) diff = 0.0f;
-            }
-            if (ch.attnFn == GX_AF_SPOT) diff *= spotAttenuation(lo, d, len);
-            light += diff * static_cast<f32>((&lo.color.r)[i]);
-        }
+        for (int k = 0; k < n; ++k) light += factor[k] * static_cast<f32>((&lit[k]->color.r)[i]);
         out[i] = clamp255(mat * clamp255(light) / 255.0f);
     }
 }
@@ -910,4 +926,84 @@ void gxDrawTriangleBatch(GXVtxFmt fmt, const GXQuadCorner* c, u32 triangles) {
         }
         triangles -= n;
     }
+}
+
+namespace gxi {
+namespace {
+
+// How a batch reads an attribute of its vertices: the common kinds straight
+// into the vertex as readIndexed leaves them, the others by readIndexed.
+enum ReadKind : u8 { kReadAny, kReadFloat3, kReadFloat2, kReadBytes4 };
+struct AttrRead {
+    u8 attr, kind;
+    const u8* base;
+    u32 stride;
+    f32* into;
+};
+AttrRead gReads[GX_VA_MAX_ATTR];
+int gReadCount = 0;
+
+void planReads() {
+    const State& s = state();
+    gReadCount = gAsm.orderCount;
+    for (int a = 0; a < gAsm.orderCount; ++a) {
+        const u8 attr = gAsm.order[a];
+        const AttrFormat& af = s.fmt[gAsm.vtxFmt][attr];
+        AttrRead& r = gReads[a];
+        r.attr = attr, r.kind = kReadAny;
+        r.base = s.arrays[attr].base, r.stride = s.arrays[attr].stride;
+        RawVertex& v = gAsm.cur;
+        if (attr == GX_VA_POS && af.type == GX_F32 && af.cnt == GX_POS_XYZ) r.kind = kReadFloat3, r.into = v.pos;
+        else if (attr == GX_VA_NRM && af.type == GX_F32) r.kind = kReadFloat3, r.into = v.nrm;
+        else if ((attr == GX_VA_CLR0 || attr == GX_VA_CLR1) && af.type == GX_RGBA8)
+            r.kind = kReadBytes4, r.into = v.clr[attr - GX_VA_CLR0];
+        else if (attr >= GX_VA_TEX0 && attr <= GX_VA_TEX7 && af.type == GX_F32 && af.cnt == GX_TEX_ST)
+            r.kind = kReadFloat2, r.into = v.tex[attr - GX_VA_TEX0];
+    }
+}
+
+// Vertex index of the batch: its attributes read as the calls read them, then
+// transformed as it would be.
+void makeBatchVertex(u32 index, ClipVertex& out) {
+    for (int a = 0; a < gReadCount; ++a) {
+        const AttrRead& r = gReads[a];
+        const u8* p = r.base + size_t(index) * r.stride;
+        switch (r.kind) {
+            case kReadFloat3: std::memcpy(r.into, p, 3 * sizeof(f32)); break;
+            case kReadFloat2: std::memcpy(r.into, p, 2 * sizeof(f32)); break;
+            case kReadBytes4: {
+                const Lanes4 c = colorLanes(p[0], p[1], p[2], p[3]);
+                std::memcpy(r.into, &c, sizeof(c));
+                break;
+            }
+            default: readIndexed(r.attr, index); break;
+        }
+    }
+    transformVertex(gAsm.cur, out);
+}
+
+// Whether every attribute of the vertex description reads an array, so that a
+// vertex is the same for the same index wherever it comes in the batch.
+bool everyAttributeArrayed() {
+    for (int a = 0; a < gAsm.orderCount; ++a)
+        if (!state().arrays[gAsm.order[a]].base) return false;
+    return true;
+}
+
+}  // namespace
+}  // namespace gxi
+
+void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
+    using namespace gxi;
+    GXBegin(GX_TRIANGLES, fmt, static_cast<u16>(count < 0xFFFF ? count : 0xFFFF));
+    if (!gAsm.open || count == 0) return GXEnd();
+    if (!everyAttributeArrayed()) {
+        // As the calls would take them, one index an attribute.
+        for (u32 k = 0; k < count; ++k)
+            for (int a = 0, n = gAsm.orderCount; a < n; ++a) storeIndexed(indices[k]);
+        return GXEnd();
+    }
+    planReads();
+    drawIndexedTriangles(indices, count, makeBatchVertex);
+    GXEnd();
 }

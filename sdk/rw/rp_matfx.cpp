@@ -46,6 +46,12 @@ void pass(const RpGeometry* g, RwInt32 mi, RwInt32 numMaterials, const RwV3d* po
     for (size_t ti = 0; ti < g->triangles.size(); ++ti)
         count += visible[ti] && (g->triangles[ti].matIndex == mi || numMaterials == 1);
     if (count > 0) {
+        // The geometry's own pass sends indices; these coordinates are worked out per vertex.
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
         GXBegin(GX_TRIANGLES, GX_VTXFMT6, static_cast<u16>(std::min(count * 3, 0xFFFF)));
         for (size_t ti = 0; ti < g->triangles.size(); ++ti) {
             const RpTriangle& t = g->triangles[ti];

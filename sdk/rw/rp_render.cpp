@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_batch.h"
 #include "sdk/rw/rp_matfx.h"
 #include "sdk/rw/rp_world.h"
 #include "sdk/rw/rw_renderstate.h"
@@ -24,6 +25,15 @@ RwRGBA sFlatColour = {0, 0, 0, 255};
 bool sTexCoordMatrix = false;
 bool sViewCulling = true;
 f32 sTexCoordRows[2][4];
+std::vector<GXColor> sColours;  // a material's vertex colours, kept from draw to draw
+GXColor sOneColour;              // a material's one colour
+std::vector<u16> sIndices;       // a material's triangles' vertices
+// Kept from draw to draw: the triangles left in view, those of each material,
+// and the material pass that last worked out each vertex's colour.
+std::vector<RwUInt8> sVisible, sOutside;
+std::vector<u32> sFirst, sAt, sByMaterial, sColourPass;
+std::vector<RwV3d> sSkinnedPos, sSkinnedNrm;
+u32 sColourPasses = 0;
 
 bool textureHasAlpha(const RwRaster* r) {
     if (!r || !r->ext.present) return false;
@@ -73,7 +83,8 @@ size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& 
     const size_t nv = size_t(g->numVertices);
     if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
     // Bit p set: the vertex is outside plane p.
-    std::vector<RwUInt8> out(nv);
+    std::vector<RwUInt8>& out = sOutside;
+    out.resize(nv);
     constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
     for (size_t i = 0; i < nv; ++i) {
         const RwV3d& v = pos[i];
@@ -114,10 +125,12 @@ void rwRenderSetTexCoordMatrix(const RwReal rows[2][4]) {
 void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones, RwUInt32 numBones, const RpWorld* world) {
     if (!g || g->morphTargets.empty() || !RwCameraGetCurrentCamera()) return;
     const RpMorphTarget& mt = g->morphTargets[0];
-    if (!mt.verts) return;
+    // Without vertices a triangle has nothing to index.
+    if (!mt.verts || g->numVertices <= 0) return;
     const RwV3d* pos = mt.verts;
     const RwV3d* nrm = mt.normals;
-    std::vector<RwV3d> skinnedPos, skinnedNrm;
+    std::vector<RwV3d>& skinnedPos = sSkinnedPos;
+    std::vector<RwV3d>& skinnedNrm = sSkinnedNrm;
     if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
         g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
@@ -146,11 +159,29 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const bool modulate = (g->flags & rpGEOMETRYMODULATEMATERIALCOLOR) != 0;
     const RwTexCoords* uv = g->numTexCoordSets > 0 && !g->texCoords[0].empty() ? g->texCoords[0].data() : nullptr;
 
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    // Every attribute by the vertex's index, so the processor transforms and
+    // lights a vertex shared by several triangles once. Colours that vary are
+    // written for each material as its triangles are sent; one colour, and a
+    // missing normal or coordinate set, is an array of one element.
+    static const RwV3d kUp = {0, 0, 1};
+    static const RwTexCoords kNoCoords = {0, 0};
+    static_assert(sizeof(RwV3d) == 12 && sizeof(RwTexCoords) == 8 && sizeof(GXColor) == 4, "packed as the arrays read them");
+    GXColor& one = sOneColour;
+    const bool perVertexColour = litPrelit || prelit;
+    std::vector<GXColor>& colours = sColours;
+    if (perVertexColour && colours.size() < size_t(g->numVertices)) colours.resize(size_t(g->numVertices));
+    auto indexed = [] {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+        GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
+        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+        GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
+    };
+    indexed();
+    GXSetArray(GX_VA_POS, pos, sizeof(RwV3d));
+    GXSetArray(GX_VA_NRM, nrm ? nrm : &kUp, nrm ? sizeof(RwV3d) : 0);
+    GXSetArray(GX_VA_CLR0, perVertexColour ? colours.data() : &one, perVertexColour ? sizeof(GXColor) : 0);
+    GXSetArray(GX_VA_TEX0, uv ? uv : &kNoCoords, uv ? sizeof(RwTexCoords) : 0);
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
@@ -166,12 +197,34 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
-    std::vector<RwUInt8> visible;
+    std::vector<RwUInt8>& visible = sVisible;
     markVisible(g, pos, visible);
 
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
     const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
+    // The visible triangles of each material in their order, found in one pass
+    // (a material's are [first[mi], first[mi + 1]) of byMaterial); with one
+    // material every triangle is its own.
+    std::vector<u32>& first = sFirst;
+    std::vector<u32>& byMaterial = sByMaterial;
+    first.assign(size_t(numMaterials) + 1, 0);
+    auto materialOf = [&](const RpTriangle& t) -> RwInt32 {
+        return numMaterials == 1 ? 0 : t.matIndex < numMaterials ? RwInt32(t.matIndex) : -1;
+    };
+    for (size_t ti = 0; ti < g->triangles.size(); ++ti)
+        if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) ++first[size_t(m) + 1];
+    for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
+    byMaterial.resize(first[size_t(numMaterials)]);
+    {
+        std::vector<u32>& at = sAt;
+        at.assign(first.begin(), first.end() - 1);
+        for (size_t ti = 0; ti < g->triangles.size(); ++ti)
+            if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) byMaterial[at[size_t(m)]++] = u32(ti);
+    }
+    // Which material's pass last worked out a vertex's colour.
+    std::vector<u32>& colourPass = sColourPass;
+    if (perVertexColour && colourPass.size() < size_t(g->numVertices)) colourPass.resize(size_t(g->numVertices), 0);
     for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
         const RpMaterial* mat = RpGeometryGetMaterial(g, mi);
         RwRGBA color = sFlat ? sFlatColour : mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
@@ -201,40 +254,41 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         } else {
             GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
         }
-        RwInt32 count = 0;
-        for (size_t ti = 0; ti < g->triangles.size(); ++ti)
-            count += visible[ti] && (g->triangles[ti].matIndex == mi || numMaterials == 1);
-        if (count == 0) continue;
-        GXBegin(GX_TRIANGLES, GX_VTXFMT6, static_cast<u16>(std::min(count * 3, 0xFFFF)));
-        for (size_t ti = 0; ti < g->triangles.size(); ++ti) {
-            const RpTriangle& t = g->triangles[ti];
-            if (!visible[ti] || !(t.matIndex == mi || numMaterials == 1)) continue;
+        if (!perVertexColour) one = GXColor{color.red, color.green, color.blue, color.alpha};
+        const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
+        std::vector<u16>& indices = sIndices;
+        indices.clear();
+        if (++sColourPasses == 0) {
+            std::fill(colourPass.begin(), colourPass.end(), 0u);
+            sColourPasses = 1;
+        }
+        for (u32 k = first[size_t(mi)]; k < first[size_t(mi) + 1]; ++k) {
+            const RpTriangle& t = g->triangles[byMaterial[k]];
             for (RwUInt16 vi : t.vertIndex) {
-                const size_t i = vi < g->numVertices ? vi : 0;
-                GXPosition3f32(pos[i].x, pos[i].y, pos[i].z);
-                if (nrm) GXNormal3f32(nrm[i].x, nrm[i].y, nrm[i].z);
-                else GXNormal3f32(0, 0, 1);
+                const u16 i = vi < g->numVertices ? vi : 0;
+                indices.push_back(i);
+                if (!perVertexColour || colourPass[i] == sColourPasses) continue;
+                colourPass[i] = sColourPasses;
                 if (litPrelit) {
                     // Prelight plus the world's ambient light, as the ambient of this vertex.
                     const RwRGBA& p = g->preLitLum[i];
-                    const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
                     auto amb = [&](RwUInt8 c, RwReal a) {
                         return static_cast<u8>(std::min(255.0f, c + std::max(0.0f, a * ka * 255.0f)));
                     };
-                    GXColor4u8(amb(p.red, ambient.red), amb(p.green, ambient.green), amb(p.blue, ambient.blue), 255);
+                    colours[i] = GXColor{amb(p.red, ambient.red), amb(p.green, ambient.green), amb(p.blue, ambient.blue), 255};
                 } else if (prelit) {
                     const RwRGBA& p = g->preLitLum[i];
-                    GXColor4u8(static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
-                               static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255));
-                } else {
-                    GXColor4u8(color.red, color.green, color.blue, color.alpha);
+                    colours[i] = GXColor{static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
+                                         static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255)};
                 }
-                if (uv) GXTexCoord2f32(uv[i].u, uv[i].v);
-                else GXTexCoord2f32(0, 0);
             }
         }
-        GXEnd();
-        if (mat && mat->matFXType && !sFlat) rpMatFXRenderMaterial(g, mat, mi, numMaterials, pos, nrm, uv, visible.data(), ltm);
+        if (indices.empty()) continue;
+        gxDrawIndexedTriangles(GX_VTXFMT6, indices.data(), static_cast<u32>(indices.size()));
+        if (mat && mat->matFXType && !sFlat) {
+            rpMatFXRenderMaterial(g, mat, mi, numMaterials, pos, nrm, uv, visible.data(), ltm);
+            indexed();  // the effects' passes send their vertices directly
+        }
     }
 }
 

@@ -23,8 +23,14 @@ RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y) {
     if (!keep || keep->width <= 0 || keep->height <= 0) return 0;
     Saved& s = saves()[keep];
     const size_t n = size_t(keep->width) * size_t(keep->height);
-    s.color.assign(n, 0);
-    s.depth.assign(n, 0xFFFFFF);
+    if (x >= 0 && y >= 0 && x + keep->width <= kGxEfbWidth && y + keep->height <= kGxEfbHeight) {
+        // All of it read from the frame buffer (the buffers are kept from save to save).
+        s.color.resize(n);
+        s.depth.resize(n);
+    } else {
+        s.color.assign(n, 0);
+        s.depth.assign(n, 0xFFFFFF);
+    }
     rwCameraApplyPendingDepthClear();
     gxHostReadEfb(x, y, keep->width, keep->height, s.color.data(), s.depth.data());
     return 1;

@@ -1,9 +1,11 @@
 // Batches of quads and triangles draw exactly what the same corners sent one
 // call an attribute draw: same pixels and depths, for any number of workers,
 // whether corners need clipping or not, culled or blended, and when the draw
-// state is one the batches cannot hold.
+// state is one the batches cannot hold. Indexed batches likewise draw what
+// their indices sent one call an attribute draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "sdk/gx/gx_batch.h"
@@ -148,6 +150,132 @@ TEST(GxBatch, NoShapesDrawNothing) {
     batchState(kPlain);
     gxDrawQuadBatch(GX_VTXFMT0, nullptr, 0);
     gxDrawTriangleBatch(GX_VTXFMT0, nullptr, 0);
+    for (int py = 0; py < 480; py += 7)
+        for (int px = 0; px < 640; px += 7) ASSERT_EQ(gxHostEfbDepth(px, py), 0xFFFFFFu);
+    gxHostSetRasterThreads(4);
+}
+
+// A wavy grid of shared vertices in front of the camera, lit by a coloured
+// attenuated light and a directional one, drawn by indexed batches or by the
+// same indices one call an attribute; the frame's sum. The batches are split
+// with a triangle left short, and the positions move between them.
+struct MeshCase {
+    bool lit;
+    bool normals;  // else the normal array is missing
+    int threads;
+};
+
+u64 drawMesh(const MeshCase& c, bool batched) {
+    gxHostSetRasterThreads(c.threads);
+    gxHostReset();
+    Mtx44 proj;
+    C_MTXPerspective(proj, 60.0f, 640.0f / 480.0f, 1.0f, 300.0f);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    fullFrameView();
+    Mtx nrmMtx;
+    PSMTXIdentity(nrmMtx);
+    GXLoadNrmMtxImm(nrmMtx, GX_PNMTX0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_COPY);
+    constexpr int kSide = 14;
+    std::vector<f32> pos, nrm, st;
+    std::vector<u8> col;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const f32 px = -6.0f + x, py = -5.0f + y * 0.8f;
+            pos.insert(pos.end(), {px, py, -14.0f + 2.0f * std::sin(px * 0.7f) * std::cos(py * 0.5f)});
+            const f32 n[3] = {0.4f * std::cos(px), 0.3f * std::sin(py), 1.0f};
+            const f32 l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            nrm.insert(nrm.end(), {n[0] / l, n[1] / l, n[2] / l});
+            col.insert(col.end(), {u8(x * 18), u8(255 - y * 17), u8((x * y * 5) & 255), u8(120 + x * 9)});
+            st.insert(st.end(), {x * 0.21f, y * 0.17f});
+        }
+    std::vector<u16> indices;
+    for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const u16 a = u16(y * kSide + x), b = u16(a + 1), d = u16(a + kSide), e = u16(d + 1);
+            indices.insert(indices.end(), {a, b, e, a, e, d});
+        }
+    GXClearVtxDesc();
+    for (GXAttr a : {GX_VA_POS, GX_VA_NRM, GX_VA_CLR0, GX_VA_TEX0}) GXSetVtxDesc(a, GX_INDEX16);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetArray(GX_VA_POS, pos.data(), 12);
+    GXSetArray(GX_VA_NRM, c.normals ? nrm.data() : nullptr, 12);
+    GXSetArray(GX_VA_CLR0, col.data(), 4);
+    GXSetArray(GX_VA_TEX0, st.data(), 8);
+    GXSetNumChans(1);
+    GXLightObj warm = {}, sun = {};
+    GXInitLightPos(&warm, 2.0f, 1.0f, -9.0f);
+    GXInitLightDir(&warm, 0.0f, 0.0f, -1.0f);
+    GXInitLightColor(&warm, GXColor{255, 180, 60, 255});
+    GXInitLightAttn(&warm, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.02f);
+    GXLoadLightObjImm(&warm, GX_LIGHT0);
+    GXInitLightPos(&sun, -1e4f, 1e4f, 1e4f);
+    GXInitLightColor(&sun, GXColor{40, 90, 200, 255});
+    GXLoadLightObjImm(&sun, GX_LIGHT1);
+    GXSetChanCtrl(GX_COLOR0, c.lit, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT1, GX_DF_CLAMP, GX_AF_SPOT);
+    GXSetChanCtrl(GX_ALPHA0, c.lit, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT1, GX_DF_SIGN, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{30, 20, 40, 60});
+    std::vector<u32> img(16 * 16);
+    for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 7) & 255, 255 - (i & 255));
+    std::vector<u8> store;
+    GXTexObj tex;
+    makeTexture(&tex, store, img.data(), 16, 16, GX_REPEAT);
+    GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    auto send = [&](size_t from, size_t to) {
+        if (batched) return gxDrawIndexedTriangles(GX_VTXFMT1, indices.data() + from, u32(to - from));
+        GXBegin(GX_TRIANGLES, GX_VTXFMT1, u16(to - from));
+        for (size_t k = from; k < to; ++k) {
+            GXPosition1x16(indices[k]);
+            GXNormal1x16(indices[k]);
+            GXColor1x16(indices[k]);
+            GXTexCoord1x16(indices[k]);
+        }
+        GXEnd();
+    };
+    const size_t half = indices.size() / 2 / 3 * 3;
+    send(0, half + 2);
+    for (size_t i = 0; i < pos.size(); i += 3) pos[i] += 0.37f, pos[i + 2] -= 0.5f;
+    send(half, indices.size());
+    std::vector<u32> color(640 * 480), depth(640 * 480);
+    gxHostReadEfb(0, 0, 640, 480, color.data(), depth.data());
+    u64 sum = 0;
+    int drawn = 0;
+    for (size_t i = 0; i < color.size(); ++i) {
+        drawn += depth[i] != 0xFFFFFF;
+        sum = sum * 1000003u + color[i] + depth[i];
+    }
+    EXPECT_GT(drawn, 60000);
+    return sum;
+}
+
+TEST(GxBatch, IndexedTrianglesDrawWhatTheirIndicesDraw) {
+    for (bool lit : {true, false})
+        for (bool normals : {true, false})
+            for (int threads : {0, 4}) {
+                const MeshCase c{lit, normals, threads};
+                EXPECT_EQ(drawMesh(c, true), drawMesh(c, false)) << lit << " " << normals << " " << threads;
+            }
+    gxHostSetRasterThreads(4);
+}
+
+TEST(GxBatch, NoIndicesDrawNothing) {
+    gxHostSetRasterThreads(0);
+    gxHostReset();
+    batchState(kPlain);
+    gxDrawIndexedTriangles(GX_VTXFMT0, nullptr, 0);
+    const u16 two[2] = {0, 0};
+    gxDrawIndexedTriangles(GX_VTXFMT0, two, 2);
     for (int py = 0; py < 480; py += 7)
         for (int px = 0; px < 640; px += 7) ASSERT_EQ(gxHostEfbDepth(px, py), 0xFFFFFFu);
     gxHostSetRasterThreads(4);

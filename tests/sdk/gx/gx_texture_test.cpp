@@ -120,6 +120,41 @@ TEST(GxTexture, Rgb565FromStridedRows) {
     EXPECT_EQ(data[3 * 32 + 3], 0xEE);
 }
 
+// RGBA8 (and the depth copies' Z24X8, laid out alike) from rows of a wider
+// image: each texel's alpha and red in the block's first half, green and blue
+// in its second, for whole blocks and partial ones; decoding gives the image
+// back.
+TEST(GxTexture, Rgba8FromStridedRowsAndBack) {
+    struct Size {
+        u32 w, h, stride;
+    };
+    for (const Size& k : {Size{13, 7, 20}, Size{16, 8, 16}, Size{24, 12, 29}, Size{256, 4, 640}}) {
+        for (u32 format : {u32(GX_TF_RGBA8), u32(GX_TF_Z24X8)}) {
+            SCOPED_TRACE(k.w);
+            SCOPED_TRACE(format);
+            std::vector<u32> img(k.stride * k.h);
+            for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, (i * 13 + 7) & 255);
+            std::vector<u8> data(gxtex::levelSize(format, k.w, k.h), 0xEE);
+            ASSERT_EQ(gxtex::encodeStrided(img.data(), k.w, k.h, k.stride, format, data.data()), data.size());
+            const u32 blocksWide = (k.w + 3) / 4;
+            for (u32 y = 0; y < k.h; ++y)
+                for (u32 x = 0; x < k.w; ++x) {
+                    const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 64 + 2 * ((y % 4) * 4 + x % 4);
+                    const u32 p = img[y * k.stride + x];
+                    ASSERT_EQ(data[at], u8(p >> 24)) << x << "," << y;
+                    ASSERT_EQ(data[at + 1], u8(p)) << x << "," << y;
+                    ASSERT_EQ(data[at + 32], u8(p >> 8)) << x << "," << y;
+                    ASSERT_EQ(data[at + 33], u8(p >> 16)) << x << "," << y;
+                }
+            if (format != GX_TF_RGBA8) continue;
+            std::vector<u32> back(k.w * k.h);
+            ASSERT_TRUE(gxtex::decode(data.data(), k.w, k.h, format, nullptr, 0, 0, back.data()));
+            for (u32 y = 0; y < k.h; ++y)
+                for (u32 x = 0; x < k.w; ++x) ASSERT_EQ(back[y * k.w + x], img[y * k.stride + x]) << x << "," << y;
+        }
+    }
+}
+
 TEST(GxTexture, Rgba8TileLayout) {
     // Six texels wide: two tiles a row; the pairs are (alpha, red) then (green, blue).
     std::vector<u32> img(6 * 4, 0);

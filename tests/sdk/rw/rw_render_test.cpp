@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_host.h"
@@ -286,6 +288,43 @@ std::vector<u32> efb() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) out.push_back(gxHostEfbPixel(x, y)), out.push_back(gxHostEfbDepth(x, y));
     return out;
+}
+
+// Saved rectangles of the frame buffer come back as they were, the next save
+// of the same raster keeping its own pixels, and of a rectangle over the
+// buffer's edge only the part inside is put back.
+TEST(RwRender, FrameBufferSavedAndRestored) {
+    gxHostReset();
+    auto fill = [](int x, int y, int w, int h, u32 seed) {
+        std::vector<u32> c(size_t(w) * h), z(size_t(w) * h);
+        for (size_t i = 0; i < c.size(); ++i) c[i] = u32(i * 2654435761u) ^ seed, z[i] = u32(i * 40503u + seed) & 0xFFFFFF;
+        gxHostWriteEfb(x, y, w, h, c.data(), z.data());
+        return std::make_pair(c, z);
+    };
+    RwRaster keep{};
+    keep.width = 8, keep.height = 6;
+    for (u32 seed : {1u, 77u}) {
+        const auto [c, z] = fill(30, 40, 8, 6, seed);
+        ASSERT_TRUE(RwConsoleFrameBufferSave(&keep, 30, 40));
+        fill(30, 40, 8, 6, seed + 5);
+        ASSERT_TRUE(RwConsoleFrameBufferRestore(&keep, 30, 40));
+        std::vector<u32> gc(c.size()), gz(z.size());
+        gxHostReadEfb(30, 40, 8, 6, gc.data(), gz.data());
+        EXPECT_EQ(gc, c) << seed;
+        EXPECT_EQ(gz, z) << seed;
+    }
+    // Four columns and two rows past the bottom right corner.
+    const int x0 = kGxEfbWidth - 4, y0 = kGxEfbHeight - 4;
+    const auto [c, z] = fill(x0, y0, 8, 6, 9);
+    ASSERT_TRUE(RwConsoleFrameBufferSave(&keep, x0, y0));
+    fill(x0, y0, 8, 6, 12);
+    ASSERT_TRUE(RwConsoleFrameBufferRestore(&keep, x0, y0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(gxHostEfbPixel(x0 + x, y0 + y), c[size_t(y) * 8 + x]) << x << "," << y;
+            EXPECT_EQ(gxHostEfbDepth(x0 + x, y0 + y), z[size_t(y) * 8 + x]) << x << "," << y;
+        }
+    RwConsoleFrameBufferForget(&keep);
 }
 
 }  // namespace
