@@ -224,10 +224,10 @@ public:
         // for the workers: awake for a few microseconds (the last one usually
         // follows soon), then asleep until the last one wakes it.
         const u32 workers = static_cast<u32>(threads_->size());
-        Spin spin;
+        Spin spin(kProducerSpinNs);
         for (u32 done; (done = doneCount_.load(std::memory_order_acquire)) < workers;) {
             if (drainAny(-1, 1, all)) {
-                spin = Spin();
+                spin = Spin(kProducerSpinNs);
                 continue;
             }
             if (spin.on()) continue;
@@ -247,7 +247,6 @@ public:
         params_.clear();
         quadsKept_ = ~0u;
         generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        wakeWorkers();
     }
 
     // A worker that has gone to sleep is woken once kWakeBatch jobs wait for
@@ -462,14 +461,20 @@ private:
         quit_ = false;
     }
 
-    // A thread with nothing to do waits awake for kSpinNs first (new work
-    // usually follows within microseconds, and a thread put to sleep takes
-    // long to wake), pausing between looks; on() says whether that time is
-    // left. The clock is read every 16 looks.
-    static constexpr s64 kSpinNs = 10000;
-    static constexpr u32 kWakeBatch = 64;
+    // A worker with nothing to do waits awake for kSpinNs first, pausing
+    // between looks (on() says whether that time is left; the clock is read
+    // every 16 looks), then sleeps: ahead of the producer it sleeps until
+    // kWakeBatch more jobs are queued, which it draws in one go, rather than
+    // spinning through each few jobs as they come (a worker that keeps up
+    // with a slower producer spends most of its time waiting). The producer
+    // waiting in a flush is the frame's own time: it stays awake longer
+    // (kProducerSpinNs), as the last worker usually finishes soon.
+    static constexpr s64 kSpinNs = 2000;
+    static constexpr u32 kWakeBatch = 256;
+    static constexpr s64 kProducerSpinNs = 10000;
     struct Spin {
-        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+        explicit Spin(s64 ns = kSpinNs) : until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns)) {}
+        std::chrono::steady_clock::time_point until;
         u32 looks = 0;
         bool on() {
 #if defined(__SSE2__)
@@ -627,43 +632,44 @@ private:
         u32 gen = generation_.load(std::memory_order_acquire);
         bool taskRun = false;  // this flush's task, run before the other slices were done
         for (;;) {
-            u32 avail = count_.load(std::memory_order_acquire);
+            const u32 avail = count_.load(std::memory_order_acquire);
             if (taskEarly(id, n, taskRun) || drainAny(id, n, avail)) continue;
-            // Awake a little before sleeping: new triangles usually follow at once.
-            // A flush with every slice drawn ends the wait at once: the producer is waiting for this worker.
-            bool more = false, done = false;
-            for (Spin spin; !more && !done && !quit_.load(std::memory_order_relaxed) && spin.on();) {
-                more = count_.load(std::memory_order_acquire) > avail || taskEarly(id, n, taskRun) || drainAny(id, n, avail);
-                done = !more && flushing_.load(std::memory_order_acquire) && slicesDone(avail);
-            }
-            if (more) continue;
             if (quit_.load(std::memory_order_acquire)) return;
-            if (flushing_.load(std::memory_order_acquire) && slicesDone(avail = count_.load(std::memory_order_acquire))) {
-                // A task queued last runs on every worker: here, if not yet run early.
-                if (!taskRun && avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
-                taskRun = false;
-                doneCount_.fetch_add(1, std::memory_order_release);
-                std::atomic_thread_fence(std::memory_order_seq_cst);
-                if (producerAsleep_.load(std::memory_order_relaxed) && producerAsleep_.exchange(0, std::memory_order_relaxed))
-                    wakeWord(doneCount_);
-                // The next drawing usually follows soon: waited for awake first, as in flush.
-                sleepUntil([&] {
-                    return generation_.load(std::memory_order_acquire) != gen || quit_.load(std::memory_order_acquire);
-                });
-                if (quit_.load(std::memory_order_acquire)) return;
-                gen = generation_.load(std::memory_order_acquire);
-                continue;
-            }
             if (flushing_.load(std::memory_order_acquire)) {
+                // The count read afresh: avail may be from before the flush began.
+                const u32 all = count_.load(std::memory_order_acquire);
+                if (slicesDone(all)) {
+                    // A task queued last runs on every worker: here, if not yet run early.
+                    if (!taskRun && all > 0 && jobs_[all - 1].kind() == kTask) jobs_[all - 1].runTask(id, n);
+                    taskRun = false;
+                    doneCount_.fetch_add(1, std::memory_order_release);
+                    std::atomic_thread_fence(std::memory_order_seq_cst);
+                    if (producerAsleep_.load(std::memory_order_relaxed) &&
+                        producerAsleep_.exchange(0, std::memory_order_relaxed))
+                        wakeWord(doneCount_);
+                    // Asleep until the next flush, or until a batch of the next generation's jobs is
+                    // queued: the flush's end wakes no one.
+                    sleepUntil(
+                        [&] {
+                            return quit_.load(std::memory_order_acquire) ||
+                                   (generation_.load(std::memory_order_acquire) != gen &&
+                                    (flushing_.load(std::memory_order_acquire) ||
+                                     count_.load(std::memory_order_acquire) >= kWakeBatch));
+                        },
+                        kWakeBatch);
+                    if (quit_.load(std::memory_order_acquire)) return;
+                    gen = generation_.load(std::memory_order_acquire);
+                    continue;
+                }
                 // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go,
                 // drawn to the end or with jobs left for this worker to take.
-                // The count read afresh: avail may be from before the flush began.
                 sleepUntil([&] {
-                    const u32 all = count_.load(std::memory_order_acquire);
-                    return quit_.load(std::memory_order_acquire) || slicesDone(all) || claimable(all);
+                    const u32 now = count_.load(std::memory_order_acquire);
+                    return quit_.load(std::memory_order_acquire) || slicesDone(now) || claimable(now);
                 });
                 continue;
             }
+            // Ahead of the producer: asleep until a batch is queued (or a flush), not woken for every few jobs.
             const u32 batch = avail + kWakeBatch;
             sleepUntil(
                 [&] {
