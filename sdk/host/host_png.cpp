@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -85,9 +86,11 @@ struct BitOut {
     }
 };
 
-// How many bytes from a match those from b (behind a), at most `most`.
-size_t matching(const uint8_t* a, const uint8_t* b, size_t most) {
-    size_t k = 0;
+// How many bytes from a match those from b (behind a), at most `most`;
+// the first eight are known to differ where they do, by diff (a's and b's XOR).
+[[gnu::always_inline]] inline size_t matching(const uint8_t* a, const uint8_t* b, size_t most, uint64_t diff) {
+    if (diff || most <= 8) return std::min<size_t>(most, diff ? __builtin_ctzll(diff) >> 3 : 8);
+    size_t k = 8;
     for (; k + 8 <= most; k += 8) {
         uint64_t x, y;
         std::memcpy(&x, a + k, 8);
@@ -135,25 +138,28 @@ uint32_t checksum(const uint8_t* p, size_t n) {
     return static_cast<uint32_t>(b % kMod << 16 | a % kMod);
 }
 
-void put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 3; i >= 0; --i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+// The same a byte at a time, for the stream's first and last bytes.
+size_t slowMatching(const uint8_t* a, const uint8_t* b, size_t most) {
+    size_t k = 0;
+    while (k < most && a[k] == b[k]) ++k;
+    return k;
 }
 
-void putChunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, size_t n) {
-    put32(out, static_cast<uint32_t>(n));
-    const size_t at = out->size();
-    out->insert(out->end(), type, type + 4);
-    if (n) out->insert(out->end(), data, data + n);
-    put32(out, static_cast<uint32_t>(crc32(0, out->data() + at, static_cast<uInt>(n + 4))));
+uint8_t* put32(uint8_t* at, uint32_t v) {
+    for (int i = 3; i >= 0; --i) *at++ = static_cast<uint8_t>(v >> (8 * i));
+    return at;
+}
+
+// A chunk whose n bytes of data already lie after room for its length and type; gives its end.
+uint8_t* finishChunk(uint8_t* at, const char* type, size_t n) {
+    put32(at, static_cast<uint32_t>(n));
+    std::memcpy(at + 4, type, 4);
+    return put32(at + 8 + n, static_cast<uint32_t>(crc32(0, at + 4, static_cast<uInt>(n + 4))));
 }
 
 }  // namespace
 
-void hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, std::vector<uint8_t>* out) {
-    // At most 9 bits a byte, and the header, the block's ends and the checksum.
-    const size_t start = out->size();
-    out->resize(start + n + n / 8 + 64);
-    uint8_t* const begin = out->data() + start;
+size_t hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, uint8_t* begin) {
     begin[0] = 0x78, begin[1] = 0x01;  // the smallest window size named, no dictionary
     BitOut bits{begin + 2};
     bits.put(1, 1);  // the last block,
@@ -161,10 +167,31 @@ void hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, st
     const Code left = distanceCode(static_cast<uint32_t>(bpp));
     const bool above = stride <= 32768;  // the farthest a match may look back
     const Code up = above ? distanceCode(static_cast<uint32_t>(stride)) : Code{};
+    auto load = [](const uint8_t* p) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    };
+    // The first bytes and the last few (where eight cannot be read) go byte by byte.
+    const size_t first = above ? stride : bpp, last = n >= 8 ? n - 8 : 0;
     for (size_t i = 0; i < n;) {
         const size_t most = std::min<size_t>(258, n - i);
-        const size_t byLeft = i >= bpp ? matching(data + i, data + i - bpp, most) : 0;
-        const size_t byUp = above && i >= stride && byLeft < most ? matching(data + i, data + i - stride, most) : 0;
+        size_t byLeft, byUp;
+        if (i >= first && i <= last) [[likely]] {
+            const uint64_t here = load(data + i), fromLeft = here ^ load(data + i - bpp);
+            const uint64_t fromUp = above ? here ^ load(data + i - stride) : ~uint64_t(0);
+            // Most bytes of a detailed picture copy from neither: a literal at once.
+            if ((fromLeft & 0xFFFFFF) && (fromUp & 0xFFFFFF)) {
+                const Code& c = kCodes.literal[data[i++]];
+                bits.put(c.bits, c.n);
+                continue;
+            }
+            byLeft = matching(data + i, data + i - bpp, most, fromLeft);
+            byUp = above && byLeft < most ? matching(data + i, data + i - stride, most, fromUp) : 0;
+        } else {
+            byLeft = i >= bpp ? slowMatching(data + i, data + i - bpp, most) : 0;
+            byUp = above && i >= stride ? slowMatching(data + i, data + i - stride, most) : 0;
+        }
         const size_t len = std::max(byLeft, byUp);
         if (len < 3) {
             const Code& c = kCodes.literal[data[i++]];
@@ -181,29 +208,32 @@ void hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, st
     bits.finish();
     const uint32_t sum = checksum(data, n);
     for (int i = 3; i >= 0; --i) *bits.at++ = static_cast<uint8_t>(sum >> (8 * i));
-    out->resize(static_cast<size_t>(bits.at - out->data()));
+    return static_cast<size_t>(bits.at - begin);
 }
 
 bool hostPngWriteRows(const std::string& path, const uint8_t* rows, uint32_t width, uint32_t height, bool alpha) {
-    const size_t bpp = alpha ? 4 : 3;
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    uint8_t header[13];
-    for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-    for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    header[8] = 8;                 // bits a channel
-    header[9] = alpha ? 6 : 2;     // RGBA or RGB
-    header[10] = header[11] = header[12] = 0;  // compressed, filtered by rows, not interlaced
-    putChunk(&file, "IHDR", header, sizeof header);
-    std::vector<uint8_t> data;
-    hostPngDeflate(rows, hostPngRowsSize(width, height, alpha), bpp, 1 + size_t(width) * bpp, &data);
-    putChunk(&file, "IDAT", data.data(), data.size());
-    putChunk(&file, "IEND", nullptr, 0);
+    const size_t bpp = alpha ? 4 : 3, n = hostPngRowsSize(width, height, alpha);
+    // The whole file, in a buffer kept for the next (not cleared first: every byte written is written over).
+    static thread_local std::unique_ptr<uint8_t[]> file;
+    static thread_local size_t room = 0;
+    const size_t need = 8 + 25 + 12 + hostPngDeflateBound(n) + 12;
+    if (need > room) file = std::make_unique_for_overwrite<uint8_t[]>(room = need);
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t* at = std::copy(kSignature, kSignature + 8, file.get());
+    uint8_t* header = put32(put32(at + 8, width), height);
+    header[0] = 8;                             // bits a channel
+    header[1] = alpha ? 6 : 2;                 // RGBA or RGB
+    header[2] = header[3] = header[4] = 0;     // compressed, filtered by rows, not interlaced
+    at = finishChunk(at, "IHDR", 13);
+    at = finishChunk(at, "IDAT", hostPngDeflate(rows, n, bpp, 1 + size_t(width) * bpp, at + 8));
+    at = finishChunk(at, "IEND", 0);
+    const size_t size = static_cast<size_t>(at - file.get());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "video: cannot write %s\n", path.c_str());
         return false;
     }
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    const bool written = std::fwrite(file.get(), 1, size, f) == size;
     if (std::fclose(f) != 0 || !written) {
         std::fprintf(stderr, "video: cannot finish %s\n", path.c_str());
         return false;

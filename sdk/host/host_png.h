@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // The bytes an image's rows take as hostPngWriteRows reads them: each row a
 // filter byte (0, none) and its pixels, 3 bytes each (RGB) or 4 (RGBA).
@@ -16,9 +15,14 @@ inline size_t hostPngRowsSize(uint32_t width, uint32_t height, bool alpha) {
     return size_t(height) * (1 + size_t(width) * (alpha ? 4 : 3));
 }
 
-// The compressed stream (with its two-byte header and checksum) of n bytes,
-// matching against the byte bpp back and stride back.
-void hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, std::vector<uint8_t>* out);
+// The most bytes hostPngDeflate writes for n: nine bits a byte at worst, and
+// the stream's header, its block's ends and its checksum.
+inline size_t hostPngDeflateBound(size_t n) { return n + n / 8 + 16; }
+
+// Writes the compressed stream (with its two-byte header and checksum) of n
+// bytes to out (room for hostPngDeflateBound(n)), copying from the byte bpp
+// back and the one stride back; gives its size.
+size_t hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, uint8_t* out);
 
 // Writes rows (laid out as hostPngRowsSize counts them) as the PNG at path;
 // false, with a message, where the file cannot be written.

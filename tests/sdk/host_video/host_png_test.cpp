@@ -113,16 +113,16 @@ TEST(HostPng, CompressedBytesInflateToTheInput) {
         std::vector<uint8_t> in(c.n);
         for (size_t i = 0; i < c.n; ++i)
             in[i] = c.kind == 0 ? static_cast<uint8_t>(rng()) : c.kind == 1 ? 0 : static_cast<uint8_t>(i % 7 * 40);
-        std::vector<uint8_t> packed = {0xAB};  // what was there before stays
-        hostPngDeflate(in.data(), in.size(), c.bpp, c.stride, &packed);
-        ASSERT_EQ(packed[0], 0xAB);
+        // Written within the room it asks for: the byte past it stays.
+        std::vector<uint8_t> packed(hostPngDeflateBound(c.n) + 1, 0xAB);
+        const size_t size = hostPngDeflate(in.data(), in.size(), c.bpp, c.stride, packed.data());
+        ASSERT_LE(size, hostPngDeflateBound(c.n));
+        EXPECT_EQ(packed.back(), 0xAB);
         std::vector<uint8_t> out(c.n + 1);
         uLongf got = out.size();
-        ASSERT_EQ(uncompress(out.data(), &got, packed.data() + 1, packed.size() - 1), Z_OK);
+        ASSERT_EQ(uncompress(out.data(), &got, packed.data(), size), Z_OK);
         out.resize(got);
         EXPECT_TRUE(out == in);
-        // At most nine bits a byte and a few bytes of framing.
-        EXPECT_LE(packed.size() - 1, c.n + c.n / 8 + 16);
     }
 }
 
