@@ -213,6 +213,11 @@ size_t hostPngDeflate(const uint8_t* data, size_t n, size_t bpp, size_t stride, 
 
 bool hostPngWriteRows(const std::string& path, const uint8_t* rows, uint32_t width, uint32_t height, bool alpha) {
     const size_t bpp = alpha ? 4 : 3, n = hostPngRowsSize(width, height, alpha);
+    // The format holds no empty image, and a chunk's length is 31 bits.
+    if (width == 0 || height == 0 || hostPngDeflateBound(n) > 0x7FFFFFFFu) {
+        std::fprintf(stderr, "video: PNG encoding of %s failed\n", path.c_str());
+        return false;
+    }
     // The whole file, in a buffer kept for the next (not cleared first: every byte written is written over).
     static thread_local std::unique_ptr<uint8_t[]> file;
     static thread_local size_t room = 0;

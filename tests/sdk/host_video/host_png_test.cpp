@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/host/host_png.h"
@@ -96,6 +97,19 @@ TEST(HostPng, WrittenPixelsReadBackExactly) {
         EXPECT_EQ(w, p.w);
         EXPECT_EQ(h, p.h);
         EXPECT_TRUE(back == px);
+    }
+}
+
+// The format holds no empty image: none is written, and the writer says so.
+TEST(HostPng, AnEmptyImageIsRefused) {
+    const auto dir = tempDir("host-png-empty");
+    const uint8_t px[4] = {1, 2, 3, 255};
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{0, 1}, {1, 0}}) {
+        const std::string path = (dir / "empty.png").string();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(hostWritePng(path, px, w, h));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "video: PNG encoding of " + path + " failed\n");
+        EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
 
