@@ -224,10 +224,10 @@ public:
         // for the workers: awake for a few microseconds (the last one usually
         // follows soon), then asleep until the last one wakes it.
         const u32 workers = static_cast<u32>(threads_->size());
-        Spin spin;
+        Spin spin(kProducerSpinNs);
         for (u32 done; (done = doneCount_.load(std::memory_order_acquire)) < workers;) {
             if (drainAny(-1, 1, all)) {
-                spin = Spin();
+                spin = Spin(kProducerSpinNs);
                 continue;
             }
             if (spin.on()) continue;
@@ -247,7 +247,6 @@ public:
         params_.clear();
         quadsKept_ = ~0u;
         generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        wakeWorkers();
     }
 
     // A worker that has gone to sleep is woken once kWakeBatch jobs wait for
@@ -255,7 +254,7 @@ public:
     // done): a slow producer does not keep the workers awake, nor pay a wake
     // for every few jobs. While no worker sleeps this is one load.
     void wake(u32 produced) {
-        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeWorkers();
+        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeWorkers(workBed_);
     }
 
     // The workers start when next drawing needs them.
@@ -449,7 +448,8 @@ private:
         for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         flushing_ = false;
         doneCount_ = 0;
-        sleepers_ = 0;
+        workBed_.sleepers = 0;
+        flushBed_.sleepers = 0;
         producerAsleep_ = 0;
     }
 
@@ -462,14 +462,24 @@ private:
         quit_ = false;
     }
 
-    // A thread with nothing to do waits awake for kSpinNs first (new work
-    // usually follows within microseconds, and a thread put to sleep takes
-    // long to wake), pausing between looks; on() says whether that time is
-    // left. The clock is read every 16 looks.
-    static constexpr s64 kSpinNs = 10000;
-    static constexpr u32 kWakeBatch = 64;
+    // A worker with nothing to do waits awake for kSpinNs first, pausing
+    // between looks (on() says whether that time is left; the clock is read
+    // every 16 looks), then sleeps: ahead of the producer it sleeps until
+    // kWakeBatch more jobs are queued, which it draws in one go, rather than
+    // spinning through each few jobs as they come (a worker that keeps up
+    // with a slower producer spends most of its time waiting). The producer
+    // waiting in a flush is the frame's own time: it stays awake longer
+    // (kProducerSpinNs), as the last worker usually finishes soon.
+    static constexpr s64 kSpinNs = 2000;
+    static constexpr u32 kWakeBatch = 256;
+    static constexpr s64 kProducerSpinNs = 10000;
+    struct alignas(64) Bed {
+        std::atomic<u32> sleepers{0};
+        std::atomic<u32> seq{0};
+    };
     struct Spin {
-        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+        explicit Spin(s64 ns = kSpinNs) : until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns)) {}
+        std::chrono::steady_clock::time_point until;
         u32 looks = 0;
         bool on() {
 #if defined(__SSE2__)
@@ -495,32 +505,37 @@ private:
 #endif
     }
 
-    // Wakes the workers asleep in sleepUntil, after what this thread changed
-    // before (the fence orders those writes before the look at sleepers_, as
-    // a sleeper's orders its count before its look at them).
-    void wakeWorkers() {
+    // Wakes the workers asleep in sleepUntil on bed, after what this thread
+    // changed before (the fence orders those writes before the look at its
+    // sleepers, as a sleeper's orders its count before its look at them).
+    void wakeWorkers(Bed& bed) {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (sleepers_.load(std::memory_order_relaxed) == 0 || sleepers_.exchange(0, std::memory_order_seq_cst) == 0)
+        if (bed.sleepers.load(std::memory_order_relaxed) == 0 || bed.sleepers.exchange(0, std::memory_order_seq_cst) == 0)
             return;
-        wakeAt_.store(~0u, std::memory_order_relaxed);
-        wakeSeq_.fetch_add(1, std::memory_order_seq_cst);
-        wakeWord(wakeSeq_);
+        if (&bed == &workBed_) wakeAt_.store(~0u, std::memory_order_relaxed);
+        bed.seq.fetch_add(1, std::memory_order_seq_cst);
+        wakeWord(bed.seq);
+    }
+    void wakeWorkers() {
+        wakeWorkers(workBed_);
+        wakeWorkers(flushBed_);
     }
 
-    // Waits until ready() holds: first awake (Spin), then asleep until a
-    // wakeWorkers that follows this thread's count of itself (which reads the
-    // wake sequence before counting itself, so a wake that takes its count
-    // always ends its wait).
-    // wakeAt: the count of published jobs a publish wakes it at (a flush
-    // always does): the wake is then asked for, and ready() should hold by it.
+    // Waits until ready() holds: first awake (Spin), then asleep on bed until
+    // a wakeWorkers of it that follows this thread's count of itself (which
+    // reads the bed's wake sequence before counting itself, so a wake that
+    // takes its count always ends its wait).
+    // wakeAt (the work bed's sleepers): the count of published jobs a publish
+    // wakes it at (a flush always does): the wake is then asked for, and
+    // ready() should hold by it.
     template <class Ready>
-    void sleepUntil(Ready ready, u32 wakeAt = ~0u) {
+    void sleepUntil(Bed& bed, Ready ready, u32 wakeAt = ~0u) {
         for (Spin spin; !ready();)
             if (!spin.on()) break;
         while (!ready()) {
             // Read before counting itself: a wake that takes the count changes it after, so the wait ends at once.
-            const u32 seq = wakeSeq_.load(std::memory_order_seq_cst);
-            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            const u32 seq = bed.seq.load(std::memory_order_seq_cst);
+            bed.sleepers.fetch_add(1, std::memory_order_seq_cst);
             // Several sleepers: the lowest wins (one may just have been woken and set it again: harmless).
             for (u32 at = wakeAt_.load(std::memory_order_relaxed);
                  wakeAt < at && !wakeAt_.compare_exchange_weak(at, wakeAt, std::memory_order_relaxed);) {
@@ -529,7 +544,7 @@ private:
             // Not asleep after all: the count stays (taking it back could take another sleeper's);
             // the next wake is then one system call for nothing.
             if (ready()) return;
-            waitWord(wakeSeq_, seq);
+            waitWord(bed.seq, seq);
         }
     }
 
@@ -566,7 +581,7 @@ private:
         slices_[p].at.store(idx << 1, std::memory_order_release);
         // Ordered before the look at flushing_, as a sleeper's count before its look at the slices.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (flushing_.load(std::memory_order_relaxed)) wakeWorkers();
+        if (flushing_.load(std::memory_order_relaxed)) wakeWorkers(flushBed_);
     }
 
     // Claims one slice with jobs left before avail and draws them: first of
@@ -627,45 +642,48 @@ private:
         u32 gen = generation_.load(std::memory_order_acquire);
         bool taskRun = false;  // this flush's task, run before the other slices were done
         for (;;) {
-            u32 avail = count_.load(std::memory_order_acquire);
+            const u32 avail = count_.load(std::memory_order_acquire);
             if (taskEarly(id, n, taskRun) || drainAny(id, n, avail)) continue;
-            // Awake a little before sleeping: new triangles usually follow at once.
-            // A flush with every slice drawn ends the wait at once: the producer is waiting for this worker.
-            bool more = false, done = false;
-            for (Spin spin; !more && !done && !quit_.load(std::memory_order_relaxed) && spin.on();) {
-                more = count_.load(std::memory_order_acquire) > avail || taskEarly(id, n, taskRun) || drainAny(id, n, avail);
-                done = !more && flushing_.load(std::memory_order_acquire) && slicesDone(avail);
-            }
-            if (more) continue;
             if (quit_.load(std::memory_order_acquire)) return;
-            if (flushing_.load(std::memory_order_acquire) && slicesDone(avail = count_.load(std::memory_order_acquire))) {
-                // A task queued last runs on every worker: here, if not yet run early.
-                if (!taskRun && avail > 0 && jobs_[avail - 1].kind() == kTask) jobs_[avail - 1].runTask(id, n);
-                taskRun = false;
-                doneCount_.fetch_add(1, std::memory_order_release);
-                std::atomic_thread_fence(std::memory_order_seq_cst);
-                if (producerAsleep_.load(std::memory_order_relaxed) && producerAsleep_.exchange(0, std::memory_order_relaxed))
-                    wakeWord(doneCount_);
-                // The next drawing usually follows soon: waited for awake first, as in flush.
-                sleepUntil([&] {
-                    return generation_.load(std::memory_order_acquire) != gen || quit_.load(std::memory_order_acquire);
-                });
-                if (quit_.load(std::memory_order_acquire)) return;
-                gen = generation_.load(std::memory_order_acquire);
-                continue;
-            }
             if (flushing_.load(std::memory_order_acquire)) {
+                // The count read afresh: avail may be from before the flush began.
+                const u32 all = count_.load(std::memory_order_acquire);
+                if (slicesDone(all)) {
+                    // A task queued last runs on every worker: here, if not yet run early.
+                    if (!taskRun && all > 0 && jobs_[all - 1].kind() == kTask) jobs_[all - 1].runTask(id, n);
+                    taskRun = false;
+                    doneCount_.fetch_add(1, std::memory_order_release);
+                    std::atomic_thread_fence(std::memory_order_seq_cst);
+                    if (producerAsleep_.load(std::memory_order_relaxed) &&
+                        producerAsleep_.exchange(0, std::memory_order_relaxed))
+                        wakeWord(doneCount_);
+                    // Asleep until the next flush, or until a batch of the next generation's jobs is
+                    // queued: the flush's end wakes no one.
+                    sleepUntil(
+                        workBed_,
+                        [&] {
+                            return quit_.load(std::memory_order_acquire) ||
+                                   (generation_.load(std::memory_order_acquire) != gen &&
+                                    (flushing_.load(std::memory_order_acquire) ||
+                                     count_.load(std::memory_order_acquire) >= kWakeBatch));
+                        },
+                        kWakeBatch);
+                    if (quit_.load(std::memory_order_acquire)) return;
+                    gen = generation_.load(std::memory_order_acquire);
+                    continue;
+                }
                 // A slice still held: its holder (maybe not running now) wakes the sleepers as it lets go,
                 // drawn to the end or with jobs left for this worker to take.
-                // The count read afresh: avail may be from before the flush began.
-                sleepUntil([&] {
-                    const u32 all = count_.load(std::memory_order_acquire);
-                    return quit_.load(std::memory_order_acquire) || slicesDone(all) || claimable(all);
+                sleepUntil(flushBed_, [&] {
+                    const u32 now = count_.load(std::memory_order_acquire);
+                    return quit_.load(std::memory_order_acquire) || slicesDone(now) || claimable(now);
                 });
                 continue;
             }
+            // Ahead of the producer: asleep until a batch is queued (or a flush), not woken for every few jobs.
             const u32 batch = avail + kWakeBatch;
             sleepUntil(
+                workBed_,
                 [&] {
                     return quit_.load(std::memory_order_acquire) || flushing_.load(std::memory_order_acquire) ||
                            count_.load(std::memory_order_acquire) >= batch;
@@ -704,10 +722,13 @@ private:
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
-    // Sleeping and waking: workers asleep count themselves in sleepers_ and
-    // sleep on wakeSeq_; the producer asleep in a flush sleeps on doneCount_.
-    alignas(64) std::atomic<u32> sleepers_{0};
-    std::atomic<u32> wakeSeq_{0};
+    // Sleeping and waking: workers asleep count themselves in a bed's
+    // sleepers and sleep on its wake sequence: in workBed_ those waiting for
+    // jobs (a batch, a flush), in flushBed_ those waiting in a flush for a
+    // slice to be let go (so letting one go wakes no worker that has done
+    // its part of the flush). The producer asleep in a flush sleeps on
+    // doneCount_.
+    Bed workBed_, flushBed_;
     std::atomic<u32> wakeAt_{~0u};  // the published count a publish wakes the sleepers at
     std::atomic<u32> producerAsleep_{0};
     alignas(64) std::atomic<u32> doneCount_{0};  // workers done with a flush

@@ -1,7 +1,6 @@
 #include "sdk/host/host_video.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -14,10 +13,32 @@
 #include <unistd.h>
 
 #include "sdk/host/host_backend.h"
+#include "sdk/host/host_png.h"
 #include "sdk/host/sdl/sdl_window.h"
 #include "sdk/vi/vi.h"
 
 namespace {
+
+// A frame of RGB565 pixels (rows packed) as the PNG writer's unfiltered RGB
+// rows; rows has a byte of room after them (each pixel is stored as four
+// bytes, the fourth overwritten by the next). Looked up, not worked out: a
+// table of every colour's bytes is quicker.
+void xfbToPngRows(const uint16_t* raw, uint32_t width, uint32_t height, uint8_t* rows) {
+    static const std::vector<uint32_t> kBytes = [] {
+        std::vector<uint32_t> t(65536);
+        for (uint32_t p = 0; p < t.size(); ++p) {
+            const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            const uint8_t rgb[4] = {static_cast<uint8_t>((r << 3) | (r >> 2)), static_cast<uint8_t>((g << 2) | (g >> 4)),
+                                    static_cast<uint8_t>((b << 3) | (b >> 2)), 0};
+            std::memcpy(&t[p], rgb, 4);
+        }
+        return t;
+    }();
+    for (uint32_t y = 0; y < height; ++y) {
+        *rows++ = 0;  // no filter
+        for (uint32_t x = 0; x < width; ++x, rows += 3) std::memcpy(rows, &kBytes[*raw++], 4);
+    }
+}
 
 // Frames are encoded to PNG on a writer thread, one after another in the
 // order they were presented, so the frame loop does not wait for the
@@ -74,7 +95,7 @@ private:
     };
 
     void run() {
-        std::vector<uint8_t> rgba;
+        std::vector<uint8_t> rows;
         for (;;) {
             Job job;
             {
@@ -90,9 +111,10 @@ private:
             }
             const bool numbered = !job.numberedIn.empty();
             if (numbered && failed()) continue;
-            rgba.resize(size_t(job.width) * job.height * 4);
-            hostVideoXfbToRgba(job.raw.data(), job.width, job.height, job.width, rgba.data());
-            if (!hostWritePng(job.path, rgba.data(), job.width, job.height) && numbered) {
+            // Shown frames are opaque: RGB rows straight from the frame's pixels.
+            rows.resize(hostPngRowsSize(job.width, job.height, false) + 1);
+            xfbToPngRows(job.raw.data(), job.width, job.height, rows.data());
+            if (!hostPngWriteRows(job.path, rows.data(), job.width, job.height, false) && numbered) {
                 failed_.store(true, std::memory_order_release);
                 std::fprintf(stderr, "video: no more frames are written to %s\n", job.numberedIn.c_str());
             }
@@ -273,38 +295,23 @@ void hostVideoXfbToRgba(const void* xfb, uint32_t width, uint32_t height, uint32
 }
 
 bool hostWritePng(const std::string& path, const uint8_t* rgba, uint32_t width, uint32_t height) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "video: cannot write %s\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::fprintf(stderr, "video: PNG encoding of %s failed\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, f);
-    // Frames are written often (every frame of a test run): quick compression.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    // An image without transparency (every frame shown) is written without
-    // its alpha: a quarter less to filter and compress, the same when read.
+    // An image without transparency is written without its alpha: a quarter
+    // less to compress, the same when read.
     const size_t pixels = size_t(width) * height;
     bool opaque = true;
     for (size_t i = 0; i < pixels && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
-    png_set_IHDR(png, info, width, height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows' fourth bytes are left out
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, const_cast<uint8_t*>(rgba + size_t(y) * width * 4));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(f) == 0;
-    if (!ok) std::fprintf(stderr, "video: cannot finish %s\n", path.c_str());
-    return ok;
+    std::vector<uint8_t> rows(hostPngRowsSize(width, height, !opaque));
+    uint8_t* out = rows.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        *out++ = 0;  // no filter
+        const uint8_t* in = rgba + size_t(y) * width * 4;
+        if (!opaque) {
+            out = std::copy(in, in + size_t(width) * 4, out);
+            continue;
+        }
+        for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
+    return hostPngWriteRows(path, rows.data(), width, height, !opaque);
 }
 
 void hostVideoRequestScreenshot(const std::string& path) { video().pendingShot = path; }

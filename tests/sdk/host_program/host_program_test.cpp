@@ -227,7 +227,7 @@ TEST(ProgramStart, OnlyAWindowLoadsTheWindowLibrary) {
         const Child headless = Start(Program(program), args, {"LD_DEBUG=files"}, dir / "log.txt");
         EXPECT_EQ(Wait(headless, kRunSeconds), 0) << program;
         std::string log = Read(dir / "log.txt");
-        EXPECT_NE(log.find("libpng"), std::string::npos) << program << ": no account of the libraries:\n" << log;
+        EXPECT_NE(log.find("file=libc.so"), std::string::npos) << program << ": no account of the libraries:\n" << log;
         EXPECT_EQ(log.find("libSDL2"), std::string::npos) << program << " loaded the window library headless";
 #ifdef HOST_HAVE_SDL
         std::vector<std::string> windowed = args;
