@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -34,9 +33,8 @@ std::vector<uint8_t> decode(const std::string& path, uint32_t* w, uint32_t* h) {
     return out;
 }
 
-// Images whose bytes take every path of the compressor: literals alone,
-// copies from the left and from above, runs longer than one copy holds,
-// rows too far apart to copy from, and transparency.
+// Images of noise, flat colour, the bands and steps of a rendered frame,
+// repeated rows, and transparency.
 struct Picture {
     const char* name;
     uint32_t w, h;
@@ -110,33 +108,6 @@ TEST(HostPng, AnEmptyImageIsRefused) {
         EXPECT_FALSE(hostWritePng(path, px, w, h));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "video: PNG encoding of " + path + " failed\n");
         EXPECT_FALSE(std::filesystem::exists(path));
-    }
-}
-
-// The compressed stream inflates to the bytes given, whichever distances it copies from.
-TEST(HostPng, CompressedBytesInflateToTheInput) {
-    struct Case {
-        size_t n, bpp, stride;
-        int kind;  // 0 noise, 1 zeros, 2 a short cycle
-    };
-    const Case cases[] = {{0, 3, 10, 0}, {1, 3, 10, 1}, {2, 4, 9, 2}, {5000, 3, 1921, 0}, {70000, 3, 1921, 1},
-                          {70000, 4, 33000, 2}, {4099, 3, 64, 2}};
-    std::mt19937 rng(5);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.n);
-        std::vector<uint8_t> in(c.n);
-        for (size_t i = 0; i < c.n; ++i)
-            in[i] = c.kind == 0 ? static_cast<uint8_t>(rng()) : c.kind == 1 ? 0 : static_cast<uint8_t>(i % 7 * 40);
-        // Written within the room it asks for: the byte past it stays.
-        std::vector<uint8_t> packed(hostPngDeflateBound(c.n) + 1, 0xAB);
-        const size_t size = hostPngDeflate(in.data(), in.size(), c.bpp, c.stride, packed.data());
-        ASSERT_LE(size, hostPngDeflateBound(c.n));
-        EXPECT_EQ(packed.back(), 0xAB);
-        std::vector<uint8_t> out(c.n + 1);
-        uLongf got = out.size();
-        ASSERT_EQ(uncompress(out.data(), &got, packed.data(), size), Z_OK);
-        out.resize(got);
-        EXPECT_TRUE(out == in);
     }
 }
 
