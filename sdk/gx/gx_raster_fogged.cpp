@@ -179,10 +179,16 @@ SpanFn foggedSpanFor(BlendKind blend, SampleKind sk) {
     }
 }
 
+// Fogged pixels cost several times the specialised rows' (two or three
+// divisions, the fog), so rows from this long gain from eight lanes; rows of
+// one to three pixels take as many instructions either way, and their lanes'
+// masked loads and stores cost more.
+constexpr int kFoggedVectorRowMin = 4;
+
 // A row of a fogged triangle with a vector routine: its start as spanFogged
-// forms it. Short rows stay scalar, as the specialised rows' do.
+// forms it. The shortest rows stay scalar.
 void spanFoggedVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kVectorRowMin) {
+    if (xb - xa < kFoggedVectorRowMin) {
         T.shortRow(T, py, xa, xb, crow, drow);
         return;
     }
