@@ -179,16 +179,15 @@ SpanFn foggedSpanFor(BlendKind blend, SampleKind sk) {
     }
 }
 
-// Fogged pixels cost several times the specialised rows' (two or three
-// divisions, the fog), so rows from this long gain from eight lanes; rows of
-// one to three pixels take as many instructions either way, and their lanes'
-// masked loads and stores cost more.
-constexpr int kFoggedVectorRowMin = 4;
-
 // A row of a fogged triangle with a vector routine: its start as spanFogged
-// forms it. The shortest rows stay scalar.
+// forms it. Rows shorter than Shortest stay scalar. Fogged pixels cost
+// several times the specialised rows' (the divisions, the fog), so even short
+// rows gain from eight lanes; a textured row of one to three pixels takes as
+// many instructions either way, and its lanes' masked loads and stores cost
+// more.
+template <int Shortest>
 void spanFoggedVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kFoggedVectorRowMin) {
+    if (xb - xa < Shortest) {
         T.shortRow(T, py, xa, xb, crow, drow);
         return;
     }
@@ -253,7 +252,7 @@ SpanFn foggedVectorSpan(Triangle& T, const State& s, SpanFn scalar, FoggedKind k
     c.keepOut = s.dstAlphaEnable ? 0x00FFFFFFu : ~0u;
     c.setAlpha = s.dstAlphaEnable ? u32(s.dstAlpha) << 24 : 0u;
     T.shortRow = scalar;
-    return spanFoggedVector;
+    return kind == FoggedKind::kPass ? spanFoggedVector<1> : spanFoggedVector<4>;
 }
 
 }  // namespace
