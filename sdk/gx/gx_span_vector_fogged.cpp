@@ -133,8 +133,8 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
                     const __m256i b = toBytesV(planeAt(r.cBase[k], r.cDx[k], row.cy[k], fx));
                     m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
                 }
-                colour = modulateV(sampleV<S>(tx, u, v), _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
-                                   _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
+                colour = sampleModulatedV<S>(tx, u, v, _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
+                                             _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
             } else {
                 colour = sampleV<S>(tx, u, v);
             }
