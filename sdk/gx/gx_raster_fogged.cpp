@@ -31,6 +31,10 @@ inline u32 blendAsGeneral(const s32 c[4], u32 d) {
     }
 }
 
+// Whether a plane is the 1/w plane bit for bit: its values at every pixel
+// are then 1/w's, and so are their reciprocals.
+inline bool sameAsInvW(const Triangle& T, const Plane& p) { return std::memcmp(&p, &T.invW, sizeof(Plane)) == 0; }
+
 typedef f32 FogLanes __attribute__((vector_size(16)));
 
 // fogFactor256's share of 1 before its curve, four pixels at a time (the same
@@ -81,6 +85,7 @@ void spanFogged(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
     for (int i = 0; i < 4; ++i) mod[i] = ((fc >> (8 * i)) & 255) + (((fc >> (8 * i)) & 255) >> 7);
     const State& s = *T.st;
     const bool ortho = s.ortho;
+    const bool qIsW = kTextured && T.foggedConst.qIsW;
     const u8 fogType = s.fogType;
     const s32 fogR = s.fogColor.r, fogG = s.fogColor.g, fogB = s.fogColor.b;
     const u32 mask = (s.colorUpdate ? 0x00FFFFFFu : 0u) | (s.alphaUpdate ? 0xFF000000u : 0u);
@@ -92,11 +97,11 @@ void spanFogged(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
     DepthStep zs(T, py, xa);
     for (int px0 = xa; px0 < xb; px0 += 4) {
         // Four pixels' coordinates and fog shares at once: their divisions are most of a pixel's work.
-        FogLanes fx, tu = zero, tv = zero, share;
+        FogLanes fx, tu = zero, tv = zero, share, inv = zero;
         for (int i = 0; i < 4; ++i) fx[i] = static_cast<f32>(static_cast<f64>(px0 + i) + 0.5 - T.x0);
         if constexpr (kTextured) {
             const FogLanes tq = tp[2].base + tp[2].dx * fx + qy;
-            const FogLanes inv = tq != 0.0f ? 1.0f / tq : zero;
+            inv = tq != 0.0f ? 1.0f / tq : zero;
             tu = (tp[0].base + tp[0].dx * fx + sy) * inv, tv = (tp[1].base + tp[1].dx * fx + ty) * inv;
         }
         if (ortho) {
@@ -104,6 +109,8 @@ void spanFogged(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow)
             DepthStep at = zs;
             for (int i = 0; i < 4; ++i, at.z += at.dz) z01[i] = static_cast<f32>(static_cast<f64>(at.value()) / kMaxDepth);
             share = fogShare(s, s.fogNear + z01 * (s.fogFar - s.fogNear));
+        } else if (qIsW) {
+            share = fogShare(s, inv);
         } else {
             const FogLanes iw = T.invW.base + T.invW.dx * fx + wy;
             share = fogShare(s, iw != 0.0f ? 1.0f / iw : zero);
@@ -173,9 +180,14 @@ SpanFn foggedSpanFor(BlendKind blend, SampleKind sk) {
 }
 
 // A row of a fogged triangle with a vector routine: its start as spanFogged
-// forms it. Short rows stay scalar, as the specialised rows' do.
+// forms it. Rows shorter than Shortest stay scalar. Fogged pixels cost
+// several times the specialised rows' (the divisions, the fog), so even short
+// rows gain from eight lanes; a textured row of one to three pixels takes as
+// many instructions either way, and its lanes' masked loads and stores cost
+// more.
+template <int Shortest>
 void spanFoggedVector(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow) {
-    if (xb - xa < kVectorRowMin) {
+    if (xb - xa < Shortest) {
         T.shortRow(T, py, xa, xb, crow, drow);
         return;
     }
@@ -240,7 +252,7 @@ SpanFn foggedVectorSpan(Triangle& T, const State& s, SpanFn scalar, FoggedKind k
     c.keepOut = s.dstAlphaEnable ? 0x00FFFFFFu : ~0u;
     c.setAlpha = s.dstAlphaEnable ? u32(s.dstAlpha) << 24 : 0u;
     T.shortRow = scalar;
-    return spanFoggedVector;
+    return kind == FoggedKind::kPass ? spanFoggedVector<1> : spanFoggedVector<4>;
 }
 
 }  // namespace
@@ -257,6 +269,7 @@ SpanFn foggedSpan(Triangle& T, const State& s) {
     // Fog needs the eye distance: the table-driven loop forms it from 1/w only where it has it.
     if (!s.ortho && !T.needW) return nullptr;
     const StageProg& P = T.prog[0];
+    T.foggedConst.qIsW = P.coord >= 0 && sameAsInvW(T, T.tex[P.coord][2]);
     if (st0.preset == GX_PASSCLR)
         return P.ras < 0 ? nullptr
                          : foggedVectorSpan(T, s, foggedSpanFor<kFogPass>(blend, kNearestAny), FoggedKind::kPass, blend);

@@ -120,6 +120,7 @@ struct FoggedRows {
     f32 sBase, sDx, tBase, tDx, qBase, qDx;  // s, t and q over w: base and step along x
     f32 cBase[4], cDx[4];  // the colour's channels
     f32 wBase, wDx;        // 1/w
+    bool qIsW;             // q's plane is 1/w's, bit for bit
     u8 fogType;
     bool ortho;  // the eye distance from the depth, else from 1/w
     f32 fogStart, fogEnd, fogNear, fogFar;

@@ -16,22 +16,7 @@ using plain::colourFactors;
 using plain::depthOf;
 using plain::depthPassV;
 using plain::firstLanes;
-
-// Texels xa and xa + 1 of one row for eight pixels (at: xa's index), each
-// pair read by one 64-bit load: scalar loads cost fewer cycles than gathers.
-GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& pb) {
-    alignas(32) u32 i[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
-    auto two = [tx, &i](int j) {
-        const __m128d a = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i[j])));
-        return _mm_loadh_pd(a, reinterpret_cast<const f64*>(tx + i[j + 1]));
-    };
-    // Lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi: one shuffle puts each half in order.
-    const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(0)), two(4), 1));
-    const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(2)), two(6), 1));
-    pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
-    pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
-}
+using plain::loadPairs;
 
 // Elements k[0..3] of p, each by a scalar load.
 GX_AVX2_INLINE __m128i loadFour(const u32* p, const u32* k) {

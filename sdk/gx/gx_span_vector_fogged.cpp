@@ -63,15 +63,27 @@ GX_AVX2_INLINE __m256i fogFactors(const FoggedRows& r, __m256 ze) {
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(f, k256), half));
 }
 
-// The rounded v / 255 of each 32-bit lane, as div255.
-GX_AVX2_INLINE __m256i div255V(__m256i v) {
-    const __m256i r = _mm256_add_epi32(v, _mm256_set1_epi32(128));
-    return _mm256_srli_epi32(_mm256_add_epi32(r, _mm256_srli_epi32(r, 8)), 8);
+// The scalar rows' fog of eight packed colours by their factors f (0..256):
+// each of red, green and blue (c (256 - f) + fog f) >> 8, alpha kept. Two
+// channels to a 32-bit lane in 16-bit halves: no sum passes 255 256, so each
+// half holds its channel's sum exactly. fogRB: the fog's red and blue in the
+// two halves of each lane, fogG its green in the low half.
+GX_AVX2_INLINE __m256i foggedV(__m256i c, __m256i f, __m256i fogRB, __m256i fogG) {
+    const __m256i m = gLaneConstants.lowBytes, k256 = _mm256_set1_epi32(0x01000100);
+    const __m256i both = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    // Green's half takes 256 - f, alpha's 256 and no fog: alpha times 256, over 256.
+    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, m), _mm256_sub_epi16(k256, both)),
+                                        _mm256_mullo_epi16(fogRB, both));
+    const __m256i ga = _mm256_add_epi16(
+        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), m), _mm256_sub_epi16(k256, f)),
+        _mm256_mullo_epi16(fogG, f));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, gLaneConstants.highBytes));
 }
 
-// One channel of eight pixels (bits from its shift), 0..255 in 32-bit lanes.
-GX_AVX2_INLINE __m256i channel(__m256i p, int k) {
-    return _mm256_and_si256(_mm256_srli_epi32(p, 8 * k), gLaneConstants.b255);
+// The four channels' bytes of 32-bit lanes (each 0..255) packed into one colour.
+GX_AVX2_INLINE __m256i packChannels(const __m256i (&c)[4]) {
+    return _mm256_or_si256(_mm256_or_si256(c[0], _mm256_slli_epi32(c[1], 8)),
+                           _mm256_or_si256(_mm256_slli_epi32(c[2], 16), _mm256_slli_epi32(c[3], 24)));
 }
 
 template <FoggedKind Kind, RowBlend Blend, RowSample S>
@@ -88,8 +100,11 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
     const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
     const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
     const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
-    const __m256i k256i = gLaneConstants.b256;
+    const __m256i fogRB = _mm256_set1_epi32(r.fogColor[0] | r.fogColor[2] << 16);
+    const __m256i fogG = _mm256_set1_epi32(r.fogColor[1]);
     const f32 fogSpan = r.fogFar - r.fogNear;
+    // Where q's plane is 1/w's, the texture's division gives the eye distance too.
+    const bool sameW = Kind != FoggedKind::kPass && r.qIsW && !r.ortho;
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -98,29 +113,31 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
         LaneStep step;
         if (!laneStep(row.color, row.depth, row.count, px, tx.zTest || tx.zWrite, tx.zTest, tx.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
-        // The colour's channels, 0..255 in 32-bit lanes.
-        __m256i c[4];
+        // The colour, packed.
+        __m256i colour;
+        __m256 inv = _mm256_setzero_ps();
         if constexpr (Kind == FoggedKind::kPass) {
+            __m256i c[4];
             for (int k = 0; k < 4; ++k) c[k] = toBytesV(planeAt(r.cBase[k], r.cDx[k], row.cy[k], fx));
+            colour = packChannels(c);
         } else {
             const __m256 q = planeAt(r.qBase, r.qDx, row.qy, fx);
-            const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                                _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+            inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
             const __m256 u = _mm256_mul_ps(planeAt(r.sBase, r.sDx, row.sy, fx), inv);
             const __m256 v = _mm256_mul_ps(planeAt(r.tBase, r.tDx, row.ty, fx), inv);
-            __m256i texel = sampleV<S>(tx, u, v);
             if constexpr (Kind == FoggedKind::kModulateFlat) {
-                texel = modulateV(texel, frb, fga);
+                colour = sampleModulatedV<S>(tx, u, v, frb, fga);
             } else if constexpr (Kind == FoggedKind::kModulate) {
                 __m256i m[4];
                 for (int k = 0; k < 4; ++k) {
                     const __m256i b = toBytesV(planeAt(r.cBase[k], r.cDx[k], row.cy[k], fx));
                     m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
                 }
-                texel = modulateV(texel, _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
-                                  _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
+                colour = sampleModulatedV<S>(tx, u, v, _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
+                                             _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
+            } else {
+                colour = sampleV<S>(tx, u, v);
             }
-            for (int k = 0; k < 4; ++k) c[k] = channel(texel, k);
         }
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         // The eye distance: from the depth in an orthographic view, else 1/w.
@@ -131,37 +148,19 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
             const __m256 z01 = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4hi), scale)),
                                                _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4lo), scale)));
             ze = _mm256_add_ps(_mm256_set1_ps(r.fogNear), _mm256_mul_ps(z01, _mm256_set1_ps(fogSpan)));
+        } else if (sameW) {
+            ze = inv;
         } else {
             const __m256 iw = planeAt(r.wBase, r.wDx, row.wy, fx);
             ze = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ),
                                   _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
         }
-        const __m256i f = fogFactors(r, ze), nf = _mm256_sub_epi32(k256i, f);
-        for (int k = 0; k < 3; ++k)
-            c[k] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c[k], nf),
-                                                      _mm256_mullo_epi32(_mm256_set1_epi32(r.fogColor[k]), f)),
-                                     8);
+        __m256i out = foggedV(colour, fogFactors(r, ze), fogRB, fogG);
         const __m256i old = loadLanes(cp, whole, live);
-        __m256i out;
-        if constexpr (Blend == RowBlend::kNone) {
-            out = _mm256_or_si256(_mm256_or_si256(c[0], _mm256_slli_epi32(c[1], 8)),
-                                  _mm256_or_si256(_mm256_slli_epi32(c[2], 16), _mm256_slli_epi32(c[3], 24)));
-        } else {
-            out = _mm256_setzero_si256();
-            const __m256i b255 = gLaneConstants.b255;
-            for (int k = 0; k < 4; ++k) {
-                const __m256i d = channel(old, k);
-                __m256i v;
-                if constexpr (Blend == RowBlend::kAlpha)
-                    v = _mm256_add_epi32(_mm256_mullo_epi32(c[k], c[3]), _mm256_mullo_epi32(d, _mm256_sub_epi32(b255, c[3])));
-                else if constexpr (Blend == RowBlend::kAdd)
-                    v = _mm256_mullo_epi32(_mm256_add_epi32(c[k], d), b255);
-                else
-                    v = _mm256_mullo_epi32(c[k], _mm256_sub_epi32(b255, d));
-                v = _mm256_min_epu32(div255V(v), b255);
-                out = _mm256_or_si256(out, _mm256_slli_epi32(v, 8 * k));
-            }
-        }
+        // The blends of writePixel, each channel's rounding as the scalar blends round it.
+        if constexpr (Blend == RowBlend::kAlpha) out = blendV(out, old);
+        else if constexpr (Blend == RowBlend::kAdd) out = _mm256_adds_epu8(out, old);
+        else if constexpr (Blend == RowBlend::kInvDst) out = scaleByInverseV(out, old);
         out = _mm256_or_si256(_mm256_and_si256(out, keepOut), setAlpha);
         out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
         storeLanes(cp, whole, live, old, out, mask);

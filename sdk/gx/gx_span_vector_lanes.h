@@ -79,13 +79,31 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
 
 namespace plain {
 
+// Texels xa and xa + 1 of one row for eight pixels (at: xa's index), each
+// pair read by one 64-bit load: scalar loads cost fewer cycles than gathers.
+GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& pb) {
+    alignas(32) u32 i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    auto two = [tx, &i](int j) {
+        const __m128d a = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i[j])));
+        return _mm_loadh_pd(a, reinterpret_cast<const f64*>(tx + i[j + 1]));
+    };
+    // Lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi: one shuffle puts each half in order.
+    const __m256 lo = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(0)), two(4), 1));
+    const __m256 hi = _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(two(2)), two(6), 1));
+    pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
+    pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
+}
+
 // Texels xa and xb of one row (row: its first texel's index) for eight
 // pixels. Where xb is the texel after xa in memory the two are read as one
-// 64-bit pair, half the elements to gather; the lanes where they are apart
-// (wrapped round or held at an edge) are read one texel at a time.
+// 64-bit pair: by scalar loads where every lane's are, else gathered; the
+// lanes where they are apart (wrapped round or held at an edge) are read
+// one texel at a time.
 GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i xb, __m256i& pa, __m256i& pb) {
     const __m256i ia = _mm256_add_epi32(row, xa);
     const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
+    if (_mm256_movemask_epi8(next) == -1) return loadPairs(tx, ia, pa, pb);
     const auto* pairs = reinterpret_cast<const long long*>(tx);
     const __m256i lo = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), pairs, _mm256_castsi256_si128(ia),
                                                    _mm256_cvtepi32_epi64(_mm256_castsi256_si128(next)), 4);
@@ -107,35 +125,13 @@ GX_AVX2_INLINE void texelPairs(const u32* tx, __m256i row, __m256i xa, __m256i x
 
 GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-// Whether every lane of v equals its first.
-GX_AVX2_INLINE bool uniform(__m256i v) {
-    const __m256i first = _mm256_permutevar8x32_epi32(v, _mm256_setzero_si256());
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, first)) == -1;
-}
-
 // Texels (xa, ya), (xb, ya), (xa, yb) and (xb, yb) for eight pixels (ya and
-// yb: the rows' first texels' indices). Where the eight pixels share their
-// two rows and their texels lie within nine neighbours of one row (the
-// texture drawn near its own size, or larger), each row's texels are two
-// loads picked from by lane; elsewhere they are gathered.
+// yb: the rows' first texels' indices), each row's as pairs. Picking them
+// by lane from one window of the row where they lie close (the texture drawn
+// near its own size) took more instructions than the pairs' scalar loads,
+// and no less time.
 GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
                                __m256i& p10, __m256i& p01, __m256i& p11) {
-    const int first = _mm256_cvtsi256_si32(xa);
-    const __m256i ra = _mm256_sub_epi32(xa, _mm256_set1_epi32(first));
-    const __m256i rb = _mm256_sub_epi32(xb, _mm256_set1_epi32(first + 1));
-    const __m256i seven = gLaneConstants.seven;
-    // Unsigned: a lane left of the first is far out of range.
-    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(ra, seven), seven),
-                                          _mm256_cmpeq_epi32(_mm256_max_epu32(rb, seven), seven));
-    if (first + 9 <= r.texW && _mm256_movemask_epi8(near) == -1 && uniform(ya) && uniform(yb)) {
-        const u32* top = r.texels + _mm256_cvtsi256_si32(ya) + first;
-        const u32* bottom = r.texels + _mm256_cvtsi256_si32(yb) + first;
-        p00 = _mm256_permutevar8x32_epi32(loadTexels(top), ra);
-        p10 = _mm256_permutevar8x32_epi32(loadTexels(top + 1), rb);
-        p01 = _mm256_permutevar8x32_epi32(loadTexels(bottom), ra);
-        p11 = _mm256_permutevar8x32_epi32(loadTexels(bottom + 1), rb);
-        return;
-    }
     texelPairs(r.texels, ya, xa, xb, p00, p10);
     texelPairs(r.texels, yb, xa, xb, p01, p11);
 }

@@ -22,6 +22,8 @@ struct RowCase {
     GXCompare zFunc;
     GXFogType fog = GX_FOG_NONE;
     bool add = false;  // blended with both factors one (else by the source alpha, where blend)
+    bool inverse = false;  // the colour scaled by the inverse of the frame buffer's pixel
+    bool projected = false;  // q from a projector's matrix: its plane is not 1/w's
 };
 
 const RowCase kCases[] = {
@@ -52,6 +54,14 @@ const RowCase kFogCases[] = {
     {"fogged replace nearest clamp added in perspective", GX_REPLACE, true, false, GX_CLAMP, 16, true, GX_LEQUAL,
      GX_FOG_REVEXP, true},
     {"fogged colour alone in perspective", GX_PASSCLR, false, false, GX_REPEAT, 16, true, GX_ALWAYS, GX_FOG_REVEXP2},
+    {"fogged modulate linear repeat over the inverse in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true,
+     GX_LEQUAL, GX_FOG_LIN, false, true},
+    {"fogged colour alone over the inverse", GX_PASSCLR, false, false, GX_REPEAT, 16, false, GX_LESS, GX_FOG_EXP, false,
+     true},
+    {"fogged modulate linear repeat projected in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL,
+     GX_FOG_LIN, false, false, true},
+    {"fogged replace nearest clamp blended projected in perspective", GX_REPLACE, true, false, GX_CLAMP, 12, true,
+     GX_LESS, GX_FOG_EXP, false, false, true},
 };
 
 // Colour and depth of the whole frame after one case's drawing: by the scalar
@@ -74,10 +84,17 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
     GXSetZMode(GX_TRUE, c.zFunc, GX_TRUE);
     if (c.blend) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
     if (c.add) GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
+    if (c.inverse) GXSetBlendMode(GX_BM_BLEND, GX_BL_INVDSTCLR, GX_BL_ZERO, GX_LO_CLEAR);
     // The quads lie 1 to 900 deep (15 to 55 in perspective): the fog starts and ends within.
     if (c.perspective) GXSetFog(c.fog, 20.0f, 50.0f, 1.0f, 1000.0f, GXColor{40, 90, 200, 255});
     else GXSetFog(c.fog, 100.0f, 800.0f, 0.0f, 1000.0f, GXColor{40, 90, 200, 255});
     oneTextureStage(&obj, c.mode);
+    if (c.projected) {
+        // q = 1.5 + s / 4 at each corner (s within +-3 mostly): the texture's division is not the eye distance's.
+        const Mtx m = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f, 1.5f}};
+        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_TEX0, GX_TEXMTX0);
+    }
     u32 seed = 99;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int i = 0; i < 60; ++i) {
