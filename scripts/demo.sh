@@ -23,7 +23,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT_DIR:-out}
-GAME_FRAMES=5357
+GAME_FRAMES=5653
 LAUNCHER_FRAMES=900
 CHARACTERS_FRAMES=720
 scripts/build.sh

@@ -43,10 +43,11 @@ namespace fs = std::filesystem;
 // cutscene plays some 120 frames and the player enters its portal some 275
 // frames into it; the workshop's first 60 frames are paused on the pause
 // map, and the player leaves it some 290 frames in; the yard of gadgets
-// plays some 920 frames (the bus, the spawner machine and the slick robot),
-// the arena yard some 350 (the hammer robot) and the robots' yard 250 (the
-// sleepy robot).
-constexpr int kFrames = 5357;
+// plays some 1155 frames (the bus, the spawner machine and its robot's
+// birth, the slick robot, the lobber's bomb), the arena yard some 450 (the
+// hammer robot stunned, then its blow) and the robots' yard 250 (the sleepy
+// robot).
+constexpr int kFrames = 5653;
 // Frames within a scene count from its first line in the trace (its first
 // frame of play, which the input script's "@SCENE+N" lines count from too),
 // so that a longer boot or scene before it moves nothing after it. A null
@@ -113,11 +114,15 @@ constexpr Chosen kChosen[] = {
     {{"DM06", 92}, "the yard of gadgets: the goo pool, a dropped boulder bouncing"},
     {{"DM06", 362}, "the yard of gadgets: the bus stop's camera on the bus"},
     {{"DM06", 458}, "the yard of gadgets: by the bus stop after the ride"},
+    {{"DM06", 473}, "the yard of gadgets: the spawner machine's hammer robot born at its spawn point, in its glow"},
     {{"DM06", 552}, "the yard of gadgets: the second character's blow on the spawner machine"},
     {{"DM06", 677}, "the yard of gadgets: the machine's blast and debris, the slick robot's shield popped"},
     {{"DM06", 707}, "the yard of gadgets: the machine's debris falling, the shield's oil bursting round the knocked-back player"},
-    {{"DM08", 130}, "the arena yard: the hammer robot's blow coming down before the player"},
-    {{"DM08", 300}, "the arena yard: knocked back by the start, the hammer robot in its arena"},
+    {{"DM06", 953}, "the yard of gadgets: the lobber beyond the slick robot throwing its bomb at the stopped player"},
+    {{"DM06", 963}, "the yard of gadgets: the lobber's bomb bursting where it landed on the player"},
+    {{"DM08", 118}, "the arena yard: the stun slam's ring round the player before the hammer robot"},
+    {{"DM08", 168}, "the arena yard: the stunned hammer robot, its stars over it"},
+    {{"DM08", 278}, "the arena yard: the hammer robot come round, its blow coming down beside the player"},
     {{"DM09", 120}, "the robots' yard: walking up to the sleepy robot under its night light"},
     {{"DM09", 176}, "the robots' yard: the bounce down on the sleepy robot"},
     {{nullptr, kFrames}, "the robots' yard at the end: the sleepy robot gone"},
@@ -177,8 +182,13 @@ constexpr Place kRoute[] = {
     {{"DM06", 619}, 8.375f, 0, -27.662f, 3, 71, 0, "Inactive01", "backed off north, facing the counting-down machine", 1},
     {{"DM06", 669}, 5.410f, 0, -27.932f, 2, 71, 0, "Hit03", "the blow on the slick's shield popped it and knocked the player back", 1},
     {{"DM06", 674}, 6.277f, 0, -28.152f, 2, 72, 0, "Hit03", "the exploded machine's red shiny reward taken", 1},
-    {{"DM06", 920}, -4.093f, 0, -28.850f, 2, 72, 0, "Run01", "past the slick robot's arena, running into the portal on", 1},
-    {{"DM08", 160}, 0.024f, 0, 2.746f, 2, 72, 0, "Hit03", "knocked back out of the hammer robot's arena by its blow", 1},
+    {{"DM06", 900}, -0.244f, 0, -29.686f, 2, 72, 0, "Idle04", "stopped south-west of the slick robot's arena, in the lobber's", 1},
+    {{"DM06", 1000}, 1.148f, 0, -27.061f, 1, 72, 0, "Hit02", "hit by the lobber's bomb and knocked back", 1},
+    {{"DM06", 1130}, -3.897f, 0, -29.493f, 1, 72, 0, "Run03", "past the slick robot's arena, running into the portal on", 1},
+    {{"DM08", 120}, 0, 0, 5.717f, 3, 72, 0, "StunLand", "landed the stun slam before the hammer robot could swing", 1},
+    {{"DM08", 200}, 2.102f, 0, 5.879f, 3, 72, 0, "Idle01", "a few steps east, unhurt while the hammer robot is stunned", 1},
+    {{"DM08", 330}, 4.271f, 0, 3.849f, 2, 72, 0, "Hit03", "knocked back east by the hammer robot's blow", 1},
+    {{"DM08", 429}, 5.900f, 0, 1.332f, 2, 72, 0, "Run01", "running east into the portal on", 1},
     {{"DM09", 180}, 0, 0.746f, 7.191f, 3, 73, 0, "BbounceStart01", "bounced off the sleepy robot, which is destroyed, its shiny taken"},
     {{nullptr, kFrames}, 0, 0, 7.191f, 3, 73, 0, "Idle10", "in the robots' yard at the end, where the sleepy robot stood"},
 };

@@ -152,6 +152,17 @@ robo_anims() {  # SCENE
     done
     for a in swing throw spin; do "$tools/animbuild" skb "$here/robo_$a.anim" "$work/$1/robo_$a.skb"; done
 }
+# A robot kind in a scene's folder: its figure and its table over the
+# robots' animations, with the kind's own states.
+robokind() {  # SCENE NAME BUILDER COLOUR STATE...
+    d=$1 k=$2 b=$3 c=$4
+    shift 4
+    "$tools/rwmodel" character "$work/$d/$k.dff" --bones 41 --color "$c"
+    K=$(echo "$k" | tr a-z A-Z)
+    { sed "s/BUILDER/$b/; s/H_KIND_/H_${K}_/" "$here/robokind.atbl"; for s in "$@"; do echo "state $s"; done; } \
+        > "$work/$d/$k.atbl.txt"
+    "$tools/animbuild" atbl "$work/$d/$k.atbl.txt" "$work/$d/$k.atbl"
+}
 # The hammer robot in a scene's folder: its figure, table and sounds.
 hammer_robot() {  # SCENE
     "$tools/rwmodel" character "$work/$1/hammer.dff" --bones 41 --color A8A8B8FF
@@ -429,6 +440,17 @@ vbit() {
 "$tools/tonegen" "$work/DM06/slk_attack.wav" --tempo 300 --wave sine --volume 0.4 G3:0.5 D4:0.5
 "$tools/tonegen" "$work/DM06/vroon_idle.wav" --tempo 400 --wave square --volume 0.2 C3:0.3 R:0.3 C3:0.3
 "$tools/tonegen" "$work/DM06/vroon_full.wav" --tempo 300 --wave square --volume 0.5 A5:0.5 E5:0.5
+# The hammer robot the machine gives birth to, and the lobber by the portal,
+# as in the arena yard, with the lobber's bomb and its splashes and calls.
+robo_anims DM06
+hammer_robot DM06
+robokind DM06 chuck ZNPC_AnimTable_Chuck 4070D0FF "AlertIdle01 0 1" "AlertMove01 1 1" "Attack01 3 1"
+"$tools/rwmodel" box "$work/DM06/fx_splat.dff" --size 0.8 --color C06020C0
+"$tools/rwmodel" sphere "$work/DM06/fx_bomb.dff" --size 0.4 --segments 8 --color 303030FF
+"$tools/rwmodel" sphere "$work/DM06/fx_bubble.dff" --size 1 --segments 10 --color B0E0FF80
+"$tools/tonegen" "$work/DM06/chuck_alert.wav" --tempo 300 --wave square --volume 0.4 D5:0.5 A5:0.5
+"$tools/tonegen" "$work/DM06/chuck_cock.wav" --tempo 400 --wave square --volume 0.3 G5:0.3
+"$tools/tonegen" "$work/DM06/chuck_throw.wav" --tempo 400 --wave triangle --volume 0.4 C6:0.3 G5:0.3
 cp "$here/DM06.sounds" "$work/DM06/"
 "$tools/sndbuild" "$work/DM06/DM06.sounds" "$work/DM06" F_SOUNDS
 hero DM06 F
@@ -453,22 +475,13 @@ hero DM08 H
 characters DM08 H
 robo_anims DM08
 hammer_robot DM08
-robokind() {  # NAME BUILDER COLOUR STATE...
-    k=$1 b=$2 c=$3
-    shift 3
-    "$tools/rwmodel" character "$work/DM08/$k.dff" --bones 41 --color "$c"
-    K=$(echo "$k" | tr a-z A-Z)
-    { sed "s/BUILDER/$b/; s/H_KIND_/H_${K}_/" "$here/robokind.atbl"; for s in "$@"; do echo "state $s"; done; } \
-        > "$work/DM08/$k.atbl.txt"
-    "$tools/animbuild" atbl "$work/DM08/$k.atbl.txt" "$work/DM08/$k.atbl"
-}
-robokind chomper ZNPC_AnimTable_Fodder 70B040FF "Attack01 3 1"
-robokind glove ZNPC_AnimTable_YFist E0E0F0FF "AttackBegin01 4 1" "AttackLoop01 4 1"
-robokind vosh ZNPC_AnimTable_VoshVosh D08020FF "AlertIdle01 0 1" "AttackBegin01 0 2" "Attack01 3 1"
-robokind chuck ZNPC_AnimTable_Chuck 4070D0FF "AlertIdle01 0 1" "AlertMove01 1 1" "Attack01 3 1"
-robokind monsoon ZNPC_AnimTable_Monsoon 606880FF "AlertIdle01 0 1" "AlertMove01 1 1" "AttackBegin01 3 1" \
+robokind DM08 chomper ZNPC_AnimTable_Fodder 70B040FF "Attack01 3 1"
+robokind DM08 glove ZNPC_AnimTable_YFist E0E0F0FF "AttackBegin01 4 1" "AttackLoop01 4 1"
+robokind DM08 vosh ZNPC_AnimTable_VoshVosh D08020FF "AlertIdle01 0 1" "AttackBegin01 0 2" "Attack01 3 1"
+robokind DM08 chuck ZNPC_AnimTable_Chuck 4070D0FF "AlertIdle01 0 1" "AlertMove01 1 1" "Attack01 3 1"
+robokind DM08 monsoon ZNPC_AnimTable_Monsoon 606880FF "AlertIdle01 0 1" "AlertMove01 1 1" "AttackBegin01 3 1" \
     "AttackLoop01 0 1"
-robokind critter ZNPC_AnimTable_Fodder F0D060FF "Fidget01 1 1"
+robokind DM08 critter ZNPC_AnimTable_Fodder F0D060FF "Fidget01 1 1"
 "$tools/rwmodel" sphere "$work/DM08/fx_blob.dff" --size 0.35 --segments 8 --color E07020FF
 "$tools/rwmodel" box "$work/DM08/fx_splat.dff" --size 0.8 --color C06020C0
 "$tools/rwmodel" sphere "$work/DM08/fx_bomb.dff" --size 0.4 --segments 8 --color 303030FF
