@@ -12,6 +12,7 @@
 #include "engine/math/xMath.h"
 #include "engine/model/xModel.h"
 #include "engine/util/xUtil.h"
+#include "game/enemies/zNPCRobotKind.h"
 #include "game/enemies/zNPCGoalRobo.h"
 #include "game/enemies/zNPCGoalSlick.h"
 #include "game/event/zEntEvent.h"
@@ -85,19 +86,8 @@ void zNPCSlick::ParseINI() {
 
 void zNPCSlick::SelfSetup() {
     zNPCRobot::SelfSetup();
-    if (!brain) return;
-    for (int32_t id : {NPC_GOAL_IDLE, NPC_GOAL_FIDGET, NPC_GOAL_WAITING, NPC_GOAL_PATROL, NPC_GOAL_WANDER})
-        if (xGoal* g = brain->FindGoal(id); g && g->GetID() == id)
-            g->SetCallbacks(ROBO_grul_goAlertLobber, nullptr, nullptr, this);
-    if (xGoal* g = brain->FindGoal(NPC_GOAL_ALERT); g && g->GetID() == NPC_GOAL_ALERT)
-        g->SetCallbacks(SLCK_grul_alert, nullptr, nullptr, this);
-    brain->BrainExtend();
-    for (int32_t id : {NPC_GOAL_ALERTSLICK, NPC_GOAL_ATTACKSLICK, NPC_GOAL_WOUND}) {
-        xGoal* g = brain->AddGoal(id, nullptr);
-        if (g) g->SetCallbacks(nullptr, nullptr, nullptr, this);
-    }
-    brain->BrainEnd();
-    brain->SetSafety(NPC_GOAL_IDLE);
+    zNPCRobot_KindBrain(this, ROBO_grul_goAlertLobber, SLCK_grul_alert,
+                        {NPC_GOAL_ALERTSLICK, NPC_GOAL_ATTACKSLICK, NPC_GOAL_WOUND});
 }
 
 void zNPCSlick::Process(xScene* scene, float dt) {
