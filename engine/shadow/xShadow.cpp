@@ -341,7 +341,9 @@ bool xShadowCameraCreate() {
     while (size > 1 && (size > 640 || size > 528)) size /= 2;
     ShadowCamera = RwCameraCreate();
     sShadowCameraFrame = RwFrameCreate();
-    ShadowCameraRaster = RwRasterCreate(size, size, 32, rwRASTERTYPECAMERATEXTURE);
+    // The frame buffer keeps no alpha, so the raster holds colour alone: its
+    // texels are opaque and the alpha test lets the whole silhouette through.
+    ShadowCameraRaster = RwRasterCreate(size, size, 16, int32_t(rwRASTERTYPECAMERATEXTURE) | int32_t(rwRASTERFORMAT565));
     sShadowZRaster = RwRasterCreate(size, size, 0, rwRASTERTYPEZBUFFER);
     if (!ShadowCamera || !sShadowCameraFrame || !ShadowCameraRaster || !sShadowZRaster) {
         if (ShadowCamera) RwCameraDestroy(ShadowCamera);

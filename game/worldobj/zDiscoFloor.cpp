@@ -133,6 +133,24 @@ void forEachFloor(F f) {
     }
 }
 
+// A tile drawn straight through its geometry: its world sphere is the tile's,
+// its matrix the model's (scaled, lifted for a glow copy). The material's
+// colour and alpha stay as the caller set them, so a glow copy keeps its
+// faint alpha.
+void render_model(xModelInstance* m, const xSphere& sphere, float lift = 0.0f) {
+    if (!m || !m->data || !m->mat) return;
+    m->data->worldBoundingSphere = {{sphere.center.x, sphere.center.y, sphere.center.z}, sphere.r};
+    m->data->worldSpherePlaced = 1;
+    xMat4x3 frame = m->mat[0];
+    if (m->scale.x != 0.0f) {
+        frame.right *= m->scale.x;
+        frame.up *= m->scale.y;
+        frame.at *= m->scale.z;
+    }
+    frame.pos.y += lift;
+    iModelRender(m->data, reinterpret_cast<RwMatrixTag*>(&frame));
+}
+
 }  // namespace
 
 uint32_t range_limit(uint32_t v, uint32_t low, uint32_t high) { return v <= low ? low : v < high ? v : high; }
@@ -518,7 +536,7 @@ void z_disco_floor::render(int32_t pass) {
             continue;
         }
         t[i].culled = iModelSphereCull(&t[i].sphere) != 0;
-        if (!t[i].culled) xModelRenderSingle(e->model);
+        if (!t[i].culled) render_model(e->model, t[i].sphere);
     }
 }
 
@@ -538,9 +556,7 @@ void z_disco_floor::effects_render(int32_t pass) {
                 iModelSetMaterialAlpha(m->data, alpha);
                 last = m->data;
             }
-            m->mat[0].pos.y += lift;
-            xModelRenderSingle(m);
-            m->mat[0].pos.y -= lift;
+            render_model(m, t[i].sphere, lift);
         }
         if (last) iModelResetMaterial(last);
     }

@@ -132,6 +132,7 @@ RwSphere worldSphere(RpAtomic* atomic, const RwMatrix* mat)
     RwV3dTransformPoints(&s.center, &local->center, 1, mat);
     s.radius = local->radius * std::sqrt(largestAxis2(*mat));
     atomic->worldBoundingSphere = s;
+    atomic->worldSpherePlaced = 1;
     return s;
 }
 

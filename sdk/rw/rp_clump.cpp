@@ -51,6 +51,8 @@ RwSphere* RpAtomicGetBoundingSphere(RpAtomic* a) {
 }
 
 RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* a) {
+    // Models are placed by their own matrices, not by the atomic's frame.
+    if (a->worldSpherePlaced) return &a->worldBoundingSphere;
     RwSphere* s = RpAtomicGetBoundingSphere(a);
     a->worldBoundingSphere = *s;
     if (RwFrame* f = a->object.parent) {

@@ -36,6 +36,7 @@ struct RpAtomic {
     RpClump* clump;
     RwSphere boundingSphere;       // model space
     RwSphere worldBoundingSphere;  // set by whoever last placed the atomic
+    RwBool worldSpherePlaced;      // worldBoundingSphere was placed: the getter keeps it
     RpInterpolator interpolator;
     RpAtomicCallBackRender renderCallBack;
     RxPipeline* pipeline;
@@ -59,6 +60,8 @@ RwFrame* RpAtomicGetFrame(const RpAtomic* atomic);
 RpClump* RpAtomicGetClump(const RpAtomic* atomic);
 // The model-space sphere (from the geometry unless the interpolator says it was set).
 RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic);
+// The world sphere the platform last placed; until one is placed, the
+// model-space sphere moved by the atomic's frame.
 RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic);
 RpInterpolator* RpAtomicGetInterpolator(RpAtomic* atomic);
 RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags);

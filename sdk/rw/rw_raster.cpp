@@ -40,7 +40,11 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
     std::memset(&r->texObj, 0, sizeof(r->texObj));
     std::memset(&r->tlutObj, 0, sizeof(r->tlutObj));
     if ((r->type == rwRASTERTYPETEXTURE || r->type == rwRASTERTYPECAMERATEXTURE) && width > 0 && height > 0) {
-        RwUInt32 fmt = r->type == rwRASTERTYPECAMERATEXTURE ? static_cast<RwUInt32>(GX_TF_RGBA8) : gxFormatFor(depth, flags);
+        // A camera texture is full colour with alpha unless it asks for 565.
+        const bool camera565 = (flags & rwRASTERFORMATMASK) == rwRASTERFORMAT565;
+        RwUInt32 fmt = r->type != rwRASTERTYPECAMERATEXTURE ? gxFormatFor(depth, flags)
+                       : camera565                           ? static_cast<RwUInt32>(GX_TF_RGB565)
+                                                             : static_cast<RwUInt32>(GX_TF_RGBA8);
         std::vector<RwUInt8> zero(gxtex::levelSize(fmt, static_cast<u32>(width), static_cast<u32>(height)), 0);
         std::vector<RwUInt16> pal(gxtex::isIndexed(fmt) ? (fmt == GX_TF_C4 ? 16 : 256) : 0, 0);
         rwRasterSetTexels(r, fmt, zero.data(), zero.size(), pal.data(), static_cast<RwUInt32>(pal.size()), GX_TL_RGB5A3);

@@ -266,6 +266,27 @@ TEST_F(Projected, ListedFigureDarkensTheFloorUnderIt) {
     xShadowManager_Reset();
 }
 
+// See-through models leave the alpha test at alpha >= 1 for the frames after
+// them; the silhouette's inside must still shade the floor, not its edge alone.
+TEST_F(Projected, FigureShadowIsWholeUnderTheSeeThroughAlphaTest) {
+    Level level(squaresWorld({{0, 0, 4}}, 0));
+    TopView top;
+    Caster caster({0.6f, 1.5f, 0.3f}, 3);
+    caster.ent.bound.sph.center = {0, 1.5f, 0};
+    xShadowManager_Init(4);
+    xShadow_ListAdd(&caster.ent);
+    RwConsoleSetAlphaCompare(GX_GEQUAL, 1, GX_AOP_AND, GX_ALWAYS, 0);
+    top.view.begin({200, 200, 200, 255});
+    xShadowManager_Render();
+    top.view.end();
+    RwRenderStateSet(rwRENDERSTATEALPHATESTFUNCTION, reinterpret_cast<void*>(rwALPHATESTFUNCTIONGREATEREQUAL));
+    ASSERT_EQ(sMgrCount, 1);
+    float sx, sy;
+    EXPECT_EQ(top.centroid(200, &sx, &sy), 30);
+    EXPECT_EQ(chan(top.view.pixel(int(sx), int(sy)), 0), 141);
+    xShadowManager_Reset();
+}
+
 // An entity under the caster is a receiver when it takes shadows (base flag
 // 0x10) and its bound meets the cache's box: a sphere, an axis box, or an
 // oriented box placed (and scaled) by its matrix, as a platform's is.

@@ -115,6 +115,18 @@ TEST_F(SceneDisco, TilesShowTheirStateAndOnlyTheShownOneIsSolid) {
         EXPECT_EQ(reinterpret_cast<zEntSimpleObj*>(zSceneFindObject(xStrHash(t)))->sflags, 16u) << t;
 }
 
+// Each tile's sphere lies on its own tile (the tiles stand along x at 2, 4,
+// 6, 8), and the floor's bound round all of them.
+TEST_F(SceneDisco, TileSpheresLieOnTheirTiles) {
+    z_disco_floor* f = floorNamed("LOOPING");
+    for (int k = 0; k < 3; ++k)
+        for (uint32_t i = 0; i < f->tiles_size; ++i) {
+            EXPECT_FLOAT_EQ(f->tiles[k][i].sphere.center.x, 2.0f * float(i + 1)) << k << " " << i;
+            EXPECT_FLOAT_EQ(f->tiles[k][i].sphere.center.z, 0.0f) << k << " " << i;
+        }
+    EXPECT_FLOAT_EQ(f->bound.center.x, 5.0f);
+}
+
 TEST_F(SceneDisco, StatesStepWithATransitionBetween) {
     z_disco_floor* f = floorNamed("LOOPING");
     step(f, 0.5f, 2);  // the state delay of 1 s runs out: a transition to state 1

@@ -48,6 +48,12 @@ TEST(ModelCull, FrustumAndWorldSphere)
         EXPECT_EQ(iModelCull(m.atomic, &mat) != 0, k.culled) << k.pos.x << "," << k.pos.z << "x" << k.scale;
         EXPECT_FLOAT_EQ(m.atomic->worldBoundingSphere.radius, r * k.scale);
         EXPECT_FLOAT_EQ(m.atomic->worldBoundingSphere.center.z, k.pos.z);
+        // The atomic's frame stays where it was: asking for the world sphere
+        // gives the placed one, not one moved by that frame.
+        const RwSphere* w = RpAtomicGetWorldBoundingSphere(m.atomic);
+        EXPECT_FLOAT_EQ(w->radius, r * k.scale);
+        EXPECT_FLOAT_EQ(w->center.x, k.pos.x);
+        EXPECT_FLOAT_EQ(w->center.z, k.pos.z);
     }
     xSphere in = {{0, 0, 5}, 1}, out = {{0, 0, -5}, 1};
     EXPECT_EQ(iModelSphereCull(&in), 0u);
