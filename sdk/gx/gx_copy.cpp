@@ -604,5 +604,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     c.top = std::max(top, 0), c.bottom = std::min(top + height, kEfbHeight);
     // Nothing to clear still waits for every triangle, as a clear does.
     if (c.x0 >= c.x1 || c.top >= c.bottom || !(clearColor || clearDepth)) return gxi::flushRaster();
+    // With nothing queued the workers sleep: waking them all costs more than they save.
+    if (!gxi::rasterQueued()) return hostClearRows(&c, 0, 1);
     gxi::runOnRows(hostClearRows, &c);
 }

@@ -214,6 +214,11 @@ public:
         flush();
     }
 
+    bool queued() {
+        checkFork();
+        return produced_ != 0;
+    }
+
     void flush() {
         checkFork();
         if (threads_->empty() || produced_ == 0) return;
