@@ -571,16 +571,40 @@ u32 gxHostEfbDepth(int x, int y) {
 void gxHostReset() { gxi::resetState(); }
 void gxHostSetRasterThreads(int n) { gxi::setRasterThreads(n); }
 
-void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor,
-                    bool clearDepth) {
-    gxi::flushRaster();
-    const u32 c = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
-    const int x0 = std::max(left, 0), x1 = std::min(left + width, kEfbWidth);
-    for (int y = std::max(top, 0); y < std::min(top + height, kEfbHeight) && x0 < x1; ++y) {
-        if (clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), c);
-        if (clearDepth) {
-            gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), depth & 0xFFFFFF);
-            gxi::staleDepthTiles(y, x0, x1);
+namespace {
+
+struct HostClear {
+    int x0, x1, top, bottom;  // columns and rows, ends excluded
+    u32 color, depth;
+    bool clearColor, clearDepth;
+};
+
+// Each worker clears its own rows once it has drawn them.
+void hostClearRows(void* ctx, int worker, int workers) {
+    const HostClear& c = *static_cast<const HostClear*>(ctx);
+    for (int y = c.top; y < c.bottom; ++y) {
+        if (!gxi::ownsRow(y, worker, workers)) continue;
+        if (c.clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.color);
+        if (c.clearDepth) {
+            gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.depth);
+            gxi::staleDepthTiles(y, c.x0, c.x1);  // this worker's row: its tile row is too
         }
     }
+}
+
+}  // namespace
+
+void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32 depth, bool clearColor,
+                    bool clearDepth) {
+    HostClear c;
+    c.color = u32(color.r) | u32(color.g) << 8 | u32(color.b) << 16 | u32(color.a) << 24;
+    c.depth = depth & 0xFFFFFF;
+    c.clearColor = clearColor, c.clearDepth = clearDepth;
+    c.x0 = std::max(left, 0), c.x1 = std::min(left + width, kEfbWidth);
+    c.top = std::max(top, 0), c.bottom = std::min(top + height, kEfbHeight);
+    // Nothing to clear still waits for every triangle, as a clear does.
+    if (c.x0 >= c.x1 || c.top >= c.bottom || !(clearColor || clearDepth)) return gxi::flushRaster();
+    // With nothing queued the workers sleep: waking them all costs more than they save.
+    if (!gxi::rasterQueued()) return hostClearRows(&c, 0, 1);
+    gxi::runOnRows(hostClearRows, &c);
 }

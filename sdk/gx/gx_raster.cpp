@@ -255,6 +255,10 @@ void flushRaster() {
     if (RasterPool* pool = RasterPool::existing()) pool->flush();
 }
 void runOnRows(RowTask task, void* ctx) { RasterPool::get().runOnRows(task, ctx); }
+bool rasterQueued() {
+    RasterPool* pool = RasterPool::existing();
+    return pool && pool->queued();
+}
 bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (bandsOf(worker, workers) >> (y / kBandRows) & 1); }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -213,6 +214,11 @@ public:
         flush();
     }
 
+    bool queued() {
+        checkFork();
+        return produced_ != 0;
+    }
+
     void flush() {
         checkFork();
         if (threads_->empty() || produced_ == 0) return;
@@ -254,7 +260,7 @@ public:
     // done): a slow producer does not keep the workers awake, nor pay a wake
     // for every few jobs. While no worker sleeps this is one load.
     void wake(u32 produced) {
-        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeWorkers(workBed_);
+        if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeForBacklog(produced);
     }
 
     // The workers start when next drawing needs them.
@@ -497,24 +503,48 @@ private:
         word.wait(old, std::memory_order_relaxed);
 #endif
     }
-    static void wakeWord(std::atomic<u32>& word) {
+    // Wakes up to most of those asleep on word (every one by default).
+    static void wakeWord(std::atomic<u32>& word, u32 most = ~0u) {
 #if defined(__linux__)
-        syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+        const int n = most >= u32(INT32_MAX) ? INT32_MAX : static_cast<int>(most);
+        syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAKE_PRIVATE, n, nullptr, nullptr, 0);
 #else
-        word.notify_all();
+        if (most == 1) word.notify_one();
+        else word.notify_all();
 #endif
     }
 
     // Wakes the workers asleep in sleepUntil on bed, after what this thread
     // changed before (the fence orders those writes before the look at its
     // sleepers, as a sleeper's orders its count before its look at them).
-    void wakeWorkers(Bed& bed) {
+    // most: how many of them at most (every one by default). The count keeps
+    // those not taken: each taken either wakes a sleeper or finds none asleep
+    // that has not been (the sequence changed before it slept), so the count
+    // never falls below those asleep, and waking every one wakes them all.
+    void wakeWorkers(Bed& bed, u32 most = ~0u) {
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (bed.sleepers.load(std::memory_order_relaxed) == 0 || bed.sleepers.exchange(0, std::memory_order_seq_cst) == 0)
-            return;
-        if (&bed == &workBed_) wakeAt_.store(~0u, std::memory_order_relaxed);
+        u32 sleepers = bed.sleepers.load(std::memory_order_relaxed);
+        while (sleepers > most &&
+               !bed.sleepers.compare_exchange_weak(sleepers, sleepers - most, std::memory_order_seq_cst)) {
+        }
+        u32 taken = most;
+        if (sleepers <= most) {
+            if (sleepers == 0 || (taken = bed.sleepers.exchange(0, std::memory_order_seq_cst)) == 0) return;
+            if (&bed == &workBed_) wakeAt_.store(~0u, std::memory_order_relaxed);
+        }
         bed.seq.fetch_add(1, std::memory_order_seq_cst);
-        wakeWord(bed.seq);
+        wakeWord(bed.seq, taken);
+    }
+    // The publish that reached wakeAt_ wakes one sleeper for each kWakeBatch
+    // jobs the slice furthest behind has yet to draw (none while the workers
+    // awake keep up), and looks again kWakeBatch / 4 jobs on while others sleep:
+    // a producer the awake workers keep up with wakes no more of them.
+    [[gnu::noinline]] void wakeForBacklog(u32 produced) {
+        u32 least = produced;
+        for (const Slice& slice : slices_) least = std::min(least, slice.at.load(std::memory_order_relaxed) >> 1);
+        if (const u32 wanted = (produced - least) / kWakeBatch) wakeWorkers(workBed_, wanted);
+        if (workBed_.sleepers.load(std::memory_order_relaxed) != 0)
+            wakeAt_.store(produced + kWakeBatch / 4, std::memory_order_relaxed);
     }
     void wakeWorkers() {
         wakeWorkers(workBed_);
@@ -527,9 +557,11 @@ private:
     // takes its count always ends its wait).
     // wakeAt (the work bed's sleepers): the count of published jobs a publish
     // wakes it at (a flush always does): the wake is then asked for, and
-    // ready() should hold by it.
-    template <class Ready>
-    void sleepUntil(Bed& bed, Ready ready, u32 wakeAt = ~0u) {
+    // ready() should hold by it. woken, where given: whether a wake ends the
+    // wait even where ready() does not hold (a publish wakes only as many
+    // workers as its jobs need, whichever they are: each goes to look).
+    template <class Ready, class Woken = std::nullptr_t>
+    void sleepUntil(Bed& bed, Ready ready, u32 wakeAt = ~0u, Woken woken = nullptr) {
         for (Spin spin; !ready();)
             if (!spin.on()) break;
         while (!ready()) {
@@ -545,6 +577,8 @@ private:
             // the next wake is then one system call for nothing.
             if (ready()) return;
             waitWord(bed.seq, seq);
+            if constexpr (!std::is_same_v<Woken, std::nullptr_t>)
+                if (bed.seq.load(std::memory_order_acquire) != seq && woken()) return;
         }
     }
 
@@ -658,7 +692,7 @@ private:
                         producerAsleep_.exchange(0, std::memory_order_relaxed))
                         wakeWord(doneCount_);
                     // Asleep until the next flush, or until a batch of the next generation's jobs is
-                    // queued: the flush's end wakes no one.
+                    // queued (or it is woken for them): the flush's end wakes no one.
                     sleepUntil(
                         workBed_,
                         [&] {
@@ -667,7 +701,7 @@ private:
                                     (flushing_.load(std::memory_order_acquire) ||
                                      count_.load(std::memory_order_acquire) >= kWakeBatch));
                         },
-                        kWakeBatch);
+                        kWakeBatch, [&] { return generation_.load(std::memory_order_acquire) != gen; });
                     if (quit_.load(std::memory_order_acquire)) return;
                     gen = generation_.load(std::memory_order_acquire);
                     continue;
@@ -688,7 +722,7 @@ private:
                     return quit_.load(std::memory_order_acquire) || flushing_.load(std::memory_order_acquire) ||
                            count_.load(std::memory_order_acquire) >= batch;
                 },
-                batch);
+                batch, [] { return true; });
         }
     }
 

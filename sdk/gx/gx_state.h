@@ -282,6 +282,8 @@ void flushRaster();
 using RowTask = void (*)(void* ctx, int worker, int workers);
 void runOnRows(RowTask task, void* ctx);
 bool ownsRow(int y, int worker, int workers);
+// Whether jobs wait in the workers' queue (none: the workers sleep, or soon will).
+bool rasterQueued();
 void setRasterThreads(int n);
 
 // Texture cache: the decoded form of a bound texture object.

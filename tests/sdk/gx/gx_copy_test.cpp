@@ -117,6 +117,56 @@ TEST(GxCopy, CopyDispSameForAnyWorkers) {
     gxHostSetRasterThreads(4);
 }
 
+// The host's clear, run on every worker over its own rows, waits for the
+// triangles queued before it and sets exactly the rectangle (held to the
+// frame buffer) in the planes asked for, for any number of workers.
+TEST(GxCopy, HostClearSameForAnyWorkers) {
+    struct Case {
+        int left, top, w, h;
+        bool colour, depth;
+    };
+    const Case cases[] = {
+        {0, 0, 640, 528, true, true},     // the whole frame buffer
+        {101, 57, 103, 93, true, false},  // colour alone, rows off the bands
+        {3, 19, 611, 43, false, true},    // depth alone, across band edges
+        {-9, 470, 40, 90, true, true},    // off the left and the bottom
+        {600, -5, 100, 9, true, true},    // off the right and the top
+        {50, 60, 0, 30, true, true},      // no columns: nothing changes
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.top);
+        for (int threads : {0, 4, 3, 2, 8}) {
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+            auto scene = [](int from) {
+                for (int i = from; i < from + 40; ++i)
+                    quad(f32((i * 37) % 600), f32((i * 53) % 450), f32((i * 37) % 600 + 60), f32((i * 53) % 450 + 35),
+                         rgba((i * 67) & 255, 255 - ((i * 29) & 255), (i * 13 + 90) & 255, 200), -1.0f - f32(i));
+            };
+            scene(0);
+            std::vector<u32> colour(640 * 528), depth(640 * 528);
+            gxHostReadEfb(0, 0, 640, 528, colour.data(), depth.data());
+            // Drawn again under the same state after a look at the frame: the clear must wait for these.
+            scene(0);
+            gxHostClearEfb(k.left, k.top, k.w, k.h, GXColor{1, 2, 3, 4}, 0xAB123456, k.colour, k.depth);
+            std::vector<u32> gotColour(640 * 528), gotDepth(640 * 528);
+            gxHostReadEfb(0, 0, 640, 528, gotColour.data(), gotDepth.data());
+            int wrong = 0;
+            for (int y = 0; y < 528; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const bool inside = x >= k.left && x < k.left + k.w && y >= k.top && y < k.top + k.h;
+                    const size_t i = size_t(y) * 640 + x;
+                    const u32 wantColour = inside && k.colour ? rgba(1, 2, 3, 4) : colour[i];
+                    const u32 wantDepth = inside && k.depth ? 0x123456u : depth[i];
+                    if (gotColour[i] != wantColour || gotDepth[i] != wantDepth) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << threads << " workers";
+        }
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // Render to a texture, then draw with it: the copy round-trips the pixels.
 TEST(GxCopy, RenderToTexture) {
     setup2D();
