@@ -1,5 +1,6 @@
-// One full frame of the demo disc's second scene: the game loop's update and
-// its drawing through the main camera into the 640 x 528 frame, on the main
+// One full frame of the demo route's busiest scene, the arena yard (DM08,
+// seven robots; SCENE=DMnn times another): the game loop's update and its
+// drawing through the main camera into the 640 x 528 frame, on the main
 // thread alone and with the default workers. Prints each frame time as a
 // share of the console's 16.7 ms frame, and the CPU time the process spends
 // on a frame with the workers against the time it spends on one alone.
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -51,7 +53,15 @@ const int kDefaultWorkers = static_cast<int>(std::min(4u, std::thread::hardware_
 constexpr int kWarmFrames = 60;
 constexpr int kTimedFrames = 480;
 
-bool bootIntoSecondScene() {
+// The scene timed, "DMnn" as a number: the busiest of the route unless SCENE=DMnn names another.
+uint32_t sceneId() {
+    const char* s = std::getenv("SCENE");
+    if (!s || std::strlen(s) != 4) return 0x444D3038;  // "DM08"
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+}
+
+bool bootIntoScene() {
+    const uint32_t kScene = sceneId();
     // Retrace waits do not sleep: the frame's own work is what is timed. The
     // clock starts at its fixed time, so the frames are the same every run.
     HostClockStart(true, std::nullopt);
@@ -59,7 +69,7 @@ bool bootIntoSecondScene() {
     zMainStartUp();
     zMainLoopBoot();
     zGameModeSwitch(eGameMode_Game);
-    zGameInit(0x444D3032);  // "DM02"
+    zGameInit(kScene);
     zGameSetup();
     // As the game loop begins its pass; its frames are the benchmark's.
     zGameStateSwitch(eGameState_Play);
@@ -82,7 +92,7 @@ struct Timed {
 Timed playTimedFrames(int workers) {
     Timed t;
     gxHostSetRasterThreads(workers);
-    if (!bootIntoSecondScene()) return t;
+    if (!bootIntoScene()) return t;
     for (int i = 0; i < kWarmFrames; ++i) zGameLoopFrame();
     const double cpu0 = processCpuNs();
     const auto t0 = std::chrono::steady_clock::now();
