@@ -29,9 +29,8 @@ bool hostPngWriteRows(const std::string& path, const uint8_t* rows, uint32_t wid
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const size_t stride = 1 + size_t(width) * (alpha ? 4 : 3);
-    // The library writes each row's filter byte itself.
-    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rows + size_t(y) * stride + 1);
+    const size_t stride = size_t(width) * (alpha ? 4 : 3);
+    for (uint32_t y = 0; y < height; ++y) png_write_row(png, rows + size_t(y) * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) {

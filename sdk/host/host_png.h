@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-// The bytes an image's rows take as hostPngWriteRows reads them: each row a
-// filter byte (0, none) and its pixels, 3 bytes each (RGB) or 4 (RGBA).
+// The bytes an image's rows take as hostPngWriteRows reads them: rows packed,
+// pixels of 3 bytes each (RGB) or 4 (RGBA).
 inline size_t hostPngRowsSize(uint32_t width, uint32_t height, bool alpha) {
-    return size_t(height) * (1 + size_t(width) * (alpha ? 4 : 3));
+    return size_t(height) * width * (alpha ? 4 : 3);
 }
 
 // Writes rows (laid out as hostPngRowsSize counts them) as the PNG at path;

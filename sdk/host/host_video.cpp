@@ -1,6 +1,5 @@
 #include "sdk/host/host_video.h"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -19,11 +18,9 @@
 
 namespace {
 
-// A frame of RGB565 pixels (rows packed) as the PNG writer's unfiltered RGB
-// rows; rows has a byte of room after them (each pixel is stored as four
-// bytes, the fourth overwritten by the next). Looked up, not worked out: a
-// table of every colour's bytes is quicker.
-void xfbToPngRows(const uint16_t* raw, uint32_t width, uint32_t height, uint8_t* rows) {
+// Every RGB565 colour's bytes (red, green, blue, then 0), as the display
+// buffer shows them. Looked up, not worked out: a table is quicker.
+const uint32_t* rgb565Bytes() {
     static const std::vector<uint32_t> kBytes = [] {
         std::vector<uint32_t> t(65536);
         for (uint32_t p = 0; p < t.size(); ++p) {
@@ -34,10 +31,15 @@ void xfbToPngRows(const uint16_t* raw, uint32_t width, uint32_t height, uint8_t*
         }
         return t;
     }();
-    for (uint32_t y = 0; y < height; ++y) {
-        *rows++ = 0;  // no filter
-        for (uint32_t x = 0; x < width; ++x, rows += 3) std::memcpy(rows, &kBytes[*raw++], 4);
-    }
+    return kBytes.data();
+}
+
+// A frame of RGB565 pixels (rows packed) as packed RGB rows; rows has a byte
+// of room after them (each pixel is stored as four bytes, the fourth
+// overwritten by the next).
+void xfbToPngRows(const uint16_t* raw, uint32_t width, uint32_t height, uint8_t* rows) {
+    const uint32_t* bytes = rgb565Bytes();
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i, rows += 3) std::memcpy(rows, &bytes[raw[i]], 4);
 }
 
 // Frames are encoded to PNG on a writer thread, one after another in the
@@ -286,10 +288,7 @@ void hostVideoXfbToRgba(const void* xfb, uint32_t width, uint32_t height, uint32
             uint16_t p;
             std::memcpy(&p, src + (size_t(y) * stride + x) * 2, 2);
             uint8_t* o = out + (size_t(y) * width + x) * 4;
-            uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-            o[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-            o[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-            o[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+            std::memcpy(o, &rgb565Bytes()[p], 4);
             o[3] = 255;
         }
 }
@@ -300,18 +299,10 @@ bool hostWritePng(const std::string& path, const uint8_t* rgba, uint32_t width, 
     const size_t pixels = size_t(width) * height;
     bool opaque = true;
     for (size_t i = 0; i < pixels && opaque; ++i) opaque = rgba[i * 4 + 3] == 255;
-    std::vector<uint8_t> rows(hostPngRowsSize(width, height, !opaque));
-    uint8_t* out = rows.data();
-    for (uint32_t y = 0; y < height; ++y) {
-        *out++ = 0;  // no filter
-        const uint8_t* in = rgba + size_t(y) * width * 4;
-        if (!opaque) {
-            out = std::copy(in, in + size_t(width) * 4, out);
-            continue;
-        }
-        for (uint32_t x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
-    }
-    return hostPngWriteRows(path, rows.data(), width, height, !opaque);
+    if (!opaque) return hostPngWriteRows(path, rgba, width, height, true);
+    std::vector<uint8_t> rows(hostPngRowsSize(width, height, false));
+    for (size_t i = 0; i < pixels; ++i) std::memcpy(&rows[i * 3], rgba + i * 4, 3);
+    return hostPngWriteRows(path, rows.data(), width, height, false);
 }
 
 void hostVideoRequestScreenshot(const std::string& path) { video().pendingShot = path; }
