@@ -235,6 +235,48 @@ void decodeRgba8Block(const u8* blk, u32 width, u32* out) {
 #endif
 }
 
+// A row of a block's 16-bit texels at once, a lane each; each format's
+// arithmetic is unpackRGB565's (unpackRGB5A3's, unpackIA8's) lane by lane.
+typedef u16 U16x4 __attribute__((vector_size(8)));
+typedef u32 U32x4 __attribute__((vector_size(16)));
+
+inline U32x4 expand5x4(U32x4 v) { return (v << 3) | (v >> 2); }
+
+inline U32x4 rgb565x4(U32x4 v) {
+    const U32x4 r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+    return expand5x4(r) | ((g << 2) | (g >> 4)) << 8 | expand5x4(b) << 16 | 0xFF000000u;
+}
+
+inline U32x4 rgb5a3x4(U32x4 v) {
+    const U32x4 opaque = expand5x4((v >> 10) & 31) | expand5x4((v >> 5) & 31) << 8 | expand5x4(v & 31) << 16 |
+                          0xFF000000u;
+    const U32x4 a = (v >> 12) & 7;
+    const U32x4 clear = ((v >> 8) & 15) * 17 | ((v >> 4) & 15) * 17 << 8 | (v & 15) * 17 << 16 |
+                         ((a << 5) | (a << 2) | (a >> 1)) << 24;
+    const U32x4 top = 0u - (v >> 15);  // all ones where the top bit is set
+    return (opaque & top) | (clear & ~top);
+}
+
+inline U32x4 ia8x4(U32x4 v) {
+    const U32x4 i = v & 255;
+    return i | i << 8 | i << 16 | (v >> 8) << 24;
+}
+
+// A level of 16-bit texels in whole 4x4 blocks, a block at a time.
+template <U32x4 (*Texels)(U32x4)>
+void decode16Blocks(const u8* blk, u32 width, u32 height, u32* out) {
+    for (u32 y = 0; y < height; y += 4)
+        for (u32 x = 0; x < width; x += 4, blk += 32) {
+            u32* row = out + size_t(y) * width + x;
+            for (u32 iy = 0; iy < 4; ++iy) {
+                U16x4 raw;
+                std::memcpy(&raw, blk + 8 * iy, sizeof raw);
+                const U32x4 t = Texels(__builtin_convertvector(raw, U32x4));
+                std::memcpy(row + size_t(iy) * width, &t, sizeof t);
+            }
+        }
+}
+
 }  // namespace
 
 bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal, u32 palFmt, u32 palEntries,
@@ -251,6 +293,7 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
         });
         return true;
     }
+    const bool whole = width % 4 == 0 && height % 4 == 0;  // every block inside the level
     // One loop per format, so no texel asks which format it is.
     auto each = [&](auto&& texel) {
         forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) { out[size_t(y) * width + x] = texel(blk, i); });
@@ -270,12 +313,21 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
         case GX_TF_IA4:
             each([](const u8* blk, u32 i) { u32 in = expand4(blk[i] & 15); return rgba(in, in, in, expand4(blk[i] >> 4)); });
             break;
-        case GX_TF_IA8: each([](const u8* blk, u32 i) { return unpackIA8(rd16(blk + 2 * i)); }); break;
-        case GX_TF_RGB565: each([](const u8* blk, u32 i) { return unpackRGB565(rd16(blk + 2 * i)); }); break;
-        case GX_TF_RGB5A3: each([](const u8* blk, u32 i) { return unpackRGB5A3(rd16(blk + 2 * i)); }); break;
+        case GX_TF_IA8:
+            if (whole) return decode16Blocks<ia8x4>(base, width, height, out), true;
+            each([](const u8* blk, u32 i) { return unpackIA8(rd16(blk + 2 * i)); });
+            break;
+        case GX_TF_RGB565:
+            if (whole) return decode16Blocks<rgb565x4>(base, width, height, out), true;
+            each([](const u8* blk, u32 i) { return unpackRGB565(rd16(blk + 2 * i)); });
+            break;
+        case GX_TF_RGB5A3:
+            if (whole) return decode16Blocks<rgb5a3x4>(base, width, height, out), true;
+            each([](const u8* blk, u32 i) { return unpackRGB5A3(rd16(blk + 2 * i)); });
+            break;
         case GX_TF_Z16: each([](const u8* blk, u32 i) { u32 z = rd16(blk + 2 * i) >> 8; return rgba(z, z, z, 255); }); break;
         case GX_TF_RGBA8:
-            if (width % 4 == 0 && height % 4 == 0) {
+            if (whole) {
                 // Whole blocks, four texels of a row at a time.
                 for (u32 y = 0; y < height; y += 4)
                     for (u32 x = 0; x < width; x += 4, base += 64) decodeRgba8Block(base, width, out + size_t(y) * width + x);

@@ -88,6 +88,44 @@ TEST(GxTexture, FormatsRoundTrip) {
     }
 }
 
+// The 16-bit formats decode a whole block at a time where the level is whole
+// blocks: every one of the 65,536 values gives what its format's unpacking
+// gives, in its place in the block layout; a level with partial blocks
+// decodes texel by texel to the same.
+TEST(GxTexture, SixteenBitFormatsDecodeEveryValue) {
+    struct Case {
+        u32 format;
+        u32 (*unpack)(u16);
+    } cases[] = {
+        {GX_TF_RGB565, gxtex::unpackRGB565},
+        {GX_TF_RGB5A3, gxtex::unpackRGB5A3},
+        {GX_TF_IA8, gxtex::unpackIA8},
+    };
+    struct Size {
+        u32 w, h;
+    };
+    for (const auto& c : cases)
+        for (const Size& k : {Size{256, 256}, Size{8, 4}, Size{13, 7}}) {
+            SCOPED_TRACE(testing::Message() << c.format << " " << k.w << "x" << k.h);
+            std::vector<u8> data(gxtex::levelSize(c.format, k.w, k.h));
+            // Scrambled so neighbouring texels differ in every field.
+            for (size_t i = 0; i < data.size() / 2; ++i) {
+                const u16 v = static_cast<u16>(i * 40503u);
+                std::memcpy(&data[2 * i], &v, 2);
+            }
+            std::vector<u32> back(size_t(k.w) * k.h);
+            ASSERT_TRUE(gxtex::decode(data.data(), k.w, k.h, c.format, nullptr, 0, 0, back.data()));
+            const u32 blocksWide = (k.w + 3) / 4;
+            for (u32 y = 0; y < k.h; ++y)
+                for (u32 x = 0; x < k.w; ++x) {
+                    const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
+                    u16 v;
+                    std::memcpy(&v, &data[at], 2);
+                    ASSERT_EQ(back[size_t(y) * k.w + x], c.unpack(v)) << x << "," << y;
+                }
+        }
+}
+
 // RGB565 from rows of a wider image: every channel packed in its place, whole
 // blocks and the partial ones on the edges alike, and the bytes of texels past
 // the edges left as they were.
