@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #endif
 
+#include "sdk/gx/gx_copied_texture.h"
 #include "sdk/gx/gx_depth_tiles.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
@@ -381,7 +382,9 @@ void copyDispRows(void* ctx, int worker, int workers) {
 // each row of blocks (its own run of bytes) is encoded by the worker whose
 // bands hold its rows, once that worker has drawn them, and its rows cleared
 // right after. A row of blocks across two workers' bands waits until every
-// worker has arrived; its rows are cleared only after that.
+// worker has arrived; its rows are cleared only after that. Each row of
+// blocks is decoded back (from its bytes, as a load decodes them) for the
+// texture cache while it is at hand.
 struct TexCopy {
     const u32* src;
     int top;
@@ -389,6 +392,8 @@ struct TexCopy {
     u32 blockH;
     size_t blockRowBytes;
     u8* dst;
+    u32* texels;
+    u8* source;
     bool clear;
     int clearLeft, clearRight, clearTop, clearBottom;  // columns and rows, ends excluded
     u32 clearColor, clearZ;
@@ -405,8 +410,11 @@ void copyTexBands(void* ctx, int worker, int workers) {
         return false;
     };
     auto encode = [&](u32 y) {
-        gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, std::min(c.blockH, c.h - y), kEfbWidth, c.format,
-                             c.dst + size_t(y / c.blockH) * c.blockRowBytes);
+        const u32 rows = std::min(c.blockH, c.h - y);
+        const size_t at = size_t(y / c.blockH) * c.blockRowBytes;
+        const size_t bytes = gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, rows, kEfbWidth, c.format, c.dst + at);
+        gxtex::decode(c.dst + at, c.w, rows, c.format, nullptr, 0, 0, c.texels + size_t(y) * c.w);
+        std::memcpy(c.source + at, c.dst + at, bytes);
     };
     auto clearBlockRows = [&](u32 y, bool wanted) {
         if (!c.clear) return;
@@ -506,11 +514,15 @@ void GXCopyTex(void* dest, GXBool clear) {
             c.top = top, c.w = w, c.h = h, c.format = s.texDstFmt, c.blockH = b.height;
             c.blockRowBytes = gxtex::levelSize(s.texDstFmt, w, b.height);
             c.dst = static_cast<u8*>(dest);
+            const size_t bytes = gxtex::levelSize(s.texDstFmt, w, h);
+            gxi::CopiedTexels& out = gxi::copiedTexelBuffers(size_t(w) * h, bytes);
+            c.texels = out.texels.data(), c.source = out.source.data();
             c.clear = clear;
             c.clearLeft = left, c.clearRight = left + cw, c.clearTop = top, c.clearBottom = top + ch;
             c.clearColor = clearColorWord(), c.clearZ = s.clearZ;
             gxi::runOnRows(copyTexBands, &c);
-            gxi::invalidateTexturesAt(dest, gxtex::levelSize(s.texDstFmt, w, h));
+            gxi::invalidateTexturesAt(dest, bytes);
+            gxi::adoptCopiedTexels(dest, w, h, s.texDstFmt);
         } else if (clear) {
             ClearRows cr{left, top, cw, ch};
             gxi::runOnRows(clearRows, &cr);

@@ -1,4 +1,7 @@
-// Saving and restoring rectangles of the frame buffer.
+// Saving and restoring rectangles of the frame buffer. While drawing is
+// queued each worker copies the rows of its own bands once it has drawn them,
+// in parallel and without waiting for the other bands; with nothing queued
+// the caller copies them (sleeping workers cost more to wake than they save).
 #include <algorithm>
 #include <cstring>
 
@@ -8,29 +11,48 @@
 
 namespace {
 
-template <typename F>
-void forRows(int left, int top, int width, int height, F f) {
-    gxi::flushRaster();
-    const int x0 = std::max(left, 0), x1 = std::min(left + width, gxi::kEfbWidth);
+struct EfbRows {
+    int left, top, width, height;
+    u32* color;
+    u32* depth;
+    bool write;
+};
+
+void copyEfbRows(void* ctx, int worker, int workers) {
+    const EfbRows& c = *static_cast<const EfbRows*>(ctx);
+    const int x0 = std::max(c.left, 0), x1 = std::min(c.left + c.width, gxi::kEfbWidth);
     if (x0 >= x1) return;
-    for (int y = std::max(top, 0); y < std::min(top + height, gxi::kEfbHeight); ++y)
-        f(size_t(y) * gxi::kEfbWidth + size_t(x0), size_t(y - top) * size_t(width) + size_t(x0 - left), size_t(x1 - x0));
+    const size_t n = size_t(x1 - x0) * sizeof(u32);
+    for (int y = std::max(c.top, 0); y < std::min(c.top + c.height, gxi::kEfbHeight); ++y) {
+        if (!gxi::ownsRow(y, worker, workers)) continue;
+        const size_t efb = size_t(y) * gxi::kEfbWidth + size_t(x0);
+        const size_t buf = size_t(y - c.top) * size_t(c.width) + size_t(x0 - c.left);
+        if (c.write) {
+            if (c.color) std::memcpy(gxi::efbColor() + efb, c.color + buf, n);
+            if (c.depth) {
+                std::memcpy(gxi::efbDepth() + efb, c.depth + buf, n);
+                gxi::staleDepthTiles(y, x0, x1);  // this worker's row: its tile row is too
+            }
+        } else {
+            if (c.color) std::memcpy(c.color + buf, gxi::efbColor() + efb, n);
+            if (c.depth) std::memcpy(c.depth + buf, gxi::efbDepth() + efb, n);
+        }
+    }
+}
+
+void copyRows(EfbRows& c) {
+    if (!gxi::rasterQueued()) return copyEfbRows(&c, 0, 1);
+    gxi::runOnRows(copyEfbRows, &c);
 }
 
 }  // namespace
 
 void gxHostReadEfb(int left, int top, int width, int height, u32* color, u32* depth) {
-    forRows(left, top, width, height, [&](size_t efb, size_t out, size_t n) {
-        if (color) std::memcpy(color + out, gxi::efbColor() + efb, n * sizeof(u32));
-        if (depth) std::memcpy(depth + out, gxi::efbDepth() + efb, n * sizeof(u32));
-    });
+    EfbRows c{left, top, width, height, color, depth, false};
+    copyRows(c);
 }
 
 void gxHostWriteEfb(int left, int top, int width, int height, const u32* color, const u32* depth) {
-    forRows(left, top, width, height, [&](size_t efb, size_t in, size_t n) {
-        if (color) std::memcpy(gxi::efbColor() + efb, color + in, n * sizeof(u32));
-        if (depth) std::memcpy(gxi::efbDepth() + efb, depth + in, n * sizeof(u32));
-    });
-    if (depth) gxi::staleDepthRect(std::max(left, 0), std::max(top, 0), std::min(left + width, gxi::kEfbWidth),
-                                   std::min(top + height, gxi::kEfbHeight));
+    EfbRows c{left, top, width, height, const_cast<u32*>(color), const_cast<u32*>(depth), true};
+    copyRows(c);
 }

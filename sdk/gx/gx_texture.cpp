@@ -7,6 +7,7 @@
 #include <cstring>
 #include <list>
 
+#include "sdk/gx/gx_copied_texture.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/gx/gx_texconv.h"
 
@@ -166,6 +167,54 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
     }
     c.push_front(std::move(t));
     return &c.front();
+}
+
+namespace {
+// Never destroyed, as the cache is not.
+CopiedTexels& spareTexels() {
+    static auto* spare = new CopiedTexels;
+    return *spare;
+}
+}  // namespace
+
+CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes) {
+    CopiedTexels& spare = spareTexels();
+    spare.texels.resize(texels);
+    spare.source.resize(bytes);
+    return spare;
+}
+
+void adoptCopiedTexels(const void* image, u32 width, u32 height, u32 format) {
+    CopiedTexels& spare = spareTexels();
+    auto& c = cache();
+    auto it = c.begin();
+    for (; it != c.end(); ++it)
+        if (it->image == image && it->width == width && it->height == height && it->format == format &&
+            it->numLevels == 1)
+            break;
+    if (it == c.end()) {
+        if (c.size() >= kCacheEntries) {
+            flushRaster();
+            const DecodedTexture* victim = &c.back();
+            for (auto& m : state().texmap)
+                if (m.tex == victim) m.tex = nullptr;
+            c.pop_back();
+        }
+        DecodedTexture t;
+        t.image = image;
+        t.width = static_cast<u16>(width), t.height = static_cast<u16>(height);
+        t.format = format;
+        t.numLevels = 1;
+        t.levelWidth[0] = static_cast<u16>(width), t.levelHeight[0] = static_cast<u16>(height);
+        c.push_front(std::move(t));
+        it = c.begin();
+    }
+    // The copy invalidated the entry (no texture map holds it) and nothing
+    // queued samples its old texels: they become the next copy's buffers.
+    std::swap(it->texels, spare.texels);
+    std::swap(it->source, spare.source);
+    it->stale = true;
+    c.splice(c.begin(), c, it);
 }
 
 }  // namespace gxi

@@ -167,6 +167,57 @@ TEST(GxCopy, HostClearSameForAnyWorkers) {
     gxHostSetRasterThreads(4);
 }
 
+// The host's reads and writes of a rectangle while triangles are queued (each
+// worker copying its own rows) see and land after exactly those triangles,
+// leave out what lies outside the frame buffer, and leave depth tests after a
+// write right, for any number of workers.
+TEST(GxCopy, HostReadAndWriteWhileDrawingSameForAnyWorkers) {
+    struct Rect {
+        int left, top, w, h;
+    };
+    const Rect reads[] = {{-7, 15, 70, 63}, {590, 500, 80, 40}, {0, 0, 640, 528}};
+    const Rect write = {33, 38, 70, 63};  // across band edges, off their starts
+    auto scene = [](int from, f32 z0) {
+        for (int i = from; i < from + 40; ++i)
+            quad(f32((i * 37) % 600), f32((i * 53) % 450), f32((i * 37) % 600 + 60), f32((i * 53) % 450 + 35),
+                 rgba((i * 67) & 255, 255 - ((i * 29) & 255), (i * 13 + 90) & 255, 200), z0 - f32(i % 7));
+    };
+    for (const Rect& r : reads) {
+        SCOPED_TRACE(r.top);
+        std::vector<u32> firstSaved, firstFrame;
+        for (int threads : {0, 4, 3, 2, 8}) {
+            gxHostSetRasterThreads(threads);
+            setup2D();
+            GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+            scene(0, -1.0f);
+            std::vector<u32> colour(size_t(r.w) * r.h, 0xEEEEEEEE), depth(colour.size(), 0xEEEEEEEE);
+            gxHostReadEfb(r.left, r.top, r.w, r.h, colour.data(), depth.data());
+            std::vector<u32> saved = colour;
+            saved.insert(saved.end(), depth.begin(), depth.end());
+            scene(40, -300.0f);
+            gxHostWriteEfb(write.left, write.top, std::min(write.w, r.w), std::min(write.h, r.h), colour.data(),
+                           depth.data());
+            scene(80, -150.0f);  // tested against the written depths
+            std::vector<u32> frame(640 * 528 * 2);
+            gxHostReadEfb(0, 0, 640, 528, frame.data(), frame.data() + 640 * 528);
+            if (threads == 0) {
+                firstSaved = saved, firstFrame = frame;
+                // What lies outside the frame buffer is left as it was.
+                for (int y = 0; y < r.h; ++y)
+                    for (int x = 0; x < r.w; ++x) {
+                        const bool outside = r.left + x < 0 || r.left + x >= 640 || r.top + y < 0 || r.top + y >= 528;
+                        if (outside) ASSERT_EQ(colour[size_t(y) * r.w + x], 0xEEEEEEEEu) << x << "," << y;
+                        else ASSERT_NE(depth[size_t(y) * r.w + x], 0xEEEEEEEEu) << x << "," << y;
+                    }
+                continue;
+            }
+            EXPECT_TRUE(saved == firstSaved) << threads << " workers";
+            EXPECT_TRUE(frame == firstFrame) << threads << " workers";
+        }
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // Render to a texture, then draw with it: the copy round-trips the pixels.
 TEST(GxCopy, RenderToTexture) {
     setup2D();
@@ -237,6 +288,56 @@ TEST(GxCopy, CopyTexSameForAnyWorkers) {
                 else EXPECT_EQ(got, first);
             }
         }
+    }
+    gxHostSetRasterThreads(4);
+}
+
+// A texture drawn straight after a copy into it (the copy hands its texels to
+// the cache) looks exactly as the same bytes loaded afresh do, for each block
+// shape, whole and partial blocks, a second copy into the same memory, and
+// bytes the program writes over after the copy; for any number of workers.
+TEST(GxCopy, CopiedTextureDrawsAsItsBytes) {
+    const u32 formats[] = {GX_TF_RGB565, GX_TF_RGBA8, GX_TF_RGB5A3, GX_TF_I8, GX_TF_CMPR};
+    struct Size {
+        u32 w, h;
+    };
+    auto picture = [](int seed) {
+        for (int i = 0; i < 12; ++i)
+            quad(f32(i * 4), f32(i * 3), f32(i * 4 + 20), f32(i * 3 + 9),
+                 rgba(i * 20 + seed, 255 - i * 17, i * 7 + 30 + seed, 40 + i * 9));
+    };
+    // The texture stretched over a rectangle, filtered, read back.
+    auto drawn = [](const void* image, u32 w, u32 h, u32 format) {
+        GXTexObj obj;
+        GXInitTexObj(&obj, const_cast<void*>(image), u16(w), u16(h), GXTexFmt(format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+        texturedQuad(&obj, 300, 200, f32(300 + 2 * w), f32(200 + 2 * h), GX_REPLACE);
+        std::vector<u32> px(size_t(4) * w * h);
+        gxHostReadEfb(300, 200, int(2 * w), int(2 * h), px.data(), nullptr);
+        return px;
+    };
+    for (int threads : {0, 4}) {
+        gxHostSetRasterThreads(threads);
+        for (u32 format : formats)
+            for (const Size& k : {Size{37, 29}, Size{64, 32}}) {
+                SCOPED_TRACE(testing::Message() << format << " " << k.w << "x" << k.h << " " << threads << " workers");
+                setup2D();
+                std::vector<u8> tex(gxtex::levelSize(format, k.w, k.h));
+                GXSetTexCopySrc(6, 3, u16(k.w), u16(k.h));
+                GXSetTexCopyDst(u16(k.w), u16(k.h), GXTexFmt(format), GX_FALSE);
+                for (int seed : {0, 9}) {  // the second copy reuses the first one's entry
+                    picture(seed);
+                    GXCopyTex(tex.data(), GX_FALSE);
+                    const std::vector<u32> got = drawn(tex.data(), k.w, k.h, format);
+                    const std::vector<u8> bytes = tex;
+                    EXPECT_EQ(got, drawn(bytes.data(), k.w, k.h, format)) << seed;
+                }
+                // Bytes written over the copy's before it is loaded are what it shows.
+                picture(5);
+                GXCopyTex(tex.data(), GX_FALSE);
+                for (size_t i = 0; i < tex.size(); ++i) tex[i] = u8(tex[i] * 7 + i);
+                const std::vector<u8> bytes = tex;
+                EXPECT_EQ(drawn(tex.data(), k.w, k.h, format), drawn(bytes.data(), k.w, k.h, format));
+            }
     }
     gxHostSetRasterThreads(4);
 }

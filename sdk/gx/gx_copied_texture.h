@@ -1,0 +1,26 @@
+#pragma once
+// A frame-buffer copy into texture memory hands its texels to the decoded-
+// texture cache: the copy's tasks decode each row of blocks they encode (and
+// keep its bytes), so loading the texture next compares its bytes and need
+// not decode them.
+#include <cstddef>
+#include <vector>
+
+#include "sdk/gx/gx_types.h"
+
+namespace gxi {
+
+struct CopiedTexels {
+    std::vector<u32> texels;  // decoded, rows of the copy's width
+    std::vector<u8> source;   // the bytes they were decoded from
+};
+
+// Buffers for a copy of that many texels and bytes, free until handed over
+// (no queued triangle samples them).
+CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes);
+// After the copy (nothing queued): the buffers become the cache's entry for
+// the one-level texture of that memory, shape and format, checked against its
+// memory when next loaded as an invalidated entry is.
+void adoptCopiedTexels(const void* image, u32 width, u32 height, u32 format);
+
+}  // namespace gxi
