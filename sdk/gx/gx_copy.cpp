@@ -383,8 +383,9 @@ void copyDispRows(void* ctx, int worker, int workers) {
 // bands hold its rows, once that worker has drawn them, and its rows cleared
 // right after. A row of blocks across two workers' bands waits until every
 // worker has arrived; its rows are cleared only after that. Each row of
-// blocks is decoded back (from its bytes, as a load decodes them) for the
-// texture cache while it is at hand.
+// blocks is decoded back (from its bytes, as a load decodes them; RGB565
+// straight from the pixels, to the same texels) for the texture cache while
+// it is at hand.
 struct TexCopy {
     const u32* src;
     int top;
@@ -413,7 +414,12 @@ void copyTexBands(void* ctx, int worker, int workers) {
         const u32 rows = std::min(c.blockH, c.h - y);
         const size_t at = size_t(y / c.blockH) * c.blockRowBytes;
         const size_t bytes = gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, rows, kEfbWidth, c.format, c.dst + at);
-        gxtex::decode(c.dst + at, c.w, rows, c.format, nullptr, 0, 0, c.texels + size_t(y) * c.w);
+        if (c.format == GX_TF_RGB565) {
+            for (u32 r = 0; r < rows; ++r)
+                gxtex::roundTripRGB565(c.src + size_t(y + r) * kEfbWidth, c.w, c.texels + size_t(y + r) * c.w);
+        } else {
+            gxtex::decode(c.dst + at, c.w, rows, c.format, nullptr, 0, 0, c.texels + size_t(y) * c.w);
+        }
         std::memcpy(c.source + at, c.dst + at, bytes);
     };
     auto clearBlockRows = [&](u32 y, bool wanted) {

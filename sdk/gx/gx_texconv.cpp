@@ -146,6 +146,15 @@ void encodeCmprBlock(const u32 in[16], bool valid[16], u8* blk) {
 
 u16 packRGB565(u32 p) { return static_cast<u16>((ch(p, 0) >> 3) << 11 | (ch(p, 1) >> 2) << 5 | (ch(p, 2) >> 3)); }
 
+// Each channel keeps its top bits and repeats its highest ones below them,
+// as expand5 and expand6 do.
+void roundTripRGB565(const u32* px, size_t n, u32* out) {
+    for (size_t i = 0; i < n; ++i) {
+        const u32 q = px[i] & 0x00F8FCF8u;
+        out[i] = q | ((q >> 5) & 0x00070007u) | ((q >> 6) & 0x00000300u) | 0xFF000000u;
+    }
+}
+
 u16 packRGB5A3(u32 p) {
     u32 a3 = ch(p, 3) >> 5;
     if (a3 == 7) return static_cast<u16>(0x8000 | (ch(p, 0) >> 3) << 10 | (ch(p, 1) >> 3) << 5 | (ch(p, 2) >> 3));
@@ -285,12 +294,19 @@ bool decode(const void* data, u32 width, u32 height, u32 format, const u16* pal,
     if (!blockShape(format, &b)) return false;
     u8* base = const_cast<u8*>(static_cast<const u8*>(data));
     if (format == GX_TF_CMPR) {
-        forTexels(width, height, b, base, [&](u32 x, u32 y, u8* blk, u32 i) {
-            u32 sub = ((i / 8) / 4) * 2 + (i % 8) / 4;  // which 4x4 quarter
-            u32 texels[16];
-            decodeCmprBlock(blk + sub * 8, texels);
-            out[size_t(y) * width + x] = texels[((i / 8) % 4) * 4 + (i % 4)];
-        });
+        // Each 4x4 quarter of a block decoded once, its texels then placed.
+        const u32 bx = (width + 7) / 8, by = (height + 7) / 8;
+        for (u32 ty = 0; ty < by; ++ty)
+            for (u32 tx = 0; tx < bx; ++tx)
+                for (u32 sub = 0; sub < 4; ++sub) {
+                    u32 texels[16];
+                    decodeCmprBlock(base + (size_t(ty) * bx + tx) * 32 + sub * 8, texels);
+                    const u32 x0 = tx * 8 + (sub & 1) * 4, y0 = ty * 8 + (sub >> 1) * 4;
+                    for (u32 k = 0; k < 16; ++k) {
+                        const u32 x = x0 + k % 4, y = y0 + k / 4;
+                        if (x < width && y < height) out[size_t(y) * width + x] = texels[k];
+                    }
+                }
         return true;
     }
     const bool whole = width % 4 == 0 && height % 4 == 0;  // every block inside the level

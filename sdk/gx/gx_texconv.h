@@ -33,6 +33,10 @@ size_t encodeStrided(const u32* rgba, u32 width, u32 height, u32 stride, u32 for
 // Encodes palette indices for the indexed formats.
 size_t encodeIndices(const u16* indices, u32 width, u32 height, u32 format, void* out);
 
+// n pixels as they come back from RGB565: unpackRGB565(packRGB565(p)) each,
+// straight from the pixels.
+void roundTripRGB565(const u32* rgba, size_t n, u32* out);
+
 u16 packRGB565(u32 rgba);
 u16 packRGB5A3(u32 rgba);
 u32 unpackRGB565(u16 v);

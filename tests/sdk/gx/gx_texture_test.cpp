@@ -126,6 +126,23 @@ TEST(GxTexture, SixteenBitFormatsDecodeEveryValue) {
         }
 }
 
+// Pixels straight to the texels RGB565 gives back, for every value of each
+// channel (the other channels and alpha varied alongside).
+TEST(GxTexture, Rgb565RoundTripOfPixels) {
+    std::vector<u32> px;
+    for (u32 v = 0; v < 256; ++v)
+        for (u32 k : {0u, 85u, 170u, 255u}) {
+            px.push_back(rgba(v, k, 255 - k, k));
+            px.push_back(rgba(k, v, k ^ 0x5A, 255 - k));
+            px.push_back(rgba(255 - k, k ^ 0xA5, v, v));
+        }
+    std::vector<u32> out(px.size() + 1, 0x12345678);
+    gxtex::roundTripRGB565(px.data(), px.size(), out.data());
+    for (size_t i = 0; i < px.size(); ++i)
+        ASSERT_EQ(out[i], gxtex::unpackRGB565(gxtex::packRGB565(px[i]))) << std::hex << px[i];
+    EXPECT_EQ(out.back(), 0x12345678u);
+}
+
 // RGB565 from rows of a wider image: every channel packed in its place, whole
 // blocks and the partial ones on the edges alike, and the bytes of texels past
 // the edges left as they were.
@@ -227,6 +244,44 @@ TEST(GxTexture, CompressedFormatStaysClose) {
         if (i == 3) continue;
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(chan(back[i], c), chan(img[i], c), 40) << i;
         EXPECT_EQ(chan(back[i], 3), 255);
+    }
+}
+
+// Compressed blocks decode exactly: each 4x4 quarter's two colours and the
+// two between them (thirds, or a half and transparent black when the first
+// is not above the second), each texel its two bits, quarters in their
+// places, and a level narrower than its blocks keeps only what lies inside.
+TEST(GxTexture, CompressedBlocksDecodeExactly) {
+    struct Quarter {
+        u16 c0, c1;
+        u32 p[4];
+    };
+    const Quarter q[4] = {
+        {0xF800, 0x001F, {rgba(255, 0, 0), rgba(0, 0, 255), rgba(170, 0, 85), rgba(85, 0, 170)}},
+        {0x001F, 0xF800, {rgba(0, 0, 255), rgba(255, 0, 0), rgba(127, 0, 127), 0}},
+        {0x07E0, 0x0000, {rgba(0, 255, 0), rgba(0, 0, 0), rgba(0, 170, 0), rgba(0, 85, 0)}},
+        {0x8410, 0x8410, {rgba(132, 130, 132), rgba(132, 130, 132), rgba(132, 130, 132), 0}},
+    };
+    const u8 rows[4] = {0x1B, 0xE4, 0x00, 0xC6};  // two-bit indices, the leftmost texel highest
+    std::vector<u8> data(64);
+    for (int blk = 0; blk < 2; ++blk)
+        for (int k = 0; k < 4; ++k) {
+            u8* at = &data[blk * 32 + k * 8];
+            const Quarter& e = q[(k + blk) % 4];
+            std::memcpy(at, &e.c0, 2);
+            std::memcpy(at + 2, &e.c1, 2);
+            for (int r = 0; r < 4; ++r) at[4 + r] = static_cast<u8>(rows[r] + blk);
+        }
+    for (u32 w : {16u, 12u}) {
+        SCOPED_TRACE(w);
+        std::vector<u32> back(size_t(w) * 8, 0xDEADBEEF);
+        ASSERT_TRUE(gxtex::decode(data.data(), w, 8, GX_TF_CMPR, nullptr, 0, 0, back.data()));
+        for (u32 y = 0; y < 8; ++y)
+            for (u32 x = 0; x < w; ++x) {
+                const u32 blk = x / 8, k = (y / 4) * 2 + (x % 8) / 4;
+                const u32 bits = (static_cast<u32>(rows[y % 4] + blk) >> (6 - 2 * (x % 4))) & 3;
+                ASSERT_EQ(back[size_t(y) * w + x], q[(k + blk) % 4].p[bits]) << x << "," << y;
+            }
     }
 }
 
