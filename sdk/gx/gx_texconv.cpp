@@ -147,12 +147,21 @@ void encodeCmprBlock(const u32 in[16], bool valid[16], u8* blk) {
 u16 packRGB565(u32 p) { return static_cast<u16>((ch(p, 0) >> 3) << 11 | (ch(p, 1) >> 2) << 5 | (ch(p, 2) >> 3)); }
 
 // Each channel keeps its top bits and repeats its highest ones below them,
-// as expand5 and expand6 do.
+// as expand5 and expand6 do; four pixels at a time in vector lanes.
 void roundTripRGB565(const u32* px, size_t n, u32* out) {
-    for (size_t i = 0; i < n; ++i) {
-        const u32 q = px[i] & 0x00F8FCF8u;
-        out[i] = q | ((q >> 5) & 0x00070007u) | ((q >> 6) & 0x00000300u) | 0xFF000000u;
+    typedef u32 Lanes __attribute__((vector_size(16)));
+    auto texel = [](auto p) {
+        const auto q = p & 0x00F8FCF8u;
+        return q | ((q >> 5) & 0x00070007u) | ((q >> 6) & 0x00000300u) | 0xFF000000u;
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Lanes p;
+        std::memcpy(&p, px + i, sizeof p);
+        p = texel(p);
+        std::memcpy(out + i, &p, sizeof p);
     }
+    for (; i < n; ++i) out[i] = texel(px[i]);
 }
 
 u16 packRGB5A3(u32 p) {

@@ -136,11 +136,13 @@ TEST(GxTexture, Rgb565RoundTripOfPixels) {
             px.push_back(rgba(k, v, k ^ 0x5A, 255 - k));
             px.push_back(rgba(255 - k, k ^ 0xA5, v, v));
         }
-    std::vector<u32> out(px.size() + 1, 0x12345678);
-    gxtex::roundTripRGB565(px.data(), px.size(), out.data());
-    for (size_t i = 0; i < px.size(); ++i)
-        ASSERT_EQ(out[i], gxtex::unpackRGB565(gxtex::packRGB565(px[i]))) << std::hex << px[i];
-    EXPECT_EQ(out.back(), 0x12345678u);
+    for (size_t n : {px.size(), px.size() - 3}) {  // whole lanes, and three over
+        std::vector<u32> out(n + 1, 0x12345678);
+        gxtex::roundTripRGB565(px.data(), n, out.data());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], gxtex::unpackRGB565(gxtex::packRGB565(px[i]))) << std::hex << px[i];
+        EXPECT_EQ(out.back(), 0x12345678u);
+    }
 }
 
 // RGB565 from rows of a wider image: every channel packed in its place, whole
