@@ -382,10 +382,10 @@ void copyDispRows(void* ctx, int worker, int workers) {
 // each row of blocks (its own run of bytes) is encoded by the worker whose
 // bands hold its rows, once that worker has drawn them, and its rows cleared
 // right after. A row of blocks across two workers' bands waits until every
-// worker has arrived; its rows are cleared only after that. Each row of
-// blocks is decoded back (from its bytes, as a load decodes them; RGB565
-// straight from the pixels, to the same texels) for the texture cache while
-// it is at hand.
+// worker has arrived; its rows are cleared only after that. For a texture
+// drawn with since its last copy each row of blocks is decoded back (from
+// its bytes, as a load decodes them; RGB565 straight from the pixels, to the
+// same texels) for the texture cache while it is at hand.
 struct TexCopy {
     const u32* src;
     int top;
@@ -414,6 +414,7 @@ void copyTexBands(void* ctx, int worker, int workers) {
         const u32 rows = std::min(c.blockH, c.h - y);
         const size_t at = size_t(y / c.blockH) * c.blockRowBytes;
         const size_t bytes = gxtex::encodeStrided(c.src + size_t(y) * kEfbWidth, c.w, rows, kEfbWidth, c.format, c.dst + at);
+        if (!c.texels) return;
         if (c.format == GX_TF_RGB565) {
             for (u32 r = 0; r < rows; ++r)
                 gxtex::roundTripRGB565(c.src + size_t(y + r) * kEfbWidth, c.w, c.texels + size_t(y + r) * c.w);
@@ -521,14 +522,18 @@ void GXCopyTex(void* dest, GXBool clear) {
             c.blockRowBytes = gxtex::levelSize(s.texDstFmt, w, b.height);
             c.dst = static_cast<u8*>(dest);
             const size_t bytes = gxtex::levelSize(s.texDstFmt, w, h);
-            gxi::CopiedTexels& out = gxi::copiedTexelBuffers(size_t(w) * h, bytes);
-            c.texels = out.texels.data(), c.source = out.source.data();
+            const bool handOff = gxi::copiedTexelsWanted(dest, w, h, s.texDstFmt);
+            c.texels = nullptr, c.source = nullptr;
+            if (handOff) {
+                gxi::CopiedTexels& out = gxi::copiedTexelBuffers(size_t(w) * h, bytes);
+                c.texels = out.texels.data(), c.source = out.source.data();
+            }
             c.clear = clear;
             c.clearLeft = left, c.clearRight = left + cw, c.clearTop = top, c.clearBottom = top + ch;
             c.clearColor = clearColorWord(), c.clearZ = s.clearZ;
             gxi::runOnRows(copyTexBands, &c);
             gxi::invalidateTexturesAt(dest, bytes);
-            gxi::adoptCopiedTexels(dest, w, h, s.texDstFmt);
+            if (handOff) gxi::adoptCopiedTexels(dest, w, h, s.texDstFmt);
         } else if (clear) {
             ClearRows cr{left, top, cw, ch};
             gxi::runOnRows(clearRows, &cr);

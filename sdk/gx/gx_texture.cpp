@@ -177,6 +177,25 @@ CopiedTexels& spareTexels() {
 }
 }  // namespace
 
+namespace {
+std::list<DecodedTexture>::iterator copiedEntry(const void* image, u32 width, u32 height, u32 format) {
+    auto& c = cache();
+    auto it = c.begin();
+    for (; it != c.end(); ++it)
+        if (it->image == image && it->width == width && it->height == height && it->format == format &&
+            it->numLevels == 1)
+            break;
+    return it;
+}
+}  // namespace
+
+// A load after the memory was written (or invalidated) takes the stale mark
+// off: an entry still marked was not drawn with since.
+bool copiedTexelsWanted(const void* image, u32 width, u32 height, u32 format) {
+    const auto it = copiedEntry(image, width, height, format);
+    return it != cache().end() && !it->stale;
+}
+
 CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes) {
     CopiedTexels& spare = spareTexels();
     spare.texels.resize(texels);
@@ -187,11 +206,7 @@ CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes) {
 void adoptCopiedTexels(const void* image, u32 width, u32 height, u32 format) {
     CopiedTexels& spare = spareTexels();
     auto& c = cache();
-    auto it = c.begin();
-    for (; it != c.end(); ++it)
-        if (it->image == image && it->width == width && it->height == height && it->format == format &&
-            it->numLevels == 1)
-            break;
+    auto it = copiedEntry(image, width, height, format);
     if (it == c.end()) {
         if (c.size() >= kCacheEntries) {
             flushRaster();
