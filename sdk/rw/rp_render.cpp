@@ -41,32 +41,52 @@ bool textureHasAlpha(const RwRaster* r) {
            ((r->ext.gxFormat == GX_TF_C8 || r->ext.gxFormat == GX_TF_C4) && r->ext.tlutFormat != GX_TL_RGB565);
 }
 
+typedef RwReal Lanes4 __attribute__((vector_size(16)));
+
+// A bone's matrix as rows of lanes x, y, z (the fourth 0): a point's
+// components are worked out side by side, each in the order the matrix
+// routines take it, so the results are theirs.
+struct BoneRows {
+    Lanes4 right, up, at, pos;
+};
+std::vector<BoneRows> sBoneRows;
+
+inline Lanes4 lanesOf(const RwV3d& v) { return Lanes4{v.x, v.y, v.z, 0.0f}; }
+
+// RwV3dTransformVectors of v by b.
+inline Lanes4 turned(const BoneRows& b, const RwV3d& v) {
+    return b.right * v.x + b.up * v.y + b.at * v.z;
+}
+
 // Bones beyond the skin's or the matrix array's count do not move a vertex.
-void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones, std::vector<RwV3d>& pos,
-                  std::vector<RwV3d>& nrm) {
+// Normals are blended only where nrm is given.
+void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones, RwV3d* pos, RwV3d* nrm) {
     const RpSkin* skin = g->skin;
     const RpMorphTarget& mt = g->morphTargets[0];
     numBones = std::min<RwUInt32>({numBones, skin->numBones, static_cast<RwUInt32>(skin->skinToBone.size())});
-    std::vector<RwMatrix> m(numBones);
-    for (RwUInt32 b = 0; b < numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
+    std::vector<BoneRows>& rows = sBoneRows;
+    rows.resize(numBones);
+    for (RwUInt32 b = 0; b < numBones; ++b) {
+        RwMatrix m;
+        RwMatrixMultiply(&m, &skin->skinToBone[b], &bones[b]);
+        rows[b] = {lanesOf(m.right), lanesOf(m.up), lanesOf(m.at), lanesOf(m.pos)};
+    }
+    const RwV3d* normals = nrm ? mt.normals : nullptr;
     for (RwInt32 i = 0; i < g->numVertices; ++i) {
         const RwMatrixWeights& w = skin->weights[static_cast<size_t>(i)];
         const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
-        RwV3d p = {0, 0, 0}, n = {0, 0, 0};
+        const RwV3d& v = mt.verts[static_cast<size_t>(i)];
+        Lanes4 p = {0, 0, 0, 0}, n = {0, 0, 0, 0};
         for (int k = 0; k < 4; ++k) {
             if (ws[k] == 0.0f) break;
             RwUInt32 b = (skin->boneIndices[static_cast<size_t>(i)] >> (8 * k)) & 0xFF;
             if (b >= numBones) continue;
-            RwV3d t;
-            RwV3dTransformPoints(&t, &mt.verts[static_cast<size_t>(i)], 1, &m[b]);
-            p = {p.x + t.x * ws[k], p.y + t.y * ws[k], p.z + t.z * ws[k]};
-            if (mt.normals) {
-                RwV3dTransformVectors(&t, &mt.normals[static_cast<size_t>(i)], 1, &m[b]);
-                n = {n.x + t.x * ws[k], n.y + t.y * ws[k], n.z + t.z * ws[k]};
-            }
+            const BoneRows& m = rows[b];
+            p = p + (turned(m, v) + m.pos) * ws[k];
+            if (normals) n = n + turned(m, normals[static_cast<size_t>(i)]) * ws[k];
         }
-        pos[static_cast<size_t>(i)] = p;
-        if (mt.normals) nrm[static_cast<size_t>(i)] = n;
+        pos[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+        if (normals) nrm[static_cast<size_t>(i)] = {n[0], n[1], n[2]};
     }
 }
 
@@ -128,14 +148,15 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     // Without vertices a triangle has nothing to index.
     if (!mt.verts || g->numVertices <= 0) return;
     const RwV3d* pos = mt.verts;
-    const RwV3d* nrm = mt.normals;
+    // A flat silhouette is neither lit nor given effects: its normals go unread.
+    const RwV3d* nrm = sFlat ? nullptr : mt.normals;
     std::vector<RwV3d>& skinnedPos = sSkinnedPos;
     std::vector<RwV3d>& skinnedNrm = sSkinnedNrm;
     if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
         g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
         skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
-        skinVertices(g, bones, numBones, skinnedPos, skinnedNrm);
+        skinVertices(g, bones, numBones, skinnedPos.data(), nrm ? skinnedNrm.data() : nullptr);
         pos = skinnedPos.data();
         if (nrm) nrm = skinnedNrm.data();
     }
