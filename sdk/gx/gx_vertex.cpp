@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 
 #include "sdk/gx/gx_batch.h"
 #include "sdk/gx/gx_state.h"
+#include "sdk/gx/gx_vertex_lit.h"
 
 namespace gxi {
 namespace {
@@ -990,6 +992,73 @@ bool everyAttributeArrayed() {
     return true;
 }
 
+// Lit batches: every vertex the indices use transformed and lit before the
+// triangles are drawn, four at a time (litLanes), and handed out from here.
+std::vector<ClipVertex> gLitDone;
+std::vector<u32> gLitStamp;  // the batch that filled each entry of gLitDone
+u32 gLitBatch = 0;
+std::vector<u16> gLitOrder;  // the batch's vertices, each once
+ClipVertex gLitSpare;        // the lanes past the last vertex
+
+void litBatchVertex(u32 index, ClipVertex& out) { out = gLitDone[index]; }
+
+// Whether every attribute reads straight into the vertex (no other kinds of
+// values for the lanes to take).
+bool readsStraight() {
+    for (int a = 0; a < gReadCount; ++a)
+        if (gReads[a].kind == kReadAny) return false;
+    return true;
+}
+
+// Vertex k's attributes into lanes k of in, as makeBatchVertex reads them
+// over the defaults GXBegin leaves.
+void readLanes(u32 index, int k, int texSet, LitLanes& in) {
+    for (int a = 0; a < gReadCount; ++a) {
+        const AttrRead& r = gReads[a];
+        const u8* p = r.base + size_t(index) * r.stride;
+        f32 v[3];
+        if (r.attr == GX_VA_POS || r.attr == GX_VA_NRM) {
+            std::memcpy(v, p, sizeof(v));
+            ClipLanes* to = r.attr == GX_VA_POS ? in.pos : in.nrm;
+            to[0][k] = v[0], to[1][k] = v[1], to[2][k] = v[2];
+        } else if (r.attr == GX_VA_CLR0) {
+            for (int i = 0; i < 4; ++i) in.clr[i][k] = p[i];
+        } else if (r.attr == GX_VA_TEX0 + texSet) {
+            std::memcpy(v, p, 2 * sizeof(f32));
+            in.tex[0][k] = v[0], in.tex[1][k] = v[1];
+        }
+    }
+}
+
+void drawLitBatch(const u16* indices, u32 count, int texSet) {
+    const u32 whole = count - count % 3;
+    u32 most = 0;
+    for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
+    if (gLitDone.size() <= most) gLitDone.resize(size_t(most) + 1), gLitStamp.resize(size_t(most) + 1, 0);
+    if (++gLitBatch == 0) {
+        std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
+        gLitBatch = 1;
+    }
+    gLitOrder.clear();
+    for (u32 k = 0; k < whole; ++k) {
+        const u16 i = indices[k];
+        if (gLitStamp[i] != gLitBatch) gLitStamp[i] = gLitBatch, gLitOrder.push_back(i);
+    }
+    const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, full = {255, 255, 255, 255};
+    const size_t n = gLitOrder.size();
+    for (size_t g = 0; g < n; g += 4) {
+        LitLanes in = {{zero, zero, zero}, {zero, zero, one}, {full, full, full, full}, {zero, zero}};
+        ClipVertex* out[4];
+        for (int k = 0; k < 4; ++k) {
+            const size_t at = g + size_t(k) < n ? g + size_t(k) : n - 1;
+            readLanes(gLitOrder[at], k, texSet, in);
+            out[k] = g + size_t(k) < n ? &gLitDone[gLitOrder[at]] : &gLitSpare;
+        }
+        litLanes(in, out);
+    }
+    drawIndexedTriangles(indices, count, litBatchVertex);
+}
+
 }  // namespace
 }  // namespace gxi
 
@@ -1004,6 +1073,7 @@ void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
         return GXEnd();
     }
     planReads();
-    drawIndexedTriangles(indices, count, makeBatchVertex);
+    if (int texSet; readsStraight() && litLanesFit(texSet)) drawLitBatch(indices, count, texSet);
+    else drawIndexedTriangles(indices, count, makeBatchVertex);
     GXEnd();
 }
