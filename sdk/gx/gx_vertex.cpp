@@ -992,8 +992,9 @@ bool everyAttributeArrayed() {
     return true;
 }
 
-// Lit batches: every vertex the indices use transformed and lit before the
-// triangles are drawn, four at a time (litLanes), and handed out from here.
+// Batches of plain or lit vertices: every vertex the indices use transformed
+// before the triangles are drawn, four at a time (plainLanes, litLanes), and
+// handed out from here.
 std::vector<ClipVertex> gLitDone;
 std::vector<u32> gLitStamp;  // the batch that filled each entry of gLitDone
 u32 gLitBatch = 0;
@@ -1030,7 +1031,56 @@ void readLanes(u32 index, int k, int texSet, LitLanes& in) {
     }
 }
 
-void drawLitBatch(const u16* indices, u32 count, int texSet) {
+// plainLanes of four vertices: transformPlain's values, a vertex to a lane
+// (the clip positions as the held quads' corners take them).
+void plainLanes(const LitLanes& in, ClipVertex* const out[4]) {
+    const VertexPlan& p = gPlan;
+    ClipLanes clip[4];
+    clipCorners(p.corners, in.pos[0], in.pos[1], in.pos[2], clip);
+    const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    const u8 from = p.colorFromVertex[0];
+    ClipLanes colour[4];
+    for (int i = 0; i < 4; ++i)
+        colour[i] = from == 0xF0 ? zero : (from >> i) & 1 ? in.clr[i] : zero + p.colorReg[0][i];
+    ClipLanes tex[3] = {in.tex[0], in.tex[1], one};
+    if (p.numTexGens == 1 && p.coord[0].matrix) {
+        const VertexPlan::Coord& pc = p.coord[0];
+        ClipLanes res[3];
+        for (int r = 0; r < 3; ++r)
+            res[r] = pc.mtx[0][r] * in.tex[0] + pc.mtx[1][r] * in.tex[1] + pc.mtx[2][r] * one + pc.mtx[3][r] * one;
+        tex[0] = res[0], tex[1] = res[1];
+        tex[2] = pc.third ? res[2] : one;
+    }
+#if defined(__SSE2__)
+    _MM_TRANSPOSE4_PS(clip[0], clip[1], clip[2], clip[3]);
+    _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
+    for (int v = 0; v < 4; ++v) {
+        ClipVertex& o = *out[v];
+        _mm_storeu_ps(o.pos, clip[v]);
+        _mm_storeu_ps(o.color[0], colour[v]);
+        _mm_storeu_ps(o.color[1], zero);
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+    }
+#else
+    for (int v = 0; v < 4; ++v) {
+        ClipVertex& o = *out[v];
+        for (int i = 0; i < 4; ++i) o.pos[i] = clip[i][v], o.color[0][i] = colour[i][v], o.color[1][i] = 0.0f;
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+    }
+#endif
+}
+
+// Whether plainLanes takes the current plan: one colour, one coordinate set at most.
+bool plainLanesFit(int& texSet) {
+    if (gPlan.version != gStateVersion) buildPlan();
+    const VertexPlan& p = gPlan;
+    texSet = p.numTexGens == 1 ? p.coord[0].src : 0;
+    return p.plain && state().numChans <= 1 && p.numTexGens <= 1;
+}
+
+using Lanes = void (*)(const LitLanes& in, ClipVertex* const out[4]);
+
+void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     const u32 whole = count - count % 3;
     u32 most = 0;
     for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
@@ -1054,7 +1104,7 @@ void drawLitBatch(const u16* indices, u32 count, int texSet) {
             readLanes(gLitOrder[at], k, texSet, in);
             out[k] = g + size_t(k) < n ? &gLitDone[gLitOrder[at]] : &gLitSpare;
         }
-        litLanes(in, out);
+        lanes(in, out);
     }
     drawIndexedTriangles(indices, count, litBatchVertex);
 }
@@ -1073,7 +1123,10 @@ void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
         return GXEnd();
     }
     planReads();
-    if (int texSet; readsStraight() && litLanesFit(texSet)) drawLitBatch(indices, count, texSet);
+    int texSet = 0;
+    if (!readsStraight()) drawIndexedTriangles(indices, count, makeBatchVertex);
+    else if (plainLanesFit(texSet)) drawLanesBatch(indices, count, texSet, plainLanes);
+    else if (litLanesFit(texSet)) drawLanesBatch(indices, count, texSet, litLanes);
     else drawIndexedTriangles(indices, count, makeBatchVertex);
     GXEnd();
 }

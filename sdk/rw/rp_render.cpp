@@ -49,15 +49,13 @@ typedef RwReal Lanes4 __attribute__((vector_size(16)));
 // screen, scissor every pixel of them. A vertex counts as outside a plane only
 // by a margin far above the rounding of its clip position (and, at the screen's
 // sides, a few pixels more than the processor's vertex snapping), so a
-// triangle that could reach a pixel is always drawn. Returns how many are left.
-size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& visible) {
-    const size_t nt = g->triangles.size();
-    visible.assign(nt, 1);
+// triangle that could reach a pixel is always drawn.
+// Sets out[i] for each vertex; false where nothing is culled.
+bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
-    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
+    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return false;
     // Bit p set: the vertex is outside plane p.
-    std::vector<RwUInt8>& out = sOutside;
     out.resize(nv);
     constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
     // Four vertices side by side, each lane's arithmetic a vertex's alone.
@@ -80,14 +78,7 @@ size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& 
                            ((c[3] < below) & 64);
         for (int k = 0; k < 4 && i + size_t(k) < nv; ++k) out[i + size_t(k)] = RwUInt8(bits[k]);
     }
-    size_t left = 0;
-    for (size_t t = 0; t < nt; ++t) {
-        const RwUInt16* vi = g->triangles[t].vertIndex;
-        const RwUInt8 all = out[vi[0] < nv ? vi[0] : 0] & out[vi[1] < nv ? vi[1] : 0] & out[vi[2] < nv ? vi[2] : 0];
-        visible[t] = all == 0;
-        left += visible[t];
-    }
-    return left;
+    return true;
 }
 
 }  // namespace
@@ -182,41 +173,54 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
-    std::vector<RwUInt8>& visible = sVisible;
-    markVisible(g, pos, visible);
-
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
     const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
-    // The vertices of each material's visible triangles in their order (a
-    // material's are [3 first[mi], 3 first[mi + 1]) of sIndices), counted in
-    // one pass and written in another; with one material every triangle is its own.
+    // The triangles left in view and the vertices of each material's in their
+    // order (a material's are [3 first[mi], 3 first[mi + 1]) of sIndices):
+    // with one material written as they are found, else counted first.
+    const size_t nt = g->triangles.size();
+    std::vector<RwUInt8>& visible = sVisible;
+    std::vector<RwUInt8>& outside = sOutside;
+    const bool culling = markOutside(g, pos, outside);
+    visible.resize(nt);
     std::vector<u32>& first = sFirst;
     first.assign(size_t(numMaterials) + 1, 0);
-    auto materialOf = [&](const RpTriangle& t) -> RwInt32 {
-        return numMaterials == 1 ? 0 : t.matIndex < numMaterials ? RwInt32(t.matIndex) : -1;
-    };
-    const size_t nt = g->triangles.size();
-    if (numMaterials == 1) {
-        for (size_t ti = 0; ti < nt; ++ti) first[1] += visible[ti];
-    } else {
-        for (size_t ti = 0; ti < nt; ++ti)
-            if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) ++first[size_t(m) + 1];
-        for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
-    }
     std::vector<u16>& allIndices = sIndices;
-    allIndices.resize(size_t(first[size_t(numMaterials)]) * 3);
-    {
+    if (allIndices.size() < 3 * nt) allIndices.resize(3 * nt);
+    u16* const out = allIndices.data();
+    const RwInt32 nv = g->numVertices;
+    const RpTriangle* const tris = g->triangles.data();
+    auto inView = [&](const RpTriangle& t) -> RwUInt8 {
+        if (!culling) return 1;
+        const RwUInt16* vi = t.vertIndex;
+        return (outside[vi[0] < nv ? vi[0] : 0] & outside[vi[1] < nv ? vi[1] : 0] & outside[vi[2] < nv ? vi[2] : 0]) == 0;
+    };
+    auto write = [&](const RpTriangle& t, u32 at) {
+        u16* o = out + size_t(at) * 3;
+        for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
+    };
+    if (numMaterials == 1) {
+        u32 n = 0;
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RwUInt8 v = inView(tris[ti]);
+            visible[ti] = v;
+            if (v) write(tris[ti], n++);
+        }
+        first[1] = n;
+    } else {
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RpTriangle& t = tris[ti];
+            const RwUInt8 v = inView(t);
+            visible[ti] = v;
+            if (v && t.matIndex < numMaterials) ++first[size_t(t.matIndex) + 1];
+        }
+        for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
         std::vector<u32>& at = sAt;
         at.assign(first.begin(), first.end() - 1);
-        u16* const out = allIndices.data();
-        const RwInt32 nv = g->numVertices;
         for (size_t ti = 0; ti < nt; ++ti) {
-            const RpTriangle& t = g->triangles[ti];
-            const RwInt32 m = materialOf(t);
-            if (!visible[ti] || m < 0) continue;
-            u16* o = out + size_t(at[size_t(m)]++) * 3;
-            for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
+            const RpTriangle& t = tris[ti];
+            if (visible[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
         }
     }
     // Which material's pass last worked out a vertex's colour.

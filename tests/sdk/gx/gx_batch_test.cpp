@@ -292,7 +292,8 @@ TEST(GxBatch, IndexedTrianglesDrawWhatTheirIndicesDraw) {
 
 // Lit colour with an unlit alpha, as models are drawn: every way of lighting
 // the colour, its sources, a light standing on a vertex, attenuation by angle
-// and coordinates through a matrix draw what the calls draw.
+// and coordinates through a matrix draw what the calls draw; unlit, colours
+// partly from the register, likewise.
 TEST(GxBatch, IndexedLitColourDrawsWhatTheIndicesDraw) {
     struct Row {
         const char* what;
@@ -320,6 +321,11 @@ TEST(GxBatch, IndexedLitColourDrawsWhatTheIndicesDraw) {
         rows.push_back({"coordinates through a 2x4 matrix", c});
         c.texGenType = GX_TG_MTX3x4;
         rows.push_back({"coordinates through a 3x4 matrix", c});
+        c = MeshCase{false, true, threads};
+        c.texMatrix = true;
+        rows.push_back({"unlit, coordinates through a 2x4 matrix", c});
+        c.matSrc = GX_SRC_REG, c.texGenType = GX_TG_MTX3x4;
+        rows.push_back({"unlit, colour from the register and alpha from the vertex", c});
     }
     for (const Row& r : rows) EXPECT_EQ(drawMesh(r.c, true), drawMesh(r.c, false)) << r.what << " " << r.c.threads;
     gxHostSetRasterThreads(4);
