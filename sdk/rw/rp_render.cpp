@@ -49,8 +49,8 @@ typedef RwReal Lanes4 __attribute__((vector_size(16)));
 // screen, scissor every pixel of them. A vertex counts as outside a plane only
 // by a margin far above the rounding of its clip position (and, at the screen's
 // sides, a few pixels more than the processor's vertex snapping), so a
-// triangle that could reach a pixel is always drawn.
-// Sets out[i] for each vertex; false where nothing is culled.
+// triangle that could reach a pixel is always drawn. Here: each vertex's bits
+// into out; false (out unset) where nothing is culled.
 bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
