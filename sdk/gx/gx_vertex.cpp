@@ -1011,23 +1011,68 @@ bool readsStraight() {
     return true;
 }
 
-// Vertex k's attributes into lanes k of in, as makeBatchVertex reads them
-// over the defaults GXBegin leaves.
-void readLanes(u32 index, int k, int texSet, LitLanes& in) {
+// Where the lanes read: position, normal, colour 0 and the coordinate set
+// (null for an attribute not sent, which keeps GXBegin's default).
+struct LaneSources {
+    const u8* base[4] = {};
+    u32 stride[4] = {};
+};
+
+LaneSources laneSources(int texSet) {
+    LaneSources ls;
     for (int a = 0; a < gReadCount; ++a) {
         const AttrRead& r = gReads[a];
-        const u8* p = r.base + size_t(index) * r.stride;
-        f32 v[3];
-        if (r.attr == GX_VA_POS || r.attr == GX_VA_NRM) {
-            std::memcpy(v, p, sizeof(v));
-            ClipLanes* to = r.attr == GX_VA_POS ? in.pos : in.nrm;
-            to[0][k] = v[0], to[1][k] = v[1], to[2][k] = v[2];
-        } else if (r.attr == GX_VA_CLR0) {
-            for (int i = 0; i < 4; ++i) in.clr[i][k] = p[i];
-        } else if (r.attr == GX_VA_TEX0 + texSet) {
-            std::memcpy(v, p, 2 * sizeof(f32));
-            in.tex[0][k] = v[0], in.tex[1][k] = v[1];
-        }
+        const int at = r.attr == GX_VA_POS    ? 0
+                       : r.attr == GX_VA_NRM  ? 1
+                       : r.attr == GX_VA_CLR0 ? 2
+                       : r.attr == GX_VA_TEX0 + texSet ? 3
+                                                       : -1;
+        if (at >= 0) ls.base[at] = r.base, ls.stride[at] = r.stride;
+    }
+    return ls;
+}
+
+// Three floats at p, and 0.
+inline Lanes4 three(const u8* p) {
+    Lanes4 v = {0, 0, 0, 0};
+    std::memcpy(&v, p, 3 * sizeof(f32));
+    return v;
+}
+
+// Four vertices' x, y and z (rows of three) as a lane each.
+inline void across(const Lanes4 r[4], ClipLanes out[3]) {
+    const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+}
+
+// The four vertices' attributes into their lanes, the values makeBatchVertex
+// reads for them (plain loads; colour bytes made floats exactly).
+void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
+    if (const u8* b = ls.base[0]) {
+        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[0]), three(b + size_t(idx[1]) * ls.stride[0]),
+                             three(b + size_t(idx[2]) * ls.stride[0]), three(b + size_t(idx[3]) * ls.stride[0])};
+        across(r, in.pos);
+    }
+    if (const u8* b = ls.base[1]) {
+        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[1]), three(b + size_t(idx[1]) * ls.stride[1]),
+                             three(b + size_t(idx[2]) * ls.stride[1]), three(b + size_t(idx[3]) * ls.stride[1])};
+        across(r, in.nrm);
+    }
+    if (const u8* b = ls.base[2]) {
+        u8 c[4][4];
+        for (int k = 0; k < 4; ++k) std::memcpy(c[k], b + size_t(idx[k]) * ls.stride[2], 4);
+        for (int i = 0; i < 4; ++i) in.clr[i] = ClipLanes{f32(c[0][i]), f32(c[1][i]), f32(c[2][i]), f32(c[3][i])};
+    }
+    if (const u8* b = ls.base[3]) {
+        f32 st[4][2];
+        for (int k = 0; k < 4; ++k) std::memcpy(st[k], b + size_t(idx[k]) * ls.stride[3], sizeof(st[k]));
+        in.tex[0] = ClipLanes{st[0][0], st[1][0], st[2][0], st[3][0]};
+        in.tex[1] = ClipLanes{st[0][1], st[1][1], st[2][1], st[3][1]};
     }
 }
 
@@ -1096,14 +1141,17 @@ void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     }
     const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, full = {255, 255, 255, 255};
     const size_t n = gLitOrder.size();
+    const LaneSources ls = laneSources(texSet);
     for (size_t g = 0; g < n; g += 4) {
         LitLanes in = {{zero, zero, zero}, {zero, zero, one}, {full, full, full, full}, {zero, zero}};
         ClipVertex* out[4];
+        u32 idx[4];
         for (int k = 0; k < 4; ++k) {
             const size_t at = g + size_t(k) < n ? g + size_t(k) : n - 1;
-            readLanes(gLitOrder[at], k, texSet, in);
-            out[k] = g + size_t(k) < n ? &gLitDone[gLitOrder[at]] : &gLitSpare;
+            idx[k] = gLitOrder[at];
+            out[k] = g + size_t(k) < n ? &gLitDone[idx[k]] : &gLitSpare;
         }
+        readLanes(ls, idx, in);
         lanes(in, out);
     }
     drawIndexedTriangles(indices, count, litBatchVertex);
