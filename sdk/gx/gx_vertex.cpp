@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 
 #include "sdk/gx/gx_batch.h"
 #include "sdk/gx/gx_state.h"
+#include "sdk/gx/gx_vertex_lit.h"
 
 namespace gxi {
 namespace {
@@ -990,6 +992,171 @@ bool everyAttributeArrayed() {
     return true;
 }
 
+// Batches of plain or lit vertices: every vertex the indices use transformed
+// before the triangles are drawn, four at a time (plainLanes, litLanes), and
+// handed out from here.
+std::vector<ClipVertex> gLitDone;
+std::vector<u32> gLitStamp;  // the batch that filled each entry of gLitDone
+u32 gLitBatch = 0;
+std::vector<u16> gLitOrder;  // the batch's vertices, each once
+ClipVertex gLitSpare;        // the lanes past the last vertex
+
+void litBatchVertex(u32 index, ClipVertex& out) { out = gLitDone[index]; }
+
+// Whether every attribute reads straight into the vertex (no other kinds of
+// values for the lanes to take).
+bool readsStraight() {
+    for (int a = 0; a < gReadCount; ++a)
+        if (gReads[a].kind == kReadAny) return false;
+    return true;
+}
+
+// Where the lanes read: position, normal, colour 0 and the coordinate set
+// (null for an attribute not sent, which keeps GXBegin's default).
+struct LaneSources {
+    const u8* base[4] = {};
+    u32 stride[4] = {};
+};
+
+LaneSources laneSources(int texSet) {
+    LaneSources ls;
+    for (int a = 0; a < gReadCount; ++a) {
+        const AttrRead& r = gReads[a];
+        const int at = r.attr == GX_VA_POS    ? 0
+                       : r.attr == GX_VA_NRM  ? 1
+                       : r.attr == GX_VA_CLR0 ? 2
+                       : r.attr == GX_VA_TEX0 + texSet ? 3
+                                                       : -1;
+        if (at >= 0) ls.base[at] = r.base, ls.stride[at] = r.stride;
+    }
+    return ls;
+}
+
+// Three floats at p, and 0.
+inline Lanes4 three(const u8* p) {
+    Lanes4 v = {0, 0, 0, 0};
+    std::memcpy(&v, p, 3 * sizeof(f32));
+    return v;
+}
+
+// Four vertices' x, y and z (rows of three) as a lane each.
+inline void across(const Lanes4 r[4], ClipLanes out[3]) {
+    const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+}
+
+// The four vertices' attributes into their lanes, the values makeBatchVertex
+// reads for them (plain loads; colour bytes made floats exactly).
+void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
+    if (const u8* b = ls.base[0]) {
+        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[0]), three(b + size_t(idx[1]) * ls.stride[0]),
+                             three(b + size_t(idx[2]) * ls.stride[0]), three(b + size_t(idx[3]) * ls.stride[0])};
+        across(r, in.pos);
+    }
+    if (const u8* b = ls.base[1]) {
+        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[1]), three(b + size_t(idx[1]) * ls.stride[1]),
+                             three(b + size_t(idx[2]) * ls.stride[1]), three(b + size_t(idx[3]) * ls.stride[1])};
+        across(r, in.nrm);
+    }
+    if (const u8* b = ls.base[2]) {
+        u8 c[4][4];
+        for (int k = 0; k < 4; ++k) std::memcpy(c[k], b + size_t(idx[k]) * ls.stride[2], 4);
+        for (int i = 0; i < 4; ++i) in.clr[i] = ClipLanes{f32(c[0][i]), f32(c[1][i]), f32(c[2][i]), f32(c[3][i])};
+    }
+    if (const u8* b = ls.base[3]) {
+        f32 st[4][2];
+        for (int k = 0; k < 4; ++k) std::memcpy(st[k], b + size_t(idx[k]) * ls.stride[3], sizeof(st[k]));
+        in.tex[0] = ClipLanes{st[0][0], st[1][0], st[2][0], st[3][0]};
+        in.tex[1] = ClipLanes{st[0][1], st[1][1], st[2][1], st[3][1]};
+    }
+}
+
+// plainLanes of four vertices: transformPlain's values, a vertex to a lane
+// (the clip positions as the held quads' corners take them).
+void plainLanes(const LitLanes& in, ClipVertex* const out[4]) {
+    const VertexPlan& p = gPlan;
+    ClipLanes clip[4];
+    clipCorners(p.corners, in.pos[0], in.pos[1], in.pos[2], clip);
+    const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    const u8 from = p.colorFromVertex[0];
+    ClipLanes colour[4];
+    for (int i = 0; i < 4; ++i)
+        colour[i] = from == 0xF0 ? zero : (from >> i) & 1 ? in.clr[i] : zero + p.colorReg[0][i];
+    ClipLanes tex[3] = {in.tex[0], in.tex[1], one};
+    if (p.numTexGens == 1 && p.coord[0].matrix) {
+        const VertexPlan::Coord& pc = p.coord[0];
+        ClipLanes res[3];
+        for (int r = 0; r < 3; ++r)
+            res[r] = pc.mtx[0][r] * in.tex[0] + pc.mtx[1][r] * in.tex[1] + pc.mtx[2][r] * one + pc.mtx[3][r] * one;
+        tex[0] = res[0], tex[1] = res[1];
+        tex[2] = pc.third ? res[2] : one;
+    }
+#if defined(__SSE2__)
+    _MM_TRANSPOSE4_PS(clip[0], clip[1], clip[2], clip[3]);
+    _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
+    for (int v = 0; v < 4; ++v) {
+        ClipVertex& o = *out[v];
+        _mm_storeu_ps(o.pos, clip[v]);
+        _mm_storeu_ps(o.color[0], colour[v]);
+        _mm_storeu_ps(o.color[1], zero);
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+    }
+#else
+    for (int v = 0; v < 4; ++v) {
+        ClipVertex& o = *out[v];
+        for (int i = 0; i < 4; ++i) o.pos[i] = clip[i][v], o.color[0][i] = colour[i][v], o.color[1][i] = 0.0f;
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+    }
+#endif
+}
+
+// Whether plainLanes takes the current plan: one colour, one coordinate set at most.
+bool plainLanesFit(int& texSet) {
+    if (gPlan.version != gStateVersion) buildPlan();
+    const VertexPlan& p = gPlan;
+    texSet = p.numTexGens == 1 ? p.coord[0].src : 0;
+    return p.plain && state().numChans <= 1 && p.numTexGens <= 1;
+}
+
+using Lanes = void (*)(const LitLanes& in, ClipVertex* const out[4]);
+
+void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
+    const u32 whole = count - count % 3;
+    u32 most = 0;
+    for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
+    if (gLitDone.size() <= most) gLitDone.resize(size_t(most) + 1), gLitStamp.resize(size_t(most) + 1, 0);
+    if (++gLitBatch == 0) {
+        std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
+        gLitBatch = 1;
+    }
+    gLitOrder.clear();
+    for (u32 k = 0; k < whole; ++k) {
+        const u16 i = indices[k];
+        if (gLitStamp[i] != gLitBatch) gLitStamp[i] = gLitBatch, gLitOrder.push_back(i);
+    }
+    const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, full = {255, 255, 255, 255};
+    const size_t n = gLitOrder.size();
+    const LaneSources ls = laneSources(texSet);
+    for (size_t g = 0; g < n; g += 4) {
+        LitLanes in = {{zero, zero, zero}, {zero, zero, one}, {full, full, full, full}, {zero, zero}};
+        ClipVertex* out[4];
+        u32 idx[4];
+        for (int k = 0; k < 4; ++k) {
+            const size_t at = g + size_t(k) < n ? g + size_t(k) : n - 1;
+            idx[k] = gLitOrder[at];
+            out[k] = g + size_t(k) < n ? &gLitDone[idx[k]] : &gLitSpare;
+        }
+        readLanes(ls, idx, in);
+        lanes(in, out);
+    }
+    drawIndexedTriangles(indices, count, litBatchVertex);
+}
+
 }  // namespace
 }  // namespace gxi
 
@@ -1004,6 +1171,10 @@ void gxDrawIndexedTriangles(GXVtxFmt fmt, const u16* indices, u32 count) {
         return GXEnd();
     }
     planReads();
-    drawIndexedTriangles(indices, count, makeBatchVertex);
+    int texSet = 0;
+    if (!readsStraight()) drawIndexedTriangles(indices, count, makeBatchVertex);
+    else if (plainLanesFit(texSet)) drawLanesBatch(indices, count, texSet, plainLanes);
+    else if (litLanesFit(texSet)) drawLanesBatch(indices, count, texSet, litLanes);
+    else drawIndexedTriangles(indices, count, makeBatchVertex);
     GXEnd();
 }

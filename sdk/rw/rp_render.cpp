@@ -4,6 +4,7 @@
 // atomic carries a skin and bone matrices.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -27,11 +28,11 @@ bool sViewCulling = true;
 f32 sTexCoordRows[2][4];
 std::vector<GXColor> sColours;  // a material's vertex colours, kept from draw to draw
 GXColor sOneColour;              // a material's one colour
-std::vector<u16> sIndices;       // a material's triangles' vertices
+std::vector<u16> sIndices;       // the materials' triangles' vertices
 // Kept from draw to draw: the triangles left in view, those of each material,
 // and the material pass that last worked out each vertex's colour.
 std::vector<RwUInt8> sVisible, sOutside;
-std::vector<u32> sFirst, sAt, sByMaterial, sColourPass;
+std::vector<u32> sFirst, sAt, sColourPass;
 std::vector<RwV3d> sSkinnedPos, sSkinnedNrm;
 u32 sColourPasses = 0;
 
@@ -41,69 +42,43 @@ bool textureHasAlpha(const RwRaster* r) {
            ((r->ext.gxFormat == GX_TF_C8 || r->ext.gxFormat == GX_TF_C4) && r->ext.tlutFormat != GX_TL_RGB565);
 }
 
-// Bones beyond the skin's or the matrix array's count do not move a vertex.
-void skinVertices(const RpGeometry* g, const RwMatrix* bones, RwUInt32 numBones, std::vector<RwV3d>& pos,
-                  std::vector<RwV3d>& nrm) {
-    const RpSkin* skin = g->skin;
-    const RpMorphTarget& mt = g->morphTargets[0];
-    numBones = std::min<RwUInt32>({numBones, skin->numBones, static_cast<RwUInt32>(skin->skinToBone.size())});
-    std::vector<RwMatrix> m(numBones);
-    for (RwUInt32 b = 0; b < numBones; ++b) RwMatrixMultiply(&m[b], &skin->skinToBone[b], &bones[b]);
-    for (RwInt32 i = 0; i < g->numVertices; ++i) {
-        const RwMatrixWeights& w = skin->weights[static_cast<size_t>(i)];
-        const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
-        RwV3d p = {0, 0, 0}, n = {0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            if (ws[k] == 0.0f) break;
-            RwUInt32 b = (skin->boneIndices[static_cast<size_t>(i)] >> (8 * k)) & 0xFF;
-            if (b >= numBones) continue;
-            RwV3d t;
-            RwV3dTransformPoints(&t, &mt.verts[static_cast<size_t>(i)], 1, &m[b]);
-            p = {p.x + t.x * ws[k], p.y + t.y * ws[k], p.z + t.z * ws[k]};
-            if (mt.normals) {
-                RwV3dTransformVectors(&t, &mt.normals[static_cast<size_t>(i)], 1, &m[b]);
-                n = {n.x + t.x * ws[k], n.y + t.y * ws[k], n.z + t.z * ws[k]};
-            }
-        }
-        pos[static_cast<size_t>(i)] = p;
-        if (mt.normals) nrm[static_cast<size_t>(i)] = n;
-    }
-}
+typedef RwReal Lanes4 __attribute__((vector_size(16)));
 
 // Marks the triangles that lie wholly outside one side of the view volume, so
 // that they are never sent: the processor would clip them away or, beside the
 // screen, scissor every pixel of them. A vertex counts as outside a plane only
 // by a margin far above the rounding of its clip position (and, at the screen's
 // sides, a few pixels more than the processor's vertex snapping), so a
-// triangle that could reach a pixel is always drawn. Returns how many are left.
-size_t markVisible(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& visible) {
-    const size_t nt = g->triangles.size();
-    visible.assign(nt, 1);
+// triangle that could reach a pixel is always drawn. Here: each vertex's bits
+// into out; false (out unset) where nothing is culled.
+bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
-    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return nt;
+    if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return false;
     // Bit p set: the vertex is outside plane p.
-    std::vector<RwUInt8>& out = sOutside;
     out.resize(nv);
     constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
-    for (size_t i = 0; i < nv; ++i) {
-        const RwV3d& v = pos[i];
-        f32 c[4];
-        for (int r = 0; r < 4; ++r) c[r] = m[r][0] * v.x + m[r][1] * v.y + m[r][2] * v.z + m[r][3];
-        const f32 tol = 1e-4f * (std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]) + std::fabs(c[3])) + 1e-5f;
-        const f32 side = kSide * c[3];
-        out[i] = RwUInt8((c[0] + side < -tol) | (side - c[0] < -tol) << 1 | (c[1] + side < -tol) << 2 |
-                         (side - c[1] < -tol) << 3 | (c[2] + c[3] < -tol) << 4 | (c[2] > tol) << 5 |
-                         (c[3] < -tol) << 6);
+    // Four vertices side by side, each lane's arithmetic a vertex's alone.
+    typedef s32 Mask4 __attribute__((vector_size(16)));
+    const Mask4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    auto fabs4 = [&](Lanes4 v) { return reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(v) & ~sign); };
+    for (size_t i = 0; i < nv; i += 4) {
+        Lanes4 x, y, z;
+        for (int k = 0; k < 4; ++k) {
+            const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
+            x[k] = v.x, y[k] = v.y, z[k] = v.z;
+        }
+        Lanes4 c[4];
+        for (int r = 0; r < 4; ++r) c[r] = m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3];
+        const Lanes4 tol = 1e-4f * (fabs4(c[0]) + fabs4(c[1]) + fabs4(c[2]) + fabs4(c[3])) + 1e-5f;
+        const Lanes4 side = kSide * c[3];
+        const Lanes4 below = -tol;
+        const Mask4 bits = ((c[0] + side < below) & 1) | ((side - c[0] < below) & 2) | ((c[1] + side < below) & 4) |
+                           ((side - c[1] < below) & 8) | ((c[2] + c[3] < below) & 16) | ((c[2] > tol) & 32) |
+                           ((c[3] < below) & 64);
+        for (int k = 0; k < 4 && i + size_t(k) < nv; ++k) out[i + size_t(k)] = RwUInt8(bits[k]);
     }
-    size_t left = 0;
-    for (size_t t = 0; t < nt; ++t) {
-        const RwUInt16* vi = g->triangles[t].vertIndex;
-        const RwUInt8 all = out[vi[0] < nv ? vi[0] : 0] & out[vi[1] < nv ? vi[1] : 0] & out[vi[2] < nv ? vi[2] : 0];
-        visible[t] = all == 0;
-        left += visible[t];
-    }
-    return left;
+    return true;
 }
 
 }  // namespace
@@ -128,14 +103,15 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     // Without vertices a triangle has nothing to index.
     if (!mt.verts || g->numVertices <= 0) return;
     const RwV3d* pos = mt.verts;
-    const RwV3d* nrm = mt.normals;
+    // A flat silhouette is neither lit nor given effects: its normals go unread.
+    const RwV3d* nrm = sFlat ? nullptr : mt.normals;
     std::vector<RwV3d>& skinnedPos = sSkinnedPos;
     std::vector<RwV3d>& skinnedNrm = sSkinnedNrm;
     if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
         g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
         skinnedPos.resize(static_cast<size_t>(g->numVertices));
         skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
-        skinVertices(g, bones, numBones, skinnedPos, skinnedNrm);
+        rwSkinBlend(g, bones, numBones, skinnedPos.data(), nrm ? skinnedNrm.data() : nullptr);
         pos = skinnedPos.data();
         if (nrm) nrm = skinnedNrm.data();
     }
@@ -197,30 +173,55 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, sTexCoordMatrix ? GX_TEXMTX0 : GX_IDENTITY);
     GXSetNumTevStages(1);
 
-    std::vector<RwUInt8>& visible = sVisible;
-    markVisible(g, pos, visible);
-
     const RwRenderStateSnapshot& rs = rwRenderStateCurrent();
     const bool linear = rs.filter != rwFILTERNEAREST && rs.filter != rwFILTERMIPNEAREST;
     const RwInt32 numMaterials = std::max<RwInt32>(RpGeometryGetNumMaterials(g), 1);
-    // The visible triangles of each material in their order, found in one pass
-    // (a material's are [first[mi], first[mi + 1]) of byMaterial); with one
-    // material every triangle is its own.
+    // The triangles left in view and the vertices of each material's in their
+    // order (a material's are [3 first[mi], 3 first[mi + 1]) of sIndices):
+    // with one material written as they are found, else counted first.
+    const size_t nt = g->triangles.size();
+    std::vector<RwUInt8>& visible = sVisible;
+    std::vector<RwUInt8>& outside = sOutside;
+    const bool culling = markOutside(g, pos, outside);
+    visible.resize(nt);
     std::vector<u32>& first = sFirst;
-    std::vector<u32>& byMaterial = sByMaterial;
     first.assign(size_t(numMaterials) + 1, 0);
-    auto materialOf = [&](const RpTriangle& t) -> RwInt32 {
-        return numMaterials == 1 ? 0 : t.matIndex < numMaterials ? RwInt32(t.matIndex) : -1;
+    std::vector<u16>& allIndices = sIndices;
+    if (allIndices.size() < 3 * nt) allIndices.resize(3 * nt);
+    u16* const out = allIndices.data();
+    const RwInt32 nv = g->numVertices;
+    const RpTriangle* const tris = g->triangles.data();
+    auto inView = [&](const RpTriangle& t) -> RwUInt8 {
+        if (!culling) return 1;
+        const RwUInt16* vi = t.vertIndex;
+        return (outside[vi[0] < nv ? vi[0] : 0] & outside[vi[1] < nv ? vi[1] : 0] & outside[vi[2] < nv ? vi[2] : 0]) == 0;
     };
-    for (size_t ti = 0; ti < g->triangles.size(); ++ti)
-        if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) ++first[size_t(m) + 1];
-    for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
-    byMaterial.resize(first[size_t(numMaterials)]);
-    {
+    auto write = [&](const RpTriangle& t, u32 at) {
+        u16* o = out + size_t(at) * 3;
+        for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
+    };
+    if (numMaterials == 1) {
+        u32 n = 0;
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RwUInt8 v = inView(tris[ti]);
+            visible[ti] = v;
+            if (v) write(tris[ti], n++);
+        }
+        first[1] = n;
+    } else {
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RpTriangle& t = tris[ti];
+            const RwUInt8 v = inView(t);
+            visible[ti] = v;
+            if (v && t.matIndex < numMaterials) ++first[size_t(t.matIndex) + 1];
+        }
+        for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
         std::vector<u32>& at = sAt;
         at.assign(first.begin(), first.end() - 1);
-        for (size_t ti = 0; ti < g->triangles.size(); ++ti)
-            if (const RwInt32 m = materialOf(g->triangles[ti]); visible[ti] && m >= 0) byMaterial[at[size_t(m)]++] = u32(ti);
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RpTriangle& t = tris[ti];
+            if (visible[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
+        }
     }
     // Which material's pass last worked out a vertex's colour.
     std::vector<u32>& colourPass = sColourPass;
@@ -256,35 +257,31 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         }
         if (!perVertexColour) one = GXColor{color.red, color.green, color.blue, color.alpha};
         const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
-        std::vector<u16>& indices = sIndices;
-        indices.clear();
+        const u16* indices = allIndices.data() + size_t(first[size_t(mi)]) * 3;
+        const u32 numIndices = (first[size_t(mi) + 1] - first[size_t(mi)]) * 3;
         if (++sColourPasses == 0) {
             std::fill(colourPass.begin(), colourPass.end(), 0u);
             sColourPasses = 1;
         }
-        for (u32 k = first[size_t(mi)]; k < first[size_t(mi) + 1]; ++k) {
-            const RpTriangle& t = g->triangles[byMaterial[k]];
-            for (RwUInt16 vi : t.vertIndex) {
-                const u16 i = vi < g->numVertices ? vi : 0;
-                indices.push_back(i);
-                if (!perVertexColour || colourPass[i] == sColourPasses) continue;
-                colourPass[i] = sColourPasses;
-                if (litPrelit) {
-                    // Prelight plus the world's ambient light, as the ambient of this vertex.
-                    const RwRGBA& p = g->preLitLum[i];
-                    auto amb = [&](RwUInt8 c, RwReal a) {
-                        return static_cast<u8>(std::min(255.0f, c + std::max(0.0f, a * ka * 255.0f)));
-                    };
-                    colours[i] = GXColor{amb(p.red, ambient.red), amb(p.green, ambient.green), amb(p.blue, ambient.blue), 255};
-                } else if (prelit) {
-                    const RwRGBA& p = g->preLitLum[i];
-                    colours[i] = GXColor{static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
-                                         static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255)};
-                }
+        for (u32 k = 0; perVertexColour && k < numIndices; ++k) {
+            const u16 i = indices[k];
+            if (colourPass[i] == sColourPasses) continue;
+            colourPass[i] = sColourPasses;
+            if (litPrelit) {
+                // Prelight plus the world's ambient light, as the ambient of this vertex.
+                const RwRGBA& p = g->preLitLum[i];
+                auto amb = [&](RwUInt8 c, RwReal a) {
+                    return static_cast<u8>(std::min(255.0f, c + std::max(0.0f, a * ka * 255.0f)));
+                };
+                colours[i] = GXColor{amb(p.red, ambient.red), amb(p.green, ambient.green), amb(p.blue, ambient.blue), 255};
+            } else if (prelit) {
+                const RwRGBA& p = g->preLitLum[i];
+                colours[i] = GXColor{static_cast<u8>(p.red * color.red / 255), static_cast<u8>(p.green * color.green / 255),
+                                     static_cast<u8>(p.blue * color.blue / 255), static_cast<u8>(p.alpha * color.alpha / 255)};
             }
         }
-        if (indices.empty()) continue;
-        gxDrawIndexedTriangles(GX_VTXFMT6, indices.data(), static_cast<u32>(indices.size()));
+        if (numIndices == 0) continue;
+        gxDrawIndexedTriangles(GX_VTXFMT6, indices, numIndices);
         if (mat && mat->matFXType && !sFlat) {
             rpMatFXRenderMaterial(g, mat, mi, numMaterials, pos, nrm, uv, visible.data(), ltm);
             indexed();  // the effects' passes send their vertices directly

@@ -78,6 +78,14 @@ void rwRenderSetFlatColour(const RwRGBA* colour);
 // graphics processor (on by default); the picture is the same either way.
 void rwRenderSetViewCulling(RwBool on);
 
+// The skinned geometry's vertices blended over the `numBones` bone matrices
+// (each through the skin's matrix to its bone, then the bone's), exactly as
+// RwV3dTransformPoints and RwV3dTransformVectors of each weighted bone summed
+// in order would give them. A vertex's weights end at its first 0; bones past
+// the skin's or the array's count move nothing. `nrm` may be null: normals
+// are then not blended.
+void rwSkinBlend(const RpGeometry* geometry, const RwMatrix* bones, RwUInt32 numBones, RwV3d* pos, RwV3d* nrm);
+
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the
 // skin's `numBones` bone matrices (local space: the skin's vertices end up in

@@ -163,6 +163,14 @@ struct MeshCase {
     bool lit;
     bool normals;  // else the normal array is missing
     int threads;
+    // How colour 0 is lit (the alpha lit by the directional light alone, or not at all).
+    bool alphaLit = true;
+    u8 diffFn = GX_DF_CLAMP, attnFn = GX_AF_SPOT;
+    u8 ambSrc = GX_SRC_REG, matSrc = GX_SRC_VTX, alphaSrc = GX_SRC_VTX;
+    bool cone = false;         // the warm light a spot light, its angle attenuating
+    bool atAVertex = false;    // a third light exactly at a vertex of the first batch
+    bool texMatrix = false;    // the coordinates through a texture matrix
+    u8 texGenType = GX_TG_MTX2x4;
 };
 
 u64 drawMesh(const MeshCase& c, bool batched) {
@@ -212,14 +220,23 @@ u64 drawMesh(const MeshCase& c, bool batched) {
     GXInitLightPos(&warm, 2.0f, 1.0f, -9.0f);
     GXInitLightDir(&warm, 0.0f, 0.0f, -1.0f);
     GXInitLightColor(&warm, GXColor{255, 180, 60, 255});
-    GXInitLightAttn(&warm, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.02f);
+    if (c.cone) GXInitLightAttn(&warm, -1.5f, 2.5f, 0.3f, 1.0f, 0.05f, 0.02f);
+    else GXInitLightAttn(&warm, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.02f);
     GXLoadLightObjImm(&warm, GX_LIGHT0);
+    GXLightObj on = {};
+    GXInitLightPos(&on, 0.0f, -5.0f, -14.0f);  // the seventh vertex's position
+    GXInitLightDir(&on, 0.0f, 0.6f, -0.8f);
+    GXInitLightColor(&on, GXColor{120, 255, 90, 255});
+    GXInitLightAttn(&on, 0.2f, 0.9f, 0.0f, 0.5f, 0.1f, 0.01f);
+    GXLoadLightObjImm(&on, GX_LIGHT2);
     GXInitLightPos(&sun, -1e4f, 1e4f, 1e4f);
     GXInitLightColor(&sun, GXColor{40, 90, 200, 255});
     GXLoadLightObjImm(&sun, GX_LIGHT1);
-    GXSetChanCtrl(GX_COLOR0, c.lit, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0 | GX_LIGHT1, GX_DF_CLAMP, GX_AF_SPOT);
-    GXSetChanCtrl(GX_ALPHA0, c.lit, GX_SRC_VTX, GX_SRC_VTX, GX_LIGHT1, GX_DF_SIGN, GX_AF_NONE);
+    GXSetChanCtrl(GX_COLOR0, c.lit, GXColorSrc(c.ambSrc), GXColorSrc(c.matSrc),
+                  GX_LIGHT0 | GX_LIGHT1 | (c.atAVertex ? GX_LIGHT2 : 0), GXDiffuseFn(c.diffFn), GXAttnFn(c.attnFn));
+    GXSetChanCtrl(GX_ALPHA0, c.lit && c.alphaLit, GX_SRC_VTX, GXColorSrc(c.alphaSrc), GX_LIGHT1, GX_DF_SIGN, GX_AF_NONE);
     GXSetChanAmbColor(GX_COLOR0A0, GXColor{30, 20, 40, 60});
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{250, 140, 200, 170});
     std::vector<u32> img(16 * 16);
     for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 7) & 255, 255 - (i & 255));
     std::vector<u8> store;
@@ -228,7 +245,11 @@ u64 drawMesh(const MeshCase& c, bool batched) {
     GXInitTexObjLOD(&tex, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     GXLoadTexObj(&tex, GX_TEXMAP0);
     GXSetNumTexGens(1);
-    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    Mtx texMtx;
+    PSMTXScale(texMtx, 1.25f, -0.5f, 1.0f);
+    texMtx[0][1] = 0.2f, texMtx[0][2] = 0.1f, texMtx[0][3] = 0.3f, texMtx[1][3] = -0.7f;
+    GXLoadTexMtxImm(texMtx, GX_TEXMTX2, GXTexMtxType(c.texGenType == GX_TG_MTX3x4 ? GX_MTX3x4 : GX_MTX2x4));
+    GXSetTexCoordGen(GX_TEXCOORD0, GXTexGenType(c.texGenType), GX_TG_TEX0, c.texMatrix ? GX_TEXMTX2 : GX_IDENTITY);
     GXSetNumTevStages(1);
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
@@ -266,6 +287,47 @@ TEST(GxBatch, IndexedTrianglesDrawWhatTheirIndicesDraw) {
                 const MeshCase c{lit, normals, threads};
                 EXPECT_EQ(drawMesh(c, true), drawMesh(c, false)) << lit << " " << normals << " " << threads;
             }
+    gxHostSetRasterThreads(4);
+}
+
+// Lit colour with an unlit alpha, as models are drawn: every way of lighting
+// the colour, its sources, a light standing on a vertex, attenuation by angle
+// and coordinates through a matrix draw what the calls draw; unlit, colours
+// partly from the register, likewise.
+TEST(GxBatch, IndexedLitColourDrawsWhatTheIndicesDraw) {
+    struct Row {
+        const char* what;
+        MeshCase c;
+    };
+    auto lit = [](int threads) {
+        MeshCase c{true, true, threads};
+        c.alphaLit = false;
+        return c;
+    };
+    std::vector<Row> rows;
+    for (int threads : {0, 4}) {
+        rows.push_back({"as models", lit(threads)});
+        MeshCase c = lit(threads);
+        c.cone = true, c.atAVertex = true;
+        rows.push_back({"spot and a light on a vertex", c});
+        c = lit(threads);
+        c.diffFn = GX_DF_SIGN, c.ambSrc = GX_SRC_VTX, c.matSrc = GX_SRC_REG, c.alphaSrc = GX_SRC_REG;
+        rows.push_back({"signed, ambient from the vertex, material and alpha from registers", c});
+        c = lit(threads);
+        c.diffFn = GX_DF_NONE, c.attnFn = GX_AF_NONE, c.atAVertex = true;
+        rows.push_back({"no diffuse term, no attenuation", c});
+        c = lit(threads);
+        c.texMatrix = true, c.cone = true;
+        rows.push_back({"coordinates through a 2x4 matrix", c});
+        c.texGenType = GX_TG_MTX3x4;
+        rows.push_back({"coordinates through a 3x4 matrix", c});
+        c = MeshCase{false, true, threads};
+        c.texMatrix = true;
+        rows.push_back({"unlit, coordinates through a 2x4 matrix", c});
+        c.matSrc = GX_SRC_REG, c.texGenType = GX_TG_MTX3x4;
+        rows.push_back({"unlit, colour from the register and alpha from the vertex", c});
+    }
+    for (const Row& r : rows) EXPECT_EQ(drawMesh(r.c, true), drawMesh(r.c, false)) << r.what << " " << r.c.threads;
     gxHostSetRasterThreads(4);
 }
 
