@@ -52,6 +52,12 @@ public:
             if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
+        // A triangle turned away (or of no area) is left out here, once, not by every slice it reaches:
+        // rasterize finds the same of it.
+        if (!v3 && areaDrawsNothing(gridArea(snapToGrid(v0->x, v0->y), snapToGrid(v1->x, v1->y),
+                                             snapToGrid(v2->x, v2->y)),
+                                    p))
+            return;
         const u32 n = claim(p);
         if (!p.fast) {
             jobs_[n].mark(kFull);

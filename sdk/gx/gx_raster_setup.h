@@ -72,6 +72,19 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
+// A triangle's area on the grid, from its snapped corners (exact: the corners are held to a million pixels).
+[[gnu::always_inline]] inline f64 gridArea(F64x2 p0, F64x2 p1, F64x2 p2) {
+    const F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    return d1[0] * d2[1] - d2[0] * d1[1];
+}
+
+// Whether a triangle of that area on the grid draws nothing: it has none, or is culled.
+[[gnu::always_inline]] inline bool areaDrawsNothing(f64 area, const RasterParams& P) {
+    if (area == 0) return true;
+    if (!P.cullable) return false;
+    return P.cull == GX_CULL_ALL || (P.cull == GX_CULL_BACK && area < 0) || (P.cull == GX_CULL_FRONT && area > 0);
+}
+
 // A placed triangle: the walk of its rows (all but the routine, the
 // record and this worker's bands) and its walk's bounds (0: 1 and 1, 1: 2
 // and 1, 2: 1 and 2 left and right).

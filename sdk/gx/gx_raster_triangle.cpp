@@ -23,13 +23,8 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
     const ScreenVertex* vs[3] = {v0, v1, v2};
     F64x2 p0 = snapToGrid(v0->x, v0->y), p1 = snapToGrid(v1->x, v1->y), p2 = snapToGrid(v2->x, v2->y);
     F64x2 d1 = p1 - p0, d2 = p2 - p0;
-    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
-    if (area == 0) return;
-    if (P.cullable) {
-        if (P.cull == GX_CULL_ALL) return;
-        if (P.cull == GX_CULL_BACK && area < 0) return;
-        if (P.cull == GX_CULL_FRONT && area > 0) return;
-    }
+    f64 area = gridArea(p0, p1, p2);
+    if (areaDrawsNothing(area, P)) return;
     if (area < 0) {
         std::swap(p1, p2);
         std::swap(d1, d2);
