@@ -610,6 +610,10 @@ inline bool lanesChangeNothing(const RasterParams& P, bool flat, u32 packed) {
 // Sets up and draws the triangle v0 v1 v2 (its rows of this worker's bands).
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers);
+// The same of a triangle of the specialised path as queued (P its queued draw
+// state: the one coordinate set, if any, is the corners' s and t).
+void rasterize(const FloatCorner* v0, const FloatCorner* v1, const FloatCorner* v2, const RasterParams& P, int worker,
+               int workers);
 // Sets up and draws a quad of the specialised path, the triangles v0 v1 v2
 // and v0 v2 v3 (gx_raster_quad_*.cpp), with the wide walks where rasterize
 // takes them (so the tests compare both).
