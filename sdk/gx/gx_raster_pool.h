@@ -2,9 +2,11 @@
 // The worker pool and its job queue.
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <type_traits>
@@ -19,7 +21,7 @@
 #endif
 
 #include "sdk/gx/gx_host.h"
-#include "sdk/gx/gx_raster_setup.h"
+#include "sdk/gx/gx_raster_quad.h"
 
 namespace gxi::raster {
 
@@ -52,6 +54,9 @@ public:
             if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
+        // A triangle the cull mode leaves out is left out here, once, not by every slice it reaches:
+        // rasterize finds the same of it.
+        if (!v3 && p.cullable && p.cull != GX_CULL_NONE && culled(v0, v1, v2, p)) return;
         const u32 n = claim(p);
         if (!p.fast) {
             jobs_[n].mark(kFull);
@@ -119,6 +124,18 @@ public:
         const u32 n = produced_;
         owners_[n] = reachOfRows(y, p);
         publish(n + 1);
+    }
+
+    // Whether the triangle draws nothing, as rasterize finds: of no area on the grid, or culled.
+    static bool culled(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p) {
+        struct Position {
+            f32 x, y;
+        };
+        // The last corner counted twice: the snap takes them four at a time.
+        const Position at[4] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}, {v2->x, v2->y}};
+        F64x2 g[4];
+        snapCorners(at, g);
+        return areaDrawsNothing(gridArea(g[0], g[1], g[2]), p);
     }
 
     // The slot for the next job, with its draw state last in params_.
@@ -387,20 +404,8 @@ private:
             rasterize(&fv[0], &fv[1], &fv[2], p, id, n);
             return;
         }
-        drawTriangleJob(floats_[index].v, p, id, n);
-    }
-
-    // A queued triangle of the specialised path, its corners made whole again
-    // (apart, so a job a worker skips pays for no room for them).
-    [[gnu::noinline]] static void drawTriangleJob(const FloatCorner* v, const RasterParams& p, int id, int n) {
-        ScreenVertex sv[3];
-        for (int i = 0; i < 3; ++i) {
-            const FloatCorner& c = v[i];
-            sv[i].x = c.x, sv[i].y = c.y, sv[i].z = c.z, sv[i].invW = c.invW;
-            for (int k = 0; k < 4; ++k) sv[i].color[0][k] = c.col[k];
-            sv[i].tex[0][0] = c.s, sv[i].tex[0][1] = c.t, sv[i].tex[0][2] = c.invW;
-        }
-        rasterize(&sv[0], &sv[1], &sv[2], p, id, n);
+        const FloatCorner* v = floats_[index].v;
+        rasterize(&v[0], &v[1], &v[2], p, id, n);
     }
 
     RasterPool() {
@@ -593,23 +598,35 @@ private:
         return true;
     }
 
+    // The first job from idx before end that slice bit me owns (end if none):
+    // most jobs reach few slices, so their owners are read eight at a time.
+    u32 nextOwned(u32 idx, u32 end, u8 me) const {
+        const u64 mask = u64(me) * 0x0101010101010101ull;
+        // The lowest byte of a word is its first job's (little-endian): elsewhere a byte at a time.
+        for (; std::endian::native == std::endian::little && idx + 8 <= end; idx += 8) {
+            u64 word;
+            std::memcpy(&word, &owners_[idx], sizeof(word));
+            if (const u64 mine = word & mask) return idx + static_cast<u32>(__builtin_ctzll(mine)) / 8;
+        }
+        for (; idx < end; ++idx)
+            if (owners_[idx] & me) return idx;
+        return end;
+    }
+
     // Draws the held slice p's jobs from idx until none are left or kChunk
     // jobs of the queue are passed, then lets it go.
     void drainSlice(int p, u32 idx) {
         const u8 me = static_cast<u8>(1u << p);
         const u32 stop = idx + kChunk;
         for (u32 avail; idx < stop && idx < (avail = std::min(stop, count_.load(std::memory_order_acquire)));)
-            for (; idx < avail; ++idx) {
-                if (!(owners_[idx] & me)) continue;
+            for (; (idx = nextOwned(idx, avail, me)) < avail; ++idx) {
                 // The slice's next job is fetched while this one is drawn: the
                 // producer wrote its lines last, so they come from its cache, slowly.
-                for (u32 next = idx + 1; next < avail && next <= idx + 8; ++next)
-                    if (owners_[next] & me) {
-                        const char* at = reinterpret_cast<const char*>(&jobs_[next]);
+                if (const u32 next = nextOwned(idx + 1, std::min(avail, idx + 9), me); next < avail && next <= idx + 8) {
+                    const char* at = reinterpret_cast<const char*>(&jobs_[next]);
 #pragma GCC unroll 4
-                        for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
-                        break;
-                    }
+                    for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
+                }
                 drawJob(jobs_[idx], idx, p, kSlices);
             }
         slices_[p].at.store(idx << 1, std::memory_order_release);

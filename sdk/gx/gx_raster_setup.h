@@ -72,6 +72,19 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
+// A triangle's area on the grid, from its snapped corners (exact: the corners are held to a million pixels).
+[[gnu::always_inline]] inline f64 gridArea(F64x2 p0, F64x2 p1, F64x2 p2) {
+    const F64x2 d1 = p1 - p0, d2 = p2 - p0;
+    return d1[0] * d2[1] - d2[0] * d1[1];
+}
+
+// Whether a triangle of that area on the grid draws nothing: it has none, or is culled.
+[[gnu::always_inline]] inline bool areaDrawsNothing(f64 area, const RasterParams& P) {
+    if (area == 0) return true;
+    if (!P.cullable) return false;
+    return P.cull == GX_CULL_ALL || (P.cull == GX_CULL_BACK && area < 0) || (P.cull == GX_CULL_FRONT && area > 0);
+}
+
 // A placed triangle: the walk of its rows (all but the routine, the
 // record and this worker's bands) and its walk's bounds (0: 1 and 1, 1: 2
 // and 1, 2: 1 and 2 left and right).
@@ -597,6 +610,10 @@ inline bool lanesChangeNothing(const RasterParams& P, bool flat, u32 packed) {
 // Sets up and draws the triangle v0 v1 v2 (its rows of this worker's bands).
 void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
                int worker, int workers);
+// The same of a triangle of the specialised path as queued (P its queued draw
+// state: the one coordinate set, if any, is the corners' s and t).
+void rasterize(const FloatCorner* v0, const FloatCorner* v1, const FloatCorner* v2, const RasterParams& P, int worker,
+               int workers);
 // Sets up and draws a quad of the specialised path, the triangles v0 v1 v2
 // and v0 v2 v3 (gx_raster_quad_*.cpp), with the wide walks where rasterize
 // takes them (so the tests compare both).

@@ -13,23 +13,37 @@ Plane makePlane(f32 q0, f32 q1, f32 q2, f32 dx1, f32 dy1, f32 dx2, f32 dy2, f32 
     return p;
 }
 
-}  // namespace
+// The corners of a specialised triangle as its set-up reads them: those of
+// the whole vertices, or of those queued (the one coordinate set first, or
+// none: then its s and t are 0).
+[[gnu::always_inline]] inline FastCorner fastCorner(const ScreenVertex& v, const Triangle& T, const RasterParams& P) {
+    static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    FastCorner k;
+    k.a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f} : F32x4{0.0f, 0.0f, v.invW, 0.0f};
+    k.col = T.numColors > 0 ? v.color[0] : kNone;
+    k.z = v.z;
+    return k;
+}
+[[gnu::always_inline]] inline FastCorner fastCorner(const FloatCorner& v, const Triangle& T, const RasterParams&) {
+    static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    FastCorner k;
+    k.a = F32x4{v.s, v.t, v.invW, 0.0f};
+    k.col = T.numColors > 0 ? v.col : kNone;
+    k.z = v.z;
+    return k;
+}
 
-void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
-               int worker, int workers) {
+template <class V>
+[[gnu::always_inline]] inline void rasterizeOf(const V* v0, const V* v1, const V* v2, const RasterParams& P, int worker,
+                                               int workers) {
     // Positions are held to a million pixels (toScreen), so every value of
     // the grid below (differences, products, the area, edge values) is a
     // whole number below 2^52, exact in doubles.
-    const ScreenVertex* vs[3] = {v0, v1, v2};
+    const V* vs[3] = {v0, v1, v2};
     F64x2 p0 = snapToGrid(v0->x, v0->y), p1 = snapToGrid(v1->x, v1->y), p2 = snapToGrid(v2->x, v2->y);
     F64x2 d1 = p1 - p0, d2 = p2 - p0;
-    f64 area = d1[0] * d2[1] - d2[0] * d1[1];
-    if (area == 0) return;
-    if (P.cullable) {
-        if (P.cull == GX_CULL_ALL) return;
-        if (P.cull == GX_CULL_BACK && area < 0) return;
-        if (P.cull == GX_CULL_FRONT && area > 0) return;
-    }
+    f64 area = gridArea(p0, p1, p2);
+    if (areaDrawsNothing(area, P)) return;
     if (area < 0) {
         std::swap(p1, p2);
         std::swap(d1, d2);
@@ -45,38 +59,44 @@ void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVerte
 
     Triangle T;
     placeOrigin(T, p0);
-    if (P.fast) {
+    if (std::is_same_v<V, FloatCorner> || P.fast) {
         fastCommon(T, P);
-        FastCorner k[3];
-        for (int i = 0; i < 3; ++i) {
-            const ScreenVertex& v = *vs[i];
-            k[i].a = P.coord >= 0 ? F32x4{v.tex[P.coord][0], v.tex[P.coord][1], v.invW, 0.0f}
-                                  : F32x4{0.0f, 0.0f, v.invW, 0.0f};
-            static const f32 kNone[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            k[i].col = T.numColors > 0 ? v.color[0] : kNone;
-            k[i].z = v.z;
-        }
+        const FastCorner k[3] = {fastCorner(*vs[0], T, P), fastCorner(*vs[1], T, P), fastCorner(*vs[2], T, P)};
         const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
         if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
         return;
     }
+    if constexpr (std::is_same_v<V, ScreenVertex>) {
+        // Attribute planes from the snapped positions.
+        const auto [dx1, dy1, dx2, dy2, invArea] =
+            placeDepth(T, EdgePixels(d1, d2), inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
+        T.rowConst.dz = DepthStep::stepOf(T);
+        stateCommon(T, P);
+        T.numStages = P.snap->numStages;
+        T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
+        for (int tc = 0; tc < T.numTex; ++tc)
+            for (int k = 0; k < 3; ++k)
+                T.tex[tc][k] =
+                    makePlane(vs[0]->tex[tc][k], vs[1]->tex[tc][k], vs[2]->tex[tc][k], dx1, dy1, dx2, dy2, invArea);
+        for (int c = 0; c < T.numColors; ++c)
+            for (int k = 0; k < 4; ++k)
+                T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2,
+                                        dy2, invArea);
+        T.span = prepareStages(T, *P.snap);
+        walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
+    }
+}
 
-    // Attribute planes from the snapped positions.
-    const auto [dx1, dy1, dx2, dy2, invArea] =
-        placeDepth(T, EdgePixels(d1, d2), inverseArea(area), vs[0]->z, vs[1]->z, vs[2]->z);
-    T.rowConst.dz = DepthStep::stepOf(T);
-    stateCommon(T, P);
-    T.numStages = P.snap->numStages;
-    T.invW = makePlane(vs[0]->invW, vs[1]->invW, vs[2]->invW, dx1, dy1, dx2, dy2, invArea);
-    for (int tc = 0; tc < T.numTex; ++tc)
-        for (int k = 0; k < 3; ++k)
-            T.tex[tc][k] = makePlane(vs[0]->tex[tc][k], vs[1]->tex[tc][k], vs[2]->tex[tc][k], dx1, dy1, dx2, dy2, invArea);
-    for (int c = 0; c < T.numColors; ++c)
-        for (int k = 0; k < 4; ++k)
-            T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2, dy2,
-                                    invArea);
-    T.span = prepareStages(T, *P.snap);
-    walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
+}  // namespace
+
+void rasterize(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& P,
+               int worker, int workers) {
+    rasterizeOf(v0, v1, v2, P, worker, workers);
+}
+
+void rasterize(const FloatCorner* v0, const FloatCorner* v1, const FloatCorner* v2, const RasterParams& P, int worker,
+               int workers) {
+    rasterizeOf(v0, v1, v2, P, worker, workers);
 }
 
 }  // namespace gxi::raster

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
+#include "sdk/gx/gx_raster_quad.h"
 #include "sdk/gx/gx_span_vector.h"
 #include "tests/sdk/gx/gx_test_util.h"
 
@@ -520,6 +522,33 @@ TEST(GxSetup, QuadsOfCornersBetweenGridStepsDrawAsTheirTwoTriangles) {
     }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
+}
+
+// Corners snapped four at a time (as quads are, and triangles where they are
+// queued and culled) land where each snapped alone lands, bit for bit:
+// halfway between grid steps either side of 0, not a number, and far out.
+TEST(GxSetup, CornersSnappedTogetherLandWhereEachAloneDoes) {
+    struct Position {
+        f32 x, y;
+    };
+    const f32 nan = __builtin_nanf("");
+    const Position sets[][4] = {
+        {{10.03125f, 5.03125f}, {40.96875f, 4.96875f}, {-0.03125f, -0.09375f}, {-30.53125f, 140.53125f}},
+        {{0.0f, -0.0f}, {-0.03125f, 0.03125f}, {0.015625f, -0.015625f}, {0.046875f, -0.046875f}},
+        {{nan, 3.0f}, {3.0f, nan}, {-nan, -nan}, {639.96875f, 479.96875f}},
+        {{1.0e6f, -1.0e6f}, {67108860.0f, 2.5f}, {-67108870.0f, 1.0f}, {3.0e7f, -2.9999e7f}},
+        {{1.0e9f, 1.0f}, {2.0f, 2.0f}, {3.03125f, 4.03125f}, {5.0f, 6.0f}},
+    };
+    for (const auto& set : sets) {
+        gxi::raster::F64x2 together[4];
+        gxi::raster::snapCorners(set, together);
+        for (int i = 0; i < 4; ++i) {
+            const gxi::raster::F64x2 alone = gxi::raster::snapToGrid(set[i].x, set[i].y);
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(std::bit_cast<u64>(together[i][k]), std::bit_cast<u64>(alone[k]))
+                    << set[i].x << " " << set[i].y << " " << k << ": " << together[i][k] << " " << alone[k];
+        }
+    }
 }
 
 TEST(GxSetup, QuadsOfEveryShapeDrawAsTheirTwoTriangles) {

@@ -213,6 +213,68 @@ TEST(GxWorkers, QuadsOfBytesOfFloatsAndTrianglesInOneQueueDrawAsAlone) {
     gxHostSetRasterThreads(4);
 }
 
+// Triangles turned either way and one of no area on the grid (its corners
+// within a sixteenth of a pixel across), under each cull mode, on the
+// specialised path and the table-driven one (two stages): those the mode
+// leaves out draw nothing, with workers as alone. Gives the frame's colours
+// and depths.
+std::vector<u32> culledTriangles(int workers, GXCullMode cull, bool tableDriven) {
+    gxHostSetRasterThreads(workers);
+    setup2D();
+    GXSetCullMode(cull);
+    if (tableDriven) {
+        GXSetNumTevStages(2);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+    }
+    struct Corner {
+        f32 x, y;
+    };
+    const Corner corners[] = {
+        {100, 100}, {200, 110}, {110, 230},      // clockwise on screen (the front)
+        {300, 100}, {310, 230}, {400, 110},      // turned away
+        {500, 100}, {500.02f, 300}, {500.04f, 100},  // no area once snapped
+    };
+    const u8 shade[] = {200, 90, 255};
+    // Enough of them that the workers take them in slices.
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 9 * 40);
+    for (int i = 0; i < 40; ++i)
+        for (int k = 0; k < 9; ++k) {
+            GXPosition3f32(corners[k].x, corners[k].y + f32(i % 4), -1.0f);
+            GXColor4u8(shade[k / 3], u8(i * 6), u8(k * 20), 255);
+        }
+    GXEnd();
+    return frameColourAndDepth();
+}
+
+TEST(GxWorkers, TrianglesTheCullModeLeavesOutDrawNothingWithWorkersAsAlone) {
+    struct Case {
+        GXCullMode cull;
+        bool front, back;  // drawn
+    };
+    const Case cases[] = {
+        {GX_CULL_NONE, true, true},
+        {GX_CULL_BACK, true, false},
+        {GX_CULL_FRONT, false, true},
+        {GX_CULL_ALL, false, false},
+    };
+    for (bool tableDriven : {false, true})
+        for (const Case& c : cases) {
+            const std::vector<u32> alone = culledTriangles(0, c.cull, tableDriven);
+            // Inside each triangle of every copy; and between the corners of the one of no area.
+            const u32 clear = alone[0];
+            EXPECT_EQ(alone[130 * 640 + 130] != clear, c.front) << c.cull << " " << tableDriven;
+            EXPECT_EQ(alone[130 * 640 + 330] != clear, c.back) << c.cull << " " << tableDriven;
+            for (int y = 95; y < 310; ++y)
+                for (int x = 495; x < 505; ++x) ASSERT_EQ(alone[y * 640 + x], clear) << x << " " << y;
+            for (int workers : {2, 3, 4}) {
+                const std::vector<u32> drawn = culledTriangles(workers, c.cull, tableDriven);
+                EXPECT_TRUE(drawn == alone) << c.cull << " " << tableDriven << " " << workers;
+            }
+        }
+    gxHostSetRasterThreads(4);
+}
+
 // Runs on rows (the copies, the clears) give each worker the 20-row units of
 // the slices it draws first: unit u (of slice u % 8) to worker u % 8 % n.
 // Every row has one worker.
