@@ -248,9 +248,10 @@ void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* dep
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
     if (!vectorRows()) return nullptr;
     if (kind == kFastPass) {
-        // One colour without depth is filled at memory speed; with depth, such rows are mostly short.
-        if (blend == kBlendNone) return nullptr;
-        const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kInvDst;
+        const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha
+                            : blend == kBlendAdd ? RowBlend::kAdd
+                            : blend == kBlendInvDst ? RowBlend::kInvDst
+                                                    : RowBlend::kNone;
         return colourRowFn(rb, flat);
     }
     if (blend == kBlendInvDst) return nullptr;

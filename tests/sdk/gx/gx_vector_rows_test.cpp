@@ -231,6 +231,8 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         bool gouraud;
         GXCompare zFunc;
         bool zWrite;
+        GXBlendMode mode = GX_BM_BLEND;  // GX_BM_NONE: written over the pixel
+        bool zEnable = true;
     } cases[] = {
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LEQUAL, false},
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true},
@@ -238,17 +240,24 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         {GX_BL_ONE, GX_BL_ONE, true, GX_NEQUAL, true},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_LEQUAL, true},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, true, GX_ALWAYS, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LESS, true},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_LEQUAL, true, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_NEQUAL, false, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_LESS, true, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_NONE, false},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour"));
+        SCOPED_TRACE(testing::Message() << c.mode << ": " << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour")
+                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite);
         auto render = [&](bool vector, bool draw) {
             gxi::setVectorRows(vector);
             gxHostSetRasterThreads(0);
             setup2D();
             for (int i = 0; i < 8; ++i)
                 quad(f32(i * 80), 0, f32(i * 80 + 100), 480, rgba(i * 30, 200 - i * 20, 90, 30 * i + 10));
-            GXSetZMode(GX_TRUE, c.zFunc, c.zWrite);
-            GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+            GXSetZMode(c.zEnable, c.zFunc, c.zWrite);
+            GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_CLEAR);
             u32 seed = 5;
             auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
             for (int i = 0; i < (draw ? 80 : 0); ++i) {
