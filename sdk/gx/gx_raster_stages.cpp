@@ -241,8 +241,10 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
 }
 
 void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) prefetchRow(r[i + 1], color, depth, true);
         T.span(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth, depth + size_t(r[i].py) * kEfbWidth);
+    }
 }
 
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {

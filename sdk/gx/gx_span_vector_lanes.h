@@ -403,6 +403,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
+    // One colour of white (factors of 256): modulating gives the texel itself.
+    const bool white = !Interpolated && r.mod[0] == 256 && r.mod[1] == 256 && r.mod[2] == 256 && r.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
         __m256 sv, tv;
         runningSums(st, dst, sv, tv);
@@ -428,11 +430,21 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         }
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
-        if constexpr (FixedT && kLinear)
+        if constexpr (FixedT && kLinear) {
             color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
-        else if constexpr (FixedT) color = sampleAtRowsV<S, true>(r, u, fixedRows);
-        else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
-        if constexpr (!Replace) color = modulateV(color, lrb, lga);
+            if constexpr (!Replace)
+                if (!white) color = modulateV(color, lrb, lga);
+        } else if constexpr (FixedT) {
+            color = sampleAtRowsV<S, true>(r, u, fixedRows);
+            if constexpr (!Replace)
+                if (!white) color = modulateV(color, lrb, lga);
+        } else if constexpr (!Replace) {
+            // Modulated straight from the filter's sums.
+            const __m256 v = _mm256_mul_ps(tv, w);
+            color = white ? sampleV<S>(r, u, v) : sampleModulatedV<S>(r, u, v, lrb, lga);
+        } else {
+            color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
+        }
         // The frame buffer's pixels are read before the depths are stored: the
         // two planes lie a whole number of pages apart, and a read after a
         // store to the same place in a page waits on that store.
@@ -468,6 +480,10 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
     const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
     const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
+    // Every bit written, nothing set: the blend is the pixel's whole value.
+    const bool plain = r.mask == ~0u && r.keepOut == ~0u && r.setAlpha == 0;
+    // Modulating by white (factors of 256) gives the texel itself.
+    const bool white = tx.mod[0] == 256 && tx.mod[1] == 256 && tx.mod[2] == 256 && tx.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -482,9 +498,15 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
                                             _mm256_div_ps(_mm256_set1_ps(1.0f), q));
         const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
         const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
-        const __m256i color = modulateV(sampleV<S>(tx, u, v), frb, fga);
+        const __m256i color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
         const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if (plain) {
+            // A colour of 0 leaves the pixel as it is (each channel's d 255 / 255 is d).
+            if (_mm256_testz_si256(color, mask)) continue;
+            storeLanes(cp, whole, live, old, scaleByInverseV(old, color), mask);
+            continue;
+        }
         __m256i out = _mm256_or_si256(_mm256_and_si256(scaleByInverseV(old, color), keepOut), setAlpha);
         out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
         storeLanes(cp, whole, live, old, out, mask);

@@ -24,6 +24,7 @@ struct RowCase {
     bool add = false;  // blended with both factors one (else by the source alpha, where blend)
     bool inverse = false;  // the colour scaled by the inverse of the frame buffer's pixel
     bool projected = false;  // q from a projector's matrix: its plane is not 1/w's
+    bool white = false;  // every quad white (modulating gives the texel itself), else each its own colour
 };
 
 const RowCase kCases[] = {
@@ -36,6 +37,10 @@ const RowCase kCases[] = {
     {"modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL},
     {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
+    {"modulate white linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_NONE, false,
+     false, false, true},
+    {"modulate white nearest clamp blended in perspective", GX_MODULATE, true, false, GX_CLAMP, 12, true, GX_LESS,
+     GX_FOG_NONE, false, false, false, true},
 };
 
 // Under fog: each kind, blend, sampling and fog curve, in an orthographic
@@ -100,7 +105,7 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
     for (int i = 0; i < 60; ++i) {
         // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
-        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        const u32 colour = c.white ? 0xFFFFFFFFu : rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
         // Square quads: rectangles on whole pixels, s from st[0] to st[1] across
         // and t from st[2] to st[3] down; every fourth a texel a pixel (texel
         // centres on pixel centres), every fourth two pixels a texel.
