@@ -513,12 +513,43 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     }
 }
 
+// A row of one colour scaling the pixels by their inverse, depth untouched
+// (a shadow's silhouette turned over): every pixel is read, scaled and
+// stored, the colour's channels split once for the row. Each channel is the
+// rounded c (255 - d) / 255 of scaleByInverseV.
+GX_AVX2_INLINE __m256i scaledByInverse(__m256i clo, __m256i chi, __m256i d) {
+    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
+    const __m256i id = _mm256_xor_si256(d, gLaneConstants.ones);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(clo, _mm256_and_si256(id, m)), round);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(chi, _mm256_and_si256(_mm256_srli_epi32(id, 8), m)), round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
+}
+GX_AVX2_INLINE void inverseRowFlat(u32 flat, u32* p, int count) {
+    const __m256i m = gLaneConstants.lowBytes;
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(flat));
+    const __m256i clo = _mm256_and_si256(c, m), chi = _mm256_and_si256(_mm256_srli_epi32(c, 8), m);
+    int px = 0;
+    for (; px + 8 <= count; px += 8) {
+        auto* q = reinterpret_cast<__m256i*>(p + px);
+        _mm256_storeu_si256(q, scaledByInverse(clo, chi, _mm256_loadu_si256(q)));
+    }
+    if (px < count) {
+        const __m256i live = firstLanes(count - px);
+        int* q = reinterpret_cast<int*>(p + px);
+        _mm256_maskstore_epi32(q, live, scaledByInverse(clo, chi, _mm256_maskload_epi32(q, live)));
+    }
+}
+
 template <RowBlend Blend, bool Flat>
 GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     const bool depth = r.zTest || r.zWrite;
     // One colour over the pixels, depth untouched: the row is filled at memory speed.
     if constexpr (Flat && Blend == RowBlend::kNone)
         if (!depth) return fillWords(row.color, size_t(row.count), r.flat);
+    if constexpr (Flat && Blend == RowBlend::kInvDst)
+        if (!depth) return inverseRowFlat(r.flat, row.color, row.count);
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];

@@ -251,6 +251,7 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         {GX_BL_ONE, GX_BL_ZERO, true, GX_LESS, true, GX_BM_NONE},
         {GX_BL_ONE, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_NONE, false},
         {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false},
+        {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_BLEND, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << ": " << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour")
