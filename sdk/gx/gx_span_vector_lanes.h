@@ -445,19 +445,20 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         } else {
             color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
         }
+        if constexpr (Blend == RowBlend::kAlpha) {
+            // Eight opaque pixels all written: the colour itself, nothing to read.
+            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), gLaneConstants.b255));
+            if (whole && _mm256_testc_si256(full, ones)) {
+                if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
+                continue;
+            }
+        }
         // The frame buffer's pixels are read before the depths are stored: the
         // two planes lie a whole number of pages apart, and a read after a
         // store to the same place in a page waits on that store.
         const __m256i old = loadLanes(cp, whole, live);
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
-        if constexpr (Blend == RowBlend::kAlpha) {
-            // Eight opaque pixels all written: the colour itself, nothing to read.
-            const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), gLaneConstants.b255));
-            if (whole && _mm256_testc_si256(full, ones)) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
-                continue;
-            }
-        }
         blendStore<Blend>(step, old, mask, color);
     }
 }
