@@ -215,8 +215,11 @@ void rowsInLanes(const Triangle& T, const RowSpan* r, int n, u32* color, u32* de
     s32 py[32], xa[32], xb[32];
     const LaneRowArrays short_ = {py, xa, xb};
     int queued = 0;
+    const bool readDepth = T.zTest;
     for (int i = 0; i < n; ++i) {
         if (!T.rows || r[i].xb - r[i].xa < kVectorRowMin) {
+            // The lanes draw the queued rows later: their lines are asked for now.
+            prefetchRow(r[i], color, depth, readDepth);
             py[queued] = r[i].py, xa[queued] = r[i].xa, xb[queued] = r[i].xb;
             if (++queued == 32) lanes(c, P, short_, queued, color, depth), queued = 0;
         } else {
@@ -234,7 +237,9 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
 [[gnu::noinline]] void rowsFastScalar(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
     const bool vector = T.rows != nullptr;
     const Modulator modulate(T.rowConst.mod);  // stores to the rows could alias the factors, so they are read once here
+    const bool readDepth = T.zTest;
     for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) prefetchRow(r[i + 1], color, depth, readDepth);
         const int py = r[i].py, xa = r[i].xa, xb = r[i].xb;
         u32* crow = color + size_t(py) * kEfbWidth;
         u32* drow = depth + size_t(py) * kEfbWidth;

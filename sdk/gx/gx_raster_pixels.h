@@ -369,6 +369,15 @@ inline u32 blendSrcAlpha(u32 color, u32 d) {
     return rb | ga;
 }
 
+// Asks for the lines holding the start of a row yet to be drawn (its depths
+// where the triangle reads them, and its colours), so that they arrive while
+// the rows before it are drawn: a row's first pixels are mostly a fresh line.
+[[gnu::always_inline]] inline void prefetchRow(const RowSpan& r, const u32* color, const u32* depth, bool readDepth) {
+    const size_t at = size_t(r.py) * kEfbWidth + size_t(r.xa);
+    if (readDepth) __builtin_prefetch(depth + at);
+    __builtin_prefetch(color + at);
+}
+
 // Rows at least this long go to a triangle's vector routine (where it has
 // one); shorter ones stay scalar: a vector row stalls on the depth or colour
 // a neighbouring triangle's row has just stored, and short rows are mostly that.

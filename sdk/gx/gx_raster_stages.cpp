@@ -241,16 +241,19 @@ void spanGeneral(const Triangle& T, int py, int xa, int xb, u32* crow, u32* drow
 }
 
 void rowsByCall(const Triangle& T, const RowSpan* r, int n, u32* color, u32* depth) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) prefetchRow(r[i + 1], color, depth, true);
         T.span(T, r[i].py, r[i].xa, r[i].xb, color + size_t(r[i].py) * kEfbWidth, depth + size_t(r[i].py) * kEfbWidth);
+    }
 }
 
 TexturedRowFn vectorRowsFor(const Triangle& T, FastKind kind, BlendKind blend, bool flat) {
     if (!vectorRows()) return nullptr;
     if (kind == kFastPass) {
-        // One colour without depth is filled at memory speed; with depth, such rows are mostly short.
-        if (blend == kBlendNone) return nullptr;
-        const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha : blend == kBlendAdd ? RowBlend::kAdd : RowBlend::kInvDst;
+        const RowBlend rb = blend == kBlendAlpha ? RowBlend::kAlpha
+                            : blend == kBlendAdd ? RowBlend::kAdd
+                            : blend == kBlendInvDst ? RowBlend::kInvDst
+                                                    : RowBlend::kNone;
         return colourRowFn(rb, flat);
     }
     if (blend == kBlendInvDst) return nullptr;

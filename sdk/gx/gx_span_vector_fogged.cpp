@@ -139,6 +139,8 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
                 colour = sampleV<S>(tx, u, v);
             }
         }
+        // Read before the depths' store: the planes lie whole pages apart (see texturedRow).
+        const __m256i old = loadLanes(cp, whole, live);
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         // The eye distance: from the depth in an orthographic view, else 1/w.
         __m256 ze;
@@ -156,7 +158,6 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
                                   _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
         }
         __m256i out = foggedV(colour, fogFactors(r, ze), fogRB, fogG);
-        const __m256i old = loadLanes(cp, whole, live);
         // The blends of writePixel, each channel's rounding as the scalar blends round it.
         if constexpr (Blend == RowBlend::kAlpha) out = blendV(out, old);
         else if constexpr (Blend == RowBlend::kAdd) out = _mm256_adds_epu8(out, old);

@@ -329,7 +329,13 @@ GX_AVX2_INLINE bool laneStep(u32* color, u32* depth, int count, int px, bool rea
     s.dp = depth + px;
     s.cp = color + px;
     s.oldDepth = _mm256_setzero_si256();
-    if (readDepth) s.oldDepth = loadLanes(s.dp, s.whole, s.live);
+    // The next row of a triangle mostly covers these columns too: its lines are
+    // asked for now, so they have arrived by the time it is drawn.
+    _mm_prefetch(reinterpret_cast<const char*>(s.cp + kEfbWidth), _MM_HINT_T0);
+    if (readDepth) {
+        _mm_prefetch(reinterpret_cast<const char*>(s.dp + kEfbWidth), _MM_HINT_T0);
+        s.oldDepth = loadLanes(s.dp, s.whole, s.live);
+    }
     if (zTest) s.mask = _mm256_and_si256(s.mask, depthPassV(zFunc, zvec, s.oldDepth));
     return !_mm256_testz_si256(s.mask, s.mask);
 }
@@ -351,8 +357,7 @@ GX_AVX2_INLINE __m256i scaleByInverseV(__m256i d, __m256i c) {
 // The colours of a step's lanes in mask, blended with the frame buffer's as
 // Blend blends them, stored.
 template <RowBlend Blend>
-GX_AVX2_INLINE void blendStore(const LaneStep& s, __m256i mask, __m256i color) {
-    const __m256i old = loadLanes(s.cp, s.whole, s.live);
+GX_AVX2_INLINE void blendStore(const LaneStep& s, __m256i old, __m256i mask, __m256i color) {
     if constexpr (Blend == RowBlend::kAlpha) {
         // Alpha 0 keeps the frame buffer's pixel, 255 gives the colour itself.
         const __m256i a = _mm256_srli_epi32(color, 24);
@@ -398,6 +403,8 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
     const __m256i fga = _mm256_set1_epi32(static_cast<int>(r.mod[1] | r.mod[3] << 16));
     const __m256i ones = _mm256_set1_epi32(-1);
+    // One colour of white (factors of 256): modulating gives the texel itself.
+    const bool white = !Interpolated && r.mod[0] == 256 && r.mod[1] == 256 && r.mod[2] == 256 && r.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
         __m256 sv, tv;
         runningSums(st, dst, sv, tv);
@@ -423,21 +430,36 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         }
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
-        if constexpr (FixedT && kLinear)
+        if constexpr (FixedT && kLinear) {
             color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
-        else if constexpr (FixedT) color = sampleAtRowsV<S, true>(r, u, fixedRows);
-        else color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
-        if constexpr (!Replace) color = modulateV(color, lrb, lga);
-        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+            if constexpr (!Replace)
+                if (!white) color = modulateV(color, lrb, lga);
+        } else if constexpr (FixedT) {
+            color = sampleAtRowsV<S, true>(r, u, fixedRows);
+            if constexpr (!Replace)
+                if (!white) color = modulateV(color, lrb, lga);
+        } else if constexpr (!Replace) {
+            // Modulated straight from the filter's sums.
+            const __m256 v = _mm256_mul_ps(tv, w);
+            color = white ? sampleV<S>(r, u, v) : sampleModulatedV<S>(r, u, v, lrb, lga);
+        } else {
+            color = sampleV<S>(r, u, _mm256_mul_ps(tv, w));
+        }
         if constexpr (Blend == RowBlend::kAlpha) {
             // Eight opaque pixels all written: the colour itself, nothing to read.
             const __m256i full = _mm256_and_si256(mask, _mm256_cmpeq_epi32(_mm256_srli_epi32(color, 24), gLaneConstants.b255));
             if (whole && _mm256_testc_si256(full, ones)) {
+                if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(cp), color);
                 continue;
             }
         }
-        blendStore<Blend>(step, mask, color);
+        // The frame buffer's pixels are read before the depths are stored: the
+        // two planes lie a whole number of pages apart, and a read after a
+        // store to the same place in a page waits on that store.
+        const __m256i old = loadLanes(cp, whole, live);
+        if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        blendStore<Blend>(step, old, mask, color);
     }
 }
 
@@ -459,6 +481,10 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     const __m256i written = _mm256_set1_epi32(static_cast<int>(r.mask));
     const __m256i keepOut = _mm256_set1_epi32(static_cast<int>(r.keepOut));
     const __m256i setAlpha = _mm256_set1_epi32(static_cast<int>(r.setAlpha));
+    // Every bit written, nothing set: the blend is the pixel's whole value.
+    const bool plain = r.mask == ~0u && r.keepOut == ~0u && r.setAlpha == 0;
+    // Modulating by white (factors of 256) gives the texel itself.
+    const bool white = tx.mod[0] == 256 && tx.mod[1] == 256 && tx.mod[2] == 256 && tx.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -473,18 +499,58 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
                                             _mm256_div_ps(_mm256_set1_ps(1.0f), q));
         const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
         const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
-        const __m256i color = modulateV(sampleV<S>(tx, u, v), frb, fga);
+        const __m256i color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
+        const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
-        const __m256i old = loadLanes(cp, whole, live);
+        if (plain) {
+            // A colour of 0 leaves the pixel as it is (each channel's d 255 / 255 is d).
+            if (_mm256_testz_si256(color, mask)) continue;
+            storeLanes(cp, whole, live, old, scaleByInverseV(old, color), mask);
+            continue;
+        }
         __m256i out = _mm256_or_si256(_mm256_and_si256(scaleByInverseV(old, color), keepOut), setAlpha);
         out = _mm256_or_si256(_mm256_and_si256(out, written), _mm256_andnot_si256(written, old));
         storeLanes(cp, whole, live, old, out, mask);
     }
 }
 
+// A row of one colour scaling the pixels by their inverse, depth untouched
+// (a shadow's silhouette turned over): every pixel is read, scaled and
+// stored, the colour's channels split once for the row. Each channel is the
+// rounded c (255 - d) / 255 of scaleByInverseV.
+GX_AVX2_INLINE __m256i scaledByInverse(__m256i clo, __m256i chi, __m256i d) {
+    const __m256i m = gLaneConstants.lowBytes, round = gLaneConstants.round;
+    const __m256i id = _mm256_xor_si256(d, gLaneConstants.ones);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(clo, _mm256_and_si256(id, m)), round);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(chi, _mm256_and_si256(_mm256_srli_epi32(id, 8), m)), round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 8));
+}
+GX_AVX2_INLINE void inverseRowFlat(u32 flat, u32* p, int count) {
+    const __m256i m = gLaneConstants.lowBytes;
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(flat));
+    const __m256i clo = _mm256_and_si256(c, m), chi = _mm256_and_si256(_mm256_srli_epi32(c, 8), m);
+    int px = 0;
+    for (; px + 8 <= count; px += 8) {
+        auto* q = reinterpret_cast<__m256i*>(p + px);
+        _mm256_storeu_si256(q, scaledByInverse(clo, chi, _mm256_loadu_si256(q)));
+    }
+    if (px < count) {
+        const __m256i live = firstLanes(count - px);
+        int* q = reinterpret_cast<int*>(p + px);
+        _mm256_maskstore_epi32(q, live, scaledByInverse(clo, chi, _mm256_maskload_epi32(q, live)));
+    }
+}
+
 template <RowBlend Blend, bool Flat>
 GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     const bool depth = r.zTest || r.zWrite;
+    // One colour over the pixels, depth untouched: the row is filled at memory speed.
+    if constexpr (Flat && Blend == RowBlend::kNone)
+        if (!depth) return fillWords(row.color, size_t(row.count), r.flat);
+    if constexpr (Flat && Blend == RowBlend::kInvDst)
+        if (!depth) return inverseRowFlat(r.flat, row.color, row.count);
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
@@ -496,6 +562,16 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
             dc8[k] = _mm256_set1_epi64x(8 * d);
         }
     const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
+    // One colour blended by an alpha strictly between 0 and 255: the colour's
+    // half of each channel's sum (its product with the alpha, and the rounding)
+    // is the same for every pixel, so only the frame buffer's half is formed.
+    // Each channel's product with the inverse alpha stays under 2^16, so a
+    // 16-bit product gives the 32-bit one's bits.
+    const u32 fa = r.flat >> 24;
+    const bool flatAlpha = Flat && Blend == RowBlend::kAlpha && fa != 0 && fa != 255;
+    const __m256i colourRB = _mm256_set1_epi32(static_cast<int>((r.flat & 0x00FF00FFu) * fa + 0x00800080u));
+    const __m256i colourGA = _mm256_set1_epi32(static_cast<int>(((r.flat >> 8) & 0x00FF00FFu) * fa + 0x00800080u));
+    const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - fa));
     for (int px = 0; px < row.count; px += 8) {
         __m256i color = flat;
         if constexpr (!Flat) {
@@ -509,8 +585,22 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
         LaneStep step;
         if (!laneStep(row.color, row.depth, row.count, px, depth, r.zTest, r.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
+        const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
-        blendStore<Blend>(step, mask, color);
+        if constexpr (Flat && Blend == RowBlend::kAlpha) {
+            if (flatAlpha) {
+                const __m256i m = gLaneConstants.lowBytes;
+                __m256i rb = _mm256_add_epi32(colourRB, _mm256_mullo_epi16(_mm256_and_si256(old, m), inverse));
+                __m256i ga = _mm256_add_epi32(colourGA,
+                                              _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(old, 8), m), inverse));
+                rb = _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(rb, _mm256_and_si256(_mm256_srli_epi32(rb, 8), m)), 8), m);
+                ga = _mm256_and_si256(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(ga, 8), m)),
+                                      gLaneConstants.highBytes);
+                storeLanes(cp, whole, live, old, _mm256_or_si256(rb, ga), mask);
+                continue;
+            }
+        }
+        blendStore<Blend>(step, old, mask, color);
     }
 }
 

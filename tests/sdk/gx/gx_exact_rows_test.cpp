@@ -25,6 +25,9 @@ struct ExactCase {
     GXCompare zFunc;
     bool zWrite;
     bool masks;  // alpha not written and a constant destination alpha
+    // Every quad white (the texel itself) or black (all four channels 0: the
+    // pixel kept), else each quad its own colour.
+    enum { kOwn, kWhite, kBlack } one = kOwn;
 };
 
 const ExactCase kCases[] = {
@@ -46,6 +49,12 @@ const ExactCase kCases[] = {
      false},
     {"shadow replace", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_REPLACE, false, false, GX_REPEAT, 16, true, GX_LEQUAL, false,
      false},
+    {"shadow white linear repeat", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, true, GX_REPEAT, 16, false,
+     GX_LEQUAL, true, false, ExactCase::kWhite},
+    {"shadow white nearest clamp projected", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, false, GX_CLAMP, 16,
+     true, GX_LESS, false, false, ExactCase::kWhite},
+    {"shadow black linear clamp", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, true, GX_CLAMP, 16, false,
+     GX_LEQUAL, true, false, ExactCase::kBlack},
     {"alpha added linear clamp", GX_BL_SRCALPHA, GX_BL_ONE, GX_MODULATE, false, true, GX_CLAMP, 16, false, GX_LEQUAL,
      false, false},
     {"alpha added gouraud projected", GX_BL_SRCALPHA, GX_BL_ONE, GX_MODULATE, true, false, GX_REPEAT, 16, true,
@@ -98,7 +107,8 @@ std::vector<u32> render(const ExactCase& c, Path path, bool draw = true) {
     for (int i = 0; i < (draw ? 60 : 0); ++i) {
         // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
-        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        if (c.one != ExactCase::kOwn) colour = c.one == ExactCase::kWhite ? 0xFFFFFFFFu : 0u;
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; ++k) {
             // Tilted quads, some a few pixels wide: 1/w changes along every row, rows long and short.
@@ -129,8 +139,10 @@ TEST(GxExactRows, SamePixelsAsTheTableDrivenLoop) {
         }
         // The triangles cover much of the frame: the comparison saw the rows at work.
         const std::vector<u32> pattern = render(c, Path::kGeneral, false);
+        // (Black keeps every colour: its depths show the rows at work.)
+        const size_t from = c.one == ExactCase::kBlack ? 640 * 480 : 0;
         size_t changed = 0;
-        for (size_t i = 0; i < 640 * 480; ++i) changed += general[i] != pattern[i];
+        for (size_t i = from; i < from + 640 * 480; ++i) changed += general[i] != pattern[i];
         EXPECT_GT(changed, 20000u);
     }
     gxi::setVectorRows(true);

@@ -24,6 +24,7 @@ struct RowCase {
     bool add = false;  // blended with both factors one (else by the source alpha, where blend)
     bool inverse = false;  // the colour scaled by the inverse of the frame buffer's pixel
     bool projected = false;  // q from a projector's matrix: its plane is not 1/w's
+    bool white = false;  // every quad white (modulating gives the texel itself), else each its own colour
 };
 
 const RowCase kCases[] = {
@@ -36,6 +37,10 @@ const RowCase kCases[] = {
     {"modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL},
     {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
+    {"modulate white linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_NONE, false,
+     false, false, true},
+    {"modulate white nearest clamp blended in perspective", GX_MODULATE, true, false, GX_CLAMP, 12, true, GX_LESS,
+     GX_FOG_NONE, false, false, false, true},
 };
 
 // Under fog: each kind, blend, sampling and fog curve, in an orthographic
@@ -100,7 +105,7 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
     for (int i = 0; i < 60; ++i) {
         // Texture coordinates now and then far outside the texture, where they are held at 2^20 texels.
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
-        const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
+        const u32 colour = c.white ? 0xFFFFFFFFu : rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
         // Square quads: rectangles on whole pixels, s from st[0] to st[1] across
         // and t from st[2] to st[3] down; every fourth a texel a pixel (texel
         // centres on pixel centres), every fourth two pixels a texel.
@@ -231,6 +236,8 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         bool gouraud;
         GXCompare zFunc;
         bool zWrite;
+        GXBlendMode mode = GX_BM_BLEND;  // GX_BM_NONE: written over the pixel
+        bool zEnable = true;
     } cases[] = {
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LEQUAL, false},
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true},
@@ -238,17 +245,25 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         {GX_BL_ONE, GX_BL_ONE, true, GX_NEQUAL, true},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_LEQUAL, true},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, true, GX_ALWAYS, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LESS, true},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_LEQUAL, true, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_NEQUAL, false, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_LESS, true, GX_BM_NONE},
+        {GX_BL_ONE, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_NONE, false},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false},
+        {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_BLEND, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour"));
+        SCOPED_TRACE(testing::Message() << c.mode << ": " << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour")
+                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite);
         auto render = [&](bool vector, bool draw) {
             gxi::setVectorRows(vector);
             gxHostSetRasterThreads(0);
             setup2D();
             for (int i = 0; i < 8; ++i)
                 quad(f32(i * 80), 0, f32(i * 80 + 100), 480, rgba(i * 30, 200 - i * 20, 90, 30 * i + 10));
-            GXSetZMode(GX_TRUE, c.zFunc, c.zWrite);
-            GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_CLEAR);
+            GXSetZMode(c.zEnable, c.zFunc, c.zWrite);
+            GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_CLEAR);
             u32 seed = 5;
             auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
             for (int i = 0; i < (draw ? 80 : 0); ++i) {
