@@ -703,10 +703,12 @@ private:
                     // A task queued last runs on every worker: here, if not yet run early.
                     if (!taskRun && all > 0 && jobs_[all - 1].kind() == kTask) jobs_[all - 1].runTask(id, n);
                     taskRun = false;
-                    doneCount_.fetch_add(1, std::memory_order_release);
+                    // Only the last worker done wakes the producer, and the flag is the producer's
+                    // alone to clear: a worker clearing it could take the mark of a later sleep whose
+                    // wait had not begun, and the last worker would then find nobody marked asleep.
+                    const u32 done = doneCount_.fetch_add(1, std::memory_order_release) + 1;
                     std::atomic_thread_fence(std::memory_order_seq_cst);
-                    if (producerAsleep_.load(std::memory_order_relaxed) &&
-                        producerAsleep_.exchange(0, std::memory_order_relaxed))
+                    if (done == static_cast<u32>(n) && producerAsleep_.load(std::memory_order_relaxed))
                         wakeWord(doneCount_);
                     // Asleep until the next flush, or until a batch of the next generation's jobs is
                     // queued (or it is woken for them): the flush's end wakes no one.

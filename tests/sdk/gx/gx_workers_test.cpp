@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sdk/gx/gx_host.h"
@@ -310,6 +313,31 @@ TEST(GxWorkers, AForkedChildDrawsAlone) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(drawnScene({-1, -1}), alone);
     gxHostSetRasterThreads(4);
+}
+
+// Flushes whose workers finish far apart: the producer, waiting for the
+// last, goes to sleep and is woken more than once in a flush. Every flush
+// must end (a lost wake-up hangs here until the test's time limit).
+TEST(GxWorkers, FlushesWhoseWorkersFinishApartAllEnd) {
+    gxHostSetRasterThreads(4);
+    GXInit(nullptr, 0);
+    setup2D();
+    quad(10, 10, 50, 50, rgba(255, 0, 0));  // the workers start with the first drawing
+    GXDrawDone();
+    struct Ctx {
+        std::atomic<u32> runs{0};
+        u32 round = 0;
+    } ctx;
+    auto task = [](void* p, int worker, int) {
+        Ctx& c = *static_cast<Ctx*>(p);
+        // Each worker by its own delay, changing from round to round: 0 to 45 microseconds.
+        const u32 us = ((c.round * 7 + u32(worker) * 13) % 4) * 15;
+        if (us) std::this_thread::sleep_for(std::chrono::microseconds(us));
+        c.runs.fetch_add(1, std::memory_order_relaxed);
+    };
+    constexpr u32 kRounds = 3000;
+    for (ctx.round = 0; ctx.round < kRounds; ++ctx.round) gxi::runOnRows(task, &ctx);
+    EXPECT_EQ(ctx.runs.load(), kRounds * 4);
 }
 
 }  // namespace
