@@ -1096,23 +1096,7 @@ void plainLanes(const LitLanes& in, ClipVertex* const out[4]) {
         tex[0] = res[0], tex[1] = res[1];
         tex[2] = pc.third ? res[2] : one;
     }
-#if defined(__SSE2__)
-    _MM_TRANSPOSE4_PS(clip[0], clip[1], clip[2], clip[3]);
-    _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
-    for (int v = 0; v < 4; ++v) {
-        ClipVertex& o = *out[v];
-        _mm_storeu_ps(o.pos, clip[v]);
-        _mm_storeu_ps(o.color[0], colour[v]);
-        _mm_storeu_ps(o.color[1], zero);
-        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
-    }
-#else
-    for (int v = 0; v < 4; ++v) {
-        ClipVertex& o = *out[v];
-        for (int i = 0; i < 4; ++i) o.pos[i] = clip[i][v], o.color[0][i] = colour[i][v], o.color[1][i] = 0.0f;
-        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
-    }
-#endif
+    storeLanes(clip, colour, tex, out);
 }
 
 // Whether plainLanes takes the current plan: one colour, one coordinate set at most.

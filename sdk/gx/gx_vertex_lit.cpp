@@ -145,8 +145,13 @@ void litLanes(const LitLanes& in, ClipVertex* const out[4]) {
             tex[2] = g.type == GX_TG_MTX3x4 ? res[2] : one;
         }
     }
+    storeLanes(clip, colour, tex, out);
+}
+
+void storeLanes(ClipLanes clip[4], ClipLanes colour[4], const ClipLanes tex[3], ClipVertex* const out[4]) {
 #if defined(__SSE2__)
     // A lane a vertex to a vertex's four values in one.
+    const ClipLanes zero = {0, 0, 0, 0};
     _MM_TRANSPOSE4_PS(clip[0], clip[1], clip[2], clip[3]);
     _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
     for (int v = 0; v < 4; ++v) {

@@ -17,5 +17,8 @@ struct LitLanes {
 bool litLanesFit(int& texSet);
 // The four vertices' clip positions, colours and coordinates.
 void litLanes(const LitLanes& in, ClipVertex* const out[4]);
+// Four vertices' clip positions, colour 0 (colour 1 zero) and first coordinates, lane k to out[k]
+// (clip and colour are turned in place).
+void storeLanes(ClipLanes clip[4], ClipLanes colour[4], const ClipLanes tex[3], ClipVertex* const out[4]);
 
 }  // namespace gxi
