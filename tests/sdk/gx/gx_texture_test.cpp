@@ -10,6 +10,15 @@ using namespace gxtest;
 
 namespace {
 
+// The 16-bit texel at x, y of a level w wide, in its 4x4 blocks of 32 bytes (as stored).
+u16 texel16(const std::vector<u8>& data, u32 w, u32 x, u32 y) {
+    const u32 blocksWide = (w + 3) / 4;
+    const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
+    u16 v;
+    std::memcpy(&v, &data[at], 2);
+    return v;
+}
+
 std::vector<u32> pattern(u32 w, u32 h) {
     std::vector<u32> img(size_t(w) * h);
     for (u32 y = 0; y < h; ++y)
@@ -115,14 +124,9 @@ TEST(GxTexture, SixteenBitFormatsDecodeEveryValue) {
             }
             std::vector<u32> back(size_t(k.w) * k.h);
             ASSERT_TRUE(gxtex::decode(data.data(), k.w, k.h, c.format, nullptr, 0, 0, back.data()));
-            const u32 blocksWide = (k.w + 3) / 4;
             for (u32 y = 0; y < k.h; ++y)
-                for (u32 x = 0; x < k.w; ++x) {
-                    const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
-                    u16 v;
-                    std::memcpy(&v, &data[at], 2);
-                    ASSERT_EQ(back[size_t(y) * k.w + x], c.unpack(v)) << x << "," << y;
-                }
+                for (u32 x = 0; x < k.w; ++x)
+                    ASSERT_EQ(back[size_t(y) * k.w + x], c.unpack(texel16(data, k.w, x, y))) << x << "," << y;
         }
 }
 
@@ -160,14 +164,9 @@ TEST(GxTexture, Rgb565FromStridedRows) {
         for (u32 i = 0; i < img.size(); ++i) img[i] = rgba((i * 29) & 255, (i * 53) & 255, (i * 97) & 255, 255);
         std::vector<u8> data(gxtex::levelSize(GX_TF_RGB565, k.w, k.h), 0xEE);
         ASSERT_EQ(gxtex::encodeStrided(img.data(), k.w, k.h, k.stride, GX_TF_RGB565, data.data()), data.size());
-        const u32 blocksWide = (k.w + 3) / 4;
         for (u32 y = 0; y < k.h; ++y)
-            for (u32 x = 0; x < k.w; ++x) {
-                const size_t at = (size_t(y / 4) * blocksWide + x / 4) * 32 + 2 * ((y % 4) * 4 + x % 4);
-                u16 v;
-                std::memcpy(&v, &data[at], 2);
-                ASSERT_EQ(v, gxtex::packRGB565(img[y * k.stride + x])) << x << "," << y;
-            }
+            for (u32 x = 0; x < k.w; ++x)
+                ASSERT_EQ(texel16(data, k.w, x, y), gxtex::packRGB565(img[y * k.stride + x])) << x << "," << y;
     }
     // 13 x 7: texel (13, 0) lies outside, the fourth block's second texel.
     std::vector<u32> img(20 * 7, rgba(1, 2, 3));
