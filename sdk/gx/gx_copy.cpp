@@ -16,6 +16,7 @@
 
 #include "sdk/gx/gx_copied_texture.h"
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_efb_rows.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
 #include "sdk/gx/gx_state.h"
@@ -627,7 +628,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     c.top = std::max(top, 0), c.bottom = std::min(top + height, kEfbHeight);
     // Nothing to clear still waits for every triangle, as a clear does.
     if (c.x0 >= c.x1 || c.top >= c.bottom || !(clearColor || clearDepth)) return gxi::flushRaster();
-    // With nothing queued the workers sleep: waking them all costs more than they save.
-    if (!gxi::rasterQueued()) return hostClearRows(&c, 0, 1);
+    // A small one with nothing queued costs less here than a hand-off (gx_efb_rows.h).
+    if (!gxi::efbRowsOnWorkers(c.x1 - c.x0, c.bottom - c.top)) return hostClearRows(&c, 0, 1);
     gxi::runOnRows(hostClearRows, &c);
 }
