@@ -462,8 +462,8 @@ void clearRows(void* ctx, int worker, int workers) {
     if (x0 >= x1) return;
     for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
-        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
+        fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
+        fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
         gxi::staleDepthTiles(y, x0, x1);  // this worker's row: its tile row is too
     }
 }
@@ -608,9 +608,9 @@ void hostClearRows(void* ctx, int worker, int workers) {
     const HostClear& c = *static_cast<const HostClear*>(ctx);
     for (int y = c.top; y < c.bottom; ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        if (c.clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.color);
+        if (c.clearColor) fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.color);
         if (c.clearDepth) {
-            gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.depth);
+            fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.depth);
             gxi::staleDepthTiles(y, c.x0, c.x1);  // this worker's row: its tile row is too
         }
     }
