@@ -16,6 +16,7 @@
 
 #include "sdk/gx/gx_copied_texture.h"
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_efb_rows.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
 #include "sdk/gx/gx_state.h"
@@ -461,8 +462,8 @@ void clearRows(void* ctx, int worker, int workers) {
     if (x0 >= x1) return;
     for (int y = std::max(c.top, 0); y < std::min(c.top + c.h, kEfbHeight); ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
-        gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
+        fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), col);
+        fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + x0, size_t(x1 - x0), s.clearZ);
         gxi::staleDepthTiles(y, x0, x1);  // this worker's row: its tile row is too
     }
 }
@@ -607,9 +608,9 @@ void hostClearRows(void* ctx, int worker, int workers) {
     const HostClear& c = *static_cast<const HostClear*>(ctx);
     for (int y = c.top; y < c.bottom; ++y) {
         if (!gxi::ownsRow(y, worker, workers)) continue;
-        if (c.clearColor) gxi::fillWords(gxi::efbColor() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.color);
+        if (c.clearColor) fillRow(gxi::efbColor() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.color);
         if (c.clearDepth) {
-            gxi::fillWords(gxi::efbDepth() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.depth);
+            fillRow(gxi::efbDepth() + size_t(y) * kEfbWidth + c.x0, size_t(c.x1 - c.x0), c.depth);
             gxi::staleDepthTiles(y, c.x0, c.x1);  // this worker's row: its tile row is too
         }
     }
@@ -627,7 +628,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     c.top = std::max(top, 0), c.bottom = std::min(top + height, kEfbHeight);
     // Nothing to clear still waits for every triangle, as a clear does.
     if (c.x0 >= c.x1 || c.top >= c.bottom || !(clearColor || clearDepth)) return gxi::flushRaster();
-    // With nothing queued the workers sleep: waking them all costs more than they save.
-    if (!gxi::rasterQueued()) return hostClearRows(&c, 0, 1);
+    // A small one with nothing queued costs less here than a hand-off (gx_efb_rows.h).
+    if (!gxi::efbRowsOnWorkers(c.x1 - c.x0, c.bottom - c.top)) return hostClearRows(&c, 0, 1);
     gxi::runOnRows(hostClearRows, &c);
 }

@@ -1,11 +1,12 @@
-// Saving and restoring rectangles of the frame buffer. While drawing is
-// queued each worker copies the rows of its own bands once it has drawn them,
-// in parallel and without waiting for the other bands; with nothing queued
-// the caller copies them (sleeping workers cost more to wake than they save).
+// Saving and restoring rectangles of the frame buffer. Each worker copies the
+// rows of its own bands once it has drawn them, in parallel and without
+// waiting for the other bands; a small rectangle with nothing queued is
+// copied by the caller (gx_efb_rows.h).
 #include <algorithm>
 #include <cstring>
 
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_efb_rows.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_state.h"
 
@@ -41,7 +42,9 @@ void copyEfbRows(void* ctx, int worker, int workers) {
 }
 
 void copyRows(EfbRows& c) {
-    if (!gxi::rasterQueued()) return copyEfbRows(&c, 0, 1);
+    const int columns = std::min(c.left + c.width, gxi::kEfbWidth) - std::max(c.left, 0);
+    const int rows = std::min(c.top + c.height, gxi::kEfbHeight) - std::max(c.top, 0);
+    if (!gxi::efbRowsOnWorkers(columns, rows)) return copyEfbRows(&c, 0, 1);
     gxi::runOnRows(copyEfbRows, &c);
 }
 

@@ -146,8 +146,28 @@ void encodeCmprBlock(const u32 in[16], bool valid[16], u8* blk) {
 
 u16 packRGB565(u32 p) { return static_cast<u16>((ch(p, 0) >> 3) << 11 | (ch(p, 1) >> 2) << 5 | (ch(p, 2) >> 3)); }
 
+#if defined(__x86_64__)
+namespace {
+// roundTripRGB565 eight pixels at a time where the machine has 256-bit
+// integer lanes. Returns the pixels done.
+[[gnu::target("avx2")]] size_t roundTripRGB565x8(const u32* px, size_t n, u32* out) {
+    typedef u32 Lanes __attribute__((vector_size(32)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Lanes p;
+        std::memcpy(&p, px + i, sizeof p);
+        const Lanes q = p & 0x00F8FCF8u;
+        p = q | ((q >> 5) & 0x00070007u) | ((q >> 6) & 0x00000300u) | 0xFF000000u;
+        std::memcpy(out + i, &p, sizeof p);
+    }
+    return i;
+}
+}  // namespace
+#endif
+
 // Each channel keeps its top bits and repeats its highest ones below them,
-// as expand5 and expand6 do; four pixels at a time in vector lanes.
+// as expand5 and expand6 do; four pixels at a time in vector lanes (eight
+// where the machine has them).
 void roundTripRGB565(const u32* px, size_t n, u32* out) {
     typedef u32 Lanes __attribute__((vector_size(16)));
     auto texel = [](auto p) {
@@ -155,6 +175,10 @@ void roundTripRGB565(const u32* px, size_t n, u32* out) {
         return q | ((q >> 5) & 0x00070007u) | ((q >> 6) & 0x00000300u) | 0xFF000000u;
     };
     size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) i = roundTripRGB565x8(px, n, out);
+#endif
     for (; i + 4 <= n; i += 4) {
         Lanes p;
         std::memcpy(&p, px + i, sizeof p);

@@ -140,7 +140,7 @@ TEST(GxTexture, Rgb565RoundTripOfPixels) {
             px.push_back(rgba(k, v, k ^ 0x5A, 255 - k));
             px.push_back(rgba(255 - k, k ^ 0xA5, v, v));
         }
-    for (size_t n : {px.size(), px.size() - 3}) {  // whole lanes, and three over
+    for (size_t n : {px.size(), px.size() - 3, size_t(13), size_t(3)}) {  // whole lanes, and over
         std::vector<u32> out(n + 1, 0x12345678);
         gxtex::roundTripRGB565(px.data(), n, out.data());
         for (size_t i = 0; i < n; ++i)
