@@ -5,12 +5,14 @@
 // row (texture coordinates, 1/w) are still added one step after another, as
 // the scalar loop adds them, so each lane sees the very same values; only the
 // work on those values runs side by side. No fused multiply-add is enabled
-// here: it would round differently.
+// here: it would round differently. Where a row's sums are exact
+// progressions (gx_span_vector_sums.h) the lanes form them apart instead.
 //
 // The routines of each family are built in files of their own
 // (gx_span_vector_*.cpp), so they compile side by side; this header holds
 // their shared lane helpers, each file's use of them its own.
 #include "sdk/gx/gx_span_vector.h"
+#include "sdk/gx/gx_span_vector_sums.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +97,30 @@ GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& p
     pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
 }
 
+// The texels at t + i[j] and the next for lanes j and j + 1, and for j + 4 and j + 5.
+GX_AVX2_INLINE __m256d pairsOf(const u32* t, const u32* i, int j) {
+    auto two = [t, i](int k) { return _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i[k]))),
+                                                    reinterpret_cast<const f64*>(t + i[k + 1])); };
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(two(j)), two(j + 4), 1);
+}
+
+// Texels xa and xa + 1 of two rows for eight pixels, the second row's texels
+// below past the first's (at: xa's index in the first): each lane's index is
+// taken out of the lanes once for both rows.
+GX_AVX2_INLINE void loadPairRows(const u32* tx, int below, __m256i at, __m256i& pa, __m256i& pb, __m256i& qa,
+                                 __m256i& qb) {
+    alignas(32) u32 i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    // As loadPairs: lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi.
+    const __m256 lo = _mm256_castpd_ps(pairsOf(tx, i, 0)), hi = _mm256_castpd_ps(pairsOf(tx, i, 2));
+    pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
+    pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
+    const u32* tb = tx + below;
+    const __m256 blo = _mm256_castpd_ps(pairsOf(tb, i, 0)), bhi = _mm256_castpd_ps(pairsOf(tb, i, 2));
+    qa = _mm256_castps_si256(_mm256_shuffle_ps(blo, bhi, 0x88));
+    qb = _mm256_castps_si256(_mm256_shuffle_ps(blo, bhi, 0xDD));
+}
+
 // Texels xa and xb of one row (row: its first texel's index) for eight
 // pixels. Where xb is the texel after xa in memory the two are read as one
 // 64-bit pair: by scalar loads where every lane's are, else gathered; the
@@ -132,6 +158,11 @@ GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(rein
 // and no less time.
 GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
                                __m256i& p10, __m256i& p01, __m256i& p11) {
+    // Mostly every pair is two neighbours and the second row the one below the first.
+    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
+    const __m256i below = _mm256_cmpeq_epi32(yb, _mm256_add_epi32(ya, _mm256_set1_epi32(r.texW)));
+    if (_mm256_movemask_epi8(_mm256_and_si256(next, below)) == -1)
+        return loadPairRows(r.texels, r.texW, _mm256_add_epi32(ya, xa), p00, p10, p01, p11);
     texelPairs(r.texels, ya, xa, xb, p00, p10);
     texelPairs(r.texels, yb, xa, xb, p01, p11);
 }
@@ -398,6 +429,16 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
+    // Where the row's sums are progressions of exact values (see
+    // sumsAlongRun) the lanes' values are formed apart, none waiting on the
+    // sum before it; lanes past the row's end carry the sums on too.
+    const int last = ((row.count + 7) & ~7) - 1;
+    f32 sd = 0.0f, td = 0.0f, iwd = 0.0f;
+    const bool apart = sumsAlongRun(row.s, r.ds, last, sd) && (FixedT || sumsAlongRun(row.t, r.dt, last, td));
+    const bool iwApart = !Affine && sumsAlongRun(row.iw, r.diw, last, iwd);
+    const __m256 sStart = _mm256_set1_ps(row.s), tStart = _mm256_set1_ps(row.t), iwStart = _mm256_set1_ps(row.iw);
+    const __m256 sStep = _mm256_set1_ps(sd), tStep = _mm256_set1_ps(td), iwStep = _mm256_set1_ps(iwd);
+    __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);  // each lane's pixel: whole numbers, stepped exactly
     const bool depth = r.zTest || r.zWrite;
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
@@ -406,8 +447,13 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     // One colour of white (factors of 256): modulating gives the texel itself.
     const bool white = !Interpolated && r.mod[0] == 256 && r.mod[1] == 256 && r.mod[2] == 256 && r.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
-        __m256 sv, tv;
-        runningSums(st, dst, sv, tv);
+        __m256 sv, tv = _mm256_setzero_ps();
+        if (apart) {
+            sv = _mm256_add_ps(sStart, _mm256_mul_ps(lane, sStep));
+            if constexpr (!FixedT) tv = _mm256_add_ps(tStart, _mm256_mul_ps(lane, tStep));
+        } else {
+            runningSums(st, dst, sv, tv);
+        }
         // The colour's factors of 0..256, as the scalar loop scales each byte.
         __m256i lrb = frb, lga = fga;
         if constexpr (Interpolated) {
@@ -415,7 +461,11 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
         }
         __m256 iwv;
-        if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        if constexpr (!Affine) {
+            if (iwApart) iwv = _mm256_add_ps(iwStart, _mm256_mul_ps(lane, iwStep));
+            else iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        }
+        lane = _mm256_add_ps(lane, _mm256_set1_ps(8.0f));
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
         LaneStep step;
