@@ -16,7 +16,6 @@ using plain::colourFactors;
 using plain::depthOf;
 using plain::depthPassV;
 using plain::firstLanes;
-using plain::loadPairRows;
 using plain::loadPairs;
 
 // Elements k[0..3] of p, each by a scalar load.
@@ -41,9 +40,6 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
                                __m256i& p10, __m256i& p01, __m256i& p11) {
     const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
     if (_mm256_movemask_epi8(next) != -1) return gathered::fourTexels(r, ya, yb, xa, xb, p00, p10, p01, p11);
-    const __m256i below = _mm256_cmpeq_epi32(yb, _mm256_add_epi32(ya, _mm256_set1_epi32(r.texW)));
-    if (_mm256_movemask_epi8(below) == -1)
-        return loadPairRows(r.texels, r.texW, _mm256_add_epi32(ya, xa), p00, p10, p01, p11);
     loadPairs(r.texels, _mm256_add_epi32(ya, xa), p00, p10);
     loadPairs(r.texels, _mm256_add_epi32(yb, xa), p01, p11);
 }

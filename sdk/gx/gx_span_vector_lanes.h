@@ -97,30 +97,6 @@ GX_AVX2_INLINE void loadPairs(const u32* tx, __m256i at, __m256i& pa, __m256i& p
     pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
 }
 
-// The texels at t + i[j] and the next for lanes j and j + 1, and for j + 4 and j + 5.
-GX_AVX2_INLINE __m256d pairsOf(const u32* t, const u32* i, int j) {
-    auto two = [t, i](int k) { return _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i[k]))),
-                                                    reinterpret_cast<const f64*>(t + i[k + 1])); };
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(two(j)), two(j + 4), 1);
-}
-
-// Texels xa and xa + 1 of two rows for eight pixels, the second row's texels
-// below past the first's (at: xa's index in the first): each lane's index is
-// taken out of the lanes once for both rows.
-GX_AVX2_INLINE void loadPairRows(const u32* tx, int below, __m256i at, __m256i& pa, __m256i& pb, __m256i& qa,
-                                 __m256i& qb) {
-    alignas(32) u32 i[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
-    // As loadPairs: lanes 0, 1, 4, 5 in lo and 2, 3, 6, 7 in hi.
-    const __m256 lo = _mm256_castpd_ps(pairsOf(tx, i, 0)), hi = _mm256_castpd_ps(pairsOf(tx, i, 2));
-    pa = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0x88));
-    pb = _mm256_castps_si256(_mm256_shuffle_ps(lo, hi, 0xDD));
-    const u32* tb = tx + below;
-    const __m256 blo = _mm256_castpd_ps(pairsOf(tb, i, 0)), bhi = _mm256_castpd_ps(pairsOf(tb, i, 2));
-    qa = _mm256_castps_si256(_mm256_shuffle_ps(blo, bhi, 0x88));
-    qb = _mm256_castps_si256(_mm256_shuffle_ps(blo, bhi, 0xDD));
-}
-
 // Texels xa and xb of one row (row: its first texel's index) for eight
 // pixels. Where xb is the texel after xa in memory the two are read as one
 // 64-bit pair: by scalar loads where every lane's are, else gathered; the
@@ -158,11 +134,6 @@ GX_AVX2_INLINE __m256i loadTexels(const u32* p) { return _mm256_loadu_si256(rein
 // and no less time.
 GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __m256i xa, __m256i xb, __m256i& p00,
                                __m256i& p10, __m256i& p01, __m256i& p11) {
-    // Mostly every pair is two neighbours and the second row the one below the first.
-    const __m256i next = _mm256_cmpeq_epi32(xb, _mm256_add_epi32(xa, gLaneConstants.one));
-    const __m256i below = _mm256_cmpeq_epi32(yb, _mm256_add_epi32(ya, _mm256_set1_epi32(r.texW)));
-    if (_mm256_movemask_epi8(_mm256_and_si256(next, below)) == -1)
-        return loadPairRows(r.texels, r.texW, _mm256_add_epi32(ya, xa), p00, p10, p01, p11);
     texelPairs(r.texels, ya, xa, xb, p00, p10);
     texelPairs(r.texels, yb, xa, xb, p01, p11);
 }
