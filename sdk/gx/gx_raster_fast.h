@@ -143,8 +143,9 @@ inline void spanVectorRow(const Triangle& T, int py, int xa, int xb, u32* crow, 
     r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
     const int coord = T.prog[0].coord;
     if (coord >= 0) r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
-    if (T.numColors > 0) {
-        // The colour's channels where the row starts, as spanFast takes them.
+    if (T.numColors > 0 && T.rowConst.rowColours) {
+        // The colour's channels where the row starts, as spanFast takes them
+        // (rows of one colour read none).
         for (int k = 0; k < 4; ++k) {
             ColorStep c;
             c.init(T.col[0][k], fx0, fy);

@@ -396,11 +396,14 @@ inline void fillRowConst(Triangle& T) {
         c.mod[k] = ch + (ch >> 7);
     }
     c.flat = fc;
+    c.rowColours = false;
     if (T.numColors > 0)
         for (int k = 0; k < 4; ++k) {
             ColorStep step;
             step.init(T.col[0][k], 0.0f, 0.0f);
             c.dc[k] = step.dv;
+            // Planes of one colour (a triangle of one colour, whose rows read none) have no slope.
+            if (!(T.col[0][k].dx == 0.0f && T.col[0][k].dy == 0.0f)) c.rowColours = true;
         }
     const int coord = T.prog[0].coord;
     if (coord < 0) return;

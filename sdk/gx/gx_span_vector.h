@@ -25,6 +25,7 @@ struct TexturedRows {
     // interpolated colour: each channel's step in 16.16 fixed point.
     u32 flat;
     s64 dc[4];
+    bool rowColours;  // some channel's plane changes over the triangle: the rows read their start (RowStart::c)
 };
 
 // Where one row starts.

@@ -5,12 +5,14 @@
 // row (texture coordinates, 1/w) are still added one step after another, as
 // the scalar loop adds them, so each lane sees the very same values; only the
 // work on those values runs side by side. No fused multiply-add is enabled
-// here: it would round differently.
+// here: it would round differently. Where a row's sums are exact
+// progressions (gx_span_vector_sums.h) the lanes form them apart instead.
 //
 // The routines of each family are built in files of their own
 // (gx_span_vector_*.cpp), so they compile side by side; this header holds
 // their shared lane helpers, each file's use of them its own.
 #include "sdk/gx/gx_span_vector.h"
+#include "sdk/gx/gx_span_vector_sums.h"
 
 #include <algorithm>
 #include <atomic>
@@ -398,6 +400,16 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
+    // Where the row's sums are progressions of exact values (see
+    // sumsAlongRun) the lanes' values are formed apart, none waiting on the
+    // sum before it; lanes past the row's end carry the sums on too.
+    const int last = ((row.count + 7) & ~7) - 1;
+    f32 sd = 0.0f, td = 0.0f, iwd = 0.0f;
+    const bool apart = sumsAlongRun(row.s, r.ds, last, sd) && (FixedT || sumsAlongRun(row.t, r.dt, last, td));
+    const bool iwApart = !Affine && sumsAlongRun(row.iw, r.diw, last, iwd);
+    const __m256 sStart = _mm256_set1_ps(row.s), tStart = _mm256_set1_ps(row.t), iwStart = _mm256_set1_ps(row.iw);
+    const __m256 sStep = _mm256_set1_ps(sd), tStep = _mm256_set1_ps(td), iwStep = _mm256_set1_ps(iwd);
+    __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);  // each lane's pixel: whole numbers, stepped exactly
     const bool depth = r.zTest || r.zWrite;
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     const __m256i frb = _mm256_set1_epi32(static_cast<int>(r.mod[0] | r.mod[2] << 16));
@@ -406,8 +418,13 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     // One colour of white (factors of 256): modulating gives the texel itself.
     const bool white = !Interpolated && r.mod[0] == 256 && r.mod[1] == 256 && r.mod[2] == 256 && r.mod[3] == 256;
     for (int px = 0; px < row.count; px += 8) {
-        __m256 sv, tv;
-        runningSums(st, dst, sv, tv);
+        __m256 sv, tv = _mm256_setzero_ps();
+        if (apart) {
+            sv = _mm256_add_ps(sStart, _mm256_mul_ps(lane, sStep));
+            if constexpr (!FixedT) tv = _mm256_add_ps(tStart, _mm256_mul_ps(lane, tStep));
+        } else {
+            runningSums(st, dst, sv, tv);
+        }
         // The colour's factors of 0..256, as the scalar loop scales each byte.
         __m256i lrb = frb, lga = fga;
         if constexpr (Interpolated) {
@@ -415,7 +432,11 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
             for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
         }
         __m256 iwv;
-        if constexpr (!Affine) iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        if constexpr (!Affine) {
+            if (iwApart) iwv = _mm256_add_ps(iwStart, _mm256_mul_ps(lane, iwStep));
+            else iwv = runningSum(iw, diw), iw = nextAfter(iwv, diw);
+        }
+        lane = _mm256_add_ps(lane, _mm256_set1_ps(8.0f));
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
         LaneStep step;
