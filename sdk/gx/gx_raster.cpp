@@ -569,15 +569,15 @@ struct IndexedVertex {
     u32 stamp = 0;
     bool onScreen = false;
     unsigned outcode = 0;
+    const ClipVertex* at = nullptr;  // v, or the caller's vertex
     ClipVertex v;
     ScreenVertex sv;
 };
 std::vector<IndexedVertex> gIndexed;  // kept from batch to batch
 u32 gIndexedStamp = 0;
 
-}  // namespace
-
-void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
+template <class Make>
+void drawIndexed(const u16* indices, u32 count, Make make) {
     const u32 whole = count - count % 3;
     if (whole == 0) return;
     u32 most = 0;
@@ -594,8 +594,8 @@ void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
             const u16 i = indices[k + j];
             IndexedVertex& x = gIndexed[i];
             if (x.stamp != stamp) {
-                make(i, x.v);
-                x.outcode = outcode(x.v);
+                make(i, x);
+                x.outcode = outcode(*x.at);
                 x.onScreen = false;
                 x.stamp = stamp;
             }
@@ -604,13 +604,23 @@ void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
         // drawTriangle's steps, each vertex's outcode and screen position worked out once.
         if (e[0]->outcode & e[1]->outcode & e[2]->outcode) continue;
         if (e[0]->outcode | e[1]->outcode | e[2]->outcode) {
-            drawTriangle(e[0]->v, e[1]->v, e[2]->v, true);
+            drawTriangle(*e[0]->at, *e[1]->at, *e[2]->at, true);
             continue;
         }
         for (IndexedVertex* x : e)
-            if (!x->onScreen) toScreen(x->v, x->sv), x->onScreen = true;
+            if (!x->onScreen) toScreen(*x->at, x->sv), x->onScreen = true;
         submit(e[0]->sv, e[1]->sv, e[2]->sv, true);
     }
+}
+
+}  // namespace
+
+void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
+    drawIndexed(indices, count, [make](u32 i, IndexedVertex& x) { make(i, x.v), x.at = &x.v; });
+}
+
+void drawIndexedTriangles(const u16* indices, u32 count, const ClipVertex* made) {
+    drawIndexed(indices, count, [made](u32 i, IndexedVertex& x) { x.at = made + i; });
 }
 
 // Lines and points become screen-aligned quads of the set width.

@@ -1001,8 +1001,6 @@ u32 gLitBatch = 0;
 std::vector<u16> gLitOrder;  // the batch's vertices, each once
 ClipVertex gLitSpare;        // the lanes past the last vertex
 
-void litBatchVertex(u32 index, ClipVertex& out) { out = gLitDone[index]; }
-
 // Whether every attribute reads straight into the vertex (no other kinds of
 // values for the lanes to take).
 bool readsStraight() {
@@ -1138,7 +1136,7 @@ void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
         readLanes(ls, idx, in);
         lanes(in, out);
     }
-    drawIndexedTriangles(indices, count, litBatchVertex);
+    drawIndexedTriangles(indices, count, gLitDone.data());
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ std::vector<u16> sIndices;       // the materials' triangles' vertices
 // and the material pass that last worked out each vertex's colour.
 std::vector<RwUInt8> sVisible, sOutside;
 std::vector<u32> sFirst, sAt, sColourPass;
-std::vector<RwV3d> sSkinnedPos, sSkinnedNrm;
 u32 sColourPasses = 0;
 
 bool textureHasAlpha(const RwRaster* r) {
@@ -105,15 +104,10 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const RwV3d* pos = mt.verts;
     // A flat silhouette is neither lit nor given effects: its normals go unread.
     const RwV3d* nrm = sFlat ? nullptr : mt.normals;
-    std::vector<RwV3d>& skinnedPos = sSkinnedPos;
-    std::vector<RwV3d>& skinnedNrm = sSkinnedNrm;
     if (g->skin && bones && g->skin->weights.size() >= static_cast<size_t>(g->numVertices) &&
         g->skin->boneIndices.size() >= static_cast<size_t>(g->numVertices)) {
-        skinnedPos.resize(static_cast<size_t>(g->numVertices));
-        skinnedNrm.resize(nrm ? static_cast<size_t>(g->numVertices) : 0);
-        rwSkinBlend(g, bones, numBones, skinnedPos.data(), nrm ? skinnedNrm.data() : nullptr);
-        pos = skinnedPos.data();
-        if (nrm) nrm = skinnedNrm.data();
+        // Kept: a caster's silhouette after its draw (or before) is not blended again.
+        rwSkinBlendKept(g, bones, numBones, nrm != nullptr, &pos, &nrm);
     }
     rwCameraLoadModelMatrix(ltm);
 
@@ -146,12 +140,14 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const bool perVertexColour = litPrelit || prelit;
     std::vector<GXColor>& colours = sColours;
     if (perVertexColour && colours.size() < size_t(g->numVertices)) colours.resize(size_t(g->numVertices));
+    // A flat silhouette's pixels read neither its normals nor its coordinates:
+    // they are not sent, and no coordinate is generated.
     auto indexed = [] {
         GXClearVtxDesc();
         GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-        GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
+        if (!sFlat) GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
         GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
-        GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
+        if (!sFlat) GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
     };
     indexed();
     GXSetArray(GX_VA_POS, pos, sizeof(RwV3d));
@@ -163,7 +159,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXSetVtxAttrFmt(GX_VTXFMT6, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXSetNumChans(1);
-    GXSetNumTexGens(1);
+    GXSetNumTexGens(sFlat ? 0 : 1);
     if (sTexCoordMatrix) {
         Mtx m = {{sTexCoordRows[0][0], sTexCoordRows[0][1], sTexCoordRows[0][2], sTexCoordRows[0][3]},
                  {sTexCoordRows[1][0], sTexCoordRows[1][1], sTexCoordRows[1][2], sTexCoordRows[1][3]},

@@ -85,6 +85,12 @@ void rwRenderSetViewCulling(RwBool on);
 // the skin's or the array's count move nothing. `nrm` may be null: normals
 // are then not blended.
 void rwSkinBlend(const RpGeometry* geometry, const RwMatrix* bones, RwUInt32 numBones, RwV3d* pos, RwV3d* nrm);
+// rwSkinBlend's vertices (normals too when `normals` and the geometry has
+// them; else *nrm is null), kept from call to call: a call whose bone
+// matrices, skin weights, vertices and normals are bit for bit those of the
+// geometry's kept blend is handed that again. The arrays hold until the next call.
+void rwSkinBlendKept(const RpGeometry* geometry, const RwMatrix* bones, RwUInt32 numBones, bool normals,
+                     const RwV3d** pos, const RwV3d** nrm);
 
 // Draws a geometry with world matrix `ltm` (null: world space), lit by the
 // lights of `world` when it asks for lighting; `bones` (may be null) are the

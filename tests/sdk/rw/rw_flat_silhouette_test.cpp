@@ -1,0 +1,91 @@
+// A flat silhouette (sent with neither normals nor coordinates) draws the
+// very pixels and depths the general path draws for the same geometry
+// unlit, untextured, in its materials' colour set to the flat one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sdk/gx/gx_host.h"
+#include "tools/common/rw_character.h"
+
+namespace {
+
+RpAtomic* firstAtomic(RpAtomic* a, void* data) {
+    *static_cast<RpAtomic**>(data) = a;
+    return nullptr;
+}
+
+TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
+    gxHostSetRasterThreads(0);
+    gxHostReset();
+    rwRenderStateReset();
+    RwCamera* cam = RwCameraCreate();
+    RwFrame* camFrame = RwFrameCreate();
+    const RwV3d eye = {0.2f, 0.8f, -2.6f};
+    RwFrameTranslate(camFrame, &eye, rwCOMBINEREPLACE);
+    RwCameraSetFrame(cam, camFrame);
+    RwRaster* raster = RwRasterCreate(80, 80, 32, rwRASTERTYPECAMERA);
+    RwCameraSetRaster(cam, raster);
+    const RwV2d vw = {0.5f, 0.5f};
+    RwCameraSetViewWindow(cam, &vw);
+    RwCameraSetNearClipPlane(cam, 0.1f);
+    RwCameraSetFarClipPlane(cam, 100.0f);
+    RpWorld* world = RpWorldCreate(nullptr);
+    RpWorldAddCamera(world, cam);
+    RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
+    const RwRGBAReal dim = {0.3f, 0.2f, 0.1f, 1};
+    RpLightSetColor(amb, &dim);
+    RpWorldAddLight(world, amb);
+
+    RpClump* figure = rwshapes::makeCharacter(rwshapes::CharacterOptions{});
+    RpAtomic* atomic = nullptr;
+    RpClumpForAllAtomics(figure, firstAtomic, &atomic);
+    ASSERT_NE(atomic, nullptr);
+    RpGeometry* g = RpAtomicGetGeometry(atomic);
+    ASSERT_TRUE(g && g->numTexCoordSets > 0 && g->morphTargets[0].normals);
+    RpWorldAddClump(world, figure);
+
+    auto frame = [&] {
+        RwCameraBeginUpdate(cam);
+        RwRGBA bg = {255, 255, 255, 0};
+        RwCameraClear(cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RpClumpRender(figure);
+        RwCameraEndUpdate(cam);
+        std::vector<u32> px;
+        int covered = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                px.push_back(gxHostEfbPixel(x, y)), px.push_back(gxHostEfbDepth(x, y));
+                covered += gxHostEfbDepth(x, y) != 0xFFFFFF;
+            }
+        EXPECT_GT(covered, 200);  // the figure is in view, so the comparison means something
+        return px;
+    };
+    for (const RwRGBA flat : {RwRGBA{0, 0, 0, 255}, RwRGBA{90, 40, 200, 255}}) {
+        rwRenderSetFlatColour(&flat);
+        const std::vector<u32> silhouette = frame();
+        rwRenderSetFlatColour(nullptr);
+        // The general path: unlit, every material untextured in the flat colour.
+        const RwUInt32 flags = g->flags;
+        std::vector<RwRGBA> colours;
+        for (RpMaterial* m : g->materials) colours.push_back(m->color), RpMaterialSetColor(m, &flat);
+        g->flags = (flags | rpGEOMETRYMODULATEMATERIALCOLOR) & ~RwUInt32(rpGEOMETRYLIGHT | rpGEOMETRYPRELIT);
+        const std::vector<u32> general = frame();
+        g->flags = flags;
+        for (size_t i = 0; i < colours.size(); ++i) RpMaterialSetColor(g->materials[i], &colours[i]);
+        EXPECT_EQ(silhouette, general) << int(flat.red);
+    }
+
+    RpWorldRemoveClump(world, figure);
+    RpClumpDestroy(figure);
+    RpWorldRemoveLight(world, amb);
+    RpLightDestroy(amb);
+    RpWorldRemoveCamera(world, cam);
+    RpWorldDestroy(world);
+    RwCameraDestroy(cam);
+    RwFrameDestroy(camFrame);
+    RwRasterDestroy(raster);
+    gxHostSetRasterThreads(4);
+}
+
+}  // namespace
