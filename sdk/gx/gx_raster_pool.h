@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,10 +190,12 @@ public:
         return n;
     }
 
-    // Workers see queued jobs 16 at a time (fewer writes to the shared count).
+    // Workers see queued jobs 64 at a time: fewer writes to the shared
+    // count, and a worker reads a line of the jobs' owners (64 of them) only
+    // once the producer is done writing it, so the line moves once.
     void publish(u32 produced) {
         produced_ = produced;
-        if ((produced & 15) == 0) {
+        if ((produced & 63) == 0) {
             count_.store(produced, std::memory_order_release);
             wake(produced);
         }
@@ -240,6 +243,8 @@ public:
         checkFork();
         if (threads_->empty() || produced_ == 0) return;
         const u32 all = produced_;
+        if (parked_ && all <= aloneJobs_) return flushAlone(all);
+        parked_ = false;
         count_.store(all, std::memory_order_release);
         flushing_.store(true, std::memory_order_release);
         wakeWorkers();
@@ -260,11 +265,34 @@ public:
         }
         producerAsleep_.store(0, std::memory_order_relaxed);
         // Every worker now waits for the next generation: none reads what is reset here.
-        count_.store(0, std::memory_order_relaxed);
-        produced_ = 0;
         for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         doneCount_.store(0, std::memory_order_relaxed);
         flushing_.store(false, std::memory_order_relaxed);
+        parked_ = true;
+        endFlush();
+    }
+
+    // A flush of few jobs while every worker still sleeps as the last flush
+    // left it: the producer draws them itself, each job over all its rows at
+    // once (as without workers: every pixel gets the same writes in the same
+    // order), and runs a task queued last once over every row. Waking the
+    // workers would cost more than they save. None of them wakes meanwhile:
+    // a worker done with a flush waits for the next one to begin (flushing_,
+    // which this leaves alone) or for a batch of jobs (more than these) or
+    // a wake (none is sent), so none reads what is drawn or reset here.
+    void flushAlone(u32 all) {
+        const bool task = jobs_[all - 1].kind() == kTask;
+        const u32 jobs = task ? all - 1 : all;
+        for (u32 i = 0; i < jobs; ++i)
+            if (owners_[i]) drawJob(jobs_[i], i, 0, 1);
+        if (task) jobs_[all - 1].runTask(0, 1);
+        endFlush();
+    }
+
+    // What every flush resets once its jobs are drawn, the workers waiting for the next.
+    void endFlush() {
+        count_.store(0, std::memory_order_relaxed);
+        produced_ = 0;
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
@@ -279,6 +307,9 @@ public:
     void wake(u32 produced) {
         if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeForBacklog(produced);
     }
+
+    // Flushes of at most n jobs may be the producer's alone (fewer than a batch, which wakes a worker).
+    void setAloneJobs(u32 n) { aloneJobs_ = std::min(n, kWakeBatch - 1); }
 
     // The workers start when next drawing needs them.
     void setThreads(int n) {
@@ -429,7 +460,10 @@ private:
         if (n < 2) return;  // one worker gains nothing over drawing at once
         // Left untouched until written: only the slots a frame fills become resident.
         if (!jobs_) jobs_.reset(new Job[kJobs]);
-        if (!owners_) owners_.reset(new u8[kJobs]);
+        if (!owners_) {
+            ownersStore_.reset(new u8[kJobs + 63]);
+            owners_ = ownersStore_.get() + (-reinterpret_cast<uintptr_t>(ownersStore_.get()) & 63);
+        }
         if (!floats_) floats_.reset(new FloatJob[kJobs]);
         if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
@@ -440,6 +474,7 @@ private:
                 for (int w = 0; w < kSlices; ++w) owners |= (bandsOf(w, kSlices) & range ? 1 : 0) << w;
                 ownersOf_[b0][b1] = owners;
             }
+        parked_ = false;  // they start waiting for jobs, not as a flush leaves them
         for (int i = 0; i < n; ++i)
             threads_->emplace_back([this, i, n] {
                 // Named, so the workers can be told from other threads of the process.
@@ -482,8 +517,10 @@ private:
     // waiting in a flush is the frame's own time: it stays awake longer
     // (kProducerSpinNs), as the last worker usually finishes soon.
     static constexpr s64 kSpinNs = 2000;
-    static constexpr u32 kWakeBatch = 256;
+    static constexpr u32 kWakeBatch = 1024;
     static constexpr s64 kProducerSpinNs = 10000;
+    static_assert(kRasterAloneJobs < kWakeBatch, "the jobs of a flush drawn alone wake no worker");
+    u32 aloneJobs_ = kRasterAloneJobs;
     struct alignas(64) Bed {
         std::atomic<u32> sleepers{0};
         std::atomic<u32> seq{0};
@@ -750,7 +787,8 @@ private:
     std::vector<RasterParams> params_;
     u32 paramsFrom_[kParams] = {};  // of each of params_: the first job it is kept for
     std::atomic<u32> paramsKept_{0};  // how many of params_ the jobs queued may have (those of paramsFrom_ written)
-    std::unique_ptr<u8[]> owners_;  // of each job: the slices whose bands it may reach, a bit each
+    std::unique_ptr<u8[]> ownersStore_;
+    u8* owners_ = nullptr;  // of each job: the slices whose bands it may reach, a bit each (lines of 64 from 0)
     std::unique_ptr<FloatJob[]> floats_;
     u8 ownersOf_[kBands][kBands] = {};  // the slices whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
@@ -773,6 +811,8 @@ private:
     std::atomic<bool> flushing_{false};      // set and cleared by the producer; read while spinning
     std::atomic<bool> quit_{false};
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
+    // Every worker waits as the last flush left it, none woken since (the producer's own: see flushAlone).
+    bool parked_ = false;
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
     // Sleeping and waking: workers asleep count themselves in a bed's
