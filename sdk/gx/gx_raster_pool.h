@@ -243,7 +243,9 @@ public:
         checkFork();
         if (threads_->empty() || produced_ == 0) return;
         const u32 all = produced_;
-        if (parked_ && all <= aloneJobs_) return flushAlone(all);
+        // Not one ending in a task: a copy's cost is not told by its rows.
+        if (parked_ && all <= aloneJobs_ && rows_ <= kRasterAloneRows && jobs_[all - 1].kind() != kTask)
+            return flushAlone(all);
         parked_ = false;
         count_.store(all, std::memory_order_release);
         flushing_.store(true, std::memory_order_release);
@@ -272,20 +274,17 @@ public:
         endFlush();
     }
 
-    // A flush of few jobs while every worker still sleeps as the last flush
+    // A flush of few small jobs while every worker still sleeps as the last flush
     // left it: the producer draws them itself, each job over all its rows at
     // once (as without workers: every pixel gets the same writes in the same
-    // order), and runs a task queued last once over every row. Waking the
+    // order). Waking the
     // workers would cost more than they save. None of them wakes meanwhile:
     // a worker done with a flush waits for the next one to begin (flushing_,
     // which this leaves alone) or for a batch of jobs (more than these) or
     // a wake (none is sent), so none reads what is drawn or reset here.
     void flushAlone(u32 all) {
-        const bool task = jobs_[all - 1].kind() == kTask;
-        const u32 jobs = task ? all - 1 : all;
-        for (u32 i = 0; i < jobs; ++i)
+        for (u32 i = 0; i < all; ++i)
             if (owners_[i]) drawJob(jobs_[i], i, 0, 1);
-        if (task) jobs_[all - 1].runTask(0, 1);
         endFlush();
     }
 
@@ -293,6 +292,7 @@ public:
     void endFlush() {
         count_.store(0, std::memory_order_relaxed);
         produced_ = 0;
+        rows_ = 0;
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
@@ -388,7 +388,7 @@ private:
     // on row 0. Corners are held to a million pixels, so truncating gives the
     // floor wherever the scissor's top (never below 0) does not stand in for
     // it, and the last row only ever one too many.
-    u8 reachOfRows(F32x4 ys, const RasterParams& p) const {
+    u8 reachOfRows(F32x4 ys, const RasterParams& p) {
 #if defined(__SSE2__)
         __m128 y = ys;
         y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
@@ -404,9 +404,10 @@ private:
 #endif
     }
     // Of the rows y0..y1 (the corners' first and last), held to the scissor.
-    u8 reachOfRows(int y0, int y1, const RasterParams& p) const {
+    u8 reachOfRows(int y0, int y1, const RasterParams& p) {
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
         if (y0 > y1) return 0;
+        rows_ += u32(y1 - y0 + 1);
         // The scissor lies in the frame buffer: 0 <= y0 <= y1 < kEfbHeight.
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
@@ -813,6 +814,7 @@ private:
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
     // Every worker waits as the last flush left it, none woken since (the producer's own: see flushAlone).
     bool parked_ = false;
+    u32 rows_ = 0;  // the rows the jobs queued reach, each job's counted (a flush of few is drawn alone)
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
     // Sleeping and waking: workers asleep count themselves in a bed's

@@ -281,11 +281,12 @@ void flushRaster();
 // the others' still are: it reads another worker's rows only after meeting it.
 using RowTask = void (*)(void* ctx, int worker, int workers);
 void runOnRows(RowTask task, void* ctx);
-// A flush of at most this many queued jobs (a task counted), the workers
-// asleep since the last flush, is drawn on this thread alone: its task runs
-// once, over every row (worker 0 of 1). setRasterAloneJobs changes it (0:
-// never; tests of the workers' slices).
+// A flush of at most kRasterAloneJobs queued jobs that reach
+// kRasterAloneRows rows at most (each job's counted), no task among them,
+// the workers asleep since the last flush, is drawn on this thread alone.
+// setRasterAloneJobs changes the first (0: never; tests of the workers' slices).
 constexpr u32 kRasterAloneJobs = 64;
+constexpr u32 kRasterAloneRows = 256;
 void setRasterAloneJobs(u32 n);
 bool ownsRow(int y, int worker, int workers);
 // Whether jobs wait in the workers' queue (none: the workers sleep, or soon will).

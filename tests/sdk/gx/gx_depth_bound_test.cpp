@@ -415,7 +415,6 @@ template <class Near, class Far>
 void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64 quads, u64 left, Near drawNear,
                        Far drawFar, std::optional<std::pair<u64, u64>> sliced = std::nullopt) {
     std::vector<u32> alone;  // the frame the caller's thread draws by itself
-    gxi::setRasterAloneJobs(0);  // with workers, even these few quads are drawn in slices
     for (int threads : workers) {
         gxHostSetRasterThreads(threads);
         std::vector<u32> frame[2];
@@ -444,7 +443,6 @@ void expectRowsLeftOut(const char* name, std::initializer_list<int> workers, u64
         }
     }
     gxi::setDepthBound(true);
-    gxi::setRasterAloneJobs(gxi::kRasterAloneJobs);
 }
 
 TEST(GxDepthBound, RowsAboveTheFirstOpenTileRowAreLeftOut) {

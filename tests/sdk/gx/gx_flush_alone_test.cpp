@@ -44,44 +44,40 @@ void noteRun(void* p, int worker, int workers) {
     r.runs.push_back({std::this_thread::get_id(), worker, workers});
 }
 
-// A flush of at most kRasterAloneJobs jobs (its task counted) after one
-// that left the workers asleep runs its task once, on this thread, over
-// every row; one of more runs it on each of the four workers; after that a
-// small one is again the producer's.
-TEST(GxFlushAlone, FewJobsWhileTheWorkersSleepAreTheProducersAlone) {
+// Flushes of few small jobs (drawn by this thread alone while the workers
+// sleep) and of many, then a task: the task runs once on each of the four
+// workers, whatever the flushes before, and every quad is in the frame.
+TEST(GxFlushAlone, TasksAfterFlushesOfFewJobsRunOnEveryWorker) {
     gxHostSetRasterThreads(4);
     GXInit(nullptr, 0);
     setup2D();
     smallQuads(300, 1);  // the workers start, and the flush leaves them asleep
     GXDrawDone();
-    struct Case {
-        u32 quads;
-        bool alone;
+    const std::vector<std::vector<u32>> cases = {
+        {1}, {3, 1, 2}, {gxi::kRasterAloneJobs}, {gxi::kRasterAloneJobs + 1, 2}, {2000, 1}, {}, {5, 5, 5, 5},
     };
-    const Case cases[] = {
-        {0, true}, {1, true}, {gxi::kRasterAloneJobs - 1, true}, {gxi::kRasterAloneJobs, false},
-        {5, true}, {2000, false}, {gxi::kRasterAloneJobs - 1, true},
-    };
-    for (const Case& c : cases) {
-        smallQuads(c.quads, c.quads);
+    u32 seed = 2;
+    for (const std::vector<u32>& flushes : cases) {
+        for (u32 quads : flushes) {
+            ++seed;
+            smallQuads(quads, seed);
+            GXDrawDone();
+            // The last quad drawn, whole and on top.
+            const u32 last = quads - 1;
+            const int x = int((last * 37 + seed) % 630) + 1, y = int((last * 53 + seed * 3) % 470) + 1;
+            EXPECT_EQ(gxHostEfbPixel(x, y), rgba(u8(last), u8(seed), 77)) << quads << " " << seed;
+        }
         Runs runs;
         gxi::runOnRows(noteRun, &runs);
-        if (c.alone) {
-            ASSERT_EQ(runs.runs.size(), 1u) << c.quads;
-            EXPECT_EQ(runs.runs[0].thread, std::this_thread::get_id()) << c.quads;
-            EXPECT_EQ(runs.runs[0].worker, 0) << c.quads;
-            EXPECT_EQ(runs.runs[0].workers, 1) << c.quads;
-        } else {
-            ASSERT_EQ(runs.runs.size(), 4u) << c.quads;
-            std::vector<int> workers;
-            for (const TaskRun& r : runs.runs) {
-                EXPECT_NE(r.thread, std::this_thread::get_id()) << c.quads;
-                EXPECT_EQ(r.workers, 4) << c.quads;
-                workers.push_back(r.worker);
-            }
-            std::sort(workers.begin(), workers.end());
-            EXPECT_EQ(workers, (std::vector<int>{0, 1, 2, 3})) << c.quads;
+        ASSERT_EQ(runs.runs.size(), 4u) << flushes.size();
+        std::vector<int> workers;
+        for (const TaskRun& r : runs.runs) {
+            EXPECT_NE(r.thread, std::this_thread::get_id());
+            EXPECT_EQ(r.workers, 4);
+            workers.push_back(r.worker);
         }
+        std::sort(workers.begin(), workers.end());
+        EXPECT_EQ(workers, (std::vector<int>{0, 1, 2, 3})) << flushes.size();
     }
 }
 

@@ -320,7 +320,6 @@ TEST(GxWorkers, AForkedChildDrawsAlone) {
 // must end (a lost wake-up hangs here until the test's time limit).
 TEST(GxWorkers, FlushesWhoseWorkersFinishApartAllEnd) {
     gxHostSetRasterThreads(4);
-    gxi::setRasterAloneJobs(0);  // the workers run every one
     GXInit(nullptr, 0);
     setup2D();
     quad(10, 10, 50, 50, rgba(255, 0, 0));  // the workers start with the first drawing
@@ -339,7 +338,6 @@ TEST(GxWorkers, FlushesWhoseWorkersFinishApartAllEnd) {
     constexpr u32 kRounds = 3000;
     for (ctx.round = 0; ctx.round < kRounds; ++ctx.round) gxi::runOnRows(task, &ctx);
     EXPECT_EQ(ctx.runs.load(), kRounds * 4);
-    gxi::setRasterAloneJobs(gxi::kRasterAloneJobs);
 }
 
 }  // namespace
