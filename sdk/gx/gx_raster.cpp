@@ -261,7 +261,6 @@ bool rasterQueued() {
 }
 bool ownsRow(int y, int worker, int workers) { return workers <= 1 || (bandsOf(worker, workers) >> (y / kBandRows) & 1); }
 void setRasterThreads(int n) { RasterPool::get().setThreads(n); }
-void setRasterAloneJobs(u32 n) { RasterPool::get().setAloneJobs(n); }
 
 namespace {
 

@@ -244,7 +244,7 @@ public:
         if (threads_->empty() || produced_ == 0) return;
         const u32 all = produced_;
         // Not one ending in a task: a copy's cost is not told by its rows.
-        if (parked_ && all <= aloneJobs_ && rows_ <= kRasterAloneRows && jobs_[all - 1].kind() != kTask)
+        if (parked_ && all <= kRasterAloneJobs && rows_ <= kRasterAloneRows && jobs_[all - 1].kind() != kTask)
             return flushAlone(all);
         parked_ = false;
         count_.store(all, std::memory_order_release);
@@ -307,9 +307,6 @@ public:
     void wake(u32 produced) {
         if (produced >= wakeAt_.load(std::memory_order_relaxed)) wakeForBacklog(produced);
     }
-
-    // Flushes of at most n jobs may be the producer's alone (fewer than a batch, which wakes a worker).
-    void setAloneJobs(u32 n) { aloneJobs_ = std::min(n, kWakeBatch - 1); }
 
     // The workers start when next drawing needs them.
     void setThreads(int n) {
@@ -521,7 +518,6 @@ private:
     static constexpr u32 kWakeBatch = 1024;
     static constexpr s64 kProducerSpinNs = 10000;
     static_assert(kRasterAloneJobs < kWakeBatch, "the jobs of a flush drawn alone wake no worker");
-    u32 aloneJobs_ = kRasterAloneJobs;
     struct alignas(64) Bed {
         std::atomic<u32> sleepers{0};
         std::atomic<u32> seq{0};

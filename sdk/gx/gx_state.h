@@ -284,10 +284,8 @@ void runOnRows(RowTask task, void* ctx);
 // A flush of at most kRasterAloneJobs queued jobs that reach
 // kRasterAloneRows rows at most (each job's counted), no task among them,
 // the workers asleep since the last flush, is drawn on this thread alone.
-// setRasterAloneJobs changes the first (0: never; tests of the workers' slices).
 constexpr u32 kRasterAloneJobs = 64;
 constexpr u32 kRasterAloneRows = 256;
-void setRasterAloneJobs(u32 n);
 bool ownsRow(int y, int worker, int workers);
 // Whether jobs wait in the workers' queue (none: the workers sleep, or soon will).
 bool rasterQueued();
