@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,10 +190,12 @@ public:
         return n;
     }
 
-    // Workers see queued jobs 16 at a time (fewer writes to the shared count).
+    // Workers see queued jobs 64 at a time: fewer writes to the shared
+    // count, and a worker reads a line of the jobs' owners (64 of them) only
+    // once the producer is done writing it, so the line moves once.
     void publish(u32 produced) {
         produced_ = produced;
-        if ((produced & 15) == 0) {
+        if ((produced & 63) == 0) {
             count_.store(produced, std::memory_order_release);
             wake(produced);
         }
@@ -240,6 +243,10 @@ public:
         checkFork();
         if (threads_->empty() || produced_ == 0) return;
         const u32 all = produced_;
+        // Not one ending in a task: a copy's cost is not told by its rows.
+        if (parked_ && all <= kRasterAloneJobs && rows_ <= kRasterAloneRows && jobs_[all - 1].kind() != kTask)
+            return flushAlone(all);
+        parked_ = false;
         count_.store(all, std::memory_order_release);
         flushing_.store(true, std::memory_order_release);
         wakeWorkers();
@@ -260,11 +267,32 @@ public:
         }
         producerAsleep_.store(0, std::memory_order_relaxed);
         // Every worker now waits for the next generation: none reads what is reset here.
-        count_.store(0, std::memory_order_relaxed);
-        produced_ = 0;
         for (Slice& slice : slices_) slice.at.store(0, std::memory_order_relaxed);
         doneCount_.store(0, std::memory_order_relaxed);
         flushing_.store(false, std::memory_order_relaxed);
+        parked_ = true;
+        endFlush();
+    }
+
+    // A flush of few small jobs while every worker still sleeps as the last flush
+    // left it: the producer draws them itself, each job over all its rows at
+    // once (as without workers: every pixel gets the same writes in the same
+    // order). Waking the
+    // workers would cost more than they save. None of them wakes meanwhile:
+    // a worker done with a flush waits for the next one to begin (flushing_,
+    // which this leaves alone) or for a batch of jobs (more than these) or
+    // a wake (none is sent), so none reads what is drawn or reset here.
+    void flushAlone(u32 all) {
+        for (u32 i = 0; i < all; ++i)
+            if (owners_[i]) drawJob(jobs_[i], i, 0, 1);
+        endFlush();
+    }
+
+    // What every flush resets once its jobs are drawn, the workers waiting for the next.
+    void endFlush() {
+        count_.store(0, std::memory_order_relaxed);
+        produced_ = 0;
+        rows_ = 0;
         // The newest copy stays: a triangle about to be queued may use it.
         if (snaps_.size() > 1) snaps_.erase(snaps_.begin(), snaps_.end() - 1);
         params_.clear();
@@ -357,7 +385,7 @@ private:
     // on row 0. Corners are held to a million pixels, so truncating gives the
     // floor wherever the scissor's top (never below 0) does not stand in for
     // it, and the last row only ever one too many.
-    u8 reachOfRows(F32x4 ys, const RasterParams& p) const {
+    u8 reachOfRows(F32x4 ys, const RasterParams& p) {
 #if defined(__SSE2__)
         __m128 y = ys;
         y = _mm_and_ps(y, _mm_cmpord_ps(y, y));
@@ -373,9 +401,10 @@ private:
 #endif
     }
     // Of the rows y0..y1 (the corners' first and last), held to the scissor.
-    u8 reachOfRows(int y0, int y1, const RasterParams& p) const {
+    u8 reachOfRows(int y0, int y1, const RasterParams& p) {
         y0 = std::max(y0, p.scTop), y1 = std::min(y1, p.scBottom - 1);
         if (y0 > y1) return 0;
+        rows_ += u32(y1 - y0 + 1);
         // The scissor lies in the frame buffer: 0 <= y0 <= y1 < kEfbHeight.
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
@@ -429,7 +458,10 @@ private:
         if (n < 2) return;  // one worker gains nothing over drawing at once
         // Left untouched until written: only the slots a frame fills become resident.
         if (!jobs_) jobs_.reset(new Job[kJobs]);
-        if (!owners_) owners_.reset(new u8[kJobs]);
+        if (!owners_) {
+            ownersStore_.reset(new u8[kJobs + 63]);
+            owners_ = ownersStore_.get() + (-reinterpret_cast<uintptr_t>(ownersStore_.get()) & 63);
+        }
         if (!floats_) floats_.reset(new FloatJob[kJobs]);
         if (!full_) full_.reset(new std::array<ScreenVertex, 3>[kJobs]);
         params_.reserve(kParams);
@@ -440,6 +472,7 @@ private:
                 for (int w = 0; w < kSlices; ++w) owners |= (bandsOf(w, kSlices) & range ? 1 : 0) << w;
                 ownersOf_[b0][b1] = owners;
             }
+        parked_ = false;  // they start waiting for jobs, not as a flush leaves them
         for (int i = 0; i < n; ++i)
             threads_->emplace_back([this, i, n] {
                 // Named, so the workers can be told from other threads of the process.
@@ -482,8 +515,9 @@ private:
     // waiting in a flush is the frame's own time: it stays awake longer
     // (kProducerSpinNs), as the last worker usually finishes soon.
     static constexpr s64 kSpinNs = 2000;
-    static constexpr u32 kWakeBatch = 256;
+    static constexpr u32 kWakeBatch = 1024;
     static constexpr s64 kProducerSpinNs = 10000;
+    static_assert(kRasterAloneJobs < kWakeBatch, "the jobs of a flush drawn alone wake no worker");
     struct alignas(64) Bed {
         std::atomic<u32> sleepers{0};
         std::atomic<u32> seq{0};
@@ -750,7 +784,8 @@ private:
     std::vector<RasterParams> params_;
     u32 paramsFrom_[kParams] = {};  // of each of params_: the first job it is kept for
     std::atomic<u32> paramsKept_{0};  // how many of params_ the jobs queued may have (those of paramsFrom_ written)
-    std::unique_ptr<u8[]> owners_;  // of each job: the slices whose bands it may reach, a bit each
+    std::unique_ptr<u8[]> ownersStore_;
+    u8* owners_ = nullptr;  // of each job: the slices whose bands it may reach, a bit each (lines of 64 from 0)
     std::unique_ptr<FloatJob[]> floats_;
     u8 ownersOf_[kBands][kBands] = {};  // the slices whose bands reach any of bands b0..b1 (b0 <= b1)
     u32 paramsVersion_ = ~0u;
@@ -773,6 +808,9 @@ private:
     std::atomic<bool> flushing_{false};      // set and cleared by the producer; read while spinning
     std::atomic<bool> quit_{false};
     alignas(64) u32 produced_ = 0;           // jobs written (the producer's own count)
+    // Every worker waits as the last flush left it, none woken since (the producer's own: see flushAlone).
+    bool parked_ = false;
+    u32 rows_ = 0;  // the rows the jobs queued reach, each job's counted (a flush of few is drawn alone)
     std::vector<std::unique_ptr<State>> snaps_;
     u32 snapVersion_ = ~0u;
     // Sleeping and waking: workers asleep count themselves in a bed's

@@ -283,6 +283,11 @@ void flushRaster();
 // the others' still are: it reads another worker's rows only after meeting it.
 using RowTask = void (*)(void* ctx, int worker, int workers);
 void runOnRows(RowTask task, void* ctx);
+// A flush of at most kRasterAloneJobs queued jobs that reach
+// kRasterAloneRows rows at most (each job's counted), no task among them,
+// the workers asleep since the last flush, is drawn on this thread alone.
+constexpr u32 kRasterAloneJobs = 64;
+constexpr u32 kRasterAloneRows = 256;
 bool ownsRow(int y, int worker, int workers);
 // Whether jobs wait in the workers' queue (none: the workers sleep, or soon will).
 bool rasterQueued();
