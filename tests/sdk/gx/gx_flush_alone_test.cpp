@@ -88,9 +88,7 @@ TEST(GxFlushAlone, TasksAfterFlushesOfFewJobsRunOnEveryWorker) {
 std::vector<u32> runsOfManySizes(int workers) {
     gxHostSetRasterThreads(workers);
     const TexturedQuadScene scene;
-    static const u8 kIndexed[4 * 4] = {30, 200, 90, 160, 250, 10, 120, 70, 5, 99, 222, 140, 77, 150, 33, 210};
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetArray(GX_VA_CLR0, kIndexed, 4);
+    indexedColours();
     const u32 a = gxi::kRasterAloneJobs;
     const u32 sizes[] = {1, 3, a - 1, a, a + 1, 2, 700, 5, 0, a - 2, 2500, 1, a, 9};
     u32 seed = 99;

@@ -128,6 +128,14 @@ struct TexturedQuadScene {
     TexturedQuadScene& operator=(const TexturedQuadScene&) = delete;
 };
 
+// Colours sent by index from a table of four, for queues that mix quads of
+// bytes with quads whose colours arrive as floats.
+inline void indexedColours() {
+    static const u8 kIndexed[4 * 4] = {30, 200, 90, 160, 250, 10, 120, 70, 5, 99, 222, 140, 77, 150, 33, 210};
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetArray(GX_VA_CLR0, kIndexed, 4);
+}
+
 // The colour of every pixel of the 640 x 480 frame, then its depth.
 inline std::vector<u32> frameColourAndDepth() {
     std::vector<u32> out(640 * 480 * 2);

@@ -172,9 +172,7 @@ TEST(GxWorkers, CopiesRightAfterDrawingAreTheSameForAnyWorkers) {
 std::vector<u32> mixedJobs(int workers) {
     gxHostSetRasterThreads(workers);
     const TexturedQuadScene scene;
-    static const u8 kIndexed[4 * 4] = {30, 200, 90, 160, 250, 10, 120, 70, 5, 99, 222, 140, 77, 150, 33, 210};
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetArray(GX_VA_CLR0, kIndexed, 4);
+    indexedColours();
     u32 seed = 2024;
     auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     for (int i = 0; i < 2400; ++i) {

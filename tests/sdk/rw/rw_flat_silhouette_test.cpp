@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/gx/gx_host.h"
+#include "tests/sdk/rw/test_camera.h"
 #include "tools/common/rw_character.h"
 
 namespace {
@@ -19,17 +20,8 @@ TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
     gxHostSetRasterThreads(0);
     gxHostReset();
     rwRenderStateReset();
-    RwCamera* cam = RwCameraCreate();
-    RwFrame* camFrame = RwFrameCreate();
-    const RwV3d eye = {0.2f, 0.8f, -2.6f};
-    RwFrameTranslate(camFrame, &eye, rwCOMBINEREPLACE);
-    RwCameraSetFrame(cam, camFrame);
-    RwRaster* raster = RwRasterCreate(80, 80, 32, rwRASTERTYPECAMERA);
-    RwCameraSetRaster(cam, raster);
-    const RwV2d vw = {0.5f, 0.5f};
-    RwCameraSetViewWindow(cam, &vw);
-    RwCameraSetNearClipPlane(cam, 0.1f);
-    RwCameraSetFarClipPlane(cam, 100.0f);
+    const TestCamera camera(80, RwV3d{0.2f, 0.8f, -2.6f});
+    RwCamera* cam = camera.cam;
     RpWorld* world = RpWorldCreate(nullptr);
     RpWorldAddCamera(world, cam);
     RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
@@ -82,9 +74,6 @@ TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
     RpLightDestroy(amb);
     RpWorldRemoveCamera(world, cam);
     RpWorldDestroy(world);
-    RwCameraDestroy(cam);
-    RwFrameDestroy(camFrame);
-    RwRasterDestroy(raster);
     gxHostSetRasterThreads(4);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/gx/gx_host.h"
+#include "tests/sdk/rw/test_camera.h"
 #include "tools/common/rw_character.h"
 
 namespace {
@@ -116,17 +117,8 @@ TEST(RwSkinRender, DrawsWhatItsBlendedVerticesDraw) {
     gxHostSetRasterThreads(0);
     gxHostReset();
     rwRenderStateReset();
-    RwCamera* cam = RwCameraCreate();
-    RwFrame* camFrame = RwFrameCreate();
-    const RwV3d eye = {0, 0.9f, -3.2f};
-    RwFrameTranslate(camFrame, &eye, rwCOMBINEREPLACE);
-    RwCameraSetFrame(cam, camFrame);
-    RwRaster* raster = RwRasterCreate(96, 96, 32, rwRASTERTYPECAMERA);
-    RwCameraSetRaster(cam, raster);
-    const RwV2d vw = {0.5f, 0.5f};
-    RwCameraSetViewWindow(cam, &vw);
-    RwCameraSetNearClipPlane(cam, 0.1f);
-    RwCameraSetFarClipPlane(cam, 100.0f);
+    const TestCamera camera(96, RwV3d{0, 0.9f, -3.2f});
+    RwCamera* cam = camera.cam;
 
     RpGeometry* g = nullptr;
     RpClump* figure = awkwardFigure(g);
@@ -213,9 +205,6 @@ TEST(RwSkinRender, DrawsWhatItsBlendedVerticesDraw) {
     RpWorldRemoveClump(world, figure);
     RpWorldDestroy(world);
     RpClumpDestroy(figure);
-    RwCameraDestroy(cam);
-    RwFrameDestroy(camFrame);
-    RwRasterDestroy(raster);
     gxHostSetRasterThreads(4);
 }
 
