@@ -38,18 +38,8 @@ TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
     RpWorldAddClump(world, figure);
 
     auto frame = [&] {
-        RwCameraBeginUpdate(cam);
-        RwRGBA bg = {255, 255, 255, 0};
-        RwCameraClear(cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RpClumpRender(figure);
-        RwCameraEndUpdate(cam);
-        std::vector<u32> px;
         int covered = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 80; ++x) {
-                px.push_back(gxHostEfbPixel(x, y)), px.push_back(gxHostEfbDepth(x, y));
-                covered += gxHostEfbDepth(x, y) != 0xFFFFFF;
-            }
+        std::vector<u32> px = camera.draw(figure, RwRGBA{255, 255, 255, 0}, covered);
         EXPECT_GT(covered, 200);  // the figure is in view, so the comparison means something
         return px;
     };

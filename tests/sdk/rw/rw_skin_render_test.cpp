@@ -160,18 +160,8 @@ TEST(RwSkinRender, DrawsWhatItsBlendedVerticesDraw) {
     h->pMatrixArray = pose.data();
 
     auto frame = [&] {
-        RwCameraBeginUpdate(cam);
-        RwRGBA bg = {10, 20, 30, 255};
-        RwCameraClear(cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RpClumpRender(figure);
-        RwCameraEndUpdate(cam);
-        std::vector<u32> px;
         int covered = 0;
-        for (int y = 0; y < 96; ++y)
-            for (int x = 0; x < 96; ++x) {
-                px.push_back(gxHostEfbPixel(x, y)), px.push_back(gxHostEfbDepth(x, y));
-                covered += gxHostEfbDepth(x, y) != 0xFFFFFF;
-            }
+        std::vector<u32> px = camera.draw(figure, RwRGBA{10, 20, 30, 255}, covered);
         EXPECT_GT(covered, 250);  // the figure is in view, so the comparison means something
         return px;
     };
