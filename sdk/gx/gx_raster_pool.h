@@ -55,9 +55,9 @@ public:
             if (v3) rasterize(v0, v2, v3, p, 0, 1);
             return;
         }
-        // A triangle the cull mode leaves out is left out here, once, not by every slice it reaches:
-        // rasterize finds the same of it.
-        if (!v3 && p.cullable && p.cull != GX_CULL_NONE && culled(v0, v1, v2, p)) return;
+        // A triangle that draws nothing (culled, of no area, or a sliver between pixel centres) is left
+        // out here, once, not by every slice it reaches: rasterize finds the same of it.
+        if (!v3 && drawsNothing(v0, v1, v2, p)) return;
         const u32 n = claim(p);
         if (!p.fast) {
             jobs_[n].mark(kFull);
@@ -127,8 +127,10 @@ public:
         publish(n + 1);
     }
 
-    // Whether the triangle draws nothing, as rasterize finds: of no area on the grid, or culled.
-    static bool culled(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p) {
+    // Whether the triangle draws nothing, as rasterize finds before its set-up: of no area on the
+    // grid, culled, or covering no pixel centre between its corners.
+    static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
+                             const RasterParams& p) {
         struct Position {
             f32 x, y;
         };
@@ -136,7 +138,7 @@ public:
         const Position at[4] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}, {v2->x, v2->y}};
         F64x2 g[4];
         snapCorners(at, g);
-        return areaDrawsNothing(gridArea(g[0], g[1], g[2]), p);
+        return areaDrawsNothing(gridArea(g[0], g[1], g[2]), p) || missesCentres(g[0], g[1], g[2]);
     }
 
     // The slot for the next job, with its draw state last in params_.

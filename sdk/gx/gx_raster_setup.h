@@ -85,6 +85,19 @@ inline void prefetchForWrite(const void* p) {
     return P.cull == GX_CULL_ALL || (P.cull == GX_CULL_BACK && area < 0) || (P.cull == GX_CULL_FRONT && area > 0);
 }
 
+// Whether the triangle of the grid corners p0 p1 p2 covers no pixel centre
+// (16 k + 8 on the grid, each way) for want of one between its corners' least
+// and greatest x, or y: a sliver between two columns or rows of centres. A
+// centre on the box's edge counts, as it may be on the triangle.
+[[gnu::always_inline]] inline bool missesCentres(F64x2 p0, F64x2 p1, F64x2 p2) {
+    const F64x2 low = lanesMin(lanesMin(p0, p1), p2), high = lanesMax(lanesMax(p0, p1), p2);
+    // The first centre at or above low, floor((low + 7) / 16) * 16 + 8: a shift floors, as in place
+    // (positions are whole numbers on the grid, held to a million pixels).
+    static_assert(kSub == 16, "a pixel is the grid shifted by 4");
+    auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
+    return first(low[0]) > static_cast<s64>(high[0]) || first(low[1]) > static_cast<s64>(high[1]);
+}
+
 // A placed triangle: the walk of its rows (all but the routine, the
 // record and this worker's bands) and its walk's bounds (0: 1 and 1, 1: 2
 // and 1, 2: 1 and 2 left and right).
@@ -284,6 +297,22 @@ inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
         if (units >> (static_cast<unsigned>(y) / kBandRows) & 1) staleDepthTiles(y, x0, x1);
 }
 
+// walkPlaced's two steps, so a triangle can be set up only once it has rows:
+// walkOf its rows into out (room for kRowsMax), giving how many, then
+// drawWalked those (n > 0).
+inline int walkOf(Placed& t, int bandFirst, u64 mine, const WalkFn* walk, RowSpan* out) {
+    WalkRows& w = t.w;
+    w.bandFirst = bandFirst, w.mine = mine;
+    return walk[t.shape](w, out);
+}
+inline void drawWalked(const Placed& t, const Triangle& T, RowsFn rows, const RowSpan* out, int n, u32* color,
+                       u32* depth, bool markDepth = true) {
+    const WalkRows& w = t.w;
+    rows(T, out, n, color, depth);
+    if (markDepth && T.zWrite && depthMayRise(T.zTest, T.zFunc))
+        staleDepthBox(w.minX, out[0].py, w.minX + w.boxW, out[n - 1].py + 1, w.mine << w.bandFirst);
+}
+
 // Walks a placed triangle's rows of this worker's bands (mine, from
 // bandFirst) and draws them all in one call of rows, over the frame
 // buffer's colour and depth. Depths written where they may rise mark the
@@ -291,14 +320,9 @@ inline void staleDepthBox(int x0, int y0, int x1, int y1, u64 units) {
 // marks them itself (markDepth false).
 inline void walkPlaced(Placed& t, const Triangle& T, RowsFn rows, int bandFirst, u64 mine, const WalkFn* walk,
                        u32* color, u32* depth, bool markDepth = true) {
-    WalkRows& w = t.w;
-    w.bandFirst = bandFirst, w.mine = mine;
     RowSpan out[kRowsMax];
-    const int n = walk[t.shape](w, out);
-    if (!n) return;
-    rows(T, out, n, color, depth);
-    if (markDepth && T.zWrite && depthMayRise(T.zTest, T.zFunc))
-        staleDepthBox(w.minX, out[0].py, w.minX + w.boxW, out[n - 1].py + 1, mine << bandFirst);
+    const int n = walkOf(t, bandFirst, mine, walk, out);
+    if (n) drawWalked(t, T, rows, out, n, color, depth, markDepth);
 }
 
 // Four floats of each corner in lanes turned into planes: lane k of q0, q1,

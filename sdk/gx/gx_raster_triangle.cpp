@@ -43,7 +43,7 @@ template <class V>
     F64x2 p0 = snapToGrid(v0->x, v0->y), p1 = snapToGrid(v1->x, v1->y), p2 = snapToGrid(v2->x, v2->y);
     F64x2 d1 = p1 - p0, d2 = p2 - p0;
     f64 area = gridArea(p0, p1, p2);
-    if (areaDrawsNothing(area, P)) return;
+    if (areaDrawsNothing(area, P) || missesCentres(p0, p1, p2)) return;
     if (area < 0) {
         std::swap(p1, p2);
         std::swap(d1, d2);
@@ -56,6 +56,10 @@ template <class V>
     int bandFirst;
     const u64 mine = bandsMine(t.w.rowFirst, t.w.rowEnd, worker, workers, &bandFirst);
     if (!mine) return;
+    // Its rows first: a sliver that covers no pixel centre is not set up.
+    RowSpan out[kRowsMax];
+    const int n = walkOf(t, bandFirst, mine, walks(), out);
+    if (!n) return;
 
     Triangle T;
     placeOrigin(T, p0);
@@ -63,7 +67,7 @@ template <class V>
         fastCommon(T, P);
         const FastCorner k[3] = {fastCorner(*vs[0], T, P), fastCorner(*vs[1], T, P), fastCorner(*vs[2], T, P)};
         const RowsFn rows = fastTriangle(T, P, t, EdgePixels(d1, d2), inverseArea(area), k[0], k[1], k[2], nullptr);
-        if (rows) walkPlaced(t, T, rows, bandFirst, mine, walks(), efbColor(), efbDepth());
+        if (rows) drawWalked(t, T, rows, out, n, efbColor(), efbDepth());
         return;
     }
     if constexpr (std::is_same_v<V, ScreenVertex>) {
@@ -83,7 +87,7 @@ template <class V>
                 T.col[c][k] = makePlane(vs[0]->color[c][k], vs[1]->color[c][k], vs[2]->color[c][k], dx1, dy1, dx2,
                                         dy2, invArea);
         T.span = prepareStages(T, *P.snap);
-        walkPlaced(t, T, rowsByCall, bandFirst, mine, walks(), efbColor(), efbDepth());
+        drawWalked(t, T, rowsByCall, out, n, efbColor(), efbDepth());
     }
 }
 
