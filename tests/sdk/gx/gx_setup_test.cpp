@@ -19,22 +19,7 @@ struct Tri {
     s64 x[3], y[3];
 };
 
-// Whether a pixel's centre is inside the triangle, each edge tested on its
-// own with the top-left rule (what the row walk must reproduce).
-bool covers(Tri t, int px, int py) {
-    s64 area = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]);
-    if (area == 0) return false;
-    if (area < 0) std::swap(t.x[1], t.x[2]), std::swap(t.y[1], t.y[2]);
-    const s64 cx = s64(px) * 16 + 8, cy = s64(py) * 16 + 8;
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        const s64 dx = t.x[j] - t.x[i], dy = t.y[j] - t.y[i];
-        const s64 e = dx * (cy - t.y[i]) - dy * (cx - t.x[i]);
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        if (e < (topLeft ? 0 : 1)) return false;
-    }
-    return true;
-}
+bool covers(const Tri& t, int px, int py) { return centreCovered(t.x, t.y, px, py); }
 
 // Slivers, edges through pixel centres (along rows and columns), boxes wider
 // than a screen, corners off the screen.

@@ -2,6 +2,7 @@
 // Shared set-up for the graphics processor tests and benchmark: a 640x480 view.
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -134,6 +135,25 @@ inline void indexedColours() {
     static const u8 kIndexed[4 * 4] = {30, 200, 90, 160, 250, 10, 120, 70, 5, 99, 222, 140, 77, 150, 33, 210};
     GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
     GXSetArray(GX_VA_CLR0, kIndexed, 4);
+}
+
+// Whether the centre of pixel (px, py) is inside the triangle of corners x,
+// y in sixteenths of a pixel (the rasterizer's grid), each edge tested on its
+// own with the top-left rule: what the row walk must reproduce.
+inline bool centreCovered(const s64 (&x)[3], const s64 (&y)[3], int px, int py) {
+    s64 tx[3] = {x[0], x[1], x[2]}, ty[3] = {y[0], y[1], y[2]};
+    const s64 area = (tx[1] - tx[0]) * (ty[2] - ty[0]) - (tx[2] - tx[0]) * (ty[1] - ty[0]);
+    if (area == 0) return false;
+    if (area < 0) std::swap(tx[1], tx[2]), std::swap(ty[1], ty[2]);
+    const s64 cx = s64(px) * 16 + 8, cy = s64(py) * 16 + 8;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const s64 dx = tx[j] - tx[i], dy = ty[j] - ty[i];
+        const s64 e = dx * (cy - ty[i]) - dy * (cx - tx[i]);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        if (e < (topLeft ? 0 : 1)) return false;
+    }
+    return true;
 }
 
 // The colour of every pixel of the 640 x 480 frame, then its depth.
