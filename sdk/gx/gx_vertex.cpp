@@ -10,6 +10,7 @@
 #endif
 
 #include "sdk/gx/gx_batch.h"
+#include "sdk/gx/gx_raster_setup.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/gx/gx_vertex_lit.h"
 
@@ -993,13 +994,18 @@ bool everyAttributeArrayed() {
 }
 
 // Batches of plain or lit vertices: every vertex the indices use transformed
-// before the triangles are drawn, four at a time (plainLanes, litLanes), and
-// handed out from here.
+// before the triangles are drawn, four at a time (plainLanes, litLanes), with
+// its outcode and screen form, and handed out from here.
 std::vector<ClipVertex> gLitDone;
-std::vector<u32> gLitStamp;  // the batch that filled each entry of gLitDone
+std::vector<u8> gLitCode;
+std::vector<raster::ScreenVertex> gLitScreen;
+std::vector<u32> gLitStamp;  // the batch that last used each index (one entry an index of 16 bits)
 u32 gLitBatch = 0;
 std::vector<u16> gLitOrder;  // the batch's vertices, each once
-ClipVertex gLitSpare;        // the lanes past the last vertex
+// Where the lanes past the last vertex go.
+ClipVertex gLitSpare;
+u8 gLitSpareCode;
+raster::ScreenVertex gLitSpareScreen;
 
 // Whether every attribute reads straight into the vertex (no other kinds of
 // values for the lanes to take).
@@ -1076,7 +1082,7 @@ void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
 
 // plainLanes of four vertices: transformPlain's values, a vertex to a lane
 // (the clip positions as the held quads' corners take them).
-void plainLanes(const LitLanes& in, ClipVertex* const out[4]) {
+void plainLanes(const LitLanes& in, const LaneOut& out) {
     const VertexPlan& p = gPlan;
     ClipLanes clip[4];
     clipCorners(p.corners, in.pos[0], in.pos[1], in.pos[2], clip);
@@ -1105,38 +1111,50 @@ bool plainLanesFit(int& texSet) {
     return p.plain && state().numChans <= 1 && p.numTexGens <= 1;
 }
 
-using Lanes = void (*)(const LitLanes& in, ClipVertex* const out[4]);
+using Lanes = void (*)(const LitLanes& in, const LaneOut& out);
 
 void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     const u32 whole = count - count % 3;
-    u32 most = 0;
-    for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
-    if (gLitDone.size() <= most) gLitDone.resize(size_t(most) + 1), gLitStamp.resize(size_t(most) + 1, 0);
+    if (gLitStamp.empty()) gLitStamp.resize(size_t(1) << 16, 0);
     if (++gLitBatch == 0) {
         std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
         gLitBatch = 1;
     }
-    gLitOrder.clear();
+    // The vertices in the order of their first use and the largest index, in
+    // one pass: each index is written, and kept only where it is new.
+    if (gLitOrder.size() < whole) gLitOrder.resize(whole);
+    u16* const order = gLitOrder.data();
+    u32* const stamp = gLitStamp.data();
+    const u32 batch = gLitBatch;
+    size_t n = 0;
+    u32 most = 0;
     for (u32 k = 0; k < whole; ++k) {
         const u16 i = indices[k];
-        if (gLitStamp[i] != gLitBatch) gLitStamp[i] = gLitBatch, gLitOrder.push_back(i);
+        order[n] = i;
+        n += stamp[i] != batch;
+        stamp[i] = batch;
+        most = i > most ? i : most;
+    }
+    if (gLitDone.size() <= most) {
+        gLitDone.resize(size_t(most) + 1), gLitCode.resize(size_t(most) + 1), gLitScreen.resize(size_t(most) + 1);
     }
     const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, full = {255, 255, 255, 255};
-    const size_t n = gLitOrder.size();
     const LaneSources ls = laneSources(texSet);
     for (size_t g = 0; g < n; g += 4) {
         LitLanes in = {{zero, zero, zero}, {zero, zero, one}, {full, full, full, full}, {zero, zero}};
-        ClipVertex* out[4];
+        LaneOut out;
         u32 idx[4];
         for (int k = 0; k < 4; ++k) {
-            const size_t at = g + size_t(k) < n ? g + size_t(k) : n - 1;
-            idx[k] = gLitOrder[at];
-            out[k] = g + size_t(k) < n ? &gLitDone[idx[k]] : &gLitSpare;
+            const bool live = g + size_t(k) < n;
+            idx[k] = order[live ? g + size_t(k) : n - 1];
+            out.clip[k] = live ? &gLitDone[idx[k]] : &gLitSpare;
+            out.code[k] = live ? &gLitCode[idx[k]] : &gLitSpareCode;
+            out.screen[k] = live ? &gLitScreen[idx[k]] : &gLitSpareScreen;
         }
         readLanes(ls, idx, in);
         lanes(in, out);
     }
-    drawIndexedTriangles(indices, count, gLitDone.data());
+    drawIndexedTriangles(indices, whole, gLitDone.data(), gLitCode.data(), gLitScreen.data());
 }
 
 }  // namespace
