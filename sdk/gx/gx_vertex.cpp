@@ -1036,11 +1036,17 @@ LaneSources laneSources(int texSet) {
     return ls;
 }
 
-// Three floats at p, and 0.
+// Three floats at p, and 0: loaded into the register as eight bytes and four
+// (a copy through memory, stored in parts and loaded whole, waits for the stores).
 inline Lanes4 three(const u8* p) {
+#if defined(__SSE2__)
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+#else
     Lanes4 v = {0, 0, 0, 0};
     std::memcpy(&v, p, 3 * sizeof(f32));
     return v;
+#endif
 }
 
 // Four vertices' x, y and z (rows of three) as a lane each.
@@ -1068,15 +1074,36 @@ void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
         across(r, in.nrm);
     }
     if (const u8* b = ls.base[2]) {
+#if defined(__SSE2__)
+        // Each vertex's four bytes as a lane, component i the bits 8i up (the machine's byte order).
+        typedef u32 U32x4 __attribute__((vector_size(16)));
+        typedef s32 S32x4 __attribute__((vector_size(16)));
+        u32 w[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&w[k], b + size_t(idx[k]) * ls.stride[2], 4);
+        const U32x4 c = {w[0], w[1], w[2], w[3]};
+        const U32x4 low = {0xFF, 0xFF, 0xFF, 0xFF};
+        for (int i = 0; i < 4; ++i)
+            in.clr[i] = __builtin_convertvector(reinterpret_cast<S32x4>((c >> (8 * i)) & low), ClipLanes);
+#else
         u8 c[4][4];
         for (int k = 0; k < 4; ++k) std::memcpy(c[k], b + size_t(idx[k]) * ls.stride[2], 4);
         for (int i = 0; i < 4; ++i) in.clr[i] = ClipLanes{f32(c[0][i]), f32(c[1][i]), f32(c[2][i]), f32(c[3][i])};
+#endif
     }
     if (const u8* b = ls.base[3]) {
+#if defined(__SSE2__)
+        // Two vertices' (s, t) to a register, then the s and the t of all four.
+        auto pair = [&](int k) { return reinterpret_cast<const __m64*>(b + size_t(idx[k]) * ls.stride[3]); };
+        const __m128 st01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(0)), pair(1));
+        const __m128 st23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(2)), pair(3));
+        in.tex[0] = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(2, 0, 2, 0));
+        in.tex[1] = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(3, 1, 3, 1));
+#else
         f32 st[4][2];
         for (int k = 0; k < 4; ++k) std::memcpy(st[k], b + size_t(idx[k]) * ls.stride[3], sizeof(st[k]));
         in.tex[0] = ClipLanes{st[0][0], st[1][0], st[2][0], st[3][0]};
         in.tex[1] = ClipLanes{st[0][1], st[1][1], st[2][1], st[3][1]};
+#endif
     }
 }
 
@@ -1120,21 +1147,26 @@ void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
         std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
         gLitBatch = 1;
     }
-    // The vertices in the order of their first use and the largest index, in
-    // one pass: each index is written, and kept only where it is new.
-    if (gLitOrder.size() < whole) gLitOrder.resize(whole);
-    u16* const order = gLitOrder.data();
+    // The vertices the indices use, each once, in the order of their index:
+    // each index marks its own entry (a store, no load to wait for), then the
+    // marked ones are gathered. The lanes' values do not depend on the order,
+    // and the arrays are read and written forwards.
     u32* const stamp = gLitStamp.data();
     const u32 batch = gLitBatch;
-    size_t n = 0;
     u32 most = 0;
     for (u32 k = 0; k < whole; ++k) {
         const u16 i = indices[k];
-        order[n] = i;
-        n += stamp[i] != batch;
         stamp[i] = batch;
         most = i > most ? i : most;
     }
+    if (gLitOrder.size() <= most) gLitOrder.resize(size_t(most) + 1);
+    u16* const order = gLitOrder.data();
+    size_t n = 0;
+    if (whole > 0)
+        for (u32 i = 0; i <= most; ++i) {
+            order[n] = u16(i);
+            n += stamp[i] == batch;
+        }
     if (gLitDone.size() <= most) {
         gLitDone.resize(size_t(most) + 1), gLitCode.resize(size_t(most) + 1), gLitScreen.resize(size_t(most) + 1);
     }
