@@ -1111,8 +1111,36 @@ void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
 // (the clip positions as the held quads' corners take them).
 void plainLanes(const LitLanes& in, const LaneOut& out) {
     const VertexPlan& p = gPlan;
+    // clipCorners' products and sums, lane by lane in its order, in lanes of
+    // four: its pairs of rows, taken apart here, go through memory.
+    const CornerTransform& m = p.corners;
+    auto half = [](const ClipLanePairs& v, int h) {
+        ClipLanes r;
+        std::memcpy(&r, reinterpret_cast<const f32*>(&v) + 4 * h, sizeof(r));
+        return r;
+    };
+    const ClipLanes x = in.pos[0], y = in.pos[1], z = in.pos[2], one4 = {1, 1, 1, 1};
+    ClipLanes view[3];
+    for (int h = 0; h < 2; ++h) {
+        ClipLanes v = half(m.pos01[0], h) * x;
+        v = v + half(m.pos01[1], h) * y;
+        v = v + half(m.pos01[2], h) * z;
+        view[h] = v + half(m.pos01[3], h) * one4;
+    }
+    {
+        ClipLanes v = m.pos2[0] * x;
+        v = v + m.pos2[1] * y;
+        v = v + m.pos2[2] * z;
+        view[2] = v + m.pos2[3] * one4;
+    }
     ClipLanes clip[4];
-    clipCorners(p.corners, in.pos[0], in.pos[1], in.pos[2], clip);
+    for (int i = 0; i < 4; ++i) {
+        const ClipLanePairs* pr = i < 2 ? m.proj01 : m.proj23;
+        ClipLanes c = half(pr[0], i % 2) * view[0];
+        c = c + half(pr[1], i % 2) * view[1];
+        c = c + half(pr[2], i % 2) * view[2];
+        clip[i] = c + half(pr[3], i % 2);
+    }
     const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
     const u8 from = p.colorFromVertex[0];
     ClipLanes colour[4];
