@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -49,8 +50,9 @@ typedef RwReal Lanes4 __attribute__((vector_size(16)));
 // by a margin far above the rounding of its clip position (and, at the screen's
 // sides, a few pixels more than the processor's vertex snapping), so a
 // triangle that could reach a pixel is always drawn. Here: each vertex's bits
-// into out; false (out unset) where nothing is culled.
-bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out) {
+// into out, and in any whether some vertex has one; false (out unset) where
+// nothing is culled.
+bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out, bool& any) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
     if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return false;
@@ -61,12 +63,23 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
     typedef s32 Mask4 __attribute__((vector_size(16)));
     const Mask4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     auto fabs4 = [&](Lanes4 v) { return reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(v) & ~sign); };
+    Mask4 seen = {0, 0, 0, 0};
     for (size_t i = 0; i < nv; i += 4) {
-        Lanes4 x, y, z;
+        // The four positions loaded whole and turned to a component a lane (a
+        // lane filled a value at a time through memory waits for the stores).
+        Lanes4 r[4];
         for (int k = 0; k < 4; ++k) {
             const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
-            x[k] = v.x, y[k] = v.y, z[k] = v.z;
+            r[k] = Lanes4{0, 0, 0, 0};
+            std::memcpy(&r[k], &v, sizeof(v));
         }
+        const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+        const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+        const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+        const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+        const Lanes4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const Lanes4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const Lanes4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
         Lanes4 c[4];
         for (int r = 0; r < 4; ++r) c[r] = m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3];
         const Lanes4 tol = 1e-4f * (fabs4(c[0]) + fabs4(c[1]) + fabs4(c[2]) + fabs4(c[3])) + 1e-5f;
@@ -75,8 +88,10 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
         const Mask4 bits = ((c[0] + side < below) & 1) | ((side - c[0] < below) & 2) | ((c[1] + side < below) & 4) |
                            ((side - c[1] < below) & 8) | ((c[2] + c[3] < below) & 16) | ((c[2] > tol) & 32) |
                            ((c[3] < below) & 64);
+        seen |= bits;  // lanes past the last vertex repeat it
         for (int k = 0; k < 4 && i + size_t(k) < nv; ++k) out[i + size_t(k)] = RwUInt8(bits[k]);
     }
+    any = (seen[0] | seen[1] | seen[2] | seen[3]) != 0;
     return true;
 }
 
@@ -178,7 +193,9 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const size_t nt = g->triangles.size();
     std::vector<RwUInt8>& visible = sVisible;
     std::vector<RwUInt8>& outside = sOutside;
-    const bool culling = markOutside(g, pos, outside);
+    bool someOutside = false;
+    // Where no vertex is outside any plane, every triangle is in view.
+    const bool culling = markOutside(g, pos, outside, someOutside) && someOutside;
     visible.resize(nt);
     std::vector<u32>& first = sFirst;
     first.assign(size_t(numMaterials) + 1, 0);
@@ -187,6 +204,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     u16* const out = allIndices.data();
     const RwInt32 nv = g->numVertices;
     const RpTriangle* const tris = g->triangles.data();
+    RwUInt8* const vis = visible.data();
     auto inView = [&](const RpTriangle& t) -> RwUInt8 {
         if (!culling) return 1;
         const RwUInt16* vi = t.vertIndex;
@@ -196,27 +214,35 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         u16* o = out + size_t(at) * 3;
         for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
     };
-    if (numMaterials == 1) {
-        u32 n = 0;
-        for (size_t ti = 0; ti < nt; ++ti) {
-            const RwUInt8 v = inView(tris[ti]);
-            visible[ti] = v;
-            if (v) write(tris[ti], n++);
+    // Each triangle kept is written at once, in its order, and the next one
+    // written over it where it is not kept (at most at its own place). That is
+    // each material's triangles in order where the kept ones come by material;
+    // otherwise they are written again, each to its material's place.
+    u32 n = 0;
+    bool byMaterial = true;
+    RwUInt16 last = 0;
+    for (size_t ti = 0; ti < nt; ++ti) {
+        const RpTriangle& t = tris[ti];
+        const RwUInt8 v = inView(t);
+        vis[ti] = v;
+        // One material draws every triangle in view, whatever its index says.
+        const RwUInt16 mat = numMaterials == 1 ? 0 : t.matIndex;
+        const bool keep = v && mat < numMaterials;
+        write(t, n);
+        n += keep;
+        if (keep) {
+            ++first[size_t(mat) + 1];
+            byMaterial = byMaterial && mat >= last;
+            last = mat;
         }
-        first[1] = n;
-    } else {
-        for (size_t ti = 0; ti < nt; ++ti) {
-            const RpTriangle& t = tris[ti];
-            const RwUInt8 v = inView(t);
-            visible[ti] = v;
-            if (v && t.matIndex < numMaterials) ++first[size_t(t.matIndex) + 1];
-        }
-        for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
+    }
+    for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
+    if (!byMaterial) {
         std::vector<u32>& at = sAt;
         at.assign(first.begin(), first.end() - 1);
         for (size_t ti = 0; ti < nt; ++ti) {
             const RpTriangle& t = tris[ti];
-            if (visible[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
+            if (vis[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
         }
     }
     // Which material's pass last worked out a vertex's colour.
