@@ -4,9 +4,13 @@
 // atomic carries a skin and bone matrices.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_batch.h"
@@ -35,6 +39,10 @@ std::vector<u16> sIndices;       // the materials' triangles' vertices
 std::vector<RwUInt8> sVisible, sOutside;
 std::vector<u32> sFirst, sAt, sColourPass;
 u32 sColourPasses = 0;
+// Geometry of up to this many materials has its triangles sorted by a pass
+// for each (cheaper than counting and placing each, whose counts wait on
+// each other).
+constexpr RwInt32 kMaterialPasses = 4;
 
 bool textureHasAlpha(const RwRaster* r) {
     if (!r || !r->ext.present) return false;
@@ -200,7 +208,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     std::vector<u32>& first = sFirst;
     first.assign(size_t(numMaterials) + 1, 0);
     std::vector<u16>& allIndices = sIndices;
-    if (allIndices.size() < 3 * nt) allIndices.resize(3 * nt);
+    if (allIndices.size() < 3 * nt + 4) allIndices.resize(3 * nt + 4);
     u16* const out = allIndices.data();
     const RwInt32 nv = g->numVertices;
     const RpTriangle* const tris = g->triangles.data();
@@ -214,30 +222,55 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         u16* o = out + size_t(at) * 3;
         for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
     };
-    // Each triangle kept is written at once, in its order, and the next one
-    // written over it where it is not kept (at most at its own place). That is
-    // each material's triangles in order where the kept ones come by material;
-    // otherwise they are written again, each to its material's place.
-    u32 n = 0;
-    bool byMaterial = true;
-    RwUInt16 last = 0;
-    for (size_t ti = 0; ti < nt; ++ti) {
-        const RpTriangle& t = tris[ti];
-        const RwUInt8 v = inView(t);
-        vis[ti] = v;
+#if defined(__SSE2__)
+    // write's values with one store of four: the fourth over the next place,
+    // which the next triangle written fills (or is past the last).
+    static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6, "three indices, then the material");
+    const __m128i bias = _mm_set1_epi16(INT16_MIN);
+    const __m128i below = _mm_set1_epi16(s16(u16(std::min(nv, 0xFFFF)) ^ 0x8000u));
+    const __m128i allBelow = _mm_set1_epi16(nv > 0xFFFF ? -1 : 0);  // every index names a vertex
+    auto writeOver = [&](const RpTriangle& t, u32 at) {
+        std::uint64_t raw;
+        std::memcpy(&raw, &t, sizeof(raw));
+        const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(raw));
+        const __m128i named = _mm_or_si128(_mm_cmplt_epi16(_mm_xor_si128(v, bias), below), allBelow);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(at) * 3), _mm_and_si128(v, named));
+    };
+#else
+    auto writeOver = write;
+#endif
+    // Written without a branch: each triangle where the next kept one goes,
+    // taken or written over by the next (at most one place and a value past
+    // the last kept, which the array holds).
+    if (numMaterials == 1) {
         // One material draws every triangle in view, whatever its index says.
-        const RwUInt16 mat = numMaterials == 1 ? 0 : t.matIndex;
-        const bool keep = v && mat < numMaterials;
-        write(t, n);
-        n += keep;
-        if (keep) {
-            ++first[size_t(mat) + 1];
-            byMaterial = byMaterial && mat >= last;
-            last = mat;
+        u32 n = 0;
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RwUInt8 v = inView(tris[ti]);
+            vis[ti] = v;
+            writeOver(tris[ti], n);
+            n += v;
         }
-    }
-    for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
-    if (!byMaterial) {
+        first[1] = n;
+    } else if (numMaterials <= kMaterialPasses) {
+        // A few materials: a pass over the triangles for each, in turn.
+        for (size_t ti = 0; ti < nt; ++ti) vis[ti] = inView(tris[ti]);
+        u32 n = 0;
+        for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
+            for (size_t ti = 0; ti < nt; ++ti) {
+                writeOver(tris[ti], n);
+                n += vis[ti] & (tris[ti].matIndex == mi);
+            }
+            first[size_t(mi) + 1] = n;
+        }
+    } else {
+        for (size_t ti = 0; ti < nt; ++ti) {
+            const RpTriangle& t = tris[ti];
+            const RwUInt8 v = inView(t);
+            vis[ti] = v;
+            if (v && t.matIndex < numMaterials) ++first[size_t(t.matIndex) + 1];
+        }
+        for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
         std::vector<u32>& at = sAt;
         at.assign(first.begin(), first.end() - 1);
         for (size_t ti = 0; ti < nt; ++ti) {

@@ -398,12 +398,14 @@ TEST(RwRender, MaterialsDrawTheirTrianglesInOrder) {
     };
     for (int i = 0; i < 6; ++i) add(-0.9f + 0.35f * RwReal(i), 0.5f - 0.25f * RwReal(i));
     add(-20, 0), add(-24, 1);
-    const RwRGBA colours[3] = {{230, 40, 40, 255}, {40, 200, 60, 255}, {50, 70, 220, 255}};
+    const RwRGBA colours[6] = {{230, 40, 40, 255},  {40, 200, 60, 255}, {50, 70, 220, 255},
+                               {220, 210, 30, 255}, {30, 200, 210, 255}, {240, 240, 240, 255}};
     struct Case {
         const char* what;
         int materials;
         size_t triangles;
         RwUInt16 index[8];
+        bool pastVertices = false;  // the fourth triangle's first corner names no vertex (drawn as vertex 0)
     };
     const Case cases[] = {
         {"by material, all in view", 3, 6, {0, 0, 1, 1, 2, 2}},
@@ -412,6 +414,10 @@ TEST(RwRender, MaterialsDrawTheirTrianglesInOrder) {
         {"by material, two beyond the view", 3, 8, {0, 0, 1, 1, 1, 2, 2, 2}},
         {"an index past the materials", 3, 8, {0, 7, 1, 2, 3, 1, 0, 2}},
         {"one material, an index past it", 1, 8, {0, 3, 0, 1, 0, 0, 2, 0}},
+        {"six materials, interleaved, one index past them", 6, 8, {4, 0, 5, 1, 2, 9, 0, 3}},
+        {"six materials, by material", 6, 6, {0, 1, 2, 3, 4, 5}},
+        {"a corner past the vertices, one material", 1, 6, {0, 0, 0, 0, 0, 0}, true},
+        {"a corner past the vertices, interleaved", 3, 8, {1, 0, 2, 0, 1, 2, 0, 1}, true},
     };
     auto material = [&](int m) {
         RpMaterial* mat = RpMaterialCreate();
@@ -445,12 +451,16 @@ TEST(RwRender, MaterialsDrawTheirTrianglesInOrder) {
     for (const Case& c : cases) {
         std::vector<RpTriangle> with(tris.begin(), tris.begin() + std::ptrdiff_t(c.triangles));
         for (size_t i = 0; i < with.size(); ++i) with[i].matIndex = c.index[i];
+        if (c.pastVertices) with[3].vertIndex[0] = 60000;
         RpClump* whole = build(with, c.materials);
         std::vector<RpClump*> each;
         for (int m = 0; m < c.materials; ++m) {
             std::vector<RpTriangle> own;
             for (const RpTriangle& t : with)
-                if (c.materials == 1 || t.matIndex == m) own.push_back({{t.vertIndex[0], t.vertIndex[1], t.vertIndex[2]}, 0});
+                if (c.materials == 1 || t.matIndex == m) {
+                    auto named = [&](RwUInt16 v) { return v < pos.size() ? v : RwUInt16(0); };
+                    own.push_back({{named(t.vertIndex[0]), named(t.vertIndex[1]), named(t.vertIndex[2])}, 0});
+                }
             RpClump* one = build(own, 1);
             RpGeometry* g = one->atomics[0]->geometry;
             RpMaterialSetColor(g->materials[0], &colours[m]);
