@@ -78,8 +78,13 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
         Lanes4 r[4];
         for (int k = 0; k < 4; ++k) {
             const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
-            r[k] = Lanes4{0, 0, 0, 0};
-            std::memcpy(&r[k], &v, sizeof(v));
+#if defined(__SSE2__)
+            // Eight bytes and four straight into the register (parts stored and loaded whole wait).
+            const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+            r[k] = _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+#else
+            r[k] = Lanes4{v.x, v.y, v.z, 0.0f};
+#endif
         }
         const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
         const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
