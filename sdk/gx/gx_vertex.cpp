@@ -999,8 +999,7 @@ bool everyAttributeArrayed() {
 std::vector<ClipVertex> gLitDone;
 std::vector<u8> gLitCode;
 std::vector<raster::ScreenVertex> gLitScreen;
-std::vector<u32> gLitStamp;  // the batch that last used each index (one entry an index of 16 bits)
-u32 gLitBatch = 0;
+std::vector<u8> gLitMark;  // 1 for an index the batch uses (an entry an index of 16 bits), else 0
 std::vector<u16> gLitOrder;  // the batch's vertices, each once
 // Where the lanes past the last vertex go.
 ClipVertex gLitSpare;
@@ -1078,9 +1077,14 @@ void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
         // Each vertex's four bytes as a lane, component i the bits 8i up (the machine's byte order).
         typedef u32 U32x4 __attribute__((vector_size(16)));
         typedef s32 S32x4 __attribute__((vector_size(16)));
-        u32 w[4];
-        for (int k = 0; k < 4; ++k) std::memcpy(&w[k], b + size_t(idx[k]) * ls.stride[2], 4);
-        const U32x4 c = {w[0], w[1], w[2], w[3]};
+        // Joined in registers (four stores loaded as one would wait for them).
+        auto word = [&](int k) {
+            s32 w;
+            std::memcpy(&w, b + size_t(idx[k]) * ls.stride[2], 4);
+            return _mm_cvtsi32_si128(w);
+        };
+        const U32x4 c = reinterpret_cast<U32x4>(
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)), _mm_unpacklo_epi32(word(2), word(3))));
         const U32x4 low = {0xFF, 0xFF, 0xFF, 0xFF};
         for (int i = 0; i < 4; ++i)
             in.clr[i] = __builtin_convertvector(reinterpret_cast<S32x4>((c >> (8 * i)) & low), ClipLanes);
@@ -1170,21 +1174,16 @@ using Lanes = void (*)(const LitLanes& in, const LaneOut& out);
 
 void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     const u32 whole = count - count % 3;
-    if (gLitStamp.empty()) gLitStamp.resize(size_t(1) << 16, 0);
-    if (++gLitBatch == 0) {
-        std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
-        gLitBatch = 1;
-    }
+    if (gLitMark.empty()) gLitMark.resize(size_t(1) << 16, 0);
     // The vertices the indices use, each once, in the order of their index:
     // each index marks its own entry (a store, no load to wait for), then the
-    // marked ones are gathered. The lanes' values do not depend on the order,
-    // and the arrays are read and written forwards.
-    u32* const stamp = gLitStamp.data();
-    const u32 batch = gLitBatch;
+    // marked ones are gathered and their marks cleared. The lanes' values do
+    // not depend on the order, and the arrays are read and written forwards.
+    u8* const mark = gLitMark.data();
     u32 most = 0;
     for (u32 k = 0; k < whole; ++k) {
         const u16 i = indices[k];
-        stamp[i] = batch;
+        mark[i] = 1;
         most = i > most ? i : most;
     }
     if (gLitOrder.size() <= most) gLitOrder.resize(size_t(most) + 1);
@@ -1193,7 +1192,8 @@ void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     if (whole > 0)
         for (u32 i = 0; i <= most; ++i) {
             order[n] = u16(i);
-            n += stamp[i] == batch;
+            n += mark[i];
+            mark[i] = 0;
         }
     if (gLitDone.size() <= most) {
         gLitDone.resize(size_t(most) + 1), gLitCode.resize(size_t(most) + 1), gLitScreen.resize(size_t(most) + 1);
