@@ -60,13 +60,37 @@ typedef RwReal Lanes4 __attribute__((vector_size(16)));
 // triangle that could reach a pixel is always drawn. Here: each vertex's bits
 // into out, and in any whether some vertex has one; false (out unset) where
 // nothing is culled.
+constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
+
+// Whether the sphere lies inside every plane markOutside tests, by a margin
+// above the rounding of either test: then no vertex within it is outside one.
+bool boundInside(const f32 m[4][4], const RwSphere& s) {
+    if (!(s.radius > 0.0f)) return false;
+    // Each plane as a combination of the clip matrix's rows: x, y, z and w.
+    const f32 planes[7][4] = {{1, 0, 0, kSide}, {-1, 0, 0, kSide}, {0, 1, 0, kSide}, {0, -1, 0, kSide},
+                              {0, 0, 1, 1},     {0, 0, -1, 0},     {0, 0, 0, 1}};
+    const f32 c[4] = {s.center.x, s.center.y, s.center.z, 1.0f};
+    for (const f32(&p)[4] : planes) {
+        f32 a[4];
+        for (int j = 0; j < 4; ++j) a[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + p[3] * m[3][j];
+        f32 d = 0, size = 0;
+        for (int j = 0; j < 4; ++j) d += a[j] * c[j], size += std::fabs(a[j] * c[j]);
+        const f32 len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        if (!(d > s.radius * len * 1.001f + 1e-3f * size + 1e-4f)) return false;
+    }
+    return true;
+}
+
 bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out, bool& any) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
     if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return false;
+    // A bound wholly in view: nothing to mark. (Vertices beyond their bound, as
+    // skinned ones may lie, then go unmarked: culling changes no pixel, so a
+    // triangle not culled only costs the processor its tests.)
+    if (boundInside(m, g->morphTargets[0].boundingSphere)) return false;
     // Bit p set: the vertex is outside plane p.
     out.resize(nv);
-    constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
     // Four vertices side by side, each lane's arithmetic a vertex's alone.
     typedef s32 Mask4 __attribute__((vector_size(16)));
     const Mask4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
