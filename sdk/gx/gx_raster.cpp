@@ -570,7 +570,7 @@ struct IndexedVertex {
     u32 stamp = 0;
     bool onScreen = false;
     unsigned outcode = 0;
-    const ClipVertex* at = nullptr;  // v, or the caller's vertex
+    const ClipVertex* at = nullptr;  // v, once made
     ClipVertex v;
     ScreenVertex sv;
 };
@@ -618,10 +618,6 @@ void drawIndexed(const u16* indices, u32 count, Make make) {
 
 void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
     drawIndexed(indices, count, [make](u32 i, IndexedVertex& x) { make(i, x.v), x.at = &x.v; });
-}
-
-void drawIndexedTriangles(const u16* indices, u32 count, const ClipVertex* made) {
-    drawIndexed(indices, count, [made](u32 i, IndexedVertex& x) { x.at = made + i; });
 }
 
 ClipLanes screenLanes(const ClipLanes clip[4], const LaneOut& out) {
