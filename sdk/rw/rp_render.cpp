@@ -282,13 +282,25 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         }
         first[1] = n;
     } else if (numMaterials <= kMaterialPasses) {
-        // A few materials: a pass over the triangles for each, in turn.
-        for (size_t ti = 0; ti < nt; ++ti) vis[ti] = inView(tris[ti]);
+        // A few materials: a pass over the triangles for each, in turn (with
+        // every triangle in view, none reading its mark).
+        if (culling) {
+            for (size_t ti = 0; ti < nt; ++ti) vis[ti] = inView(tris[ti]);
+        } else if (nt > 0) {
+            std::memset(vis, 1, nt);
+        }
         u32 n = 0;
         for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
-            for (size_t ti = 0; ti < nt; ++ti) {
-                writeOver(tris[ti], n);
-                n += vis[ti] & (tris[ti].matIndex == mi);
+            if (culling) {
+                for (size_t ti = 0; ti < nt; ++ti) {
+                    writeOver(tris[ti], n);
+                    n += vis[ti] & (tris[ti].matIndex == mi);
+                }
+            } else {
+                for (size_t ti = 0; ti < nt; ++ti) {
+                    writeOver(tris[ti], n);
+                    n += tris[ti].matIndex == mi;
+                }
             }
             first[size_t(mi) + 1] = n;
         }
