@@ -52,14 +52,6 @@ bool textureHasAlpha(const RwRaster* r) {
 
 typedef RwReal Lanes4 __attribute__((vector_size(16)));
 
-// Marks the triangles that lie wholly outside one side of the view volume, so
-// that they are never sent: the processor would clip them away or, beside the
-// screen, scissor every pixel of them. A vertex counts as outside a plane only
-// by a margin far above the rounding of its clip position (and, at the screen's
-// sides, a few pixels more than the processor's vertex snapping), so a
-// triangle that could reach a pixel is always drawn. Here: each vertex's bits
-// into out, and in any whether some vertex has one; false (out unset) where
-// nothing is culled.
 constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
 
 // Whether the sphere lies inside every plane markOutside tests, by a margin
@@ -81,6 +73,14 @@ bool boundInside(const f32 m[4][4], const RwSphere& s) {
     return true;
 }
 
+// Marks the triangles that lie wholly outside one side of the view volume, so
+// that they are never sent: the processor would clip them away or, beside the
+// screen, scissor every pixel of them. A vertex counts as outside a plane only
+// by a margin far above the rounding of its clip position (and, at the screen's
+// sides, a few pixels more than the processor's vertex snapping), so a
+// triangle that could reach a pixel is always drawn. Here: each vertex's bits
+// into out, and in any whether some vertex has one; false (out unset) where
+// nothing is culled.
 bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out, bool& any) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
@@ -251,7 +251,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         u16* o = out + size_t(at) * 3;
         for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
     };
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     // write's values with one store of four: the fourth over the next place,
     // which the next triangle written fills (or is past the last).
     static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6, "three indices, then the material");
