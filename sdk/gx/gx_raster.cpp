@@ -5,6 +5,7 @@
 // table-driven gx_raster_stages.cpp). docs/rendering.md says which file
 // holds what.
 #include "sdk/gx/gx_raster_pool.h"
+#include "sdk/gx/gx_vertex_lit.h"
 
 namespace gxi {
 using namespace raster;
@@ -569,7 +570,7 @@ struct IndexedVertex {
     u32 stamp = 0;
     bool onScreen = false;
     unsigned outcode = 0;
-    const ClipVertex* at = nullptr;  // v, or the caller's vertex
+    const ClipVertex* at = nullptr;  // v, once made
     ClipVertex v;
     ScreenVertex sv;
 };
@@ -619,8 +620,32 @@ void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make) {
     drawIndexed(indices, count, [make](u32 i, IndexedVertex& x) { make(i, x.v), x.at = &x.v; });
 }
 
-void drawIndexedTriangles(const u16* indices, u32 count, const ClipVertex* made) {
-    drawIndexed(indices, count, [made](u32 i, IndexedVertex& x) { x.at = made + i; });
+ClipLanes screenLanes(const ClipLanes clip[4], const LaneOut& out) {
+    const F32x4 x = clip[0], y = clip[1], z = clip[2], w = clip[3];
+    // outcode's tests, a lane each.
+    const F32x4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, least = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+    const F32x4 g = F32x4{kGuard, kGuard, kGuard, kGuard} * w;
+    const S32x4 code = ((z + w < zero) & 1) | ((-z < zero) & 2) | ((g - x < zero) & 4) | ((g + x < zero) & 8) |
+                       ((g - y < zero) & 16) | ((g + y < zero) & 32) | ((w - least < zero) & 64);
+    const ScreenLanes sl(x, y, z, w);
+    for (int k = 0; k < 4; ++k) *out.code[k] = u8(code[k]), sl.position(k, *out.screen[k]);
+    return sl.iw;
+}
+
+void drawIndexedTriangles(const u16* indices, u32 count, const ClipVertex* made, const u8* codes,
+                          const ScreenVertex* screen) {
+    const u32 whole = count - count % 3;
+    for (u32 k = 0; k < whole; k += 3) {
+        const u16 a = indices[k], b = indices[k + 1], c = indices[k + 2];
+        // drawIndexed's steps on the codes and screen forms made already.
+        const unsigned ca = codes[a], cb = codes[b], cc = codes[c];
+        if (ca & cb & cc) continue;
+        if (ca | cb | cc) {
+            drawTriangle(made[a], made[b], made[c], true);
+            continue;
+        }
+        submit(screen[a], screen[b], screen[c], true);
+    }
 }
 
 // Lines and points become screen-aligned quads of the set width.

@@ -270,8 +270,6 @@ inline void completePlainCorner(ClipVertex& v) {
 // those values.
 using MakeVertex = void (*)(u32 index, ClipVertex& out);
 void drawIndexedTriangles(const u16* indices, u32 count, MakeVertex make);
-// The same with every vertex the indices use made beforehand: vertex i is made[i].
-void drawIndexedTriangles(const u16* indices, u32 count, const ClipVertex* made);
 void drawLine(const ClipVertex& a, const ClipVertex& b);
 void drawPoint(const ClipVertex& a);
 bool alphaTest(u8 alpha);

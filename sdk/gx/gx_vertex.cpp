@@ -10,6 +10,7 @@
 #endif
 
 #include "sdk/gx/gx_batch.h"
+#include "sdk/gx/gx_raster_setup.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/gx/gx_vertex_lit.h"
 
@@ -993,13 +994,17 @@ bool everyAttributeArrayed() {
 }
 
 // Batches of plain or lit vertices: every vertex the indices use transformed
-// before the triangles are drawn, four at a time (plainLanes, litLanes), and
-// handed out from here.
+// before the triangles are drawn, four at a time (plainLanes, litLanes), with
+// its outcode and screen form, and handed out from here.
 std::vector<ClipVertex> gLitDone;
-std::vector<u32> gLitStamp;  // the batch that filled each entry of gLitDone
-u32 gLitBatch = 0;
+std::vector<u8> gLitCode;
+std::vector<raster::ScreenVertex> gLitScreen;
+std::vector<u8> gLitMark;  // 1 for an index the batch uses (an entry an index of 16 bits), else 0
 std::vector<u16> gLitOrder;  // the batch's vertices, each once
-ClipVertex gLitSpare;        // the lanes past the last vertex
+// Where the lanes past the last vertex go.
+ClipVertex gLitSpare;
+u8 gLitSpareCode;
+raster::ScreenVertex gLitSpareScreen;
 
 // Whether every attribute reads straight into the vertex (no other kinds of
 // values for the lanes to take).
@@ -1030,11 +1035,17 @@ LaneSources laneSources(int texSet) {
     return ls;
 }
 
-// Three floats at p, and 0.
+// Three floats at p, and 0: loaded into the register as eight bytes and four
+// (a copy through memory, stored in parts and loaded whole, waits for the stores).
 inline Lanes4 three(const u8* p) {
+#if defined(__SSE2__)
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+#else
     Lanes4 v = {0, 0, 0, 0};
     std::memcpy(&v, p, 3 * sizeof(f32));
     return v;
+#endif
 }
 
 // Four vertices' x, y and z (rows of three) as a lane each.
@@ -1062,24 +1073,78 @@ void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
         across(r, in.nrm);
     }
     if (const u8* b = ls.base[2]) {
+#if defined(__SSE2__)
+        // Each vertex's four bytes as a lane, component i the bits 8i up (the machine's byte order).
+        typedef u32 U32x4 __attribute__((vector_size(16)));
+        typedef s32 S32x4 __attribute__((vector_size(16)));
+        // Joined in registers (four stores loaded as one would wait for them).
+        auto word = [&](int k) {
+            s32 w;
+            std::memcpy(&w, b + size_t(idx[k]) * ls.stride[2], 4);
+            return _mm_cvtsi32_si128(w);
+        };
+        const U32x4 c = reinterpret_cast<U32x4>(
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)), _mm_unpacklo_epi32(word(2), word(3))));
+        const U32x4 low = {0xFF, 0xFF, 0xFF, 0xFF};
+        for (int i = 0; i < 4; ++i)
+            in.clr[i] = __builtin_convertvector(reinterpret_cast<S32x4>((c >> (8 * i)) & low), ClipLanes);
+#else
         u8 c[4][4];
         for (int k = 0; k < 4; ++k) std::memcpy(c[k], b + size_t(idx[k]) * ls.stride[2], 4);
         for (int i = 0; i < 4; ++i) in.clr[i] = ClipLanes{f32(c[0][i]), f32(c[1][i]), f32(c[2][i]), f32(c[3][i])};
+#endif
     }
     if (const u8* b = ls.base[3]) {
+#if defined(__SSE2__)
+        // Two vertices' (s, t) to a register, then the s and the t of all four.
+        auto pair = [&](int k) { return reinterpret_cast<const __m64*>(b + size_t(idx[k]) * ls.stride[3]); };
+        const __m128 st01 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(0)), pair(1));
+        const __m128 st23 = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(2)), pair(3));
+        in.tex[0] = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(2, 0, 2, 0));
+        in.tex[1] = _mm_shuffle_ps(st01, st23, _MM_SHUFFLE(3, 1, 3, 1));
+#else
         f32 st[4][2];
         for (int k = 0; k < 4; ++k) std::memcpy(st[k], b + size_t(idx[k]) * ls.stride[3], sizeof(st[k]));
         in.tex[0] = ClipLanes{st[0][0], st[1][0], st[2][0], st[3][0]};
         in.tex[1] = ClipLanes{st[0][1], st[1][1], st[2][1], st[3][1]};
+#endif
     }
 }
 
 // plainLanes of four vertices: transformPlain's values, a vertex to a lane
 // (the clip positions as the held quads' corners take them).
-void plainLanes(const LitLanes& in, ClipVertex* const out[4]) {
+void plainLanes(const LitLanes& in, const LaneOut& out) {
     const VertexPlan& p = gPlan;
+    // clipCorners' products and sums, lane by lane in its order, in lanes of
+    // four: its pairs of rows, taken apart here, go through memory.
+    const CornerTransform& m = p.corners;
+    auto half = [](const ClipLanePairs& v, int h) {
+        ClipLanes r;
+        std::memcpy(&r, reinterpret_cast<const f32*>(&v) + 4 * h, sizeof(r));
+        return r;
+    };
+    const ClipLanes x = in.pos[0], y = in.pos[1], z = in.pos[2], one4 = {1, 1, 1, 1};
+    ClipLanes view[3];
+    for (int h = 0; h < 2; ++h) {
+        ClipLanes v = half(m.pos01[0], h) * x;
+        v = v + half(m.pos01[1], h) * y;
+        v = v + half(m.pos01[2], h) * z;
+        view[h] = v + half(m.pos01[3], h) * one4;
+    }
+    {
+        ClipLanes v = m.pos2[0] * x;
+        v = v + m.pos2[1] * y;
+        v = v + m.pos2[2] * z;
+        view[2] = v + m.pos2[3] * one4;
+    }
     ClipLanes clip[4];
-    clipCorners(p.corners, in.pos[0], in.pos[1], in.pos[2], clip);
+    for (int i = 0; i < 4; ++i) {
+        const ClipLanePairs* pr = i < 2 ? m.proj01 : m.proj23;
+        ClipLanes c = half(pr[0], i % 2) * view[0];
+        c = c + half(pr[1], i % 2) * view[1];
+        c = c + half(pr[2], i % 2) * view[2];
+        clip[i] = c + half(pr[3], i % 2);
+    }
     const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
     const u8 from = p.colorFromVertex[0];
     ClipLanes colour[4];
@@ -1105,38 +1170,51 @@ bool plainLanesFit(int& texSet) {
     return p.plain && state().numChans <= 1 && p.numTexGens <= 1;
 }
 
-using Lanes = void (*)(const LitLanes& in, ClipVertex* const out[4]);
+using Lanes = void (*)(const LitLanes& in, const LaneOut& out);
 
 void drawLanesBatch(const u16* indices, u32 count, int texSet, Lanes lanes) {
     const u32 whole = count - count % 3;
+    if (gLitMark.empty()) gLitMark.resize(size_t(1) << 16, 0);
+    // The vertices the indices use, each once, in the order of their index:
+    // each index marks its own entry (a store, no load to wait for), then the
+    // marked ones are gathered and their marks cleared. The lanes' values do
+    // not depend on the order, and the arrays are read and written forwards.
+    u8* const mark = gLitMark.data();
     u32 most = 0;
-    for (u32 k = 0; k < whole; ++k) most = indices[k] > most ? indices[k] : most;
-    if (gLitDone.size() <= most) gLitDone.resize(size_t(most) + 1), gLitStamp.resize(size_t(most) + 1, 0);
-    if (++gLitBatch == 0) {
-        std::fill(gLitStamp.begin(), gLitStamp.end(), 0u);
-        gLitBatch = 1;
-    }
-    gLitOrder.clear();
     for (u32 k = 0; k < whole; ++k) {
         const u16 i = indices[k];
-        if (gLitStamp[i] != gLitBatch) gLitStamp[i] = gLitBatch, gLitOrder.push_back(i);
+        mark[i] = 1;
+        most = i > most ? i : most;
+    }
+    if (gLitOrder.size() <= most) gLitOrder.resize(size_t(most) + 1);
+    u16* const order = gLitOrder.data();
+    size_t n = 0;
+    if (whole > 0)
+        for (u32 i = 0; i <= most; ++i) {
+            order[n] = u16(i);
+            n += mark[i];
+            mark[i] = 0;
+        }
+    if (gLitDone.size() <= most) {
+        gLitDone.resize(size_t(most) + 1), gLitCode.resize(size_t(most) + 1), gLitScreen.resize(size_t(most) + 1);
     }
     const ClipLanes zero = {0, 0, 0, 0}, one = {1, 1, 1, 1}, full = {255, 255, 255, 255};
-    const size_t n = gLitOrder.size();
     const LaneSources ls = laneSources(texSet);
     for (size_t g = 0; g < n; g += 4) {
         LitLanes in = {{zero, zero, zero}, {zero, zero, one}, {full, full, full, full}, {zero, zero}};
-        ClipVertex* out[4];
+        LaneOut out;
         u32 idx[4];
         for (int k = 0; k < 4; ++k) {
-            const size_t at = g + size_t(k) < n ? g + size_t(k) : n - 1;
-            idx[k] = gLitOrder[at];
-            out[k] = g + size_t(k) < n ? &gLitDone[idx[k]] : &gLitSpare;
+            const bool live = g + size_t(k) < n;
+            idx[k] = order[live ? g + size_t(k) : n - 1];
+            out.clip[k] = live ? &gLitDone[idx[k]] : &gLitSpare;
+            out.code[k] = live ? &gLitCode[idx[k]] : &gLitSpareCode;
+            out.screen[k] = live ? &gLitScreen[idx[k]] : &gLitSpareScreen;
         }
         readLanes(ls, idx, in);
         lanes(in, out);
     }
-    drawIndexedTriangles(indices, count, gLitDone.data());
+    drawIndexedTriangles(indices, whole, gLitDone.data(), gLitCode.data(), gLitScreen.data());
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ bool litLanesFit(int& texSet) {
     return gLit.fit;
 }
 
-void litLanes(const LitLanes& in, ClipVertex* const out[4]) {
+void litLanes(const LitLanes& in, const LaneOut& out) {
     const State& s = state();
     const LitPlan& p = gLit;
     const ClipLanes zero = splat(0.0f), one = splat(1.0f);
@@ -148,24 +148,34 @@ void litLanes(const LitLanes& in, ClipVertex* const out[4]) {
     storeLanes(clip, colour, tex, out);
 }
 
-void storeLanes(ClipLanes clip[4], ClipLanes colour[4], const ClipLanes tex[3], ClipVertex* const out[4]) {
+void storeLanes(ClipLanes clip[4], ClipLanes colour[4], const ClipLanes tex[3], const LaneOut& out) {
+    // toScreen's coordinates over w: each value times 1/w, as it multiplies them.
+    const ClipLanes iw = screenLanes(clip, out);
+    const ClipLanes screenTex[3] = {tex[0] * iw, tex[1] * iw, tex[2] * iw};
 #if defined(__SSE2__)
     // A lane a vertex to a vertex's four values in one.
     const ClipLanes zero = {0, 0, 0, 0};
     _MM_TRANSPOSE4_PS(clip[0], clip[1], clip[2], clip[3]);
     _MM_TRANSPOSE4_PS(colour[0], colour[1], colour[2], colour[3]);
     for (int v = 0; v < 4; ++v) {
-        ClipVertex& o = *out[v];
+        ClipVertex& o = *out.clip[v];
+        raster::ScreenVertex& sv = *out.screen[v];
         _mm_storeu_ps(o.pos, clip[v]);
         _mm_storeu_ps(o.color[0], colour[v]);
         _mm_storeu_ps(o.color[1], zero);
-        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+        _mm_storeu_ps(sv.color[0], colour[v]);
+        _mm_storeu_ps(sv.color[1], zero);
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v], sv.tex[0][i] = screenTex[i][v];
     }
 #else
     for (int v = 0; v < 4; ++v) {
-        ClipVertex& o = *out[v];
-        for (int i = 0; i < 4; ++i) o.pos[i] = clip[i][v], o.color[0][i] = colour[i][v], o.color[1][i] = 0.0f;
-        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v];
+        ClipVertex& o = *out.clip[v];
+        raster::ScreenVertex& sv = *out.screen[v];
+        for (int i = 0; i < 4; ++i) {
+            o.pos[i] = clip[i][v], o.color[0][i] = sv.color[0][i] = colour[i][v];
+            o.color[1][i] = sv.color[1][i] = 0.0f;
+        }
+        for (int i = 0; i < 3; ++i) o.tex[0][i] = tex[i][v], sv.tex[0][i] = screenTex[i][v];
     }
 #endif
 }

@@ -4,8 +4,13 @@
 // atomic carries a skin and bone matrices.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_batch.h"
@@ -34,6 +39,10 @@ std::vector<u16> sIndices;       // the materials' triangles' vertices
 std::vector<RwUInt8> sVisible, sOutside;
 std::vector<u32> sFirst, sAt, sColourPass;
 u32 sColourPasses = 0;
+// Geometry of up to this many materials has its triangles sorted by a pass
+// for each (cheaper than counting and placing each, whose counts wait on
+// each other).
+constexpr RwInt32 kMaterialPasses = 4;
 
 bool textureHasAlpha(const RwRaster* r) {
     if (!r || !r->ext.present) return false;
@@ -43,30 +52,71 @@ bool textureHasAlpha(const RwRaster* r) {
 
 typedef RwReal Lanes4 __attribute__((vector_size(16)));
 
+constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
+
+// Whether the sphere lies inside every plane markOutside tests, by a margin
+// above the rounding of either test: then no vertex within it is outside one.
+bool boundInside(const f32 m[4][4], const RwSphere& s) {
+    if (!(s.radius > 0.0f)) return false;
+    // Each plane as a combination of the clip matrix's rows: x, y, z and w.
+    const f32 planes[7][4] = {{1, 0, 0, kSide}, {-1, 0, 0, kSide}, {0, 1, 0, kSide}, {0, -1, 0, kSide},
+                              {0, 0, 1, 1},     {0, 0, -1, 0},     {0, 0, 0, 1}};
+    const f32 c[4] = {s.center.x, s.center.y, s.center.z, 1.0f};
+    for (const f32(&p)[4] : planes) {
+        f32 a[4];
+        for (int j = 0; j < 4; ++j) a[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + p[3] * m[3][j];
+        f32 d = 0, size = 0;
+        for (int j = 0; j < 4; ++j) d += a[j] * c[j], size += std::fabs(a[j] * c[j]);
+        const f32 len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        if (!(d > s.radius * len * 1.001f + 1e-3f * size + 1e-4f)) return false;
+    }
+    return true;
+}
+
 // Marks the triangles that lie wholly outside one side of the view volume, so
 // that they are never sent: the processor would clip them away or, beside the
 // screen, scissor every pixel of them. A vertex counts as outside a plane only
 // by a margin far above the rounding of its clip position (and, at the screen's
 // sides, a few pixels more than the processor's vertex snapping), so a
 // triangle that could reach a pixel is always drawn. Here: each vertex's bits
-// into out; false (out unset) where nothing is culled.
-bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out) {
+// into out, and in any whether some vertex has one; false (out unset) where
+// nothing is culled.
+bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& out, bool& any) {
     f32 m[4][4];
     const size_t nv = size_t(g->numVertices);
     if (!sViewCulling || nv == 0 || !rwCameraModelClipMatrix(m)) return false;
+    // A bound wholly in view: nothing to mark. (Vertices beyond their bound, as
+    // skinned ones may lie, then go unmarked: culling changes no pixel, so a
+    // triangle not culled only costs the processor its tests.)
+    if (boundInside(m, g->morphTargets[0].boundingSphere)) return false;
     // Bit p set: the vertex is outside plane p.
     out.resize(nv);
-    constexpr f32 kSide = 1.01f;  // about three pixels beyond each screen edge
     // Four vertices side by side, each lane's arithmetic a vertex's alone.
     typedef s32 Mask4 __attribute__((vector_size(16)));
     const Mask4 sign = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     auto fabs4 = [&](Lanes4 v) { return reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(v) & ~sign); };
+    Mask4 seen = {0, 0, 0, 0};
     for (size_t i = 0; i < nv; i += 4) {
-        Lanes4 x, y, z;
+        // The four positions loaded whole and turned to a component a lane (a
+        // lane filled a value at a time through memory waits for the stores).
+        Lanes4 r[4];
         for (int k = 0; k < 4; ++k) {
             const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
-            x[k] = v.x, y[k] = v.y, z[k] = v.z;
+#if defined(__SSE2__)
+            // Eight bytes and four straight into the register (parts stored and loaded whole wait).
+            const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+            r[k] = _mm_movelh_ps(xy, _mm_load_ss(&v.z));
+#else
+            r[k] = Lanes4{v.x, v.y, v.z, 0.0f};
+#endif
         }
+        const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+        const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+        const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+        const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+        const Lanes4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const Lanes4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const Lanes4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
         Lanes4 c[4];
         for (int r = 0; r < 4; ++r) c[r] = m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3];
         const Lanes4 tol = 1e-4f * (fabs4(c[0]) + fabs4(c[1]) + fabs4(c[2]) + fabs4(c[3])) + 1e-5f;
@@ -75,8 +125,10 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
         const Mask4 bits = ((c[0] + side < below) & 1) | ((side - c[0] < below) & 2) | ((c[1] + side < below) & 4) |
                            ((side - c[1] < below) & 8) | ((c[2] + c[3] < below) & 16) | ((c[2] > tol) & 32) |
                            ((c[3] < below) & 64);
+        seen |= bits;  // lanes past the last vertex repeat it
         for (int k = 0; k < 4 && i + size_t(k) < nv; ++k) out[i + size_t(k)] = RwUInt8(bits[k]);
     }
+    any = (seen[0] | seen[1] | seen[2] | seen[3]) != 0;
     return true;
 }
 
@@ -178,15 +230,18 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     const size_t nt = g->triangles.size();
     std::vector<RwUInt8>& visible = sVisible;
     std::vector<RwUInt8>& outside = sOutside;
-    const bool culling = markOutside(g, pos, outside);
+    bool someOutside = false;
+    // Where no vertex is outside any plane, every triangle is in view.
+    const bool culling = markOutside(g, pos, outside, someOutside) && someOutside;
     visible.resize(nt);
     std::vector<u32>& first = sFirst;
     first.assign(size_t(numMaterials) + 1, 0);
     std::vector<u16>& allIndices = sIndices;
-    if (allIndices.size() < 3 * nt) allIndices.resize(3 * nt);
+    if (allIndices.size() < 3 * nt + 4) allIndices.resize(3 * nt + 4);
     u16* const out = allIndices.data();
     const RwInt32 nv = g->numVertices;
     const RpTriangle* const tris = g->triangles.data();
+    RwUInt8* const vis = visible.data();
     auto inView = [&](const RpTriangle& t) -> RwUInt8 {
         if (!culling) return 1;
         const RwUInt16* vi = t.vertIndex;
@@ -196,19 +251,64 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         u16* o = out + size_t(at) * 3;
         for (int k = 0; k < 3; ++k) o[k] = t.vertIndex[k] < nv ? t.vertIndex[k] : 0;
     };
+#if defined(__SSE2__) && defined(__x86_64__)
+    // write's values with one store of four: the fourth over the next place,
+    // which the next triangle written fills (or is past the last).
+    static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6, "three indices, then the material");
+    const __m128i bias = _mm_set1_epi16(INT16_MIN);
+    const __m128i below = _mm_set1_epi16(s16(u16(std::min(nv, 0xFFFF)) ^ 0x8000u));
+    const __m128i allBelow = _mm_set1_epi16(nv > 0xFFFF ? -1 : 0);  // every index names a vertex
+    auto writeOver = [&](const RpTriangle& t, u32 at) {
+        std::uint64_t raw;
+        std::memcpy(&raw, &t, sizeof(raw));
+        const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(raw));
+        const __m128i named = _mm_or_si128(_mm_cmplt_epi16(_mm_xor_si128(v, bias), below), allBelow);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size_t(at) * 3), _mm_and_si128(v, named));
+    };
+#else
+    auto writeOver = write;
+#endif
+    // Written without a branch: each triangle where the next kept one goes,
+    // taken or written over by the next (at most one place and a value past
+    // the last kept, which the array holds).
     if (numMaterials == 1) {
+        // One material draws every triangle in view, whatever its index says.
         u32 n = 0;
         for (size_t ti = 0; ti < nt; ++ti) {
             const RwUInt8 v = inView(tris[ti]);
-            visible[ti] = v;
-            if (v) write(tris[ti], n++);
+            vis[ti] = v;
+            writeOver(tris[ti], n);
+            n += v;
         }
         first[1] = n;
+    } else if (numMaterials <= kMaterialPasses) {
+        // A few materials: a pass over the triangles for each, in turn (with
+        // every triangle in view, none reading its mark).
+        if (culling) {
+            for (size_t ti = 0; ti < nt; ++ti) vis[ti] = inView(tris[ti]);
+        } else if (nt > 0) {
+            std::memset(vis, 1, nt);
+        }
+        u32 n = 0;
+        for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
+            if (culling) {
+                for (size_t ti = 0; ti < nt; ++ti) {
+                    writeOver(tris[ti], n);
+                    n += vis[ti] & (tris[ti].matIndex == mi);
+                }
+            } else {
+                for (size_t ti = 0; ti < nt; ++ti) {
+                    writeOver(tris[ti], n);
+                    n += tris[ti].matIndex == mi;
+                }
+            }
+            first[size_t(mi) + 1] = n;
+        }
     } else {
         for (size_t ti = 0; ti < nt; ++ti) {
             const RpTriangle& t = tris[ti];
             const RwUInt8 v = inView(t);
-            visible[ti] = v;
+            vis[ti] = v;
             if (v && t.matIndex < numMaterials) ++first[size_t(t.matIndex) + 1];
         }
         for (RwInt32 mi = 0; mi < numMaterials; ++mi) first[size_t(mi) + 1] += first[size_t(mi)];
@@ -216,7 +316,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         at.assign(first.begin(), first.end() - 1);
         for (size_t ti = 0; ti < nt; ++ti) {
             const RpTriangle& t = tris[ti];
-            if (visible[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
+            if (vis[ti] && t.matIndex < numMaterials) write(t, at[t.matIndex]++);
         }
     }
     // Which material's pass last worked out a vertex's colour.

@@ -171,6 +171,7 @@ struct MeshCase {
     bool atAVertex = false;    // a third light exactly at a vertex of the first batch
     bool texMatrix = false;    // the coordinates through a texture matrix
     u8 texGenType = GX_TG_MTX2x4;
+    f32 dx = 0.0f, dz = 0.0f;  // the grid moved right and toward the camera
 };
 
 u64 drawMesh(const MeshCase& c, bool batched) {
@@ -192,7 +193,7 @@ u64 drawMesh(const MeshCase& c, bool batched) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const f32 px = -6.0f + x, py = -5.0f + y * 0.8f;
-            pos.insert(pos.end(), {px, py, -14.0f + 2.0f * std::sin(px * 0.7f) * std::cos(py * 0.5f)});
+            pos.insert(pos.end(), {px + c.dx, py, -14.0f + c.dz + 2.0f * std::sin(px * 0.7f) * std::cos(py * 0.5f)});
             const f32 n[3] = {0.4f * std::cos(px), 0.3f * std::sin(py), 1.0f};
             const f32 l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             nrm.insert(nrm.end(), {n[0] / l, n[1] / l, n[2] / l});
@@ -328,6 +329,29 @@ TEST(GxBatch, IndexedLitColourDrawsWhatTheIndicesDraw) {
         rows.push_back({"unlit, colour from the register and alpha from the vertex", c});
     }
     for (const Row& r : rows) EXPECT_EQ(drawMesh(r.c, true), drawMesh(r.c, false)) << r.what << " " << r.c.threads;
+    gxHostSetRasterThreads(4);
+}
+
+// A grid through the near plane and behind the camera, or past the guard
+// band's side: triangles wholly outside a plane left out, those across one
+// clipped, the rest drawn whole, as the calls draw them.
+TEST(GxBatch, IndexedTrianglesOutsideAndAcrossTheClipPlanesDrawWhatTheIndicesDraw) {
+    struct Row {
+        const char* what;
+        f32 dx, dz;
+    };
+    const Row rows[] = {
+        {"through the near plane, part behind the camera", 0.0f, 13.2f},
+        {"past the guard band's right side", 4.0f, 11.5f},
+    };
+    for (const Row& r : rows)
+        for (bool lit : {true, false})
+            for (int threads : {0, 4}) {
+                MeshCase c{lit, true, threads};
+                c.alphaLit = false;
+                c.dx = r.dx, c.dz = r.dz;
+                EXPECT_EQ(drawMesh(c, true), drawMesh(c, false)) << r.what << " " << lit << " " << threads;
+            }
     gxHostSetRasterThreads(4);
 }
 

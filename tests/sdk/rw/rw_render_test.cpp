@@ -381,6 +381,103 @@ TEST(RwRender, ViewCullingChangesNoPixel) {
     RpClumpDestroy(box);
 }
 
+// A geometry of several materials draws, material by material, the triangles
+// of each in their order, as one geometry a material drawn in turn does: with
+// its triangles by material or interleaved, an index past the materials left
+// out (kept where there is one material), some triangles beyond the view.
+TEST(RwRender, MaterialsDrawTheirTrianglesInOrder) {
+    Scene s;
+    // Overlapping triangles on one plane facing the camera (the later one on
+    // top), then two wholly left of the view.
+    std::vector<RwV3d> pos;
+    std::vector<RpTriangle> tris;
+    auto add = [&](RwReal x, RwReal y) {
+        const RwUInt16 b = RwUInt16(pos.size());
+        pos.push_back({x - 1.2f, y - 1.0f, 0}), pos.push_back({x + 1.2f, y - 0.8f, 0}), pos.push_back({x, y + 1.3f, 0});
+        tris.push_back({{b, RwUInt16(b + 2), RwUInt16(b + 1)}, 0});
+    };
+    for (int i = 0; i < 6; ++i) add(-0.9f + 0.35f * RwReal(i), 0.5f - 0.25f * RwReal(i));
+    add(-20, 0), add(-24, 1);
+    const RwRGBA colours[6] = {{230, 40, 40, 255},  {40, 200, 60, 255}, {50, 70, 220, 255},
+                               {220, 210, 30, 255}, {30, 200, 210, 255}, {240, 240, 240, 255}};
+    struct Case {
+        const char* what;
+        int materials;
+        size_t triangles;
+        RwUInt16 index[8];
+        bool pastVertices = false;  // the fourth triangle's first corner names no vertex (drawn as vertex 0)
+    };
+    const Case cases[] = {
+        {"by material, all in view", 3, 6, {0, 0, 1, 1, 2, 2}},
+        {"interleaved, all in view", 3, 6, {2, 0, 1, 0, 2, 1}},
+        {"interleaved, two beyond the view", 3, 8, {1, 2, 0, 2, 1, 0, 2, 0}},
+        {"by material, two beyond the view", 3, 8, {0, 0, 1, 1, 1, 2, 2, 2}},
+        {"an index past the materials", 3, 8, {0, 7, 1, 2, 3, 1, 0, 2}},
+        {"one material, an index past it", 1, 8, {0, 3, 0, 1, 0, 0, 2, 0}},
+        {"six materials, interleaved, one index past them", 6, 8, {4, 0, 5, 1, 2, 9, 0, 3}},
+        {"six materials, by material", 6, 6, {0, 1, 2, 3, 4, 5}},
+        {"a corner past the vertices, one material", 1, 6, {0, 0, 0, 0, 0, 0}, true},
+        {"a corner past the vertices, interleaved", 3, 8, {1, 0, 2, 0, 1, 2, 0, 1}, true},
+    };
+    auto material = [&](int m) {
+        RpMaterial* mat = RpMaterialCreate();
+        RpMaterialSetColor(mat, &colours[m]);
+        return mat;
+    };
+    // A clump of the triangles given, each with its material index.
+    auto build = [&](const std::vector<RpTriangle>& with, int materials) {
+        std::vector<RpTriangle> plain = with;
+        for (RpTriangle& t : plain) t.matIndex = 0;
+        RpClump* c = makeMeshClump(pos, plain, ShapeOptions{});
+        RpGeometry* g = c->atomics[0]->geometry;
+        g->triangles = with;
+        for (RpMaterial* m : g->materials) RpMaterialDestroy(m);
+        g->materials.clear();
+        for (int m = 0; m < materials; ++m) {
+            RpMaterial* mat = material(m);
+            rpGeometryAddMaterial(g, mat);
+            RpMaterialDestroy(mat);
+        }
+        return c;
+    };
+    auto draw = [&](const std::vector<RpClump*>& clumps) {
+        RwCameraBeginUpdate(s.cam);
+        RwRGBA bg = {0, 0, 0, 255};
+        RwCameraClear(s.cam, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        for (RpClump* c : clumps) RpClumpRender(c);
+        RwCameraEndUpdate(s.cam);
+        return efb();
+    };
+    for (const Case& c : cases) {
+        std::vector<RpTriangle> with(tris.begin(), tris.begin() + std::ptrdiff_t(c.triangles));
+        for (size_t i = 0; i < with.size(); ++i) with[i].matIndex = c.index[i];
+        if (c.pastVertices) with[3].vertIndex[0] = 60000;
+        RpClump* whole = build(with, c.materials);
+        std::vector<RpClump*> each;
+        for (int m = 0; m < c.materials; ++m) {
+            std::vector<RpTriangle> own;
+            for (const RpTriangle& t : with)
+                if (c.materials == 1 || t.matIndex == m) {
+                    auto named = [&](RwUInt16 v) { return v < pos.size() ? v : RwUInt16(0); };
+                    own.push_back({{named(t.vertIndex[0]), named(t.vertIndex[1]), named(t.vertIndex[2])}, 0});
+                }
+            RpClump* one = build(own, 1);
+            RpGeometry* g = one->atomics[0]->geometry;
+            RpMaterialSetColor(g->materials[0], &colours[m]);
+            each.push_back(one);
+        }
+        const std::vector<u32> got = draw({whole}), want = draw(each);
+        EXPECT_EQ(got, want) << c.what;
+        // The frame shows the triangles, and in the materials' order: the other order draws another.
+        EXPECT_NE(want, draw({})) << c.what;
+        if (c.materials > 1) {
+            EXPECT_NE(want, draw(std::vector<RpClump*>(each.rbegin(), each.rend()))) << c.what;
+        }
+        RpClumpDestroy(whole);
+        for (RpClump* one : each) RpClumpDestroy(one);
+    }
+}
+
 // A depth-only clear waits, but everything that depends on depth sees it done:
 // a box drawn with the depth test after it is not hidden by what was drawn
 // nearer before it, and a kept copy of the frame buffer holds the cleared depth.
