@@ -73,20 +73,11 @@ template <class Corner, bool Wide>
         return;
     }
     // Four equal colours: neither triangle compares its own, and their bytes are worked out once
-    // (after the depth bound, which leaves whole quads out), or kept from this thread's last quad
-    // of one colour where it had the same (its bytes are those of the colour's bits alone).
+    // (after the depth bound, which leaves whole quads out), or kept from this thread's last colour.
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
         if (colours.one()) {
-            // Zero bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
-            constinit static thread_local struct {
-                S32x4 bits = {0, 0, 0, 0};
-                OneColour one;
-            } last;
-            const F32x4 c0 = colours.first();
-            const S32x4 bits = reinterpret_cast<S32x4>(c0);
-            if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c0);
-            same = &last.one;
+            same = &oneColourOf(colours.first());
         } else {
             colours.first(), colours.makeRest();
         }

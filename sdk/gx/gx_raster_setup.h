@@ -471,6 +471,19 @@ struct OneColour {
     }
 };
 
+// The OneColour of c, kept from this thread's last where c has the same bits
+// (runs of one colour are common: a silhouette, a model's material). Zero
+// bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
+inline const OneColour& oneColourOf(F32x4 c) {
+    constinit static thread_local struct {
+        S32x4 bits = {0, 0, 0, 0};
+        OneColour one;
+    } last;
+    const S32x4 bits = reinterpret_cast<S32x4>(c);
+    if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c);
+    return last.one;
+}
+
 // A queued corner of the specialised path: what its rows read. Its colour is
 // the four bytes sent (red first), made floats where read: those values exactly.
 struct ByteCorner {
@@ -590,9 +603,17 @@ struct EdgePixels {
     const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, e, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
-    const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
-    if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
-    else T.invW = a[2];
+    // Rows of the colour alone read neither coordinates nor 1/w, and are the same routines either way
+    // (affine or not): those planes are not formed.
+    bool affine = false;
+    if (P.kind != kFastPass) {
+        const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
+        if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
+        else T.invW = a[2];
+        affine = a.dx[2] == 0.0f;  // T.invW.dx
+    } else {
+        T.invW = Plane{0.0f, 0.0f, 0.0f};
+    }
     // Three equal colours give planes that do not change; others may round to such planes too.
     bool flat = T.numColors > 0 && same, planes = false;
     if (T.numColors > 0 && !flat) {
@@ -608,15 +629,14 @@ struct EdgePixels {
         }
     }
     if (!same) {
-        OneColour one;
-        if (flat) one = OneColour(k0.c());
+        static constexpr OneColour kNone;
+        const OneColour& one = flat ? oneColourOf(k0.c()) : kNone;
         T.flatColor = one.packed;
         std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
     }
     // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
-    const bool affine = a.dx[2] == 0.0f;  // T.invW.dx
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {
