@@ -32,7 +32,7 @@ struct Modulator {
 };
 #endif
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // Pixels [px, xb) of a row of one colour written over the frame buffer's,
 // depths in range (no holding), four at a time while four are left: each
 // pixel's depth, test and writes as spanFastRow's loop forms them (no pixel
