@@ -32,6 +32,42 @@ struct Modulator {
 };
 #endif
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Pixels [px, xb) of a row of one colour written over the frame buffer's,
+// depths in range (no holding), four at a time while four are left: each
+// pixel's depth, test and writes as spanFastRow's loop forms them (no pixel
+// of a row reads another's). px and zz end where that loop takes over.
+[[gnu::always_inline]] inline void flatRowBy4(int& px, int xb, s64& zz, s64 dz, u32 colour, bool zTest, bool zWrite,
+                                              u8 zFunc, u32* crow, u32* drow) {
+    if (xb - px < 4) return;
+    const __m128i all = _mm_set1_epi32(-1), none = _mm_setzero_si128();
+    // depthPass's bits (less, equal, greater) as masks; without a test every pixel passes.
+    const __m128i less = zFunc & 1 ? all : none, equal = zFunc & 2 ? all : none, greater = zFunc & 4 ? all : none;
+    const __m128i any = zTest ? none : all, keepDepth = zWrite ? none : all;
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(colour));
+    // Each pixel's 16.16 depth (in range: not negative, so a logical shift takes its whole part).
+    __m128i z01 = _mm_set_epi64x(zz + dz, zz), z23 = _mm_set_epi64x(zz + 3 * dz, zz + 2 * dz);
+    const __m128i step = _mm_set1_epi64x(4 * dz);
+    for (; xb - px >= 4; px += 4) {
+        const __m128 lo = _mm_castsi128_ps(_mm_srli_epi64(z01, 16)), hi = _mm_castsi128_ps(_mm_srli_epi64(z23, 16));
+        const __m128i z = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        __m128i* const dp = reinterpret_cast<__m128i*>(drow + px);
+        __m128i* const cp = reinterpret_cast<__m128i*>(crow + px);
+        // Depths are 24-bit: signed compares order them.
+        const __m128i d = _mm_loadu_si128(dp);
+        const __m128i pass = _mm_or_si128(
+            any, _mm_or_si128(_mm_or_si128(_mm_and_si128(less, _mm_cmpgt_epi32(d, z)), _mm_and_si128(equal, _mm_cmpeq_epi32(z, d))),
+                              _mm_and_si128(greater, _mm_cmpgt_epi32(z, d))));
+        const __m128i written = _mm_andnot_si128(keepDepth, pass);
+        _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(written, z), _mm_andnot_si128(written, d)));
+        const __m128i c = _mm_loadu_si128(cp);
+        _mm_storeu_si128(cp, _mm_or_si128(_mm_and_si128(pass, fill), _mm_andnot_si128(pass, c)));
+        z01 = _mm_add_epi64(z01, step), z23 = _mm_add_epi64(z23, step);
+    }
+    zz = _mm_cvtsi128_si64(z01);
+}
+#endif
+
 // Single-stage set-ups without fog, alpha test or masks; Blend: how the colour
 // is written. Flat: the
 // rasterized colour is the same over the whole triangle (T.flatColor). S: how
@@ -121,6 +157,10 @@ template <FastKind Kind, BlendKind Blend, bool Flat, SampleKind S, bool Affine>
                 for (int i = 0; i < 4; ++i) c[i].v += c[i].dv;
         }
     };
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (Kind == kFastPass && Flat && Blend == kBlendNone)
+        if (zInRange) flatRowBy4(xa, xb, zz, dz, fc, zTest, zWrite, zFunc, crow, drow);
+#endif
     if (zInRange) pixels(std::true_type{});
     else pixels(std::false_type{});
 }
@@ -139,10 +179,13 @@ inline void spanVectorRow(const Triangle& T, int py, int xa, int xb, u32* crow, 
     RowStart r;
     r.color = crow + xa, r.depth = drow + xa, r.count = xb - xa;
     r.z = DepthStep(T, py, xa).z;
-    r.iw = T.invW.at(fx0, fy);
-    r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
+    // Rows of the colour alone (no coordinates) read no 1/w.
     const int coord = T.prog[0].coord;
-    if (coord >= 0) r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    if (coord >= 0) {
+        r.iw = T.invW.at(fx0, fy);
+        r.w = r.iw != 0.0f ? 1.0f / r.iw : 0.0f;
+        r.s = T.tex[coord][0].at(fx0, fy), r.t = T.tex[coord][1].at(fx0, fy);
+    }
     if (T.numColors > 0 && T.rowConst.rowColours) {
         // The colour's channels where the row starts, as spanFast takes them
         // (rows of one colour read none).

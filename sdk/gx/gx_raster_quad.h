@@ -5,42 +5,11 @@
 
 namespace gxi::raster {
 
-// The grid positions of four corners, snapToGrid's of each, two corners' x
-// and y to a vector. Below 2^30 on the grid (positions are held to a million
-// pixels) a float holds each value and its fraction exactly and the
-// truncation to 32 bits is exact; corners further out go to snapToGrid.
+// snapPairs of four corners in a row; snapCorners sends those it cannot snap to snapToGrid.
 template <class Corner>
 [[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
-#if defined(__SSE2__)
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
-    // Each corner's x and y as one 64-bit load, no wider: they were stored apart
-    // from the depth beside them, and a wider load waits for both stores.
-    auto pair = [&](int i) {
-        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(&v[i].x));
-        return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(&v[i + 1].x)));
-    };
-    const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
-    __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
-    a = _mm_and_ps(a, _mm_cmpord_ps(a, a)), b = _mm_and_ps(b, _mm_cmpord_ps(b, b));  // not a number: 0
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(1073741824.0f);
-    const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
-                                 _mm_cmpnlt_ps(_mm_and_ps(b, magnitude), limit));
-    if (_mm_movemask_ps(out) == 0) [[likely]] {
-        // Half away from zero: the float just below a half, of c's sign, added and the sum truncated
-        // (below 2^30 this rounds exactly as the truncation and its fraction compared with a half would).
-        auto round = [&](__m128 c) {
-            const __m128 nearHalf = _mm_or_ps(_mm_andnot_ps(magnitude, c), _mm_castsi128_ps(_mm_set1_epi32(0x3EFFFFFF)));
-            return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(c, nearHalf)));
-        };
-        a = round(a), b = round(b);
-        p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
-        p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
-        return true;
-    }
-#else
-    (void)v, (void)p;
-#endif
-    return false;
+    return snapPairs(&v[0].x, &v[1].x, &v[2].x, &v[3].x, p);
 }
 template <class Corner>
 [[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
@@ -104,20 +73,11 @@ template <class Corner, bool Wide>
         return;
     }
     // Four equal colours: neither triangle compares its own, and their bytes are worked out once
-    // (after the depth bound, which leaves whole quads out), or kept from this thread's last quad
-    // of one colour where it had the same (its bytes are those of the colour's bits alone).
+    // (after the depth bound, which leaves whole quads out), or kept from this thread's last colour.
     const OneColour* same = nullptr;
     if (P.numColors > 0) {
         if (colours.one()) {
-            // Zero bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
-            constinit static thread_local struct {
-                S32x4 bits = {0, 0, 0, 0};
-                OneColour one;
-            } last;
-            const F32x4 c0 = colours.first();
-            const S32x4 bits = reinterpret_cast<S32x4>(c0);
-            if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c0);
-            same = &last.one;
+            same = &oneColourOf(colours.first());
         } else {
             colours.first(), colours.makeRest();
         }

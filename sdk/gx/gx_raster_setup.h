@@ -72,6 +72,44 @@ inline void prefetchForWrite(const void* p) {
 #endif
 }
 
+// The grid positions of four corners, snapToGrid's of each, from their x
+// and y (each pair of floats at xy0 .. xy3), two corners to a vector: false,
+// and p not written, where some lies too far out for this. Below 2^30 on the
+// grid (positions are held to a million pixels) a float holds each value and
+// its fraction exactly and the truncation to 32 bits is exact.
+[[gnu::always_inline]] inline bool snapPairs(const f32* xy0, const f32* xy1, const f32* xy2, const f32* xy3,
+                                             F64x2 (&p)[4]) {
+#if defined(__SSE2__)
+    // Each corner's x and y as one 64-bit load, no wider: they were stored apart
+    // from the depth beside them, and a wider load waits for both stores.
+    auto pair = [](const f32* u, const f32* v) {
+        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(u));
+        return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(v)));
+    };
+    const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
+    __m128 a = _mm_mul_ps(pair(xy0, xy1), sixteen), b = _mm_mul_ps(pair(xy2, xy3), sixteen);
+    a = _mm_and_ps(a, _mm_cmpord_ps(a, a)), b = _mm_and_ps(b, _mm_cmpord_ps(b, b));  // not a number: 0
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(1073741824.0f);
+    const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
+                                 _mm_cmpnlt_ps(_mm_and_ps(b, magnitude), limit));
+    if (_mm_movemask_ps(out) == 0) [[likely]] {
+        // Half away from zero: the float just below a half, of c's sign, added and the sum truncated
+        // (below 2^30 this rounds exactly as the truncation and its fraction compared with a half would).
+        auto round = [&](__m128 c) {
+            const __m128 nearHalf = _mm_or_ps(_mm_andnot_ps(magnitude, c), _mm_castsi128_ps(_mm_set1_epi32(0x3EFFFFFF)));
+            return _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(c, nearHalf)));
+        };
+        a = round(a), b = round(b);
+        p[0] = _mm_cvtps_pd(a), p[1] = _mm_cvtps_pd(_mm_movehl_ps(a, a));
+        p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+        return true;
+    }
+#else
+    (void)xy0, (void)xy1, (void)xy2, (void)xy3, (void)p;
+#endif
+    return false;
+}
+
 // A triangle's area on the grid, from its snapped corners (exact: the corners are held to a million pixels).
 [[gnu::always_inline]] inline f64 gridArea(F64x2 p0, F64x2 p1, F64x2 p2) {
     const F64x2 d1 = p1 - p0, d2 = p2 - p0;
@@ -95,7 +133,22 @@ inline void prefetchForWrite(const void* p) {
     // (positions are whole numbers on the grid, held to a million pixels).
     static_assert(kSub == 16, "a pixel is the grid shifted by 4");
     auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
-    return first(low[0]) > static_cast<s64>(high[0]) || first(low[1]) > static_cast<s64>(high[1]);
+    // Either past its greatest: either difference negative, so their bits or'd (one test, not a branch each).
+    return ((static_cast<s64>(high[0]) - first(low[0])) | (static_cast<s64>(high[1]) - first(low[1]))) < 0;
+}
+
+// areaDrawsNothing or missesCentres of a triangle, tested without a branch on
+// each: many triangles reaching set-up draw nothing, in no order a branch
+// learns, and one branch mispredicted costs less than two.
+[[gnu::always_inline]] inline bool drawsNothing(F64x2 p0, F64x2 p1, F64x2 p2, f64 area, const RasterParams& P) {
+    // The draw state's culling is the same for long runs: its branches are learnt.
+    const bool backs = P.cullable && (P.cull == GX_CULL_BACK || P.cull == GX_CULL_ALL);
+    const bool fronts = P.cullable && (P.cull == GX_CULL_FRONT || P.cull == GX_CULL_ALL);
+    bool nothing = missesCentres(p0, p1, p2) | (area == 0) | (backs & (area < 0)) | (fronts & (area > 0));
+#if defined(__x86_64__)
+    asm("" : "+r"(nothing));  // one value to test: the compiler would branch on each part apart
+#endif
+    return nothing;
 }
 
 // A placed triangle: the walk of its rows (all but the routine, the
@@ -418,6 +471,19 @@ struct OneColour {
     }
 };
 
+// The OneColour of c, kept from this thread's last where c has the same bits
+// (runs of one colour are common: a silhouette, a model's material). Zero
+// bits at first: a colour of zeros, whose bytes are OneColour's own zeros.
+inline const OneColour& oneColourOf(F32x4 c) {
+    constinit static thread_local struct {
+        S32x4 bits = {0, 0, 0, 0};
+        OneColour one;
+    } last;
+    const S32x4 bits = reinterpret_cast<S32x4>(c);
+    if (!allLanes(bits == last.bits)) last.bits = bits, last.one = OneColour(c);
+    return last.one;
+}
+
 // A queued corner of the specialised path: what its rows read. Its colour is
 // the four bytes sent (red first), made floats where read: those values exactly.
 struct ByteCorner {
@@ -537,9 +603,17 @@ struct EdgePixels {
     const auto [dx1, dy1, dx2, dy2, invArea] = placeDepth(T, e, ia, k0.z, k1.z, k2.z);
     // What every row of the triangle shares: the depth step, and (one colour) the modulating factors.
     T.rowConst.dz = DepthStep::stepOf(T);
-    const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
-    if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
-    else T.invW = a[2];
+    // Rows of the colour alone read neither coordinates nor 1/w, and are the same routines either way
+    // (affine or not): those planes are not formed.
+    bool affine = false;
+    if (P.kind != kFastPass) {
+        const Planes4 a(k0.a, k1.a, k2.a, dx1, dy1, dx2, dy2, invArea);
+        if (P.coord >= 0) a.store(T.tex[P.coord], T.invW);
+        else T.invW = a[2];
+        affine = a.dx[2] == 0.0f;  // T.invW.dx
+    } else {
+        T.invW = Plane{0.0f, 0.0f, 0.0f};
+    }
     // Three equal colours give planes that do not change; others may round to such planes too.
     bool flat = T.numColors > 0 && same, planes = false;
     if (T.numColors > 0 && !flat) {
@@ -555,15 +629,14 @@ struct EdgePixels {
         }
     }
     if (!same) {
-        OneColour one;
-        if (flat) one = OneColour(k0.c());
+        static constexpr OneColour kNone;
+        const OneColour& one = flat ? oneColourOf(k0.c()) : kNone;
         T.flatColor = one.packed;
         std::memcpy(T.rowConst.mod, &one.mod, sizeof(T.rowConst.mod));
     }
     // Blended at an alpha of 0 over the whole triangle, and no depth written: nothing changes.
     if (flat && P.blend == kBlendAlpha && !P.zWrite && P.kind != kFastReplace && (T.flatColor >> 24) == 0)
         return nullptr;
-    const bool affine = a.dx[2] == 0.0f;  // T.invW.dx
     // A box narrower than a vector row has only short rows: they go to the scalar routine at once.
     T.rows = t.w.boxW >= kVectorRowMin ? P.rowFns[flat][affine] : nullptr;
     if (T.rows) {

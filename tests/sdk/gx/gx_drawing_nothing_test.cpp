@@ -1,14 +1,16 @@
 // Triangles that draw nothing or next to nothing (slivers between pixel
 // centres, ones just outside the scissor, ones touching one centre on an
 // edge), which the queue and the set-up leave out early: each drawn on one
-// thread and with workers, against the pixel centres the top-left rule puts
-// inside it, under every cull mode, on the specialised path and the general one.
+// thread (with the 256-bit set-up and the plain one) and with workers, against
+// the pixel centres the top-left rule puts inside it, under every cull mode,
+// on the specialised path and the general one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "sdk/gx/gx_span_vector.h"
 #include "tests/sdk/gx/gx_test_util.h"
 
 using namespace gxtest;
@@ -87,10 +89,12 @@ TEST(GxDrawingNothing, EveryPixelAsTheTopLeftRuleGivesForAnyWorkers) {
         std::swap(turned.x[1], turned.x[2]), std::swap(turned.y[1], turned.y[2]);
         cases.push_back(turned);
     }
-    std::vector<u64> sums[2];
+    std::vector<u64> sums[3];
     int drawnCases = 0;
-    for (int w = 0; w < 2; ++w) {
-        const int threads = w ? 4 : 0;
+    // One thread, workers, and one thread with vector rows off (the plain set-up even where wider exists).
+    for (int w = 0; w < 3; ++w) {
+        const int threads = w == 1 ? 4 : 0;
+        gxi::setVectorRows(w != 2);
         gxHostSetRasterThreads(threads);
         setup2D();
         GXSetScissor(kScLeft, kScTop, kScRight - kScLeft, kScBottom - kScTop);
@@ -116,10 +120,13 @@ TEST(GxDrawingNothing, EveryPixelAsTheTopLeftRuleGivesForAnyWorkers) {
                         }
                     drawnCases += want > 0;
                     EXPECT_EQ(wrong, 0) << t.name << (n % 2 ? " (turned)" : "") << ", cull " << cull
-                                        << (general ? ", general path" : "") << ", " << threads << " workers";
+                                        << (general ? ", general path" : "") << ", " << threads << " workers"
+                                        << (w == 2 ? ", vector rows off" : "");
                 }
     }
+    gxi::setVectorRows(true);
     EXPECT_EQ(sums[0], sums[1]);
+    EXPECT_EQ(sums[0], sums[2]);
     // The fixtures' own check: some draw a pixel or more (the others draw none).
     EXPECT_GT(drawnCases, 0);
     gxHostSetRasterThreads(4);

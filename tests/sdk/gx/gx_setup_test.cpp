@@ -240,6 +240,81 @@ TEST(GxSetup, SamePictureForEveryWorkerCount) {
     gxHostSetRasterThreads(4);
 }
 
+// Triangles of one colour alone (in runs, broken by other colours and by
+// zeros), short rows and long, at slanted depths over each other, under each
+// blend and depth mode the specialised rows take: the specialised set-up
+// (which forms no coordinate or 1/w planes for them and keeps a thread's last
+// colour's bytes) and rows (four pixels at a time where they write over the
+// pixel) give the pixels and depths of the table-driven ones, on one thread
+// and with workers, with vector rows and without. (Interpolated colours step
+// in fixed point along the specialised rows, the table-driven ones do not:
+// those are compared elsewhere.)
+TEST(GxSetup, TrianglesOfTheColourAloneDrawAsTheGeneralPathDrawsThem) {
+    struct Case {
+        GXBlendMode mode;
+        GXBlendFactor src, dst;
+        GXBool test;
+        GXCompare func;
+        GXBool write;
+    };
+    const Case cases[] = {
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_LEQUAL, GX_TRUE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_LESS, GX_TRUE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_GREATER, GX_FALSE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_EQUAL, GX_TRUE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_GEQUAL, GX_TRUE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_TRUE, GX_NEQUAL, GX_FALSE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_FALSE, GX_NEVER, GX_TRUE},
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_FALSE, GX_ALWAYS, GX_FALSE},
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_TRUE, GX_LEQUAL, GX_TRUE},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_TRUE, GX_LEQUAL, GX_TRUE},
+        {GX_BM_BLEND, GX_BL_INVDSTCLR, GX_BL_ZERO, GX_TRUE, GX_LEQUAL, GX_TRUE},
+    };
+    auto render = [](const Case& c, bool general, int threads) {
+        gxHostSetRasterThreads(threads);
+        setup2D();
+        for (int i = 0; i < 8; ++i) quad(f32(i * 80), 0, f32(i * 80 + 90), 480, rgba(i * 30, 200 - i * 20, 90, 40 * i));
+        GXSetZMode(c.test, c.func, c.write);
+        GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_CLEAR);
+        // A second stage passing the colour on takes the table-driven path, the same picture.
+        GXSetNumTevStages(general ? 2 : 1);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE1, GX_PASSCLR);
+        u32 seed = 41;
+        auto rnd = [&](u32 n) { return static_cast<f32>(((seed = seed * 1103515245u + 12345u) >> 8) % n); };
+        constexpr int kTriangles = 400;
+        f32 last[3][3] = {};
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3 * kTriangles);
+        for (int n = 0; n < kTriangles; ++n) {
+            const int run = n / 5;
+            // Each run's colour a channel or two away from the run before.
+            const u32 one = run % 7 == 0 ? 0u
+                                         : rgba(100 + (run & 1), 60 + (run >> 1 & 1), 200 + (run >> 2 & 1),
+                                                255 - 60 * (run >> 3 & 3));
+            const f32 cx = 40 + rnd(560), cy = 40 + rnd(400), r = n % 4 == 0 ? 40.0f : 7.0f;
+            for (int k = 0; k < 3; ++k) {
+                // Every sixth triangle again over the one before: depths equal to those stored.
+                if (n % 6 != 5) last[k][0] = cx + rnd(u32(2 * r)) - r, last[k][1] = cy + rnd(u32(2 * r)) - r, last[k][2] = -1.0f - rnd(900);
+                GXPosition3f32(last[k][0], last[k][1], last[k][2]);
+                GXColor1u32(__builtin_bswap32(one));
+            }
+        }
+        GXEnd();
+        return frameColourAndDepth();
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<u32> want = render(cases[i], true, 0);
+        for (bool vector : {true, false})
+            for (int threads : {0, 4}) {
+                gxi::setVectorRows(vector);
+                EXPECT_EQ(render(cases[i], false, threads), want)
+                    << "case " << i << ", " << threads << " workers, vector rows " << vector;
+            }
+        gxi::setVectorRows(true);
+    }
+    gxHostSetRasterThreads(4);
+}
+
 TEST(GxSetup, UnlitTransformMatchesTheGeneralOne) {
     const u64 general = drawStrip(true);
     EXPECT_EQ(drawStrip(false), general);
