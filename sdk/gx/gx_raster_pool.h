@@ -128,7 +128,10 @@ public:
     }
 
     // Whether the triangle draws nothing, as rasterize finds before its set-up: of no area on the
-    // grid, culled, or covering no pixel centre between its corners.
+    // grid, culled, or covering no pixel centre between its corners. The tests of areaDrawsNothing
+    // and missesCentres, every one made and their answers joined without a branch: which of them
+    // holds changes from one triangle to the next, and each wrong guess at a branch costs more
+    // than all the tests.
     static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
                              const RasterParams& p) {
         struct Position {
@@ -138,7 +141,13 @@ public:
         const Position at[4] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}, {v2->x, v2->y}};
         F64x2 g[4];
         snapCorners(at, g);
-        return areaDrawsNothing(gridArea(g[0], g[1], g[2]), p) || missesCentres(g[0], g[1], g[2]);
+        const f64 area = gridArea(g[0], g[1], g[2]);
+        const bool all = p.cullable & (p.cull == GX_CULL_ALL);
+        const bool back = p.cullable & (p.cull == GX_CULL_BACK), front = p.cullable & (p.cull == GX_CULL_FRONT);
+        const bool none = (area == 0) | all | (back & (area < 0)) | (front & (area > 0));
+        const F64x2 low = lanesMin(lanesMin(g[0], g[1]), g[2]), high = lanesMax(lanesMax(g[0], g[1]), g[2]);
+        auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
+        return none | (first(low[0]) > static_cast<s64>(high[0])) | (first(low[1]) > static_cast<s64>(high[1]));
     }
 
     // The slot for the next job, with its draw state last in params_.
@@ -454,7 +463,10 @@ private:
     // Threads run only once something is drawn, never before main or in a
     // program that does not draw (a forking death test must find none).
     void startWorkers() {
-        if (started_) return;
+        if (!started_) [[unlikely]] startWorkersNow();
+    }
+    // Out of line: every queued triangle asks, only the first starts them.
+    [[gnu::noinline]] void startWorkersNow() {
         started_ = true;
         const int n = wanted_;
         if (n < 2) return;  // one worker gains nothing over drawing at once
