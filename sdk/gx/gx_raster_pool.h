@@ -134,13 +134,14 @@ public:
     // than all the tests.
     static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
                              const RasterParams& p) {
-        struct Position {
-            f32 x, y;
-        };
-        // The last corner counted twice: the snap takes them four at a time.
-        const Position at[4] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}, {v2->x, v2->y}};
+        // The last corner counted twice: the snap takes them four at a time, each corner's x and y
+        // loaded from its vertex (not gathered into a copy first, which the loads would wait for).
+        const ScreenVertex* v[4] = {v0, v1, v2, v2};
         F64x2 g[4];
-        snapCorners(at, g);
+#if defined(__SSE2__)
+        if (!snapNearPairs(cornerPairs(v0, v1), cornerPairs(v2, v2), g))
+#endif
+            for (int i = 0; i < 4; ++i) g[i] = snapToGrid(v[i]->x, v[i]->y);
         const f64 area = gridArea(g[0], g[1], g[2]);
         const bool all = p.cullable & (p.cull == GX_CULL_ALL);
         const bool back = p.cullable & (p.cull == GX_CULL_BACK), front = p.cullable & (p.cull == GX_CULL_FRONT);

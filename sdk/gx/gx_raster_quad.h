@@ -5,22 +5,27 @@
 
 namespace gxi::raster {
 
-// The grid positions of four corners, snapToGrid's of each, two corners' x
-// and y to a vector. Below 2^30 on the grid (positions are held to a million
-// pixels) a float holds each value and its fraction exactly and the
-// truncation to 32 bits is exact; corners further out go to snapToGrid.
-template <class Corner>
-[[gnu::always_inline]] inline bool snapNear(const Corner* v, F64x2 (&p)[4]) {
 #if defined(__SSE2__)
+// Two corners' x and y side by side, each pair as one 64-bit load, no wider:
+// they were stored apart from the depth beside them, and a wider load waits
+// for both stores.
+template <class Corner>
+[[gnu::always_inline]] inline __m128 cornerPairs(const Corner* c0, const Corner* c1) {
     static_assert(offsetof(Corner, y) == offsetof(Corner, x) + sizeof(f32), "a corner's x and y are side by side");
-    // Each corner's x and y as one 64-bit load, no wider: they were stored apart
-    // from the depth beside them, and a wider load waits for both stores.
-    auto pair = [&](int i) {
-        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(&v[i].x));
-        return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(&v[i + 1].x)));
-    };
+    const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(&c0->x));
+    return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(&c1->x)));
+}
+#endif
+// The grid positions of four corners, snapToGrid's of each, two corners' x
+// and y to a vector (cornerPairs: corners 0 and 1 in ab01, 2 and 3 in ab23).
+// Below 2^30 on the grid (positions are held to a million pixels) a float
+// holds each value and its fraction exactly and the truncation to 32 bits is
+// exact; corners further out go to snapToGrid.
+[[gnu::always_inline]] inline bool snapNearPairs([[maybe_unused]] F32x4 ab01, [[maybe_unused]] F32x4 ab23,
+                                                 [[maybe_unused]] F64x2 (&p)[4]) {
+#if defined(__SSE2__)
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));
-    __m128 a = _mm_mul_ps(pair(0), sixteen), b = _mm_mul_ps(pair(2), sixteen);
+    __m128 a = _mm_mul_ps(ab01, sixteen), b = _mm_mul_ps(ab23, sixteen);
     a = _mm_and_ps(a, _mm_cmpord_ps(a, a)), b = _mm_and_ps(b, _mm_cmpord_ps(b, b));  // not a number: 0
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), limit = _mm_set1_ps(1073741824.0f);
     const __m128 out = _mm_or_ps(_mm_cmpnlt_ps(_mm_and_ps(a, magnitude), limit),
@@ -37,10 +42,16 @@ template <class Corner>
         p[2] = _mm_cvtps_pd(b), p[3] = _mm_cvtps_pd(_mm_movehl_ps(b, b));
         return true;
     }
-#else
-    (void)v, (void)p;
 #endif
     return false;
+}
+template <class Corner>
+[[gnu::always_inline]] inline bool snapNear([[maybe_unused]] const Corner* v, [[maybe_unused]] F64x2 (&p)[4]) {
+#if defined(__SSE2__)
+    return snapNearPairs(cornerPairs(&v[0], &v[1]), cornerPairs(&v[2], &v[3]), p);
+#else
+    return false;
+#endif
 }
 template <class Corner>
 [[gnu::always_inline]] inline void snapCorners(const Corner* v, F64x2 (&p)[4]) {
