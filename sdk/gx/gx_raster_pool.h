@@ -421,10 +421,10 @@ private:
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
 
-    // The draw state of job index in params_: the last kept at or before it
-    // (those kept since the flush are in order of their first jobs).
-    u32 paramsOf(u32 index) const {
-        u32 lo = 0, hi = paramsKept_.load(std::memory_order_acquire);
+    // The draw state of job index in params_: the last of the kept ones kept
+    // at or before it (those kept since the flush are in order of their first jobs).
+    u32 paramsOf(u32 index, u32 kept) const {
+        u32 lo = 0, hi = kept;
         while (hi - lo > 1) {
             const u32 mid = (lo + hi) / 2;
             if (paramsFrom_[mid] <= index) lo = mid;
@@ -432,11 +432,28 @@ private:
         }
         return lo;
     }
+    u32 paramsOf(u32 index) const { return paramsOf(index, paramsKept_.load(std::memory_order_acquire)); }
+
+    // The draw state of the jobs a slice draws, in order: looked up once for
+    // each run of jobs that share it, not for every job.
+    struct ParamsCursor {
+        u32 index = 0, end = 0;  // jobs before end (from the last looked up) have params_[index]
+    };
+    // avail: the jobs published when it was read, the one at index among them.
+    const RasterParams& paramsAt(ParamsCursor& c, u32 index, u32 avail) const {
+        if (index >= c.end) {
+            // Every draw state of the jobs before avail was kept before they were published.
+            const u32 kept = paramsKept_.load(std::memory_order_acquire);
+            c.index = paramsOf(index, kept);
+            c.end = c.index + 1 < kept ? paramsFrom_[c.index + 1] : avail;
+        }
+        return params_[c.index];
+    }
 
     // Draws a queued triangle's (or quad's) rows that fall in slice id of n's
     // bands (one its owners name).
-    void drawJob(const Job& j, u32 index, int id, int n) const {
-        const RasterParams& p = params_[paramsOf(index)];
+    void drawJob(const Job& j, u32 index, int id, int n) const { drawJob(j, index, params_[paramsOf(index)], id, n); }
+    void drawJob(const Job& j, u32 index, const RasterParams& p, int id, int n) const {
         const JobKind kind = j.kind();
         if (kind == kQuad) [[likely]] return rasterizeQuad(j.v, p, id, n);
         if (kind == kFloatQuad) return rasterizeQuad(floats_[index].v, p, id, n);
@@ -667,6 +684,7 @@ private:
     void drainSlice(int p, u32 idx) {
         const u8 me = static_cast<u8>(1u << p);
         const u32 stop = idx + kChunk;
+        ParamsCursor params;
         for (u32 avail; idx < stop && idx < (avail = std::min(stop, count_.load(std::memory_order_acquire)));)
             for (; (idx = nextOwned(idx, avail, me)) < avail; ++idx) {
                 // The slice's next job is fetched while this one is drawn: the
@@ -676,7 +694,7 @@ private:
 #pragma GCC unroll 4
                     for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
                 }
-                drawJob(jobs_[idx], idx, p, kSlices);
+                drawJob(jobs_[idx], idx, paramsAt(params, idx, avail), p, kSlices);
             }
         slices_[p].at.store(idx << 1, std::memory_order_release);
         // Ordered before the look at flushing_, as a sleeper's count before its look at the slices.
