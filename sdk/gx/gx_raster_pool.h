@@ -132,16 +132,15 @@ public:
     // and missesCentres, every one made and their answers joined without a branch: which of them
     // holds changes from one triangle to the next, and each wrong guess at a branch costs more
     // than all the tests.
-    static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
-                             const RasterParams& p) {
+    [[gnu::always_inline]] static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1,
+                                                    const ScreenVertex* v2, const RasterParams& p) {
         // The last corner counted twice: the snap takes them four at a time, each corner's x and y
         // loaded from its vertex (not gathered into a copy first, which the loads would wait for).
-        const ScreenVertex* v[4] = {v0, v1, v2, v2};
         F64x2 g[4];
 #if defined(__SSE2__)
-        if (!snapNearPairs(cornerPairs(v0, v1), cornerPairs(v2, v2), g))
+        if (!snapNearPairs(cornerPairs(v0, v1), cornerPairs(v2, v2), g)) [[unlikely]]
 #endif
-            for (int i = 0; i < 4; ++i) g[i] = snapToGrid(v[i]->x, v[i]->y);
+            snapApart(v0, v1, v2, g);
         const f64 area = gridArea(g[0], g[1], g[2]);
         const bool all = p.cullable & (p.cull == GX_CULL_ALL);
         const bool back = p.cullable & (p.cull == GX_CULL_BACK), front = p.cullable & (p.cull == GX_CULL_FRONT);
@@ -149,6 +148,13 @@ public:
         const F64x2 low = lanesMin(lanesMin(g[0], g[1]), g[2]), high = lanesMax(lanesMax(g[0], g[1]), g[2]);
         auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
         return none | (first(low[0]) > static_cast<s64>(high[0])) | (first(low[1]) > static_cast<s64>(high[1]));
+    }
+
+    // Corners far out, each snapped alone: out of line, as they are few.
+    [[gnu::noinline]] static void snapApart(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
+                                            F64x2 (&g)[4]) {
+        const ScreenVertex* v[4] = {v0, v1, v2, v2};
+        for (int i = 0; i < 4; ++i) g[i] = snapToGrid(v[i]->x, v[i]->y);
     }
 
     // The slot for the next job, with its draw state last in params_.
