@@ -128,17 +128,30 @@ public:
     }
 
     // Whether the triangle draws nothing, as rasterize finds before its set-up: of no area on the
-    // grid, culled, or covering no pixel centre between its corners.
-    static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
-                             const RasterParams& p) {
-        struct Position {
-            f32 x, y;
-        };
-        // The last corner counted twice: the snap takes them four at a time.
-        const Position at[4] = {{v0->x, v0->y}, {v1->x, v1->y}, {v2->x, v2->y}, {v2->x, v2->y}};
+    // grid, culled, or covering no pixel centre between its corners. The tests of areaDrawsNothing
+    // and missesCentres, every one made and their answers joined without a branch: which of them
+    // holds changes from one triangle to the next, and each wrong guess at a branch costs more
+    // than all the tests.
+    [[gnu::always_inline]] static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1,
+                                                    const ScreenVertex* v2, const RasterParams& p) {
+        // The last corner counted twice: the snap takes them four at a time, each corner's x and y
+        // loaded from its vertex (not gathered into a copy first, which the loads would wait for).
         F64x2 g[4];
-        snapCorners(at, g);
-        return areaDrawsNothing(gridArea(g[0], g[1], g[2]), p) || missesCentres(g[0], g[1], g[2]);
+        if (!snapPairs(&v0->x, &v1->x, &v2->x, &v2->x, g)) [[unlikely]] snapApart(v0, v1, v2, g);
+        const f64 area = gridArea(g[0], g[1], g[2]);
+        const bool all = p.cullable & (p.cull == GX_CULL_ALL);
+        const bool back = p.cullable & (p.cull == GX_CULL_BACK), front = p.cullable & (p.cull == GX_CULL_FRONT);
+        const bool none = (area == 0) | all | (back & (area < 0)) | (front & (area > 0));
+        const F64x2 low = lanesMin(lanesMin(g[0], g[1]), g[2]), high = lanesMax(lanesMax(g[0], g[1]), g[2]);
+        auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
+        return none | (first(low[0]) > static_cast<s64>(high[0])) | (first(low[1]) > static_cast<s64>(high[1]));
+    }
+
+    // Corners far out, each snapped alone: out of line, as they are few.
+    [[gnu::noinline]] static void snapApart(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2,
+                                            F64x2 (&g)[4]) {
+        const ScreenVertex* v[4] = {v0, v1, v2, v2};
+        for (int i = 0; i < 4; ++i) g[i] = snapToGrid(v[i]->x, v[i]->y);
     }
 
     // The slot for the next job, with its draw state last in params_.
@@ -411,10 +424,10 @@ private:
         return (&ownersOf_[0][0])[kRowUnits.first[y0] + kRowUnits.last[y1]];
     }
 
-    // The draw state of job index in params_: the last kept at or before it
-    // (those kept since the flush are in order of their first jobs).
-    u32 paramsOf(u32 index) const {
-        u32 lo = 0, hi = paramsKept_.load(std::memory_order_acquire);
+    // The draw state of job index in params_: the last of the kept ones kept
+    // at or before it (those kept since the flush are in order of their first jobs).
+    u32 paramsOf(u32 index, u32 kept) const {
+        u32 lo = 0, hi = kept;
         while (hi - lo > 1) {
             const u32 mid = (lo + hi) / 2;
             if (paramsFrom_[mid] <= index) lo = mid;
@@ -422,11 +435,28 @@ private:
         }
         return lo;
     }
+    u32 paramsOf(u32 index) const { return paramsOf(index, paramsKept_.load(std::memory_order_acquire)); }
+
+    // The draw state of the jobs a slice draws, in order: looked up once for
+    // each run of jobs that share it, not for every job.
+    struct ParamsCursor {
+        u32 index = 0, end = 0;  // jobs before end (from the last looked up) have params_[index]
+    };
+    // avail: the jobs published when it was read, the one at index among them.
+    const RasterParams& paramsAt(ParamsCursor& c, u32 index, u32 avail) const {
+        if (index >= c.end) {
+            // Every draw state of the jobs before avail was kept before they were published.
+            const u32 kept = paramsKept_.load(std::memory_order_acquire);
+            c.index = paramsOf(index, kept);
+            c.end = c.index + 1 < kept ? paramsFrom_[c.index + 1] : avail;
+        }
+        return params_[c.index];
+    }
 
     // Draws a queued triangle's (or quad's) rows that fall in slice id of n's
     // bands (one its owners name).
-    void drawJob(const Job& j, u32 index, int id, int n) const {
-        const RasterParams& p = params_[paramsOf(index)];
+    void drawJob(const Job& j, u32 index, int id, int n) const { drawJob(j, index, params_[paramsOf(index)], id, n); }
+    void drawJob(const Job& j, u32 index, const RasterParams& p, int id, int n) const {
         const JobKind kind = j.kind();
         if (kind == kQuad) [[likely]] return rasterizeQuad(j.v, p, id, n);
         if (kind == kFloatQuad) return rasterizeQuad(floats_[index].v, p, id, n);
@@ -454,7 +484,10 @@ private:
     // Threads run only once something is drawn, never before main or in a
     // program that does not draw (a forking death test must find none).
     void startWorkers() {
-        if (started_) return;
+        if (!started_) [[unlikely]] startWorkersNow();
+    }
+    // Out of line: every queued triangle asks, only the first starts them.
+    [[gnu::noinline]] void startWorkersNow() {
         started_ = true;
         const int n = wanted_;
         if (n < 2) return;  // one worker gains nothing over drawing at once
@@ -654,6 +687,7 @@ private:
     void drainSlice(int p, u32 idx) {
         const u8 me = static_cast<u8>(1u << p);
         const u32 stop = idx + kChunk;
+        ParamsCursor params;
         for (u32 avail; idx < stop && idx < (avail = std::min(stop, count_.load(std::memory_order_acquire)));)
             for (; (idx = nextOwned(idx, avail, me)) < avail; ++idx) {
                 // The slice's next job is fetched while this one is drawn: the
@@ -663,7 +697,7 @@ private:
 #pragma GCC unroll 4
                     for (size_t off = 0; off < sizeof(Job); off += 64) __builtin_prefetch(at + off);
                 }
-                drawJob(jobs_[idx], idx, p, kSlices);
+                drawJob(jobs_[idx], idx, paramsAt(params, idx, avail), p, kSlices);
             }
         slices_[p].at.store(idx << 1, std::memory_order_release);
         // Ordered before the look at flushing_, as a sleeper's count before its look at the slices.
