@@ -47,6 +47,8 @@ RwBool RwConsoleFrameBufferSave(const RwRaster* keep, RwInt32 x, RwInt32 y) {
 RwBool RwConsoleFrameBufferRestore(const RwRaster* keep, RwInt32 x, RwInt32 y) {
     auto it = saves().find(keep);
     if (!keep || it == saves().end()) return 0;
+    // A raster resized since its save has nothing of its size kept.
+    if (it->second.color.size() != size_t(keep->width) * size_t(keep->height)) return 0;
     rwCameraApplyPendingDepthClear();
     gxHostWriteEfbLater(x, y, keep->width, keep->height, it->second.color.data(), it->second.depth.data());
     return 1;

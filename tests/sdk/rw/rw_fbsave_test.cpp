@@ -34,27 +34,23 @@ std::vector<u32> run(const std::vector<Op>& ops, bool reference) {
     fill(0, 0, kGxEfbWidth, kGxEfbHeight, 3);
     RwRaster keep{};
     keep.width = 40, keep.height = 30;
-    std::vector<u32> colour, depth;
+    std::vector<u32> colour, depth;  // what the reference kept, as the raster's save keeps it
     for (const Op& o : ops) {
         const int w = keep.width, h = keep.height;
         switch (o.kind) {
             case Op::Fill: fill(o.x, o.y, w, h, o.seed); break;
             case Op::Save:
-                if (!reference) {
-                    EXPECT_TRUE(RwConsoleFrameBufferSave(&keep, o.x, o.y));
-                    break;
-                }
                 colour.assign(size_t(w) * h, 0), depth.assign(colour.size(), 0xFFFFFF);
-                gxHostReadEfb(o.x, o.y, w, h, colour.data(), depth.data());
+                if (!reference) EXPECT_TRUE(RwConsoleFrameBufferSave(&keep, o.x, o.y));
+                else gxHostReadEfb(o.x, o.y, w, h, colour.data(), depth.data());
                 break;
-            case Op::Restore:
-                if (!reference) EXPECT_TRUE(RwConsoleFrameBufferRestore(&keep, o.x, o.y));
-                else gxHostWriteEfb(o.x, o.y, w, h, colour.data(), depth.data());
+            case Op::Restore: {
+                const bool kept = colour.size() == size_t(w) * h;  // a raster resized since has nothing to put back
+                if (!reference) EXPECT_EQ(RwConsoleFrameBufferRestore(&keep, o.x, o.y), kept ? 1 : 0);
+                else if (kept) gxHostWriteEfb(o.x, o.y, w, h, colour.data(), depth.data());
                 break;
-            case Op::Resize:
-                keep.width = o.x, keep.height = o.y;
-                colour.resize(size_t(o.x) * o.y), depth.resize(colour.size());
-                break;
+            }
+            case Op::Resize: keep.width = o.x, keep.height = o.y; break;
             case Op::Forget:
                 if (!reference) RwConsoleFrameBufferForget(&keep);
                 break;
@@ -70,7 +66,8 @@ std::vector<u32> run(const std::vector<Op>& ops, bool reference) {
 // Each restore waits until something else uses the frame buffer, and the
 // frame buffer ends as plain saves and restores done at once leave it:
 // through saves at another place, of a raster resized, at the buffer's edge,
-// and a forget while a restore still waits.
+// and a forget while a restore still waits. A raster resized since its save
+// puts nothing back (nothing of its size was kept).
 TEST(RwFrameBufferSave, RestoresThatWaitLeaveThePixelsOfRestoresAtOnce) {
     using K = Op::Kind;
     const int ex = kGxEfbWidth - 25, ey = kGxEfbHeight - 10;  // past the bottom right corner
@@ -94,6 +91,9 @@ TEST(RwFrameBufferSave, RestoresThatWaitLeaveThePixelsOfRestoresAtOnce) {
         {"at the buffer's edge",
          {{K::Save, ex, ey}, {K::Fill, ex, ey, 5}, {K::Restore, ex, ey}, {K::Save, ex, ey}, {K::Fill, ex, ey, 6},
           {K::Restore, ex, ey}}},
+        {"resized since its save: nothing put back",
+         {{K::Save, 30, 40}, {K::Fill, 30, 40, 5}, {K::Restore, 30, 40}, {K::Save, 30, 40}, {K::Resize, 64, 48},
+          {K::Fill, 30, 40, 6}, {K::Restore, 30, 40}}},
         {"forgotten while it waits",
          {{K::Save, 30, 40}, {K::Fill, 30, 40, 5}, {K::Restore, 30, 40}, {K::Forget}, {K::Fill, 0, 0, 7}}},
     };
