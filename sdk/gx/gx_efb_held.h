@@ -23,14 +23,20 @@ inline void settleEfbIn(int x0, int y0, int x1, int y1) {
         settleHeldEfbIn(x0, y0, x1, y1);
 }
 inline void settleEfb() { settleEfbIn(-(1 << 20), -(1 << 20), 1 << 20, 1 << 20); }
-// Before a triangle (d the same as c) or a quad at these screen corners is
-// queued: the held rows it may draw on.
+// Out of line, so a queue that asks costs a test and a branch while nothing is held.
+template <class Corner>
+[[gnu::noinline, gnu::cold]] void settleEfbUnderCorners(const Corner* a, const Corner* b, const Corner* c,
+                                                       const Corner* d) {
+    if (!d) d = c;
+    const f32 x[4] = {a->x, b->x, c->x, d->x}, y[4] = {a->y, b->y, c->y, d->y};
+    settleHeldEfbUnder(x, y);
+}
+// Before a triangle (d null) or a quad at these screen corners is queued:
+// the held rows it may draw on.
 template <class Corner>
 inline void settleEfbUnder(const Corner* a, const Corner* b, const Corner* c, const Corner* d) {
-    if (gEfbHeld) [[unlikely]] {
-        const f32 x[4] = {a->x, b->x, c->x, d->x}, y[4] = {a->y, b->y, c->y, d->y};
-        settleHeldEfbUnder(x, y);
-    }
+    if (gEfbHeld) [[unlikely]]
+        settleEfbUnderCorners(a, b, c, d);
 }
 // Before a clear of the pixels [x0, x1) x [y0, y1): the held rows under it
 // written, or none if it clears every plane of all those still held.

@@ -49,7 +49,7 @@ public:
     // v1, v2) and (v0, v2, v3), one job for both.
     void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p,
                 const ScreenVertex* v3 = nullptr) {
-        settleEfbUnder(v0, v1, v2, v3 ? v3 : v2);
+        settleEfbUnder(v0, v1, v2, v3);
         checkFork();
         startWorkers();
         if (threads_->empty()) {
