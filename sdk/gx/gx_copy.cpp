@@ -16,6 +16,7 @@
 
 #include "sdk/gx/gx_copied_texture.h"
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_efb_held.h"
 #include "sdk/gx/gx_efb_rows.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/host/host_video.h"
@@ -473,6 +474,7 @@ void clearRows(void* ctx, int worker, int workers) {
 void GXCopyDisp(void* dest, GXBool clear) {
     const auto& s = gxi::state();
     if (!dest) return;
+    gxi::settleEfb();
     DispCopy c;
     c.left = s.dispSrcLeft, c.top = s.dispSrcTop, c.w = s.dispSrcW, c.h = s.dispSrcH;
     c.outLines = static_cast<u32>(c.h * s.dispYScale);
@@ -510,6 +512,7 @@ void GXCopyTex(void* dest, GXBool clear) {
     const int left = s.texSrcLeft, top = s.texSrcTop;
     const u32 w = s.texDstW, h = s.texDstH;
     if (w == 0 || h == 0) return;
+    gxi::settleEfb();
     const bool depth = s.texDstFmt == GX_TF_Z8 || s.texDstFmt == GX_TF_Z16 || s.texDstFmt == GX_TF_Z24X8;
     if (!depth && !s.texDstMip && left >= 0 && top >= 0 && left + int(w) <= kEfbWidth && top + int(h) <= kEfbHeight) {
         // Colours straight from the frame buffer's rows, no copy of them first.
@@ -581,12 +584,14 @@ void GXCopyTex(void* dest, GXBool clear) {
 }
 
 u32 gxHostEfbPixel(int x, int y) {
+    gxi::settleEfbIn(x, y, x + 1, y + 1);
     gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbColor()[size_t(y) * kEfbWidth + x];
 }
 
 u32 gxHostEfbDepth(int x, int y) {
+    gxi::settleEfbIn(x, y, x + 1, y + 1);
     gxi::flushRaster();
     if (x < 0 || y < 0 || x >= kEfbWidth || y >= kEfbHeight) return 0;
     return gxi::efbDepth()[size_t(y) * kEfbWidth + x];
@@ -628,6 +633,7 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
     c.top = std::max(top, 0), c.bottom = std::min(top + height, kEfbHeight);
     // Nothing to clear still waits for every triangle, as a clear does.
     if (c.x0 >= c.x1 || c.top >= c.bottom || !(clearColor || clearDepth)) return gxi::flushRaster();
+    gxi::settleEfbForClear(c.x0, c.top, c.x1, c.bottom, clearColor, clearDepth);
     // A small one with nothing queued costs less here than a hand-off (gx_efb_rows.h).
     if (!gxi::efbRowsOnWorkers(c.x1 - c.x0, c.bottom - c.top)) return hostClearRows(&c, 0, 1);
     gxi::runOnRows(hostClearRows, &c);

@@ -24,3 +24,10 @@ void gxHostClearEfb(int left, int top, int width, int height, GXColor color, u32
 // back what was there.
 void gxHostReadEfb(int left, int top, int width, int height, u32* color, u32* depth);
 void gxHostWriteEfb(int left, int top, int width, int height, const u32* color, const u32* depth);
+// gxHostWriteEfb held back until anything else reads or writes the pixels
+// under it, so that a gxHostReadEfb of the same rectangle into the same
+// buffers before then reads only what was drawn there since, and a clear of
+// all of it (every plane written) leaves nothing to write. The buffers must
+// stay as they are until gxHostSettleEfb, which writes what is still held.
+void gxHostWriteEfbLater(int left, int top, int width, int height, const u32* color, const u32* depth);
+void gxHostSettleEfb();

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include "sdk/gx/gx_efb_held.h"
 #include "sdk/gx/gx_host.h"
 #include "sdk/gx/gx_raster_quad.h"
 
@@ -48,6 +49,7 @@ public:
     // v1, v2) and (v0, v2, v3), one job for both.
     void submit(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, const RasterParams& p,
                 const ScreenVertex* v3 = nullptr) {
+        settleEfbUnder(v0, v1, v2, v3);
         checkFork();
         startWorkers();
         if (threads_->empty()) {
@@ -92,6 +94,7 @@ public:
     // them at once where there are no workers. Where Sent their colours are the
     // bytes sent: the job is the corners alone.
     void readyForQuads(const RasterParams& p) {
+        settleEfb();  // a write held since the quads were last readied (it changes the version)
         checkFork();
         startWorkers();
         quadJobs_ = nullptr;

@@ -1,5 +1,6 @@
 // Pipeline state setters of the software graphics processor.
 #include "sdk/gx/gx_depth_tiles.h"
+#include "sdk/gx/gx_efb_held.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/host/host_video.h"
 
@@ -48,6 +49,7 @@ void resetState() {
         gState.stage[i].chan = GX_COLOR0A0;
         GXSetTevOp(static_cast<GXTevStageID>(i), GX_PASSCLR);
     }
+    dropHeldEfb();  // the whole frame buffer is written
     std::fill(std::begin(gEfbColor), std::end(gEfbColor), 0xFF000000u);
     std::fill(std::begin(gEfbDepth), std::end(gEfbDepth), kMaxDepth);
     staleAllDepthTiles();
