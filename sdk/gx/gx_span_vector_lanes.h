@@ -564,31 +564,93 @@ GX_AVX2_INLINE void inverseRowFlat(u32 flat, u32* p, int count) {
     }
 }
 
+// A channel's 16.16 values along a row of count pixels from v by d: whether
+// each lies in the byte range, so that its byte is v >> 16 without holding,
+// and whether each byte is held at 255 (the values run straight, so the two
+// ends bound them).
+GX_AVX2_INLINE bool inByteRange(s64 v, s64 d, int count) {
+    const s64 last = v + s64(count - 1) * d;
+    return std::min(v, last) >= 0 && std::max(v, last) <= ((s64(255) << 16) | 0xFFFF);
+}
+GX_AVX2_INLINE bool heldAt255(s64 v, s64 d, int count) { return std::min(v, v + s64(count - 1) * d) >= s64(255) << 16; }
+
+// A row's colour channels in the byte range, eight pixels in 32-bit lanes:
+// lane i the start plus i steps, exact as the 64-bit values (a sum wraps
+// only in lanes past the row's end, which are not stored). Opaque: alpha
+// is 255 throughout.
+struct NarrowColours {
+    __m256i c[4], step8[4];
+    bool opaque;
+};
+GX_AVX2_INLINE NarrowColours narrowColours(const TexturedRows& r, const RowStart& row, bool opaque) {
+    NarrowColours n;
+    for (int k = 0; k < 4; ++k) {
+        const s64 v = row.c[k], d = r.dc[k];
+        n.c[k] = _mm256_setr_epi32(int(u32(v)), int(u32(v + d)), int(u32(v + 2 * d)), int(u32(v + 3 * d)),
+                                   int(u32(v + 4 * d)), int(u32(v + 5 * d)), int(u32(v + 6 * d)), int(u32(v + 7 * d)));
+        n.step8[k] = _mm256_set1_epi32(int(u32(8 * d)));
+    }
+    n.opaque = opaque;
+    return n;
+}
+// The next eight pixels' colours, the lanes then stepped on by eight.
+GX_AVX2_INLINE __m256i nextColours(NarrowColours& n) {
+    const __m256i b255 = gLaneConstants.b255;
+    __m256i c = _mm256_srli_epi32(n.c[0], 16);
+    c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(n.c[1], 16), b255), 8));
+    c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(n.c[2], 16), b255), 16));
+    c = _mm256_or_si256(c, n.opaque ? _mm256_slli_epi32(b255, 24) : _mm256_slli_epi32(_mm256_srli_epi32(n.c[3], 16), 24));
+    for (int k = 0; k < 4; ++k) n.c[k] = _mm256_add_epi32(n.c[k], n.step8[k]);
+    return c;
+}
+
 template <RowBlend Blend, bool Flat>
 GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     const bool depth = r.zTest || r.zWrite;
-    // One colour over the pixels, depth untouched: the row is filled at memory speed.
-    if constexpr (Flat && Blend == RowBlend::kNone)
-        if (!depth) return fillWords(row.color, size_t(row.count), r.flat);
-    if constexpr (Flat && Blend == RowBlend::kInvDst)
-        if (!depth) return inverseRowFlat(r.flat, row.color, row.count);
+    const u32 fa = r.flat >> 24;
+    // Rows of one colour: that of the triangle, or of an interpolated colour without steps along the row.
+    const bool oneColour = Flat || (r.dc[0] == 0 && r.dc[1] == 0 && r.dc[2] == 0 && r.dc[3] == 0);
+    u32 one = r.flat;
+    if constexpr (!Flat)
+        if (oneColour) {
+            one = 0;
+            for (int k = 0; k < 4; ++k) one |= u32(std::clamp<s64>(row.c[k] >> 16, 0, 255)) << (8 * k);
+        }
+    // Blended by an alpha of 255 throughout, the colours are written as they are.
+    const bool opaque = Blend == RowBlend::kAlpha && (Flat ? fa == 255 : heldAt255(row.c[3], r.dc[3], row.count));
+    const bool over = Blend == RowBlend::kNone || opaque;
+    if (!depth) {
+        // One colour over the pixels, depth untouched: the row is filled at memory speed.
+        if (oneColour && over) return fillWords(row.color, size_t(row.count), one);
+        if constexpr (Flat && Blend == RowBlend::kInvDst) return inverseRowFlat(r.flat, row.color, row.count);
+    }
+    // One colour blended by alpha 0, depth unwritten: every pixel stays.
+    if (Flat && Blend == RowBlend::kAlpha && fa == 0 && !r.zWrite) return;
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
-    if constexpr (!Flat)
-        for (int k = 0; k < 4; ++k) {
-            const s64 v = row.c[k], d = r.dc[k];
-            clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
-            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
-            dc8[k] = _mm256_set1_epi64x(8 * d);
+    NarrowColours nc{};
+    bool narrow = false;
+    if constexpr (!Flat) {
+        narrow = !oneColour && inByteRange(row.c[0], r.dc[0], row.count) && inByteRange(row.c[1], r.dc[1], row.count) &&
+                 inByteRange(row.c[2], r.dc[2], row.count) && (opaque || inByteRange(row.c[3], r.dc[3], row.count));
+        if (narrow) {
+            nc = narrowColours(r, row, opaque);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const s64 v = row.c[k], d = r.dc[k];
+                clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
+                chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+                dc8[k] = _mm256_set1_epi64x(8 * d);
+            }
         }
-    const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
+    }
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(one));
     // One colour blended by an alpha strictly between 0 and 255: the colour's
     // half of each channel's sum (its product with the alpha, and the rounding)
     // is the same for every pixel, so only the frame buffer's half is formed.
     // Each channel's product with the inverse alpha stays under 2^16, so a
     // 16-bit product gives the 32-bit one's bits.
-    const u32 fa = r.flat >> 24;
     const bool flatAlpha = Flat && Blend == RowBlend::kAlpha && fa != 0 && fa != 255;
     const __m256i colourRB = _mm256_set1_epi32(static_cast<int>((r.flat & 0x00FF00FFu) * fa + 0x00800080u));
     const __m256i colourGA = _mm256_set1_epi32(static_cast<int>(((r.flat >> 8) & 0x00FF00FFu) * fa + 0x00800080u));
@@ -596,18 +658,32 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     for (int px = 0; px < row.count; px += 8) {
         __m256i color = flat;
         if constexpr (!Flat) {
-            color = channelBytes(clo[0], chi[0]);
-            for (int k = 1; k < 4; ++k)
-                color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
-            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+            if (narrow) {
+                color = nextColours(nc);
+            } else if (!oneColour) {
+                color = channelBytes(clo[0], chi[0]);
+                for (int k = 1; k < 4; ++k)
+                    color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
+                for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+            }
         }
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
         LaneStep step;
         if (!laneStep(row.color, row.depth, row.count, px, depth, r.zTest, r.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
+        if (over && !r.zTest) {
+            // Every lane of the row written as it is: the frame buffer's pixels are not read.
+            if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+            storeLanes(cp, whole, live, color, color, mask);
+            continue;
+        }
         const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if (opaque) {
+            blendStore<RowBlend::kNone>(step, old, mask, color);
+            continue;
+        }
         if constexpr (Flat && Blend == RowBlend::kAlpha) {
             if (flatAlpha) {
                 const __m256i m = gLaneConstants.lowBytes;

@@ -238,6 +238,8 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         bool zWrite;
         GXBlendMode mode = GX_BM_BLEND;  // GX_BM_NONE: written over the pixel
         bool zEnable = true;
+        bool opaque = false;  // every colour's alpha 255
+        bool down = false;    // quads whose colour changes down them only: each row of one colour
     } cases[] = {
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LEQUAL, false},
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true},
@@ -252,10 +254,19 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         {GX_BL_ONE, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_NONE, false},
         {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_BLEND, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_ALWAYS, false, GX_BM_BLEND, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, false, GX_BM_BLEND, false, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true, GX_BM_BLEND, true, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, false, GX_BM_BLEND, false, true, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LEQUAL, true, GX_BM_BLEND, true, false, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, true, GX_BM_BLEND, false, false, true},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false, false, true},
+        {GX_BL_ONE, GX_BL_ONE, true, GX_LESS, false, GX_BM_BLEND, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << ": " << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour")
-                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite);
+                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite
+                                        << (c.opaque ? " opaque" : "") << (c.down ? " down" : ""));
         auto render = [&](bool vector, bool draw) {
             gxi::setVectorRows(vector);
             gxHostSetRasterThreads(0);
@@ -266,17 +277,29 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
             GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_CLEAR);
             u32 seed = 5;
             auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+            auto corner = [&] { return rgba(rnd() & 255, rnd() & 255, rnd() & 255, c.opaque ? 255 : rnd() & 255); };
             for (int i = 0; i < (draw ? 80 : 0); ++i) {
                 const u32 alpha = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : rnd() & 255;
                 const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, alpha);
                 const f32 x0 = f32(rnd() % 560), y0 = f32(rnd() % 440);
                 const f32 w = i % 3 == 0 ? f32(rnd() % 20 + 1) : f32(rnd() % 300 + 20), h = f32(rnd() % 60 + 1);
+                if (c.down) {
+                    // Top corners of one colour, bottom ones of another: the colour's planes have no step along x.
+                    const u32 top = corner(), bottom = corner();
+                    const f32 xs[4] = {x0, x0 + w, x0 + w, x0}, ys[4] = {y0, y0, y0 + h, y0 + h};
+                    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+                    for (int k = 0; k < 4; ++k) {
+                        GXPosition3f32(xs[k], ys[k], -f32(rnd() % 900 + 1));
+                        GXColor1u32(__builtin_bswap32(k < 2 ? top : bottom));
+                    }
+                    GXEnd();
+                    continue;
+                }
                 const f32 xs[3] = {x0, x0 + w, x0 + f32(rnd() % 40)}, ys[3] = {y0, y0 + f32(rnd() % 10), y0 + h};
                 GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
                 for (int k = 0; k < 3; ++k) {
                     GXPosition3f32(xs[k], ys[k], -f32(rnd() % 900 + 1));
-                    GXColor1u32(__builtin_bswap32(c.gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255)
-                                                            : colour));
+                    GXColor1u32(__builtin_bswap32(c.gouraud ? corner() : colour));
                 }
                 GXEnd();
             }
