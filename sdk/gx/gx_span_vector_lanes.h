@@ -142,6 +142,50 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
 #include "sdk/gx/gx_span_lanes.inc"
 #undef GX_LANE
 
+// The two texel rows a row of samples square to the screen weighs (the same
+// for every pixel), where the texture is at most 16 texels wide: read once
+// for the row, texels 0-7 of each in lo and 8-15 in hi (wide), so that each
+// sample's four texels are picked out of lanes, not loaded one by one.
+struct HeldRows {
+    __m256i lo[2], hi[2];
+    bool wide;
+};
+
+// The first n (1-8) texels from p, nothing past them read.
+GX_AVX2_INLINE __m256i firstTexels(const u32* p, int n) {
+    if (n == 8) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live);
+}
+
+GX_AVX2_INLINE HeldRows holdRows(const TexturedRows& r, const TexelRows& t) {
+    HeldRows h;
+    h.wide = r.texW > 8;
+    const int rows[2] = {_mm256_cvtsi256_si32(t.ya), _mm256_cvtsi256_si32(t.yb)};
+    for (int k = 0; k < 2; ++k) {
+        const u32* p = r.texels + rows[k];
+        h.lo[k] = firstTexels(p, std::min(r.texW, 8));
+        h.hi[k] = h.wide ? firstTexels(p + 8, r.texW - 8) : h.lo[k];
+    }
+    return h;
+}
+
+// Texels x (each below the texture's width) of one held row.
+GX_AVX2_INLINE __m256i heldTexels(const HeldRows& h, int k, __m256i x) {
+    const __m256i lo = _mm256_permutevar8x32_epi32(h.lo[k], x);
+    if (!h.wide) return lo;
+    // Bit 3 of x picks the half: the float blend reads it as the lane's top bit.
+    return pickLanes(lo, _mm256_permutevar8x32_epi32(h.hi[k], x), _mm256_slli_epi32(x, 28));
+}
+
+// sampleAtRowsV<S, true> of the held rows: the same texels, weighed alike.
+template <RowSample S>
+GX_AVX2_INLINE __m256i sampleHeldRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, const HeldRows& h) {
+    const TexelColumns c = texelColumnsV<S>(r, u);
+    return filteredColour(filterTexels<true>(heldTexels(h, 0, c.xa), heldTexels(h, 0, c.xb), heldTexels(h, 1, c.xa),
+                                             heldTexels(h, 1, c.xb), c.ix, t));
+}
+
 // Filtered samples on a row whose weight along v is 0 for every pixel (the
 // texel rows meet the pixel centres): the second row of texels has weight 0,
 // so only the first is read. Each channel's sum is then p00 (256 - ax) +
@@ -398,6 +442,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     if constexpr (FixedT) fixedRows = withWeights(texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w)));
     constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
+    const bool held = FixedT && kLinear && r.texW <= 16;
+    HeldRows heldRows{};
+    if (held) heldRows = holdRows(r, fixedRows);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Where the row's sums are progressions of exact values (see
@@ -452,7 +499,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
         if constexpr (FixedT && kLinear) {
-            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
+            color = held         ? sampleHeldRowsV<S>(r, u, fixedRows, heldRows)
+                    : onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows)
+                                 : sampleAtRowsV<S, true>(r, u, fixedRows);
             if constexpr (!Replace)
                 if (!white) color = modulateV(color, lrb, lga);
         } else if constexpr (FixedT) {
