@@ -170,12 +170,15 @@ GX_AVX2_INLINE HeldRows holdRows(const TexturedRows& r, const TexelRows& t) {
     return h;
 }
 
+// Elements x (0-15) of the sixteen held in lo and hi.
+GX_AVX2_INLINE __m256i pickOf16(__m256i lo, __m256i hi, __m256i x) {
+    // Bit 3 of x picks the half: the float blend reads it as the lane's top bit.
+    return pickLanes(_mm256_permutevar8x32_epi32(lo, x), _mm256_permutevar8x32_epi32(hi, x), _mm256_slli_epi32(x, 28));
+}
+
 // Texels x (each below the texture's width) of one held row.
 GX_AVX2_INLINE __m256i heldTexels(const HeldRows& h, int k, __m256i x) {
-    const __m256i lo = _mm256_permutevar8x32_epi32(h.lo[k], x);
-    if (!h.wide) return lo;
-    // Bit 3 of x picks the half: the float blend reads it as the lane's top bit.
-    return pickLanes(lo, _mm256_permutevar8x32_epi32(h.hi[k], x), _mm256_slli_epi32(x, 28));
+    return h.wide ? pickOf16(h.lo[k], h.hi[k], x) : _mm256_permutevar8x32_epi32(h.lo[k], x);
 }
 
 // sampleAtRowsV<S, true> of the held rows: the same texels, weighed alike.
@@ -184,6 +187,33 @@ GX_AVX2_INLINE __m256i sampleHeldRowsV(const TexturedRows& r, __m256 u, const Te
     const TexelColumns c = texelColumnsV<S>(r, u);
     return filteredColour(filterTexels<true>(heldTexels(h, 0, c.xa), heldTexels(h, 0, c.xb), heldTexels(h, 1, c.xa),
                                              heldTexels(h, 1, c.xb), c.ix, t));
+}
+
+// Filtered samples (modulated: by frb and fga) on two texel rows the same
+// for every pixel (t, its weights made by withWeights): where each pixel's
+// two columns lie within the sixteen texels from the first pixel's on, both
+// rows' texels are picked out of one window of each; else read as pairs.
+template <RowSample S, bool Modulated>
+GX_AVX2_INLINE __m256i sampleOnRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, __m256i frb, __m256i fga) {
+    const TexelColumns c = texelColumnsV<S>(r, u);
+    const int first = _mm256_cvtsi256_si32(c.xa);
+    const __m256i from = _mm256_set1_epi32(first), fifteen = _mm256_set1_epi32(15);
+    const __m256i ra = _mm256_sub_epi32(c.xa, from), rb = _mm256_sub_epi32(c.xb, from);
+    // Unsigned: a column left of the first is far out of the window.
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_max_epu32(ra, rb), fifteen), fifteen);
+    __m256i p00, p10, p01, p11;
+    if (first + 16 <= r.texW && _mm256_movemask_epi8(within) == -1) {
+        const u32* a = r.texels + _mm256_cvtsi256_si32(t.ya) + first;
+        const u32* b = r.texels + _mm256_cvtsi256_si32(t.yb) + first;
+        const __m256i a0 = loadTexels(a), a1 = loadTexels(a + 8), b0 = loadTexels(b), b1 = loadTexels(b + 8);
+        p00 = pickOf16(a0, a1, ra), p10 = pickOf16(a0, a1, rb);
+        p01 = pickOf16(b0, b1, ra), p11 = pickOf16(b0, b1, rb);
+    } else {
+        fourTexels(r, t.ya, t.yb, c.xa, c.xb, p00, p10, p01, p11);
+    }
+    const Filtered f = filterTexels<true>(p00, p10, p01, p11, c.ix, t);
+    if constexpr (Modulated) return modulatedColour(f, frb, fga);
+    else return filteredColour(f);
 }
 
 // Filtered samples on a row whose weight along v is 0 for every pixel (the
@@ -555,6 +585,22 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     const bool plain = r.mask == ~0u && r.keepOut == ~0u && r.setAlpha == 0;
     // Modulating by white (factors of 256) gives the texel itself.
     const bool white = tx.mod[0] == 256 && tx.mod[1] == 256 && tx.mod[2] == 256 && tx.mod[3] == 256;
+    // Planes without a step along x (+-0) take the same value at every pixel
+    // of the row: base + 0 x is the base, fx being a number (a zero's sign
+    // aside, which neither 1/q nor a texel's row depends on). Then 1/q is
+    // formed once for the row, and where t's plane is such too, the texel
+    // rows and their weights along v.
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
+    const bool fixedQ = r.qDx == 0.0f, fixedV = kLinear && fixedQ && r.tDx == 0.0f;
+    __m256 inv0 = _mm256_setzero_ps();
+    TexelRows rows0{};
+    if (fixedQ) {
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
+        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+        inv0 = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        if (fixedV)
+            rows0 = withWeights(texelRowsV<S>(tx, _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv0)));
+    }
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -564,12 +610,19 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         if (!laneStep(row.color, row.depth, row.count, px, depth, tx.zTest, tx.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
         // Plane::at: base + dx x, then the row's term.
-        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
-        const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                            _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        __m256 inv = inv0;
+        if (!fixedQ) {
+            const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+            inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        }
         const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
-        const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
-        const __m256i color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
+        __m256i color;
+        if (fixedV) {
+            color = white ? sampleOnRowsV<S, false>(tx, u, rows0, frb, fga) : sampleOnRowsV<S, true>(tx, u, rows0, frb, fga);
+        } else {
+            const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
+            color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
+        }
         const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         if (plain) {
