@@ -181,12 +181,16 @@ GX_AVX2_INLINE __m256i heldTexels(const HeldRows& h, int k, __m256i x) {
     return h.wide ? pickOf16(h.lo[k], h.hi[k], x) : _mm256_permutevar8x32_epi32(h.lo[k], x);
 }
 
-// sampleAtRowsV<S, true> of the held rows: the same texels, weighed alike.
-template <RowSample S>
-GX_AVX2_INLINE __m256i sampleHeldRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, const HeldRows& h) {
+// sampleAtRowsV<S, true> of the held rows (modulated: modulatedColour by
+// frb and fga): the same texels, weighed alike.
+template <RowSample S, bool Modulated = false>
+GX_AVX2_INLINE __m256i sampleHeldRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, const HeldRows& h,
+                                       __m256i frb = __m256i{}, __m256i fga = __m256i{}) {
     const TexelColumns c = texelColumnsV<S>(r, u);
-    return filteredColour(filterTexels<true>(heldTexels(h, 0, c.xa), heldTexels(h, 0, c.xb), heldTexels(h, 1, c.xa),
-                                             heldTexels(h, 1, c.xb), c.ix, t));
+    const Filtered f = filterTexels<true>(heldTexels(h, 0, c.xa), heldTexels(h, 0, c.xb), heldTexels(h, 1, c.xa),
+                                          heldTexels(h, 1, c.xb), c.ix, t);
+    if constexpr (Modulated) return modulatedColour(f, frb, fga);
+    else return filteredColour(f);
 }
 
 // Filtered samples (modulated: by frb and fga) on two texel rows the same
