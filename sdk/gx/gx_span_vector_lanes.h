@@ -265,6 +265,8 @@ GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const 
 
 // Lane masks are whole 32-bit lanes of ones here.
 GX_AVX2_INLINE __m256i depthPassV(u8 func, __m256i z, __m256i d) {
+    // The common test: unsigned, z is at most d where the larger of the two is d.
+    if (func == GX_LEQUAL) return _mm256_cmpeq_epi32(_mm256_max_epu32(z, d), d);
     // Unsigned order through the signed compare, both sides' top bits flipped.
     const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     const __m256i zs = _mm256_xor_si256(z, flip), ds = _mm256_xor_si256(d, flip);
@@ -533,11 +535,15 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
         if constexpr (FixedT && kLinear) {
-            color = held         ? sampleHeldRowsV<S>(r, u, fixedRows, heldRows)
-                    : onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows)
-                                 : sampleAtRowsV<S, true>(r, u, fixedRows);
-            if constexpr (!Replace)
-                if (!white) color = modulateV(color, lrb, lga);
+            if (held) {
+                // Modulated straight from the filter's sums.
+                color = Replace || white ? sampleHeldRowsV<S>(r, u, fixedRows, heldRows)
+                                         : sampleHeldRowsV<S, !Replace>(r, u, fixedRows, heldRows, lrb, lga);
+            } else {
+                color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
+                if constexpr (!Replace)
+                    if (!white) color = modulateV(color, lrb, lga);
+            }
         } else if constexpr (FixedT) {
             color = sampleAtRowsV<S, true>(r, u, fixedRows);
             if constexpr (!Replace)
