@@ -459,11 +459,17 @@ GX_AVX2_INLINE void blendStore(const LaneStep& s, __m256i old, __m256i mask, __m
 // square to the screen): the texels' rows and weights along v are the same
 // for every pixel, so they are formed once (t + 0 steps stays t).
 // Interpolated: the texture is modulated by the interpolated colour.
-template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false>
+// Held: a FixedT row of a texture at most 16 texels wide, its texel rows
+// held (a routine of its own, so the other rows' keep their registers).
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false,
+          bool Held = false>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
-    static_assert((Affine || !FixedT) && !(Replace && Interpolated));
+    static_assert((Affine || !FixedT) && !(Replace && Interpolated) && (FixedT || !Held));
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     if constexpr (Affine && !FixedT)
         if (r.dt == 0.0f) return texturedRow<Replace, Blend, S, true, true, Interpolated>(r, row);
+    if constexpr (FixedT && kLinear && !Held)
+        if (r.texW <= 16) return texturedRow<Replace, Blend, S, true, true, Interpolated, true>(r, row);
     // Channel steps are integers: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
     if constexpr (Interpolated)
@@ -476,11 +482,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 iw = row.iw;
     TexelRows fixedRows{};
     if constexpr (FixedT) fixedRows = withWeights(texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w)));
-    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
-    const bool held = FixedT && kLinear && r.texW <= 16;
     HeldRows heldRows{};
-    if (held) heldRows = holdRows(r, fixedRows);
+    if constexpr (Held) heldRows = holdRows(r, fixedRows);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Where the row's sums are progressions of exact values (see
@@ -535,7 +539,7 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
         if constexpr (FixedT && kLinear) {
-            if (held) {
+            if constexpr (Held) {
                 // Modulated straight from the filter's sums.
                 color = Replace || white ? sampleHeldRowsV<S>(r, u, fixedRows, heldRows)
                                          : sampleHeldRowsV<S, !Replace>(r, u, fixedRows, heldRows, lrb, lga);

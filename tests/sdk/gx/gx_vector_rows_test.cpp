@@ -38,6 +38,7 @@ const RowCase kCases[] = {
     {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
     {"modulate linear repeat four wide", GX_MODULATE, false, true, GX_REPEAT, 4, false, GX_LEQUAL},
+    {"modulate linear clamp blended 64 wide", GX_MODULATE, true, true, GX_CLAMP, 64, false, GX_LEQUAL},
     {"modulate white linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_NONE, false,
      false, false, true},
     {"modulate white nearest clamp blended in perspective", GX_MODULATE, true, false, GX_CLAMP, 12, true, GX_LESS,
