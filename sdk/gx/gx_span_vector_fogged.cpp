@@ -105,6 +105,35 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
     const f32 fogSpan = r.fogFar - r.fogNear;
     // Where q's plane is 1/w's, the texture's division gives the eye distance too.
     const bool sameW = Kind != FoggedKind::kPass && r.qIsW && !r.ortho;
+    // Planes without a step along x take one value along the row (see
+    // exactRow): 1/q, the texel rows and their weights along v (the rows
+    // held where the texture is at most 16 texels wide), and the fog of an
+    // eye distance from such a plane, each formed once for the row.
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
+    const bool fixedQ = Kind != FoggedKind::kPass && r.qDx == 0.0f;
+    const bool fixedV = kLinear && fixedQ && r.tDx == 0.0f, held = fixedV && tx.texW <= 16;
+    const bool fixedFog = !r.ortho && (sameW ? fixedQ : r.wDx == 0.0f);
+    __m256 inv0 = _mm256_setzero_ps();
+    TexelRows rows0{};
+    HeldRows heldRows{};
+    __m256i fog0 = _mm256_setzero_si256();
+    if (fixedQ || fixedFog) {
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
+        if (fixedQ) {
+            const __m256 q = planeAt(r.qBase, r.qDx, row.qy, fx);
+            inv0 = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        }
+        if (fixedV) rows0 = withWeights(texelRowsV<S>(tx, _mm256_mul_ps(planeAt(r.tBase, r.tDx, row.ty, fx), inv0)));
+        if (held) heldRows = holdRows(tx, rows0);
+        if (fixedFog) {
+            __m256 ze = inv0;
+            if (!sameW) {
+                const __m256 iw = planeAt(r.wBase, r.wDx, row.wy, fx);
+                ze = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
+            }
+            fog0 = fogFactors(r, ze);
+        }
+    }
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -121,43 +150,54 @@ GX_AVX2 void foggedRow(const FoggedRows& r, const FoggedRowStart& row) {
             for (int k = 0; k < 4; ++k) c[k] = toBytesV(planeAt(r.cBase[k], r.cDx[k], row.cy[k], fx));
             colour = packChannels(c);
         } else {
-            const __m256 q = planeAt(r.qBase, r.qDx, row.qy, fx);
-            inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+            inv = inv0;
+            if (!fixedQ) {
+                const __m256 q = planeAt(r.qBase, r.qDx, row.qy, fx);
+                inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+            }
             const __m256 u = _mm256_mul_ps(planeAt(r.sBase, r.sDx, row.sy, fx), inv);
-            const __m256 v = _mm256_mul_ps(planeAt(r.tBase, r.tDx, row.ty, fx), inv);
-            if constexpr (Kind == FoggedKind::kModulateFlat) {
-                colour = sampleModulatedV<S>(tx, u, v, frb, fga);
-            } else if constexpr (Kind == FoggedKind::kModulate) {
+            // The colour's factors: the one colour's, or the interpolated colour's at each pixel.
+            __m256i mrb = frb, mga = fga;
+            if constexpr (Kind == FoggedKind::kModulate) {
                 __m256i m[4];
                 for (int k = 0; k < 4; ++k) {
                     const __m256i b = toBytesV(planeAt(r.cBase[k], r.cDx[k], row.cy[k], fx));
                     m[k] = _mm256_add_epi32(b, _mm256_srli_epi32(b, 7));
                 }
-                colour = sampleModulatedV<S>(tx, u, v, _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16)),
-                                             _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16)));
+                mrb = _mm256_or_si256(m[0], _mm256_slli_epi32(m[2], 16));
+                mga = _mm256_or_si256(m[1], _mm256_slli_epi32(m[3], 16));
+            }
+            constexpr bool kModulated = Kind != FoggedKind::kReplace;
+            if (held) {
+                colour = sampleHeldRowsV<S, kModulated>(tx, u, rows0, heldRows, mrb, mga);
+            } else if (fixedV) {
+                colour = sampleOnRowsV<S, kModulated>(tx, u, rows0, mrb, mga);
             } else {
-                colour = sampleV<S>(tx, u, v);
+                const __m256 v = _mm256_mul_ps(planeAt(r.tBase, r.tDx, row.ty, fx), inv);
+                colour = kModulated ? sampleModulatedV<S>(tx, u, v, mrb, mga) : sampleV<S>(tx, u, v);
             }
         }
         // Read before the depths' store: the planes lie whole pages apart (see texturedRow).
         const __m256i old = loadLanes(cp, whole, live);
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         // The eye distance: from the depth in an orthographic view, else 1/w.
-        __m256 ze;
-        if (r.ortho) {
-            const __m256d scale = _mm256_set1_pd(static_cast<f64>(kMaxDepth));
-            const __m128i z4lo = _mm256_castsi256_si128(zvec), z4hi = _mm256_extracti128_si256(zvec, 1);
-            const __m256 z01 = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4hi), scale)),
-                                               _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4lo), scale)));
-            ze = _mm256_add_ps(_mm256_set1_ps(r.fogNear), _mm256_mul_ps(z01, _mm256_set1_ps(fogSpan)));
-        } else if (sameW) {
-            ze = inv;
-        } else {
-            const __m256 iw = planeAt(r.wBase, r.wDx, row.wy, fx);
-            ze = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                  _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
+        __m256i fog = fog0;
+        if (!fixedFog) {
+            __m256 ze = inv;
+            if (r.ortho) {
+                const __m256d scale = _mm256_set1_pd(static_cast<f64>(kMaxDepth));
+                const __m128i z4lo = _mm256_castsi256_si128(zvec), z4hi = _mm256_extracti128_si256(zvec, 1);
+                const __m256 z01 = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4hi), scale)),
+                                                   _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtepi32_pd(z4lo), scale)));
+                ze = _mm256_add_ps(_mm256_set1_ps(r.fogNear), _mm256_mul_ps(z01, _mm256_set1_ps(fogSpan)));
+            } else if (!sameW) {
+                const __m256 iw = planeAt(r.wBase, r.wDx, row.wy, fx);
+                ze = _mm256_andnot_ps(_mm256_cmp_ps(iw, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                      _mm256_div_ps(_mm256_set1_ps(1.0f), iw));
+            }
+            fog = fogFactors(r, ze);
         }
-        __m256i out = foggedV(colour, fogFactors(r, ze), fogRB, fogG);
+        __m256i out = foggedV(colour, fog, fogRB, fogG);
         // The blends of writePixel, each channel's rounding as the scalar blends round it.
         if constexpr (Blend == RowBlend::kAlpha) out = blendV(out, old);
         else if constexpr (Blend == RowBlend::kAdd) out = _mm256_adds_epu8(out, old);

@@ -142,6 +142,84 @@ GX_AVX2_INLINE void fourTexels(const TexturedRows& r, __m256i ya, __m256i yb, __
 #include "sdk/gx/gx_span_lanes.inc"
 #undef GX_LANE
 
+// The two texel rows a row of samples square to the screen weighs (the same
+// for every pixel), where the texture is at most 16 texels wide: read once
+// for the row, texels 0-7 of each in lo and 8-15 in hi (wide), so that each
+// sample's four texels are picked out of lanes, not loaded one by one.
+struct HeldRows {
+    __m256i lo[2], hi[2];
+    bool wide;
+};
+
+// The first n (1-8) texels from p, nothing past them read.
+GX_AVX2_INLINE __m256i firstTexels(const u32* p, int n) {
+    if (n == 8) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), live);
+}
+
+GX_AVX2_INLINE HeldRows holdRows(const TexturedRows& r, const TexelRows& t) {
+    HeldRows h;
+    h.wide = r.texW > 8;
+    const int rows[2] = {_mm256_cvtsi256_si32(t.ya), _mm256_cvtsi256_si32(t.yb)};
+    for (int k = 0; k < 2; ++k) {
+        const u32* p = r.texels + rows[k];
+        h.lo[k] = firstTexels(p, std::min(r.texW, 8));
+        h.hi[k] = h.wide ? firstTexels(p + 8, r.texW - 8) : h.lo[k];
+    }
+    return h;
+}
+
+// Elements x (0-15) of the sixteen held in lo and hi.
+GX_AVX2_INLINE __m256i pickOf16(__m256i lo, __m256i hi, __m256i x) {
+    // Bit 3 of x picks the half: the float blend reads it as the lane's top bit.
+    return pickLanes(_mm256_permutevar8x32_epi32(lo, x), _mm256_permutevar8x32_epi32(hi, x), _mm256_slli_epi32(x, 28));
+}
+
+// Texels x (each below the texture's width) of one held row.
+GX_AVX2_INLINE __m256i heldTexels(const HeldRows& h, int k, __m256i x) {
+    return h.wide ? pickOf16(h.lo[k], h.hi[k], x) : _mm256_permutevar8x32_epi32(h.lo[k], x);
+}
+
+// sampleAtRowsV<S, true> of the held rows (modulated: modulatedColour by
+// frb and fga): the same texels, weighed alike.
+template <RowSample S, bool Modulated = false>
+GX_AVX2_INLINE __m256i sampleHeldRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, const HeldRows& h,
+                                       __m256i frb = __m256i{}, __m256i fga = __m256i{}) {
+    const TexelColumns c = texelColumnsV<S>(r, u);
+    const Filtered f = filterTexels<true>(heldTexels(h, 0, c.xa), heldTexels(h, 0, c.xb), heldTexels(h, 1, c.xa),
+                                          heldTexels(h, 1, c.xb), c.ix, t);
+    if constexpr (Modulated) return modulatedColour(f, frb, fga);
+    else return filteredColour(f);
+}
+
+// Filtered samples (modulated: by frb and fga) on two texel rows the same
+// for every pixel (t, its weights made by withWeights): where each pixel's
+// two columns lie within the sixteen texels from the first pixel's on, both
+// rows' texels are picked out of one window of each; else read as pairs.
+template <RowSample S, bool Modulated>
+GX_AVX2_INLINE __m256i sampleOnRowsV(const TexturedRows& r, __m256 u, const TexelRows& t, __m256i frb, __m256i fga) {
+    const TexelColumns c = texelColumnsV<S>(r, u);
+    const int first = _mm256_cvtsi256_si32(c.xa);
+    const __m256i from = _mm256_set1_epi32(first), fifteen = _mm256_set1_epi32(15);
+    const __m256i ra = _mm256_sub_epi32(c.xa, from), rb = _mm256_sub_epi32(c.xb, from);
+    // Unsigned: a column left of the first is far out of the window.
+    const __m256i within = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_max_epu32(ra, rb), fifteen), fifteen);
+    __m256i p00, p10, p01, p11;
+    if (first + 16 <= r.texW && _mm256_movemask_epi8(within) == -1) {
+        const u32* a = r.texels + _mm256_cvtsi256_si32(t.ya) + first;
+        const u32* b = r.texels + _mm256_cvtsi256_si32(t.yb) + first;
+        const __m256i a0 = loadTexels(a), a1 = loadTexels(a + 8), b0 = loadTexels(b), b1 = loadTexels(b + 8);
+        p00 = pickOf16(a0, a1, ra), p10 = pickOf16(a0, a1, rb);
+        p01 = pickOf16(b0, b1, ra), p11 = pickOf16(b0, b1, rb);
+    } else {
+        fourTexels(r, t.ya, t.yb, c.xa, c.xb, p00, p10, p01, p11);
+    }
+    const Filtered f = filterTexels<true>(p00, p10, p01, p11, c.ix, t);
+    if constexpr (Modulated) return modulatedColour(f, frb, fga);
+    else return filteredColour(f);
+}
+
 // Filtered samples on a row whose weight along v is 0 for every pixel (the
 // texel rows meet the pixel centres): the second row of texels has weight 0,
 // so only the first is read. Each channel's sum is then p00 (256 - ax) +
@@ -187,6 +265,8 @@ GX_AVX2_INLINE __m256i sampleOnTexelRowV(const TexturedRows& r, __m256 u, const 
 
 // Lane masks are whole 32-bit lanes of ones here.
 GX_AVX2_INLINE __m256i depthPassV(u8 func, __m256i z, __m256i d) {
+    // The common test: unsigned, z is at most d where the larger of the two is d.
+    if (func == GX_LEQUAL) return _mm256_cmpeq_epi32(_mm256_max_epu32(z, d), d);
     // Unsigned order through the signed compare, both sides' top bits flipped.
     const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     const __m256i zs = _mm256_xor_si256(z, flip), ds = _mm256_xor_si256(d, flip);
@@ -379,11 +459,17 @@ GX_AVX2_INLINE void blendStore(const LaneStep& s, __m256i old, __m256i mask, __m
 // square to the screen): the texels' rows and weights along v are the same
 // for every pixel, so they are formed once (t + 0 steps stays t).
 // Interpolated: the texture is modulated by the interpolated colour.
-template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false>
+// Held: a FixedT row of a texture at most 16 texels wide, its texel rows
+// held (a routine of its own, so the other rows' keep their registers).
+template <bool Replace, RowBlend Blend, RowSample S, bool Affine, bool FixedT = false, bool Interpolated = false,
+          bool Held = false>
 GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
-    static_assert((Affine || !FixedT) && !(Replace && Interpolated));
+    static_assert((Affine || !FixedT) && !(Replace && Interpolated) && (FixedT || !Held));
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     if constexpr (Affine && !FixedT)
         if (r.dt == 0.0f) return texturedRow<Replace, Blend, S, true, true, Interpolated>(r, row);
+    if constexpr (FixedT && kLinear && !Held)
+        if (r.texW <= 16) return texturedRow<Replace, Blend, S, true, true, Interpolated, true>(r, row);
     // Channel steps are integers: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
     if constexpr (Interpolated)
@@ -396,8 +482,9 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
     f32 iw = row.iw;
     TexelRows fixedRows{};
     if constexpr (FixedT) fixedRows = withWeights(texelRowsV<S>(r, _mm256_set1_ps((row.t + r.dt) * row.w)));
-    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
     const bool onTexelRow = FixedT && kLinear && _mm256_testz_si256(fixedRows.ay, fixedRows.ay);
+    HeldRows heldRows{};
+    if constexpr (Held) heldRows = holdRows(r, fixedRows);
     __m256 st = _mm256_set_m128(_mm_set1_ps(row.t), _mm_set1_ps(row.s));
     const __m256 dst = _mm256_set_m128(_mm_set1_ps(r.dt), _mm_set1_ps(r.ds)), diw = _mm256_set1_ps(r.diw);
     // Where the row's sums are progressions of exact values (see
@@ -452,9 +539,15 @@ GX_AVX2 void texturedRow(const TexturedRows& r, const RowStart& row) {
         const __m256 u = _mm256_mul_ps(sv, w);
         __m256i color;
         if constexpr (FixedT && kLinear) {
-            color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
-            if constexpr (!Replace)
-                if (!white) color = modulateV(color, lrb, lga);
+            if constexpr (Held) {
+                // Modulated straight from the filter's sums.
+                color = Replace || white ? sampleHeldRowsV<S>(r, u, fixedRows, heldRows)
+                                         : sampleHeldRowsV<S, !Replace>(r, u, fixedRows, heldRows, lrb, lga);
+            } else {
+                color = onTexelRow ? sampleOnTexelRowV<S>(r, u, fixedRows) : sampleAtRowsV<S, true>(r, u, fixedRows);
+                if constexpr (!Replace)
+                    if (!white) color = modulateV(color, lrb, lga);
+            }
         } else if constexpr (FixedT) {
             color = sampleAtRowsV<S, true>(r, u, fixedRows);
             if constexpr (!Replace)
@@ -506,6 +599,22 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
     const bool plain = r.mask == ~0u && r.keepOut == ~0u && r.setAlpha == 0;
     // Modulating by white (factors of 256) gives the texel itself.
     const bool white = tx.mod[0] == 256 && tx.mod[1] == 256 && tx.mod[2] == 256 && tx.mod[3] == 256;
+    // Planes without a step along x (+-0) take the same value at every pixel
+    // of the row: base + 0 x is the base, fx being a number (a zero's sign
+    // aside, which neither 1/q nor a texel's row depends on). Then 1/q is
+    // formed once for the row, and where t's plane is such too, the texel
+    // rows and their weights along v.
+    constexpr bool kLinear = S == RowSample::kLinearPow2 || S == RowSample::kLinearClamp;
+    const bool fixedQ = r.qDx == 0.0f, fixedV = kLinear && fixedQ && r.tDx == 0.0f;
+    __m256 inv0 = _mm256_setzero_ps();
+    TexelRows rows0{};
+    if (fixedQ) {
+        const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
+        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+        inv0 = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        if (fixedV)
+            rows0 = withWeights(texelRowsV<S>(tx, _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv0)));
+    }
     for (int px = 0; px < row.count; px += 8) {
         const __m256 fx = _mm256_set_m128(_mm256_cvtpd_ps(fxhi), _mm256_cvtpd_ps(fxlo));
         fxlo = _mm256_add_pd(fxlo, eight), fxhi = _mm256_add_pd(fxhi, eight);
@@ -515,12 +624,19 @@ GX_AVX2 void exactRow(const ExactRows& r, const ExactRowStart& row) {
         if (!laneStep(row.color, row.depth, row.count, px, depth, tx.zTest, tx.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
         // Plane::at: base + dx x, then the row's term.
-        const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
-        const __m256 inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ),
-                                            _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        __m256 inv = inv0;
+        if (!fixedQ) {
+            const __m256 q = _mm256_add_ps(_mm256_add_ps(qB, _mm256_mul_ps(qDx, fx)), qy);
+            inv = _mm256_andnot_ps(_mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ), _mm256_div_ps(_mm256_set1_ps(1.0f), q));
+        }
         const __m256 u = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(sB, _mm256_mul_ps(sDx, fx)), sy), inv);
-        const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
-        const __m256i color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
+        __m256i color;
+        if (fixedV) {
+            color = white ? sampleOnRowsV<S, false>(tx, u, rows0, frb, fga) : sampleOnRowsV<S, true>(tx, u, rows0, frb, fga);
+        } else {
+            const __m256 v = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(tB, _mm256_mul_ps(tDx, fx)), ty), inv);
+            color = white ? sampleV<S>(tx, u, v) : sampleModulatedV<S>(tx, u, v, frb, fga);
+        }
         const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (tx.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
         if (plain) {
@@ -564,31 +680,93 @@ GX_AVX2_INLINE void inverseRowFlat(u32 flat, u32* p, int count) {
     }
 }
 
+// A channel's 16.16 values along a row of count pixels from v by d: whether
+// each lies in the byte range, so that its byte is v >> 16 without holding,
+// and whether each byte is held at 255 (the values run straight, so the two
+// ends bound them).
+GX_AVX2_INLINE bool inByteRange(s64 v, s64 d, int count) {
+    const s64 last = v + s64(count - 1) * d;
+    return std::min(v, last) >= 0 && std::max(v, last) <= ((s64(255) << 16) | 0xFFFF);
+}
+GX_AVX2_INLINE bool heldAt255(s64 v, s64 d, int count) { return std::min(v, v + s64(count - 1) * d) >= s64(255) << 16; }
+
+// A row's colour channels in the byte range, eight pixels in 32-bit lanes:
+// lane i the start plus i steps, exact as the 64-bit values (a sum wraps
+// only in lanes past the row's end, which are not stored). Opaque: alpha
+// is 255 throughout.
+struct NarrowColours {
+    __m256i c[4], step8[4];
+    bool opaque;
+};
+GX_AVX2_INLINE NarrowColours narrowColours(const TexturedRows& r, const RowStart& row, bool opaque) {
+    NarrowColours n;
+    for (int k = 0; k < 4; ++k) {
+        const s64 v = row.c[k], d = r.dc[k];
+        n.c[k] = _mm256_setr_epi32(int(u32(v)), int(u32(v + d)), int(u32(v + 2 * d)), int(u32(v + 3 * d)),
+                                   int(u32(v + 4 * d)), int(u32(v + 5 * d)), int(u32(v + 6 * d)), int(u32(v + 7 * d)));
+        n.step8[k] = _mm256_set1_epi32(int(u32(8 * d)));
+    }
+    n.opaque = opaque;
+    return n;
+}
+// The next eight pixels' colours, the lanes then stepped on by eight.
+GX_AVX2_INLINE __m256i nextColours(NarrowColours& n) {
+    const __m256i b255 = gLaneConstants.b255;
+    __m256i c = _mm256_srli_epi32(n.c[0], 16);
+    c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(n.c[1], 16), b255), 8));
+    c = _mm256_or_si256(c, _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(n.c[2], 16), b255), 16));
+    c = _mm256_or_si256(c, n.opaque ? _mm256_slli_epi32(b255, 24) : _mm256_slli_epi32(_mm256_srli_epi32(n.c[3], 16), 24));
+    for (int k = 0; k < 4; ++k) n.c[k] = _mm256_add_epi32(n.c[k], n.step8[k]);
+    return c;
+}
+
 template <RowBlend Blend, bool Flat>
 GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     const bool depth = r.zTest || r.zWrite;
-    // One colour over the pixels, depth untouched: the row is filled at memory speed.
-    if constexpr (Flat && Blend == RowBlend::kNone)
-        if (!depth) return fillWords(row.color, size_t(row.count), r.flat);
-    if constexpr (Flat && Blend == RowBlend::kInvDst)
-        if (!depth) return inverseRowFlat(r.flat, row.color, row.count);
+    const u32 fa = r.flat >> 24;
+    // Rows of one colour: that of the triangle, or of an interpolated colour without steps along the row.
+    const bool oneColour = Flat || (r.dc[0] == 0 && r.dc[1] == 0 && r.dc[2] == 0 && r.dc[3] == 0);
+    u32 one = r.flat;
+    if constexpr (!Flat)
+        if (oneColour) {
+            one = 0;
+            for (int k = 0; k < 4; ++k) one |= u32(std::clamp<s64>(row.c[k] >> 16, 0, 255)) << (8 * k);
+        }
+    // Blended by an alpha of 255 throughout, the colours are written as they are.
+    const bool opaque = Blend == RowBlend::kAlpha && (Flat ? fa == 255 : heldAt255(row.c[3], r.dc[3], row.count));
+    const bool over = Blend == RowBlend::kNone || opaque;
+    if (!depth) {
+        // One colour over the pixels, depth untouched: the row is filled at memory speed.
+        if (oneColour && over) return fillWords(row.color, size_t(row.count), one);
+        if constexpr (Flat && Blend == RowBlend::kInvDst) return inverseRowFlat(r.flat, row.color, row.count);
+    }
+    // One colour blended by alpha 0, depth unwritten: every pixel stays.
+    if (Flat && Blend == RowBlend::kAlpha && fa == 0 && !r.zWrite) return;
     DepthLanes zl = depthLanes(row.z, r.dz, row.count);
     // Channel steps are integers too: lane i is the start plus i steps exactly.
     __m256i clo[4], chi[4], dc8[4];
-    if constexpr (!Flat)
-        for (int k = 0; k < 4; ++k) {
-            const s64 v = row.c[k], d = r.dc[k];
-            clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
-            chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
-            dc8[k] = _mm256_set1_epi64x(8 * d);
+    NarrowColours nc{};
+    bool narrow = false;
+    if constexpr (!Flat) {
+        narrow = !oneColour && inByteRange(row.c[0], r.dc[0], row.count) && inByteRange(row.c[1], r.dc[1], row.count) &&
+                 inByteRange(row.c[2], r.dc[2], row.count) && (opaque || inByteRange(row.c[3], r.dc[3], row.count));
+        if (narrow) {
+            nc = narrowColours(r, row, opaque);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const s64 v = row.c[k], d = r.dc[k];
+                clo[k] = _mm256_setr_epi64x(v, v + d, v + 2 * d, v + 3 * d);
+                chi[k] = _mm256_add_epi64(clo[k], _mm256_set1_epi64x(4 * d));
+                dc8[k] = _mm256_set1_epi64x(8 * d);
+            }
         }
-    const __m256i flat = _mm256_set1_epi32(static_cast<int>(r.flat));
+    }
+    const __m256i flat = _mm256_set1_epi32(static_cast<int>(one));
     // One colour blended by an alpha strictly between 0 and 255: the colour's
     // half of each channel's sum (its product with the alpha, and the rounding)
     // is the same for every pixel, so only the frame buffer's half is formed.
     // Each channel's product with the inverse alpha stays under 2^16, so a
     // 16-bit product gives the 32-bit one's bits.
-    const u32 fa = r.flat >> 24;
     const bool flatAlpha = Flat && Blend == RowBlend::kAlpha && fa != 0 && fa != 255;
     const __m256i colourRB = _mm256_set1_epi32(static_cast<int>((r.flat & 0x00FF00FFu) * fa + 0x00800080u));
     const __m256i colourGA = _mm256_set1_epi32(static_cast<int>(((r.flat >> 8) & 0x00FF00FFu) * fa + 0x00800080u));
@@ -596,18 +774,32 @@ GX_AVX2 void colourRow(const TexturedRows& r, const RowStart& row) {
     for (int px = 0; px < row.count; px += 8) {
         __m256i color = flat;
         if constexpr (!Flat) {
-            color = channelBytes(clo[0], chi[0]);
-            for (int k = 1; k < 4; ++k)
-                color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
-            for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+            if (narrow) {
+                color = nextColours(nc);
+            } else if (!oneColour) {
+                color = channelBytes(clo[0], chi[0]);
+                for (int k = 1; k < 4; ++k)
+                    color = _mm256_or_si256(color, _mm256_slli_epi32(channelBytes(clo[k], chi[k]), 8 * k));
+                for (int k = 0; k < 4; ++k) clo[k] = _mm256_add_epi64(clo[k], dc8[k]), chi[k] = _mm256_add_epi64(chi[k], dc8[k]);
+            }
         }
         __m256i zvec = _mm256_setzero_si256();
         if (depth) zvec = nextDepths(zl);
         LaneStep step;
         if (!laneStep(row.color, row.depth, row.count, px, depth, r.zTest, r.zFunc, zvec, step)) continue;
         auto& [whole, live, mask, oldDepth, dp, cp] = step;
+        if (over && !r.zTest) {
+            // Every lane of the row written as it is: the frame buffer's pixels are not read.
+            if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+            storeLanes(cp, whole, live, color, color, mask);
+            continue;
+        }
         const __m256i old = loadLanes(cp, whole, live);  // before the depths' store, as in texturedRow
         if (r.zWrite) storeLanes(dp, whole, live, oldDepth, zvec, mask);
+        if (opaque) {
+            blendStore<RowBlend::kNone>(step, old, mask, color);
+            continue;
+        }
         if constexpr (Flat && Blend == RowBlend::kAlpha) {
             if (flatAlpha) {
                 const __m256i m = gLaneConstants.lowBytes;

@@ -28,6 +28,9 @@ struct ExactCase {
     // Every quad white (the texel itself) or black (all four channels 0: the
     // pixel kept), else each quad its own colour.
     enum { kOwn, kWhite, kBlack } one = kOwn;
+    // Quads level across: each row at one depth, t (and, projected, q) the
+    // same along it, as on a floor seen square on.
+    bool level = false;
 };
 
 const ExactCase kCases[] = {
@@ -55,6 +58,12 @@ const ExactCase kCases[] = {
      true, GX_LESS, false, false, ExactCase::kWhite},
     {"shadow black linear clamp", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, true, GX_CLAMP, 16, false,
      GX_LEQUAL, true, false, ExactCase::kBlack},
+    {"shadow white level linear clamp", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, true, GX_CLAMP, 64, false,
+     GX_LEQUAL, true, false, ExactCase::kWhite, true},
+    {"shadow level linear repeat projected", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, true, GX_REPEAT, 64,
+     true, GX_LESS, false, false, ExactCase::kOwn, true},
+    {"shadow level nearest clamp", GX_BL_ZERO, GX_BL_INVSRCCLR, GX_MODULATE, false, false, GX_CLAMP, 16, false,
+     GX_LEQUAL, false, false, ExactCase::kOwn, true},
     {"alpha added linear clamp", GX_BL_SRCALPHA, GX_BL_ONE, GX_MODULATE, false, true, GX_CLAMP, 16, false, GX_LEQUAL,
      false, false},
     {"alpha added gouraud projected", GX_BL_SRCALPHA, GX_BL_ONE, GX_MODULATE, true, false, GX_REPEAT, 16, true,
@@ -93,7 +102,9 @@ std::vector<u32> render(const ExactCase& c, Path path, bool draw = true) {
     if (c.projected) {
         // A projector's matrix: s and t over q grow across the view.
         const Mtx m = {{0.05f, 0.01f, 0.02f, 0.3f}, {-0.01f, 0.04f, 0.03f, 0.2f}, {0.002f, 0.001f, -0.03f, 0.4f}};
-        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+        // Level: t and q without a term in x.
+        const Mtx flat = {{0.05f, 0.01f, 0.02f, 0.3f}, {0.0f, 0.04f, 0.03f, 0.2f}, {0.0f, 0.001f, -0.03f, 0.4f}};
+        GXLoadTexMtxImm(c.level ? flat : m, GX_TEXMTX0, GX_MTX3x4);
         GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
     } else {
         GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
@@ -109,6 +120,21 @@ std::vector<u32> render(const ExactCase& c, Path path, bool draw = true) {
         const f32 reach = i % 13 == 0 ? 1.0e6f : 3.0f;
         u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, i % 4 == 0 ? 255 : rnd() & 255);
         if (c.one != ExactCase::kOwn) colour = c.one == ExactCase::kWhite ? 0xFFFFFFFFu : 0u;
+        if (c.level) {
+            // The top corners share y, depth and t, and so do the bottom ones.
+            const f32 x0 = f32(int(rnd() % 400) - 200) * 0.1f, x1 = x0 + f32(rnd() % 100 + 1) * 0.1f;
+            const f32 y0 = f32(int(rnd() % 300) - 150) * 0.1f, y1 = y0 + f32(rnd() % 60 + 1) * 0.1f;
+            const f32 z0 = -f32(rnd() % 40 + 15), z1 = -f32(rnd() % 40 + 15);
+            const f32 t0 = (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, t1 = (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach;
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            for (int k = 0; k < 4; ++k) {
+                GXPosition3f32(k == 1 || k == 2 ? x1 : x0, k < 2 ? y0 : y1, k < 2 ? z0 : z1);
+                GXColor1u32(__builtin_bswap32(colour));
+                GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, k < 2 ? t0 : t1);
+            }
+            GXEnd();
+            continue;
+        }
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; ++k) {
             // Tilted quads, some a few pixels wide: 1/w changes along every row, rows long and short.

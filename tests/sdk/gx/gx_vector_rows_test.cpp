@@ -37,6 +37,8 @@ const RowCase kCases[] = {
     {"modulate linear repeat in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true, GX_LEQUAL},
     {"modulate linear clamp blended in perspective", GX_MODULATE, true, true, GX_CLAMP, 16, true, GX_NEQUAL},
     {"replace nearest clamp in perspective", GX_REPLACE, false, false, GX_CLAMP, 16, true, GX_LEQUAL},
+    {"modulate linear repeat four wide", GX_MODULATE, false, true, GX_REPEAT, 4, false, GX_LEQUAL},
+    {"modulate linear clamp blended 64 wide", GX_MODULATE, true, true, GX_CLAMP, 64, false, GX_LEQUAL},
     {"modulate white linear repeat", GX_MODULATE, false, true, GX_REPEAT, 16, false, GX_LEQUAL, GX_FOG_NONE, false,
      false, false, true},
     {"modulate white nearest clamp blended in perspective", GX_MODULATE, true, false, GX_CLAMP, 12, true, GX_LESS,
@@ -58,6 +60,8 @@ const RowCase kFogCases[] = {
      GX_FOG_EXP2},
     {"fogged replace nearest clamp added in perspective", GX_REPLACE, true, false, GX_CLAMP, 16, true, GX_LEQUAL,
      GX_FOG_REVEXP, true},
+    {"fogged modulate linear repeat wide in perspective", GX_MODULATE, false, true, GX_REPEAT, 64, true, GX_LEQUAL,
+     GX_FOG_LIN},
     {"fogged colour alone in perspective", GX_PASSCLR, false, false, GX_REPEAT, 16, true, GX_ALWAYS, GX_FOG_REVEXP2},
     {"fogged modulate linear repeat over the inverse in perspective", GX_MODULATE, false, true, GX_REPEAT, 16, true,
      GX_LEQUAL, GX_FOG_LIN, false, true},
@@ -72,9 +76,11 @@ const RowCase kFogCases[] = {
 // Colour and depth of the whole frame after one case's drawing: by the scalar
 // loop, the vector rows the machine has, or the plain 256-bit ones. Square:
 // s runs along x and t along y, t the same along each row. Gouraud: each
-// corner its own colour.
+// corner its own colour. Level (in perspective): each quad's top corners
+// share y, depth and t, and so do its bottom ones, so each row lies at one
+// depth and t is the same along it (a floor seen square on).
 enum class Rows { kScalar, kBest, kPlain };
-std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool gouraud = false) {
+std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool gouraud = false, bool level = false) {
     gxi::setVectorRows(rows != Rows::kScalar, rows != Rows::kPlain);
     gxHostSetRasterThreads(0);
     setup2D();
@@ -120,10 +126,19 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
             const f32 span = texelPixel ? 1.0f : f32(rnd() % 400) / 100.0f;
             st[0] = s0, st[1] = s0 + span, st[2] = t0, st[3] = t0 + (texelPixel ? span : span * 0.5f);
         }
+        f32 lx[2] = {0, 0}, ly[2] = {0, 0}, lz[2] = {0, 0}, lt[2] = {0, 0};
+        if (level) {
+            lx[0] = f32(int(rnd() % 400) - 200) * 0.1f, lx[1] = lx[0] + f32(rnd() % 100 + 1) * 0.1f;
+            ly[0] = f32(int(rnd() % 300) - 150) * 0.1f, ly[1] = ly[0] + f32(rnd() % 60 + 1) * 0.1f;
+            lz[0] = -f32(rnd() % 40 + 15), lz[1] = -f32(rnd() % 40 + 15);
+            for (f32& t : lt) t = (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach;
+        }
         GXBegin(GX_QUADS, GX_VTXFMT0, 4);
         for (int k = 0; k < 4; ++k) {
             f32 x, y, z;
-            if (square) {
+            if (level) {
+                x = lx[k == 1 || k == 2], y = ly[k >= 2], z = lz[k >= 2];
+            } else if (square) {
                 x = k == 0 || k == 3 ? rect[0] : rect[0] + rect[2];
                 y = k < 2 ? rect[1] : rect[1] + rect[3];
                 z = -f32(rnd() % 900 + 1);
@@ -139,7 +154,9 @@ std::vector<u32> render(const RowCase& c, Rows rows, bool square = false, bool g
             }
             GXPosition3f32(x, y, z);
             GXColor1u32(__builtin_bswap32(gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255) : colour));
-            if (square)
+            if (level)
+                GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, lt[k >= 2]);
+            else if (square)
                 GXTexCoord2f32(k == 1 || k == 2 ? st[1] : st[0], k < 2 ? st[2] : st[3]);
             else
                 GXTexCoord2f32((f32(rnd() % 2001) / 1000.0f - 1.0f) * reach, (f32(rnd() % 2001) / 1000.0f - 1.0f) * reach);
@@ -171,16 +188,20 @@ TEST(GxVectorRows, SamePixelsAsTheScalarLoop) {
 // and depths, of one colour and interpolated.
 TEST(GxVectorRows, FoggedRowsAsTheScalarLoop) {
     for (const RowCase& c : kFogCases)
-        for (bool gouraud : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (gouraud ? " interpolated" : " one colour"));
-            const std::vector<u32> scalar = render(c, Rows::kScalar, false, gouraud);
-            const std::vector<u32> vector = render(c, Rows::kBest, false, gouraud);
-            size_t differ = 0, first = 0;
-            for (size_t i = 0; i < scalar.size(); ++i)
-                if (scalar[i] != vector[i] && differ++ == 0) first = i;
-            EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
-                                  << (first >= 640 * 480 ? " (depth)" : " (colour)");
-        }
+        for (bool gouraud : {false, true})
+            for (bool flatRows : {false, true}) {
+                // Flat rows: t (and in perspective q and 1/w) the same along each row, square to the screen or level.
+                const bool square = flatRows && !c.perspective, level = flatRows && c.perspective;
+                SCOPED_TRACE(testing::Message() << c.name << (gouraud ? " interpolated" : " one colour")
+                                                << (square ? " square" : "") << (level ? " level" : ""));
+                const std::vector<u32> scalar = render(c, Rows::kScalar, square, gouraud, level);
+                const std::vector<u32> vector = render(c, Rows::kBest, square, gouraud, level);
+                size_t differ = 0, first = 0;
+                for (size_t i = 0; i < scalar.size(); ++i)
+                    if (scalar[i] != vector[i] && differ++ == 0) first = i;
+                EXPECT_EQ(differ, 0u) << "first at " << (first % (640 * 480)) % 640 << "," << (first % (640 * 480)) / 640
+                                      << (first >= 640 * 480 ? " (depth)" : " (colour)");
+            }
     gxi::setVectorRows(true);
     gxHostSetRasterThreads(4);
 }
@@ -238,6 +259,8 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         bool zWrite;
         GXBlendMode mode = GX_BM_BLEND;  // GX_BM_NONE: written over the pixel
         bool zEnable = true;
+        bool opaque = false;  // every colour's alpha 255
+        bool down = false;    // quads whose colour changes down them only: each row of one colour
     } cases[] = {
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_LEQUAL, false},
         {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true},
@@ -252,10 +275,19 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
         {GX_BL_ONE, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_NONE, false},
         {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false},
         {GX_BL_INVDSTCLR, GX_BL_ZERO, false, GX_ALWAYS, false, GX_BM_BLEND, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, false, GX_ALWAYS, false, GX_BM_BLEND, false},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, false, GX_BM_BLEND, false, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LESS, true, GX_BM_BLEND, true, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, false, GX_BM_BLEND, false, true, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_LEQUAL, true, GX_BM_BLEND, true, false, true},
+        {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true, GX_ALWAYS, true, GX_BM_BLEND, false, false, true},
+        {GX_BL_ONE, GX_BL_ZERO, true, GX_ALWAYS, false, GX_BM_NONE, false, false, true},
+        {GX_BL_ONE, GX_BL_ONE, true, GX_LESS, false, GX_BM_BLEND, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << ": " << c.src << "/" << c.dst << (c.gouraud ? " interpolated" : " one colour")
-                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite);
+                                        << " depth " << c.zEnable << " " << c.zFunc << " " << c.zWrite
+                                        << (c.opaque ? " opaque" : "") << (c.down ? " down" : ""));
         auto render = [&](bool vector, bool draw) {
             gxi::setVectorRows(vector);
             gxHostSetRasterThreads(0);
@@ -266,17 +298,29 @@ TEST(GxVectorRows, ColourRowsAsTheScalarLoop) {
             GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_CLEAR);
             u32 seed = 5;
             auto rnd = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+            auto corner = [&] { return rgba(rnd() & 255, rnd() & 255, rnd() & 255, c.opaque ? 255 : rnd() & 255); };
             for (int i = 0; i < (draw ? 80 : 0); ++i) {
                 const u32 alpha = i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : rnd() & 255;
                 const u32 colour = rgba(rnd() & 255, rnd() & 255, rnd() & 255, alpha);
                 const f32 x0 = f32(rnd() % 560), y0 = f32(rnd() % 440);
                 const f32 w = i % 3 == 0 ? f32(rnd() % 20 + 1) : f32(rnd() % 300 + 20), h = f32(rnd() % 60 + 1);
+                if (c.down) {
+                    // Top corners of one colour, bottom ones of another: the colour's planes have no step along x.
+                    const u32 top = corner(), bottom = corner();
+                    const f32 xs[4] = {x0, x0 + w, x0 + w, x0}, ys[4] = {y0, y0, y0 + h, y0 + h};
+                    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+                    for (int k = 0; k < 4; ++k) {
+                        GXPosition3f32(xs[k], ys[k], -f32(rnd() % 900 + 1));
+                        GXColor1u32(__builtin_bswap32(k < 2 ? top : bottom));
+                    }
+                    GXEnd();
+                    continue;
+                }
                 const f32 xs[3] = {x0, x0 + w, x0 + f32(rnd() % 40)}, ys[3] = {y0, y0 + f32(rnd() % 10), y0 + h};
                 GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
                 for (int k = 0; k < 3; ++k) {
                     GXPosition3f32(xs[k], ys[k], -f32(rnd() % 900 + 1));
-                    GXColor1u32(__builtin_bswap32(c.gouraud ? rgba(rnd() & 255, rnd() & 255, rnd() & 255, rnd() & 255)
-                                                            : colour));
+                    GXColor1u32(__builtin_bswap32(c.gouraud ? corner() : colour));
                 }
                 GXEnd();
             }
