@@ -81,9 +81,10 @@ inline void prefetchForWrite(const void* p) {
                                              F64x2 (&p)[4]) {
 #if defined(__SSE2__)
     // Each corner's x and y as one 64-bit load, no wider: they were stored apart
-    // from the depth beside them, and a wider load waits for both stores.
+    // from the depth beside them, and a wider load waits for both stores. The
+    // integer form of the load: a corner is only four-byte aligned.
     auto pair = [](const f32* u, const f32* v) {
-        const __m128d a = _mm_load_sd(reinterpret_cast<const f64*>(u));
+        const __m128d a = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)));
         return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const f64*>(v)));
     };
     const __m128 sixteen = _mm_set1_ps(static_cast<f32>(kSub));

@@ -1039,7 +1039,7 @@ LaneSources laneSources(int texSet) {
 // (a copy through memory, stored in parts and loaded whole, waits for the stores).
 inline Lanes4 three(const u8* p) {
 #if defined(__SSE2__)
-    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
 #else
     Lanes4 v = {0, 0, 0, 0};

@@ -104,7 +104,7 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
             const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
 #if defined(__SSE2__)
             // Eight bytes and four straight into the register (parts stored and loaded whole wait).
-            const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&v.x)));
+            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x)));
             r[k] = _mm_movelh_ps(xy, _mm_load_ss(&v.z));
 #else
             r[k] = Lanes4{v.x, v.y, v.z, 0.0f};
