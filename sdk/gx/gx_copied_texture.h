@@ -1,8 +1,8 @@
 #pragma once
 // A frame-buffer copy into texture memory hands its texels to the decoded-
 // texture cache: the copy's tasks decode each row of blocks they encode (and
-// keep its bytes), so loading the texture next compares its bytes and need
-// not decode them. Done for a texture drawn with after its last copy.
+// keep its bytes), so loading the texture next neither compares nor decodes
+// them. Done for a texture drawn with after its last copy.
 #include <cstddef>
 #include <vector>
 
@@ -24,8 +24,9 @@ bool copiedTexelsWanted(const void* image, u32 width, u32 height, u32 format);
 // (no queued triangle samples them).
 CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes);
 // After the copy (nothing queued): the buffers become the cache's entry for
-// the one-level texture of that memory, shape and format, checked against its
-// memory when next loaded as an invalidated entry is.
+// the one-level texture of that memory, shape and format, used as it is when
+// next loaded unless the cache is invalidated (or the object set up again
+// over that memory) first.
 void adoptCopiedTexels(const void* image, u32 width, u32 height, u32 format);
 
 }  // namespace gxi

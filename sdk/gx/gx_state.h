@@ -75,6 +75,7 @@ struct DecodedTexture {
     std::vector<u16> palette;
     u32 paletteFormat = 0;
     bool stale = false;
+    bool unusedCopy = false;  // handed over by a copy and not loaded since
 };
 
 struct BoundTexture {

@@ -111,6 +111,7 @@ const DecodedTexture* decodeTexture(const GXTexObj& obj) {
             fresh = true;
         }
         if (fresh) {
+            it->unusedCopy = false;
             c.splice(c.begin(), c, it);
             return &c.front();
         }
@@ -190,10 +191,11 @@ std::list<DecodedTexture>::iterator copiedEntry(const void* image, u32 width, u3
 }  // namespace
 
 // A load after the memory was written (or invalidated) takes the stale mark
-// off: an entry still marked was not drawn with since.
+// off: an entry still marked, or handed over and not loaded since, was not
+// drawn with since.
 bool copiedTexelsWanted(const void* image, u32 width, u32 height, u32 format) {
     const auto it = copiedEntry(image, width, height, format);
-    return it != cache().end() && !it->stale;
+    return it != cache().end() && !it->stale && !it->unusedCopy;
 }
 
 CopiedTexels& copiedTexelBuffers(size_t texels, size_t bytes) {
@@ -228,7 +230,12 @@ void adoptCopiedTexels(const void* image, u32 width, u32 height, u32 format) {
     // queued samples its old texels: they become the next copy's buffers.
     std::swap(it->texels, spare.texels);
     std::swap(it->source, spare.source);
-    it->stale = true;
+    // The copy wrote exactly these bytes, so its next load need not compare
+    // them with memory. Bytes the program writes itself afterwards are seen
+    // as for any texture: invalidating the cache or setting the object up
+    // again marks the entry stale, and its next load compares.
+    it->stale = false;
+    it->unusedCopy = true;
     c.splice(c.begin(), c, it);
 }
 

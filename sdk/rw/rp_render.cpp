@@ -322,7 +322,12 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
     // Which material's pass last worked out a vertex's colour.
     std::vector<u32>& colourPass = sColourPass;
     if (perVertexColour && colourPass.size() < size_t(g->numVertices)) colourPass.resize(size_t(g->numVertices), 0);
-    for (RwInt32 mi = 0; mi < numMaterials; ++mi) {
+    // A flat silhouette gives every material the same state, so their
+    // triangles, already in material order, go in one draw (while one begin
+    // can count them).
+    const bool onePass = sFlat && size_t(first[size_t(numMaterials)]) * 3 <= 0xFFFF;
+    const RwInt32 passes = onePass ? 1 : numMaterials;
+    for (RwInt32 mi = 0; mi < passes; ++mi) {
         const RpMaterial* mat = RpGeometryGetMaterial(g, mi);
         RwRGBA color = sFlat ? sFlatColour : mat && modulate ? mat->color : RwRGBA{255, 255, 255, 255};
         RwRaster* raster = mat && mat->texture ? mat->texture->raster : nullptr;
@@ -354,7 +359,7 @@ void rwRenderGeometry(RpGeometry* g, const RwMatrix* ltm, const RwMatrix* bones,
         if (!perVertexColour) one = GXColor{color.red, color.green, color.blue, color.alpha};
         const RwReal ka = mat ? mat->surfaceProps.ambient : 1.0f;
         const u16* indices = allIndices.data() + size_t(first[size_t(mi)]) * 3;
-        const u32 numIndices = (first[size_t(mi) + 1] - first[size_t(mi)]) * 3;
+        const u32 numIndices = (first[onePass ? size_t(numMaterials) : size_t(mi) + 1] - first[size_t(mi)]) * 3;
         if (++sColourPasses == 0) {
             std::fill(colourPass.begin(), colourPass.end(), 0u);
             sColourPasses = 1;

@@ -342,6 +342,61 @@ TEST(GxCopy, CopiedTextureDrawsAsItsBytes) {
     gxHostSetRasterThreads(4);
 }
 
+// A texture object set up once and loaded after each copy into its memory
+// (as a shadow's camera texture is) looks exactly as the same bytes loaded
+// afresh do: after a handed-over copy, after a copy not loaded before the
+// next, and after bytes the program writes over a copy and then invalidates
+// the cache for; for any number of workers.
+TEST(GxCopy, KeptTextureObjectDrawsEachCopy) {
+    const u32 formats[] = {GX_TF_RGB565, GX_TF_RGBA8, GX_TF_CMPR};
+    struct Step {
+        int seed;
+        bool load;       // drawn with before the next copy
+        bool overwrite;  // the program writes the bytes after the copy
+    };
+    const Step steps[] = {{0, true, false}, {9, true, false}, {14, false, false}, {21, true, false},
+                          {5, true, true},  {3, true, false}};
+    auto picture = [](int seed) {
+        for (int i = 0; i < 12; ++i)
+            quad(f32(i * 4), f32(i * 3), f32(i * 4 + 20), f32(i * 3 + 9),
+                 rgba(i * 20 + seed, 255 - i * 17, i * 7 + 30 + seed, 40 + i * 9));
+    };
+    auto drawn = [](const GXTexObj& obj, u32 w, u32 h) {
+        texturedQuad(&obj, 300, 200, f32(300 + 2 * w), f32(200 + 2 * h), GX_REPLACE);
+        std::vector<u32> px(size_t(4) * w * h);
+        gxHostReadEfb(300, 200, int(2 * w), int(2 * h), px.data(), nullptr);
+        return px;
+    };
+    const u32 w = 37, h = 29;
+    for (int threads : {0, 4}) {
+        gxHostSetRasterThreads(threads);
+        for (u32 format : formats) {
+            setup2D();
+            std::vector<u8> tex(gxtex::levelSize(format, w, h));
+            GXTexObj kept;
+            GXInitTexObj(&kept, tex.data(), u16(w), u16(h), GXTexFmt(format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+            GXSetTexCopySrc(6, 3, u16(w), u16(h));
+            GXSetTexCopyDst(u16(w), u16(h), GXTexFmt(format), GX_FALSE);
+            for (const Step& k : steps) {
+                SCOPED_TRACE(testing::Message() << format << " seed " << k.seed << " " << threads << " workers");
+                picture(k.seed);
+                GXCopyTex(tex.data(), GX_FALSE);
+                if (k.overwrite) {
+                    for (size_t i = 0; i < tex.size(); ++i) tex[i] = u8(tex[i] * 7 + i);
+                    GXInvalidateTexAll();
+                }
+                if (!k.load) continue;
+                const std::vector<u32> got = drawn(kept, w, h);
+                std::vector<u8> bytes = tex;
+                GXTexObj afresh;
+                GXInitTexObj(&afresh, bytes.data(), u16(w), u16(h), GXTexFmt(format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+                EXPECT_EQ(got, drawn(afresh, w, h));
+            }
+        }
+    }
+    gxHostSetRasterThreads(4);
+}
+
 // A copy over memory a texture was decoded from refreshes that texture.
 TEST(GxCopy, CopyInvalidatesDecodedTexture) {
     setup2D();

@@ -1,6 +1,7 @@
 // A flat silhouette (sent with neither normals nor coordinates) draws the
 // very pixels and depths the general path draws for the same geometry
-// unlit, untextured, in its materials' colour set to the flat one.
+// unlit, untextured, in its materials' colour set to the flat one (material
+// by material there, its materials in one draw here), translucent too.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -43,7 +44,7 @@ TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
         EXPECT_GT(covered, 200);  // the figure is in view, so the comparison means something
         return px;
     };
-    for (const RwRGBA flat : {RwRGBA{0, 0, 0, 255}, RwRGBA{90, 40, 200, 255}}) {
+    for (const RwRGBA flat : {RwRGBA{0, 0, 0, 255}, RwRGBA{90, 40, 200, 255}, RwRGBA{90, 40, 200, 128}}) {
         rwRenderSetFlatColour(&flat);
         const std::vector<u32> silhouette = frame();
         rwRenderSetFlatColour(nullptr);
@@ -55,7 +56,7 @@ TEST(RwFlatSilhouette, DrawsWhatTheGeneralPathDrawsInItsColour) {
         const std::vector<u32> general = frame();
         g->flags = flags;
         for (size_t i = 0; i < colours.size(); ++i) RpMaterialSetColor(g->materials[i], &colours[i]);
-        EXPECT_EQ(silhouette, general) << int(flat.red);
+        EXPECT_EQ(silhouette, general) << int(flat.red) << " " << int(flat.alpha);
     }
 
     RpWorldRemoveClump(world, figure);
