@@ -10,6 +10,7 @@
 #endif
 
 #include "sdk/gx/gx_batch.h"
+#include "sdk/gx/gx_lanes_three.h"
 #include "sdk/gx/gx_raster_setup.h"
 #include "sdk/gx/gx_state.h"
 #include "sdk/gx/gx_vertex_lit.h"
@@ -1035,42 +1036,18 @@ LaneSources laneSources(int texSet) {
     return ls;
 }
 
-// Three floats at p, and 0: loaded into the register as eight bytes and four
-// (a copy through memory, stored in parts and loaded whole, waits for the stores).
-inline Lanes4 three(const u8* p) {
-#if defined(__SSE2__)
-    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
-#else
-    Lanes4 v = {0, 0, 0, 0};
-    std::memcpy(&v, p, 3 * sizeof(f32));
-    return v;
-#endif
-}
-
-// Four vertices' x, y and z (rows of three) as a lane each.
-inline void across(const Lanes4 r[4], ClipLanes out[3]) {
-    const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-    const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-    const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-    const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-    out[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-    out[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-    out[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
-}
-
 // The four vertices' attributes into their lanes, the values makeBatchVertex
 // reads for them (plain loads; colour bytes made floats exactly).
 void readLanes(const LaneSources& ls, const u32 idx[4], LitLanes& in) {
     if (const u8* b = ls.base[0]) {
-        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[0]), three(b + size_t(idx[1]) * ls.stride[0]),
-                             three(b + size_t(idx[2]) * ls.stride[0]), three(b + size_t(idx[3]) * ls.stride[0])};
-        across(r, in.pos);
+        const Lanes4 r[4] = {loadThree(b + size_t(idx[0]) * ls.stride[0]), loadThree(b + size_t(idx[1]) * ls.stride[0]),
+                             loadThree(b + size_t(idx[2]) * ls.stride[0]), loadThree(b + size_t(idx[3]) * ls.stride[0])};
+        threeAcross(r, in.pos);
     }
     if (const u8* b = ls.base[1]) {
-        const Lanes4 r[4] = {three(b + size_t(idx[0]) * ls.stride[1]), three(b + size_t(idx[1]) * ls.stride[1]),
-                             three(b + size_t(idx[2]) * ls.stride[1]), three(b + size_t(idx[3]) * ls.stride[1])};
-        across(r, in.nrm);
+        const Lanes4 r[4] = {loadThree(b + size_t(idx[0]) * ls.stride[1]), loadThree(b + size_t(idx[1]) * ls.stride[1]),
+                             loadThree(b + size_t(idx[2]) * ls.stride[1]), loadThree(b + size_t(idx[3]) * ls.stride[1])};
+        threeAcross(r, in.nrm);
     }
     if (const u8* b = ls.base[2]) {
 #if defined(__SSE2__)

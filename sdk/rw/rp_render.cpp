@@ -14,6 +14,7 @@
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_batch.h"
+#include "sdk/gx/gx_lanes_three.h"
 #include "sdk/rw/rp_matfx.h"
 #include "sdk/rw/rp_world.h"
 #include "sdk/rw/rw_renderstate.h"
@@ -97,26 +98,11 @@ bool markOutside(const RpGeometry* g, const RwV3d* pos, std::vector<RwUInt8>& ou
     auto fabs4 = [&](Lanes4 v) { return reinterpret_cast<Lanes4>(reinterpret_cast<Mask4>(v) & ~sign); };
     Mask4 seen = {0, 0, 0, 0};
     for (size_t i = 0; i < nv; i += 4) {
-        // The four positions loaded whole and turned to a component a lane (a
-        // lane filled a value at a time through memory waits for the stores).
-        Lanes4 r[4];
-        for (int k = 0; k < 4; ++k) {
-            const RwV3d& v = pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1];
-#if defined(__SSE2__)
-            // Eight bytes and four straight into the register (parts stored and loaded whole wait).
-            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x)));
-            r[k] = _mm_movelh_ps(xy, _mm_load_ss(&v.z));
-#else
-            r[k] = Lanes4{v.x, v.y, v.z, 0.0f};
-#endif
-        }
-        const Lanes4 xy01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-        const Lanes4 xy23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-        const Lanes4 zw01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-        const Lanes4 zw23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-        const Lanes4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        const Lanes4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        const Lanes4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        // The four positions loaded whole and turned to a component a lane.
+        gxi::Lanes3Of4 r[4], xyz[3];
+        for (int k = 0; k < 4; ++k) r[k] = gxi::loadThree(&pos[i + size_t(k) < nv ? i + size_t(k) : nv - 1].x);
+        gxi::threeAcross(r, xyz);
+        const Lanes4 x = xyz[0], y = xyz[1], z = xyz[2];
         Lanes4 c[4];
         for (int r = 0; r < 4; ++r) c[r] = m[r][0] * x + m[r][1] * y + m[r][2] * z + m[r][3];
         const Lanes4 tol = 1e-4f * (fabs4(c[0]) + fabs4(c[1]) + fabs4(c[2]) + fabs4(c[3])) + 1e-5f;
