@@ -130,24 +130,15 @@ public:
         publish(n + 1);
     }
 
-    // Whether the triangle draws nothing, as rasterize finds before its set-up: of no area on the
-    // grid, culled, or covering no pixel centre between its corners. The tests of areaDrawsNothing
-    // and missesCentres, every one made and their answers joined without a branch: which of them
-    // holds changes from one triangle to the next, and each wrong guess at a branch costs more
-    // than all the tests.
+    // Whether the triangle draws nothing, as rasterize finds before its set-up (drawsNothing of
+    // its corners): of no area on the grid, culled, or covering no pixel centre between its corners.
     [[gnu::always_inline]] static bool drawsNothing(const ScreenVertex* v0, const ScreenVertex* v1,
                                                     const ScreenVertex* v2, const RasterParams& p) {
         // The last corner counted twice: the snap takes them four at a time, each corner's x and y
         // loaded from its vertex (not gathered into a copy first, which the loads would wait for).
         F64x2 g[4];
         if (!snapPairs(&v0->x, &v1->x, &v2->x, &v2->x, g)) [[unlikely]] snapApart(v0, v1, v2, g);
-        const f64 area = gridArea(g[0], g[1], g[2]);
-        const bool all = p.cullable & (p.cull == GX_CULL_ALL);
-        const bool back = p.cullable & (p.cull == GX_CULL_BACK), front = p.cullable & (p.cull == GX_CULL_FRONT);
-        const bool none = (area == 0) | all | (back & (area < 0)) | (front & (area > 0));
-        const F64x2 low = lanesMin(lanesMin(g[0], g[1]), g[2]), high = lanesMax(lanesMax(g[0], g[1]), g[2]);
-        auto first = [](f64 v) { return ((static_cast<s64>(v) + 7) >> 4) * kSub + kSub / 2; };
-        return none | (first(low[0]) > static_cast<s64>(high[0])) | (first(low[1]) > static_cast<s64>(high[1]));
+        return raster::drawsNothing(g[0], g[1], g[2], gridArea(g[0], g[1], g[2]), p);
     }
 
     // Corners far out, each snapped alone: out of line, as they are few.
